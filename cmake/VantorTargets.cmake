@@ -1,0 +1,60 @@
+# Build flags and the helpers that turn a folder into a library or a set of
+# test executables. Folders glob their own sources so that adding a file never
+# needs an edit elsewhere.
+
+add_library(vantor_flags INTERFACE)
+target_compile_definitions(vantor_flags INTERFACE
+  UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
+  _WIN32_WINNT=0x0601 WINVER=0x0601)
+target_compile_options(vantor_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra>
+  $<$<AND:$<BOOL:${VANTOR_WERROR}>,$<COMPILE_LANGUAGE:C,CXX>>:-Werror>)
+target_include_directories(vantor_flags INTERFACE ${PROJECT_SOURCE_DIR})
+# Static C and C++ run-times: the executables import system DLLs only.
+target_link_options(vantor_flags INTERFACE -static -static-libgcc -static-libstdc++)
+
+# vantor_add_library(<name> <folder> [LIBS <targets...>])
+# A static library of every .cpp/.c directly inside <folder>.
+function(vantor_add_library name folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+    ${PROJECT_SOURCE_DIR}/${folder}/*.c
+    ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  add_library(${name} STATIC ${sources})
+  # A folder may start out with headers only.
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  target_link_libraries(${name} PUBLIC vantor_flags ${ARG_LIBS})
+endfunction()
+
+# Paths that tests use at run time, in the form a Windows program under Wine
+# understands (drive Z: maps the Unix root).
+set(VANTOR_SOURCE_DIR_W "Z:${PROJECT_SOURCE_DIR}")
+set(VANTOR_DEPS_TESTDATA_W "Z:${VANTOR_DEPS_ROOT}/testdata")
+
+# vantor_add_tests(<folder> [LIBS <targets...>])
+# One GoogleTest executable per tests/<folder>/*_test.cpp; helpers in
+# tests/<folder>/support/ are compiled into each of them.
+function(vantor_add_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/support/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/${folder}/support/*.cpp)
+  string(REPLACE "/" "_" prefix ${folder})
+  foreach(test_source IN LISTS tests)
+    get_filename_component(stem ${test_source} NAME_WE)
+    set(target ${prefix}_${stem})
+    add_executable(${target} ${test_source} ${support})
+    target_link_libraries(${target} PRIVATE vantor_flags ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${target} PRIVATE
+      VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
+      VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES TIMEOUT 300)
+    endif()
+  endforeach()
+endfunction()

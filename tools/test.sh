@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The whole test suite from a fresh machine: installs the toolchain and builds
+# the dependencies (cached), builds both architectures, runs every test under
+# Wine.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+bash third_party/setup.sh
+bash tools/build.sh
+
+jobs=${VANTOR_JOBS:-$(nproc)}
+bash tools/wine-session.sh \
+  ctest --test-dir build/x86_64 --output-on-failure --timeout 600 -j "$jobs"
