@@ -58,14 +58,3 @@ if(VANTOR_BUILD_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   include(GoogleTest)
 endif()
-
-# rapidjson is header-only (Debian's rapidjson-dev). Its headers live beside
-# the host's C library headers, which must never reach a mingw compile, so
-# only the rapidjson folder is exposed, through a link in the build tree.
-find_path(VANTOR_RAPIDJSON_DIR rapidjson/document.h
-  PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-set(vantor_rapidjson_include ${CMAKE_BINARY_DIR}/third_party_include/rapidjson-only)
-file(MAKE_DIRECTORY ${vantor_rapidjson_include})
-file(CREATE_LINK ${VANTOR_RAPIDJSON_DIR}/rapidjson ${vantor_rapidjson_include}/rapidjson SYMBOLIC)
-add_library(vantor_rapidjson INTERFACE)
-target_include_directories(vantor_rapidjson SYSTEM INTERFACE ${vantor_rapidjson_include})
