@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh machine: installs the toolchain and builds
 # the dependencies (cached), builds both architectures, runs every test under
-# Wine.
+# Wine, with the local stand-in for the maker's web services listening
+# (tools/standin/with-standin.sh exports its URL to the tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -10,5 +11,5 @@ bash third_party/setup.sh
 bash tools/build.sh
 
 jobs=${VANTOR_JOBS:-$(nproc)}
-bash tools/wine-session.sh \
+bash tools/wine-session.sh bash tools/standin/with-standin.sh \
   ctest --test-dir build/x86_64 --output-on-failure --timeout 600 -j "$jobs"

@@ -1,0 +1,571 @@
+#!/usr/bin/env python3
+"""Self-test of the stand-in service: run as `python3 tools/standin/test_standin.py`."""
+
+import http.client
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from service import generated  # noqa: E402
+from service.server import StandinServer  # noqa: E402
+
+SERVE = os.path.join(HERE, "serve.py")
+WITH_STANDIN = os.path.join(HERE, "with-standin.sh")
+START_TIMEOUT = 15.0
+
+
+def wait_for_port_file(path, process):
+    deadline = time.monotonic() + START_TIMEOUT
+    while time.monotonic() < deadline:
+        if os.path.exists(path) and os.path.getsize(path) > 0:
+            with open(path) as stream:
+                return int(stream.read())
+        if process.poll() is not None:
+            raise RuntimeError("serve.py exited early with %d" % process.returncode)
+        time.sleep(0.02)
+    raise RuntimeError("serve.py did not write its port file")
+
+
+class ServerProcess:
+    """serve.py as a child process; stopped (and reaped) on exit from `with`."""
+
+    def __init__(self, root, extra=()):
+        self.root = root
+        self.extra = list(extra)
+
+    def __enter__(self):
+        self._state = tempfile.TemporaryDirectory()
+        self.port_file = os.path.join(self._state.name, "port")
+        self.process = subprocess.Popen(
+            [sys.executable, SERVE, "--root", self.root, "--port-file", self.port_file] + self.extra,
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            self.port = wait_for_port_file(self.port_file, self.process)
+        except Exception:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def stop(self, number=signal.SIGTERM, timeout=10):
+        """Signals the server; returns (exit code, stdout, stderr)."""
+        if self.process.poll() is None:
+            self.process.send_signal(number)
+        out, err = self.process.communicate(timeout=timeout)
+        return self.process.returncode, out, err
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+        self._state.cleanup()
+
+
+def request(port, method, path, headers=None, body=None):
+    """(status, headers with lower-case names, body) over a fresh connection."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    try:
+        connection.request(method, path, body=body, headers=headers or {})
+        response = connection.getresponse()
+        data = response.read()
+        return response.status, {k.lower(): v for k, v in response.getheaders()}, data
+    finally:
+        connection.close()
+
+
+def raw_get(port, path, headers=None):
+    """Sends one GET and reads until the server ends the connection.
+    Returns (status, headers, body, how) with how "eof" or "reset"."""
+    lines = ["GET %s HTTP/1.1" % path, "Host: 127.0.0.1", "Connection: close"]
+    lines += ["%s: %s" % item for item in (headers or {}).items()]
+    with socket.create_connection(("127.0.0.1", port), timeout=30) as connection:
+        connection.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("ascii"))
+        received, how = b"", "eof"
+        while True:
+            try:
+                data = connection.recv(65536)
+            except ConnectionResetError:
+                how = "reset"
+                break
+            if not data:
+                break
+            received += data
+    head, _, body = received.partition(b"\r\n\r\n")
+    head_lines = head.decode("latin-1").split("\r\n")
+    status = int(head_lines[0].split()[1])
+    parsed = {}
+    for line in head_lines[1:]:
+        name, _, value = line.partition(":")
+        parsed[name.strip().lower()] = value.strip()
+    return status, parsed, body, how
+
+
+def generated_bytes(offset, length, seed):
+    return bytes(generated.reference_byte(offset + k, seed) for k in range(length))
+
+
+def fresh_key():
+    return uuid.uuid4().hex
+
+
+class SharedServer(unittest.TestCase):
+    """One server for the tests that do not stop it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls._root = tempfile.TemporaryDirectory()
+        cls.root = cls._root.name
+        os.makedirs(os.path.join(cls.root, "static", "config"))
+        cls.file_body = os.urandom(1000)
+        with open(os.path.join(cls.root, "package.bin"), "wb") as stream:
+            stream.write(cls.file_body)
+        open(os.path.join(cls.root, "empty.bin"), "wb").close()
+        with open(os.path.join(cls.root, "static", "config", "edition.json"), "wb") as stream:
+            stream.write(b'{"version": "9.1"}')
+        cls.server = ServerProcess(cls.root).__enter__()
+        cls.port = cls.server.port
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.__exit__(None, None, None)
+        cls._root.cleanup()
+
+    def get(self, path, headers=None, method="GET", body=None):
+        return request(self.port, method, path, headers, body)
+
+
+class GeneratedPatternTest(unittest.TestCase):
+    def test_fast_path_matches_definition(self):
+        offsets = [0, 1, generated.BLOCK_SIZE - 5, generated.BLOCK_SIZE, 3 * generated.BLOCK_SIZE + 17,
+                   (1 << 32) - 3, (1 << 40) + 9]
+        for seed in (0, 1, 7, 123456789, (1 << 21) + 3, (1 << 64) - 1):
+            pattern = generated.GeneratedPattern(seed)
+            for offset in offsets:
+                with self.subTest(seed=seed, offset=offset):
+                    self.assertEqual(pattern.read(offset, 40), generated_bytes(offset, 40, seed))
+
+    def test_blocks_two_mebibytes_apart_differ(self):
+        pattern = generated.GeneratedPattern(5)
+        first = pattern.read(1000, 4096)
+        for block in range(1, 6):
+            self.assertNotEqual(first, pattern.read(1000 + block * generated.BLOCK_SIZE, 4096))
+
+    def test_neighbouring_seeds_are_not_shifted_copies(self):
+        for seed in (0, 1, 2, 1000):
+            with self.subTest(seed=seed):
+                window = generated.GeneratedPattern(seed + 1).read(0, 64)
+                self.assertNotIn(window, generated.GeneratedPattern(seed).read(0, 1 << 16))
+
+
+class RangeTest(SharedServer):
+    def test_range_table(self):
+        body = self.file_body
+        cases = [
+            # (Range header, status, Content-Range, expected body)
+            (None, 200, None, body),
+            ("bytes=0-0", 206, "bytes 0-0/1000", body[0:1]),
+            ("bytes=10-19", 206, "bytes 10-19/1000", body[10:20]),
+            ("bytes=990-", 206, "bytes 990-999/1000", body[990:]),
+            ("bytes=-10", 206, "bytes 990-999/1000", body[990:]),
+            ("bytes=-5000", 206, "bytes 0-999/1000", body),
+            ("bytes=995-5000", 206, "bytes 995-999/1000", body[995:]),
+            ("bytes=999-999", 206, "bytes 999-999/1000", body[999:]),
+            ("bytes=1000-", 416, "bytes */1000", b""),
+            ("bytes=1000-2000", 416, "bytes */1000", b""),
+            ("bytes=20-10", 416, "bytes */1000", b""),
+            ("bytes=-0", 416, "bytes */1000", b""),
+            ("bytes=0-1,5-6", 200, None, body),
+            ("items=0-5", 200, None, body),
+            ("bytes=abc", 200, None, body),
+        ]
+        for header, status, content_range, expected in cases:
+            with self.subTest(range=header):
+                headers = {"Range": header} if header else {}
+                got_status, got_headers, got_body = self.get("/files/package.bin", headers)
+                self.assertEqual(got_status, status)
+                self.assertEqual(got_headers.get("content-range"), content_range)
+                self.assertEqual(got_body, expected)
+                self.assertEqual(int(got_headers["content-length"]), len(expected))
+                if status != 416:
+                    self.assertEqual(got_headers["accept-ranges"], "bytes")
+
+    def test_empty_file(self):
+        status, headers, body = self.get("/files/empty.bin")
+        self.assertEqual((status, headers["content-length"], body), (200, "0", b""))
+        for header in ("bytes=0-", "bytes=-1"):
+            status, headers, _ = self.get("/files/empty.bin", {"Range": header})
+            self.assertEqual((status, headers["content-range"]), (416, "bytes */0"))
+
+    def test_head_reports_without_body(self):
+        status, headers, body = self.get("/files/package.bin", method="HEAD")
+        self.assertEqual((status, headers["content-length"], body), (200, "1000", b""))
+        self.assertIn("etag", headers)
+        self.assertIn("last-modified", headers)
+        status, headers, body = self.get("/files/package.bin", {"Range": "bytes=100-199"}, method="HEAD")
+        self.assertEqual((status, headers["content-length"], headers["content-range"], body),
+                         (206, "100", "bytes 100-199/1000", b""))
+
+    def test_keep_alive_serves_several_requests(self):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        try:
+            for first in (0, 500, 900):
+                connection.request("GET", "/files/package.bin", headers={"Range": "bytes=%d-%d" % (first, first + 49)})
+                response = connection.getresponse()
+                self.assertEqual(response.read(), self.file_body[first:first + 50])
+        finally:
+            connection.close()
+
+    def test_missing_and_escaping_paths_are_not_found(self):
+        for path in ("/files/nothing.bin", "/files/../serve.py", "/files/%2e%2e/serve.py",
+                     "/files/", "/static/../package.bin", "/gen/10", "/gen/x/1", "/gen/10/-1",
+                     "/elsewhere", "/"):
+            with self.subTest(path=path):
+                self.assertEqual(self.get(path)[0], 404)
+
+    def test_content_paths_refuse_other_methods(self):
+        self.assertEqual(self.get("/files/package.bin", method="POST", body=b"x")[0], 405)
+
+    def test_static_files(self):
+        status, headers, body = self.get("/static/config/edition.json?edition=1")
+        self.assertEqual((status, body), (200, b'{"version": "9.1"}'))
+        self.assertTrue(headers["content-type"].startswith("application/json"))
+
+    def test_generated_ranges_match_definition(self):
+        size, seed = 5 * generated.BLOCK_SIZE + 123, 77
+        cases = [(0, 99), (generated.BLOCK_SIZE - 100, generated.BLOCK_SIZE + 99),
+                 (2 * generated.BLOCK_SIZE - 1, 2 * generated.BLOCK_SIZE), (size - 50, size - 1)]
+        for first, last in cases:
+            with self.subTest(first=first):
+                status, headers, body = self.get("/gen/%d/%d" % (size, seed),
+                                                 {"Range": "bytes=%d-%d" % (first, last)})
+                self.assertEqual(status, 206)
+                self.assertEqual(headers["content-range"], "bytes %d-%d/%d" % (first, last, size))
+                self.assertEqual(body, generated_bytes(first, last - first + 1, seed))
+
+    def test_generated_whole_body_and_name_suffix(self):
+        status, headers, body = self.get("/gen/3000/9/package.exe")
+        self.assertEqual((status, headers["content-length"]), (200, "3000"))
+        self.assertEqual(body, generated_bytes(0, 3000, 9))
+        status, headers, _ = self.get("/gen/4294967296/1", method="HEAD")
+        self.assertEqual((status, headers["content-length"]), (200, "4294967296"))
+
+
+class FaultTest(SharedServer):
+    def test_drop_after_resets_after_n_bytes(self):
+        status, headers, body, how = raw_get(self.port, "/fault/drop-after/100/gen/10000/3")
+        self.assertEqual((status, headers["content-length"]), (200, "10000"))
+        self.assertEqual((body, how), (generated_bytes(0, 100, 3), "reset"))
+
+    def test_drop_after_applies_to_ranges_and_files(self):
+        status, headers, body, how = raw_get(self.port, "/fault/drop-after/5/files/package.bin",
+                                             {"Range": "bytes=100-199"})
+        self.assertEqual((status, headers["content-length"]), (206, "100"))
+        self.assertEqual((body, how), (self.file_body[100:105], "reset"))
+
+    def test_short_body_closes_cleanly_after_n_bytes(self):
+        status, headers, body, how = raw_get(self.port, "/fault/short-body/100/gen/10000/3")
+        self.assertEqual((status, headers["content-length"]), (200, "10000"))
+        self.assertEqual((body, how), (generated_bytes(0, 100, 3), "eof"))
+
+    def test_wrong_length_announces_off_length_with_correct_body(self):
+        for delta in (7, -7):
+            with self.subTest(delta=delta):
+                status, headers, body, how = raw_get(self.port, "/fault/wrong-length/%d/gen/1000/4" % delta)
+                self.assertEqual((status, headers["content-length"]), (200, str(1000 + delta)))
+                self.assertEqual((body, how), (generated_bytes(0, 1000, 4), "eof"))
+        status, headers, _ = self.get("/fault/wrong-length/-3/gen/1000/4", method="HEAD")
+        self.assertEqual(headers["content-length"], "997")
+
+    def test_full_200_ignores_range(self):
+        for method in ("GET", "HEAD"):
+            with self.subTest(method=method):
+                status, headers, body = self.get("/fault/full-200/files/package.bin",
+                                                 {"Range": "bytes=10-19"}, method=method)
+                self.assertEqual((status, headers["content-length"]), (200, "1000"))
+                self.assertNotIn("content-range", headers)
+                self.assertEqual(body, self.file_body if method == "GET" else b"")
+
+    def test_slow_delays_headers(self):
+        started = time.monotonic()
+        status, _, body = self.get("/fault/slow/300/gen/10/1")
+        self.assertGreaterEqual(time.monotonic() - started, 0.3)
+        self.assertEqual((status, body), (200, generated_bytes(0, 10, 1)))
+
+    def test_rate_throttles_body(self):
+        started = time.monotonic()
+        status, _, body = self.get("/fault/rate/200000/gen/100000/2")
+        # 100 000 bytes at 200 000 B/s: the last piece leaves after 0.45 s.
+        self.assertGreaterEqual(time.monotonic() - started, 0.4)
+        self.assertEqual((status, body), (200, generated_bytes(0, 100000, 2)))
+
+    def test_status_answers_that_code(self):
+        for code in (404, 500, 503):
+            for method in ("GET", "HEAD"):
+                with self.subTest(code=code, method=method):
+                    status, _, body = self.get("/fault/status/%d/gen/1000/1" % code, method=method)
+                    self.assertEqual(status, code)
+                    if method == "GET":
+                        self.assertIn(str(code).encode(), body)
+                        self.assertLess(len(body), 100)
+                    else:
+                        self.assertEqual(body, b"")
+
+    def test_flaky_fails_first_k_requests_per_key(self):
+        key, other = fresh_key(), fresh_key()
+        path = "/fault/flaky/2/%s/gen/100/1" % key
+        statuses = [self.get(path)[0] for _ in range(4)]
+        self.assertEqual(statuses, [503, 503, 200, 200])
+        self.assertEqual(self.get("/fault/flaky/2/%s/gen/100/1" % other)[0], 503)
+        status, _, body = self.get("/flaky-count/%s" % key)
+        self.assertEqual(json.loads(body), {"key": key, "requests": 4})
+
+    def test_flaky_fails_the_way_the_rest_of_the_chain_says(self):
+        path = "/fault/flaky/1/%s/fault/drop-after/10/gen/1000/2" % fresh_key()
+        _, _, body, how = raw_get(self.port, path)
+        self.assertEqual((len(body), how), (10, "reset"))
+        status, _, body, how = raw_get(self.port, path)
+        self.assertEqual((status, body, how), (200, generated_bytes(0, 1000, 2), "eof"))
+
+    def test_flaky_range_counts_only_range_requests(self):
+        path = "/fault/flaky-range/1/%s/gen/1000/2" % fresh_key()
+        self.assertEqual(self.get(path)[0], 200)
+        self.assertEqual(self.get(path, {"Range": "bytes=0-9"})[0], 503)
+        self.assertEqual(self.get(path, {"Range": "bytes=0-9"})[0], 206)
+
+    def test_faults_chain(self):
+        started = time.monotonic()
+        status = self.get("/fault/slow/200/fault/status/500/gen/100/1")[0]
+        self.assertGreaterEqual(time.monotonic() - started, 0.2)
+        self.assertEqual(status, 500)
+
+    def test_faults_apply_to_static(self):
+        self.assertEqual(self.get("/fault/status/500/static/config/edition.json")[0], 500)
+
+    def test_bad_fault_prefix_is_refused(self):
+        for path in ("/fault/unknown/gen/10/1", "/fault/drop-after/x/gen/10/1",
+                     "/fault/status/99/gen/10/1", "/fault/rate/0/gen/10/1",
+                     "/fault/flaky/1", "/fault"):
+            with self.subTest(path=path):
+                status, _, body = self.get(path)
+                self.assertEqual(status, 400)
+                self.assertIn(b"bad fault prefix", body)
+
+    def test_fault_on_missing_content_is_not_found(self):
+        self.assertEqual(self.get("/fault/status/500/files/nothing.bin")[0], 404)
+
+
+class AnalyticsTest(SharedServer):
+    def post(self, token, body, headers, path="analytics"):
+        return self.get("/t/%s/%s" % (token, path), headers, method="POST", body=body)
+
+    def batches(self, token):
+        status, _, body = self.get("/t/%s/analytics/batches" % token)
+        self.assertEqual(status, 200)
+        return json.loads(body)
+
+    def test_stores_headers_and_body_per_token(self):
+        token, other = fresh_key(), fresh_key()
+        batch = '[\n    {\n        "eventKey": "start_download"\n    }\n]'.encode()
+        status, _, reply = self.post(token, batch, {"timestamp": "1765530000123", "signature": "0badcafe",
+                                                    "Content-Type": "application/json;charset=UTF-8"})
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(reply)["code"], 200)
+        self.post(token, b"[]", {}, path="collection/biz/upload")
+        stored = self.batches(token)
+        self.assertEqual(len(stored), 2)
+        self.assertEqual(stored[0]["headers"]["timestamp"], "1765530000123")
+        self.assertEqual(stored[0]["headers"]["signature"], "0badcafe")
+        self.assertEqual((stored[0]["body"], stored[0]["body_encoding"]), (batch.decode(), "utf-8"))
+        self.assertTrue(stored[0]["accepted"])
+        self.assertEqual(stored[1]["body"], "[]")
+        self.assertEqual(self.batches(other), [])
+
+    def test_binary_body_comes_back_as_base64(self):
+        token = fresh_key()
+        self.post(token, b"\xff\xfe\x00", {})
+        stored = self.batches(token)
+        self.assertEqual((stored[0]["body"], stored[0]["body_encoding"]), ("//4A", "base64"))
+
+    def test_chunked_body(self):
+        token = fresh_key()
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        try:
+            connection.request("POST", "/t/%s/analytics" % token, body=iter([b"[1,", b"2]"]),
+                               encode_chunked=True)
+            self.assertEqual(connection.getresponse().status, 200)
+        finally:
+            connection.close()
+        self.assertEqual(self.batches(token)[0]["body"], "[1,2]")
+
+    def test_wrong_method_is_refused(self):
+        self.assertEqual(self.get("/t/%s/analytics" % fresh_key())[0], 405)
+
+
+class VerifierPluggingTest(unittest.TestCase):
+    def test_refused_batch_is_stored_with_reason(self):
+        def verifier(headers, body):
+            return None if headers.get("signature") == "good" else "bad signature"
+
+        with tempfile.TemporaryDirectory() as root:
+            server = StandinServer(("127.0.0.1", 0), root, verifier=verifier)
+            thread = threading.Thread(target=server.serve_forever, daemon=True)
+            thread.start()
+            try:
+                good = request(server.port, "POST", "/t/v/analytics", {"signature": "good"}, b"[1]")
+                bad = request(server.port, "POST", "/t/v/analytics", {"signature": "evil"}, b"[2]")
+                stored = json.loads(request(server.port, "GET", "/t/v/analytics/batches")[2])
+            finally:
+                server.shutdown()
+                server.server_close()
+                thread.join()
+        self.assertEqual((good[0], bad[0]), (200, 403))
+        self.assertEqual(json.loads(bad[2])["msg"], "bad signature")
+        self.assertEqual([(b["body"], b["accepted"], b["reason"]) for b in stored],
+                         [("[1]", True, None), ("[2]", False, "bad signature")])
+
+
+class UploadTest(SharedServer):
+    def test_round_trip(self):
+        token = fresh_key()
+        request_body = json.dumps({"documentType": "zip", "contentType": "application/zip",
+                                   "mac": "m", "type": 1}, indent=4).encode()
+        status, _, reply = self.get("/t/%s/voz/oss/voz/error-log-temporary-upload-url" % token,
+                                    {"Content-Type": "application/json;charset=UTF-8"},
+                                    method="POST", body=request_body)
+        self.assertEqual(status, 200)
+        reply = json.loads(reply)
+        self.assertEqual(reply["code"], 200)
+        url, object_name = reply["data"]["url"], reply["data"]["objectName"]
+        self.assertTrue(object_name)
+        prefix = "http://127.0.0.1:%d/" % self.port
+        self.assertTrue(url.startswith(prefix), url)
+
+        archive = os.urandom(70000)
+        status, _, _ = self.get("/" + url[len(prefix):], {"Content-Type": "application/zip"},
+                                method="PUT", body=archive)
+        self.assertEqual(status, 200)
+
+        listing = json.loads(self.get("/t/%s/uploads" % token)[2])
+        self.assertEqual(len(listing), 1)
+        entry = listing[0]
+        self.assertEqual((entry["objectName"], entry["size"], entry["stored"], entry["content_type"]),
+                         (object_name, len(archive), True, "application/zip"))
+        self.assertEqual(json.loads(entry["request"]["body"])["documentType"], "zip")
+        status, _, content = self.get("/t/%s/uploads/%s" % (token, entry["id"]))
+        self.assertEqual((status, content), (200, archive))
+
+    def test_short_path_and_missing_slots(self):
+        token = fresh_key()
+        reply = json.loads(self.get("/t/%s/upload-url" % token, method="POST", body=b"{}")[2])
+        upload_id = reply["data"]["url"].rsplit("/", 1)[1]
+        self.assertEqual(self.get("/t/%s/uploads/%s" % (token, upload_id))[0], 404)
+        self.assertEqual(json.loads(self.get("/t/%s/uploads" % token)[2])[0]["stored"], False)
+        self.assertEqual(self.get("/t/%s/put/nope" % token, method="PUT", body=b"x")[0], 404)
+        self.assertEqual(self.get("/t/%s/put/%s" % (fresh_key(), upload_id), method="PUT", body=b"x")[0], 404)
+
+
+class JournalTest(SharedServer):
+    def test_records_token_content_requests(self):
+        token = fresh_key()
+        status, _, body = self.get("/t/%s/fault/status/500/gen/10/1" % token)
+        self.assertEqual(status, 500)
+        status, _, body = self.get("/t/%s/gen/100/1" % token, {"Range": "bytes=5-9", "User-Agent": "probe"})
+        self.assertEqual((status, body), (206, generated_bytes(5, 5, 1)))
+        entries = json.loads(self.get("/t/%s/requests" % token)[2])
+        self.assertEqual([(e["method"], e["path"]) for e in entries],
+                         [("GET", "/t/%s/fault/status/500/gen/10/1" % token),
+                          ("GET", "/t/%s/gen/100/1" % token)])
+        self.assertEqual((entries[1]["headers"]["range"], entries[1]["headers"]["user-agent"]),
+                         ("bytes=5-9", "probe"))
+
+
+class LifecycleTest(unittest.TestCase):
+    def setUp(self):
+        self._root = tempfile.TemporaryDirectory()
+        self.addCleanup(self._root.cleanup)
+        self.root = self._root.name
+
+    def test_stops_cleanly_on_signals_even_mid_transfer(self):
+        for number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=number), ServerProcess(self.root) as server:
+                connection = socket.create_connection(("127.0.0.1", server.port), timeout=30)
+                self.addCleanup(connection.close)
+                connection.sendall(b"GET /fault/rate/1000/gen/1000000/1 HTTP/1.1\r\nHost: x\r\n\r\n")
+                self.assertTrue(connection.recv(100).startswith(b"HTTP/1.1 200"))
+                code, out, err = server.stop(number)
+                self.assertEqual((code, out, err), (0, b"", b""))
+                with self.assertRaises(ConnectionRefusedError):
+                    socket.create_connection(("127.0.0.1", server.port), timeout=5).close()
+
+    def test_quiet_without_verbose_and_logs_with_it(self):
+        for extra, quiet in (([], True), (["--verbose"], False)):
+            with self.subTest(extra=extra), ServerProcess(self.root, extra) as server:
+                request(server.port, "GET", "/gen/10/1")
+                request(server.port, "GET", "/files/nothing")
+                raw_get(server.port, "/fault/drop-after/1/gen/100000/1")
+                _, _, err = server.stop()
+                self.assertEqual(err == b"", quiet, err)
+                if not quiet:
+                    self.assertIn(b"/gen/10/1", err)
+
+    def test_refuses_missing_root(self):
+        result = subprocess.run([sys.executable, SERVE, "--root", os.path.join(self.root, "none"),
+                                 "--port-file", os.path.join(self.root, "port")],
+                                capture_output=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"--root", result.stderr)
+
+    def run_wrapped(self, script, environment=None):
+        env = dict(os.environ)
+        env.pop("VANTOR_STANDIN_ROOT", None)
+        env.update(environment or {})
+        return subprocess.run(["bash", WITH_STANDIN, sys.executable, "-c", script],
+                              capture_output=True, timeout=60, env=env)
+
+    def test_wrapper_exports_environment_and_passes_exit_code(self):
+        script = (
+            "import os, sys, urllib.request\n"
+            "url = os.environ['VANTOR_STANDIN_URL']\n"
+            "data = urllib.request.urlopen(url + '/gen/16/5').read()\n"
+            "print(url, os.environ['VANTOR_STANDIN_PID'], os.environ['VANTOR_STANDIN_ROOT'], data.hex())\n"
+            "sys.exit(int(os.environ.get('EXIT_WITH', '0')))\n")
+        for exit_code in (0, 3):
+            with self.subTest(exit_code=exit_code):
+                result = self.run_wrapped(script, {"EXIT_WITH": str(exit_code)})
+                self.assertEqual(result.returncode, exit_code, result.stderr)
+                url, pid, root, data = result.stdout.decode().split()
+                self.assertTrue(url.startswith("http://127.0.0.1:"))
+                self.assertEqual(bytes.fromhex(data), generated_bytes(0, 16, 5))
+                self.assertFalse(os.path.exists("/proc/%s" % pid), "server left running")
+                self.assertFalse(os.path.exists(root), "temporary root left behind")
+                with self.assertRaises(ConnectionRefusedError):
+                    socket.create_connection(("127.0.0.1", int(url.rsplit(":", 1)[1])), timeout=5).close()
+
+    def test_wrapper_serves_given_root_and_keeps_it(self):
+        with open(os.path.join(self.root, "given.txt"), "wb") as stream:
+            stream.write(b"given")
+        script = ("import os, urllib.request\n"
+                  "print(urllib.request.urlopen(os.environ['VANTOR_STANDIN_URL'] + '/files/given.txt').read().decode())\n")
+        result = self.run_wrapped(script, {"VANTOR_STANDIN_ROOT": self.root})
+        self.assertEqual((result.returncode, result.stdout.strip()), (0, b"given"), result.stderr)
+        self.assertTrue(os.path.exists(os.path.join(self.root, "given.txt")))
+
+    def test_wrapper_stops_server_when_command_is_killed(self):
+        script = "import os, signal\nprint(os.environ['VANTOR_STANDIN_PID'], flush=True)\nos.kill(os.getpid(), signal.SIGKILL)\n"
+        result = self.run_wrapped(script)
+        self.assertEqual(result.returncode, 128 + signal.SIGKILL)
+        self.assertFalse(os.path.exists("/proc/%s" % result.stdout.decode().strip()))
+
+
+if __name__ == "__main__":
+    unittest.main()

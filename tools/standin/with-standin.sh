@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs a command while the local stand-in for the maker's web services listens
+# on 127.0.0.1, then stops it; exits with the command's code.
+#   VANTOR_STANDIN_URL   http://127.0.0.1:<port> (exported to the command; Wine
+#                        passes it on to Windows programs)
+#   VANTOR_STANDIN_ROOT  the folder served under /files and /static: taken
+#                        from the environment when set, else a fresh temporary
+#                        folder that is removed afterwards
+#   VANTOR_STANDIN_PID   the server's process id
+# Usage: tools/standin/with-standin.sh COMMAND [ARGS...]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 COMMAND [ARGS...]" >&2
+  exit 2
+fi
+
+state=$(mktemp -d "${TMPDIR:-/tmp}/vantor-standin.XXXXXX")
+if [ -n "${VANTOR_STANDIN_ROOT:-}" ]; then
+  root=$VANTOR_STANDIN_ROOT
+else
+  root="$state/root"
+  mkdir -p "$root/static"
+fi
+
+server_pid=
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    # Bounded: a server that does not stop within 5 s is killed.
+    for _ in $(seq 50); do
+      kill -0 "$server_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$state"
+}
+trap stop_server EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+python3 "$here/serve.py" --root "$root" --port-file "$state/port" \
+  ${VANTOR_STANDIN_VERBOSE:+--verbose} </dev/null >&2 &
+server_pid=$!
+
+for _ in $(seq 200); do
+  [ -s "$state/port" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "with-standin: the stand-in server exited before listening" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+if [ ! -s "$state/port" ]; then
+  echo "with-standin: the stand-in server did not listen within 10 s" >&2
+  exit 1
+fi
+
+export VANTOR_STANDIN_URL="http://127.0.0.1:$(cat "$state/port")"
+export VANTOR_STANDIN_ROOT="$root"
+export VANTOR_STANDIN_PID="$server_pid"
+
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"
