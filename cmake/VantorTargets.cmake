@@ -51,10 +51,13 @@ function(vantor_add_tests folder)
       VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
       VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}")
     if(CMAKE_CROSSCOMPILING_EMULATOR)
+      # A crash can end a Windows program under Wine with exit code 0, so a
+      # test passes only when GoogleTest itself says so.
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300
+                   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
     endif()
   endforeach()
 endfunction()

@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/vantor-wine.XXXXXX")
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
