@@ -17,4 +17,5 @@ cmake_build "$src" \
     -DUSE_NGHTTP2=OFF \
     -DENABLE_UNICODE=ON \
     -DCURL_CA_BUNDLE=none \
-    -DCURL_CA_PATH=none
+    -DCURL_CA_PATH=none \
+    -DPICKY_COMPILER=OFF
