@@ -162,7 +162,7 @@ for uris, suites, comps, signed in entries:
     if signed:
         stanza.append('Signed-By: ' + signed)
     out.append('\n'.join(stanza))
-print('# Written by the Vantor third_party/setup.sh: source entries for the deb entries above.\n')
+print('# Written by the Vantor third_party/setup.sh: deb-src twins of this machine\'s Debian deb entries.\n')
 print('\n\n'.join(out))
 PY
 )
