@@ -2,23 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include "utility/scoped_resource.h"
+
 namespace {
+
+std::wstring fileNameOf(const wchar_t* path)
+{
+    const std::wstring full = path;
+    return full.substr(full.find_last_of(L"\\/") + 1);
+}
 
 std::wstring ownExecutableName()
 {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring full = path;
-    return full.substr(full.find_last_of(L"\\/") + 1);
+    return fileNameOf(path);
 }
 
-TEST(ProcessMap, ListsThisProcessByItsExecutableName)
+// The executable name of a running process, asked of the process itself.
+std::wstring executableNameOf(DWORD processId)
+{
+    const utility::ScopedHandle process(
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    if (!process || !::QueryFullProcessImageNameW(process.get(), 0, path, &length)) {
+        return L"";
+    }
+    return fileNameOf(path);
+}
+
+TEST(ProcessMap, ListsThisProgramByItsExecutableName)
 {
     std::map<std::wstring, DWORD> processes;
     helper::getProcessMap(processes);
     const auto found = processes.find(ownExecutableName());
     ASSERT_NE(found, processes.end());
-    EXPECT_EQ(::GetCurrentProcessId(), found->second);
+    // ctest runs several copies of this program at once; any of them may be
+    // the one listed, but it must be one of them.
+    EXPECT_EQ(ownExecutableName(), executableNameOf(found->second));
 }
 
 TEST(ProcessMap, KeepsEntriesAlreadyInTheMap)
