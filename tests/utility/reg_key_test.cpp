@@ -1,13 +1,18 @@
 #include "utility/reg_key.h"
 
+#include "support/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace {
 
+using testsupport::LogCapture;
 using utility::RegKey;
+using Texts = std::vector<std::wstring>;
 
 constexpr char kTestRoot[] = "Software\\VantorTest";
 
@@ -48,6 +53,7 @@ protected:
     }
 
     ScratchRegKey scratch_;
+    LogCapture log_;
 };
 
 TEST_F(RegKeyTest, UnopenedKeyReadsAndWritesNothing)
@@ -58,6 +64,13 @@ TEST_F(RegKeyTest, UnopenedKeyReadsAndWritesNothing)
     EXPECT_EQ(value, "untouched");
     EXPECT_EQ(key.RegWrite("InstallDir", "C:\\Vantor"), -1);
     EXPECT_EQ(key.RegClose(), -1);
+
+    const std::vector<testsupport::LoggedLine> lines = log_.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, L"m_hKey is null, query reg = InstallDir");
+    EXPECT_NE(lines[0].function.find("utility::RegKey::RegRead"), std::string::npos);
+    EXPECT_EQ(lines[1].text, L"m_hKey is null, query reg = InstallDir");
+    EXPECT_NE(lines[1].function.find("utility::RegKey::RegWrite"), std::string::npos);
 }
 
 TEST_F(RegKeyTest, WrittenValueIsStoredWithTerminatorAndReadsBack)
@@ -80,6 +93,7 @@ TEST_F(RegKeyTest, WrittenValueIsStoredWithTerminatorAndReadsBack)
     std::string value;
     EXPECT_EQ(key.RegRead("InstallDir", value), ERROR_SUCCESS);
     EXPECT_EQ(value, written);
+    EXPECT_EQ(log_.texts(), Texts());
 }
 
 struct LengthCase {
@@ -106,6 +120,7 @@ TEST_F(RegKeyTest, ValuesBeyondBufferCannotBeRead)
         EXPECT_EQ(key.RegRead("long", value), row.expectedResult);
         EXPECT_EQ(value, row.expectedResult == ERROR_SUCCESS ? written : "untouched");
     }
+    EXPECT_EQ(log_.texts(), Texts(2, L"read reg lastError = 234"));
 }
 
 struct RawValueCase {
@@ -149,9 +164,21 @@ TEST_F(RegKeyTest, OpeningMissingKeyFailsAndLeavesNoKeyOpen)
 {
     RegKey key;
     ASSERT_EQ(key.RegCreate(HKEY_CURRENT_USER, scratch_.path()), ERROR_SUCCESS);
-    EXPECT_EQ(key.RegRegOpen(HKEY_CURRENT_USER, scratch_.path() + "\\missing", KEY_READ), ERROR_FILE_NOT_FOUND);
+    const std::string missing = scratch_.path() + "\\missing";
+    EXPECT_EQ(key.RegRegOpen(HKEY_CURRENT_USER, missing, KEY_READ), ERROR_FILE_NOT_FOUND);
     std::string value;
     EXPECT_EQ(key.RegRead("anything", value), -1);
+    const std::wstring wideMissing(missing.begin(), missing.end());
+    EXPECT_EQ(log_.texts(), (Texts{L"open reg = " + wideMissing + L", lastError = 2",
+                                   L"m_hKey is null, query reg = anything"}));
+}
+
+TEST_F(RegKeyTest, CreateUnderInvalidRootFailsAndLeavesNoKeyOpen)
+{
+    RegKey key;
+    EXPECT_EQ(key.RegCreate(nullptr, scratch_.path()), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(key.RegWrite("pcid", "1"), -1);
+    EXPECT_EQ(log_.texts(), (Texts{L"create reg  lastError = 6", L"m_hKey is null, query reg = pcid"}));
 }
 
 TEST_F(RegKeyTest, CreateOpensExistingKeyWithItsValues)
@@ -177,6 +204,7 @@ TEST_F(RegKeyTest, KeyOpenedForReadingRefusesWrites)
     std::string value;
     EXPECT_EQ(key.RegRead("pcid", value), ERROR_SUCCESS);
     EXPECT_EQ(value, "5678");
+    EXPECT_EQ(log_.texts(), Texts{L"write reg 1 lastError = 5"});
 }
 
 TEST_F(RegKeyTest, CloseLeavesNoKeyOpen)

@@ -1,5 +1,6 @@
 #include "utility/ufile.h"
 
+#include "support/log_capture.h"
 #include "support/scratch_folder.h"
 #include "utility/scoped_resource.h"
 #include "utility/ufile_path.h"
@@ -7,19 +8,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace ufile = utility::ufile;
 using testsupport::isFolder;
+using testsupport::LogCapture;
 using testsupport::readFileBytes;
 using testsupport::ScratchFolder;
 using testsupport::writeFileBytes;
+using Texts = std::vector<std::wstring>;
 
 class UfileTest : public ::testing::Test {
 protected:
     ScratchFolder folder_;
+    LogCapture log_;
 };
+
+// Each operation logs under its own qualified name.
+void expectLoggedBy(const LogCapture& log, const char* function)
+{
+    for (const testsupport::LoggedLine& line : log.lines()) {
+        EXPECT_NE(line.function.find(function), std::string::npos) << line.function;
+    }
+}
 
 TEST_F(UfileTest, IsExistSeesFilesAndFoldersButNotMissingPaths)
 {
@@ -91,6 +104,7 @@ TEST_F(UfileTest, MakeDirOfExistingFolderSucceeds)
 {
     EXPECT_TRUE(ufile::makeDir(folder_.path()));
     EXPECT_TRUE(isFolder(folder_.path()));
+    EXPECT_EQ(log_.texts(), Texts());
 }
 
 TEST_F(UfileTest, MakeDirFailsWhereFileHoldsTheName)
@@ -98,8 +112,10 @@ TEST_F(UfileTest, MakeDirFailsWhereFileHoldsTheName)
     const std::wstring file = folder_.pathOf(L"taken");
     ASSERT_TRUE(writeFileBytes(file, "x"));
     EXPECT_FALSE(ufile::makeDir(file));
-    EXPECT_FALSE(ufile::makeDir(file + L"\\below"));
     EXPECT_FALSE(isFolder(file));
+    EXPECT_EQ(log_.texts(), Texts{L"make dir failed! error = 183."});
+    expectLoggedBy(log_, "utility::ufile::makeDir");
+    EXPECT_FALSE(ufile::makeDir(file + L"\\below"));
 }
 
 struct MoveCase {
@@ -133,8 +149,13 @@ TEST_F(UfileTest, MoveFileHonoursFlags)
 
 TEST_F(UfileTest, MoveFileOfMissingSourceFails)
 {
-    EXPECT_FALSE(ufile::moveFile(folder_.pathOf(L"missing"), folder_.pathOf(L"to"), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_FALSE(ufile::isExist(folder_.pathOf(L"to")));
+    const std::wstring from = folder_.pathOf(L"missing");
+    const std::wstring to = folder_.pathOf(L"to");
+    EXPECT_FALSE(ufile::moveFile(from, to, MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(ufile::isExist(to));
+    EXPECT_EQ(log_.texts(),
+              Texts{L"move file from [ " + from + L" ] to [ " + to + L" ] flag = 1 failed! error = 2."});
+    expectLoggedBy(log_, "utility::ufile::moveFile");
 }
 
 TEST_F(UfileTest, RemoveFileDeletesExistingFileOnly)
@@ -143,7 +164,10 @@ TEST_F(UfileTest, RemoveFileDeletesExistingFileOnly)
     ASSERT_TRUE(writeFileBytes(path, "x"));
     EXPECT_TRUE(ufile::removeFile(path));
     EXPECT_FALSE(ufile::isExist(path));
+    EXPECT_EQ(log_.texts(), Texts());
     EXPECT_FALSE(ufile::removeFile(path));
+    EXPECT_EQ(log_.texts(), Texts{L"removeFile file from [ " + path + L" ] error = 2."});
+    expectLoggedBy(log_, "utility::ufile::removeFile");
 }
 
 TEST_F(UfileTest, RemoveDirRemovesWholeTree)
@@ -157,6 +181,7 @@ TEST_F(UfileTest, RemoveDirRemovesWholeTree)
 
     EXPECT_TRUE(ufile::removeDir(root));
     EXPECT_FALSE(ufile::isExist(root));
+    EXPECT_EQ(log_.texts(), Texts());
 }
 
 TEST_F(UfileTest, RemoveDirKeepsReadOnlyFileAndItsFoldersButRemovesTheRest)
@@ -179,6 +204,12 @@ TEST_F(UfileTest, RemoveDirKeepsReadOnlyFileAndItsFoldersButRemovesTheRest)
     EXPECT_FALSE(ufile::isExist(keptFolder + L"\\beside.txt"));
     EXPECT_FALSE(ufile::isExist(root + L"\\gone"));
     EXPECT_FALSE(ufile::isExist(root + L"\\top.txt"));
+
+    // The two folders above the file stay, not being empty.
+    const Texts expected = {L"DeleteFile fileName = " + readOnly + L" error = 5", L"RemoveDirectory error = 145",
+                            L"RemoveDirectory error = 145"};
+    EXPECT_EQ(log_.texts(), expected);
+    expectLoggedBy(log_, "utility::ufile::removeDir");
 }
 
 TEST_F(UfileTest, RemoveDirOfMissingFolderFails)
