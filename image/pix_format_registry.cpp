@@ -1,0 +1,28 @@
+#include "image/pix_format_registry.h"
+
+#include "image/pix_image.h"
+
+PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*> entries) : entries_(entries)
+{
+}
+
+const PixFormatRegistry& PixFormatRegistry::BuiltIn()
+{
+    // A new format: give its class a PixFormatEntry and list it here. PSD
+    // and camera raw come later; until then their ids fail like unknown ones.
+    static const PixFormatRegistry registry{};
+    return registry;
+}
+
+const PixFormatEntry* PixFormatRegistry::Find(uint32_t typeId) const
+{
+    if (PixImage::FormatIdToIndex(typeId) == 0) {
+        return nullptr;
+    }
+    for (const PixFormatEntry* entry : entries_) {
+        if (entry != nullptr && typeId >= entry->firstTypeId && typeId <= entry->lastTypeId) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
