@@ -1,6 +1,7 @@
 #include "image/pix_format_registry.h"
 
 #include "image/pix_image.h"
+#include "image/pix_image_ico.h"
 
 PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*> entries) : entries_(entries)
 {
@@ -10,7 +11,7 @@ const PixFormatRegistry& PixFormatRegistry::BuiltIn()
 {
     // A new format: give its class a PixFormatEntry and list it here. PSD
     // and camera raw come later; until then their ids fail like unknown ones.
-    static const PixFormatRegistry registry{};
+    static const PixFormatRegistry registry{&pixFormatIco()};
     return registry;
 }
 

@@ -146,6 +146,9 @@ public:
     void SwapRedBlue(BYTE* buffer, size_t length) const;
     BYTE FindNearestPaletteIndex(RGBQUAD color);
     RGBQUAD GetTransparentColor() const;
+    // Inverts the palette, or the pixels (indices of a grey palette), inside
+    // the selection when there is one.
+    bool InvertColors();
 
     // ---- pixels (x from the left, y bottom-up) ----
     BYTE IndexAtUnchecked(int32_t x, int32_t y) const;
