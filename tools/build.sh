@@ -7,6 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 deps=$(bash "$root/third_party/deps-root.sh")
 jobs=${VANTOR_JOBS:-$(nproc)}
+mkdir -p "$root/build"
 
 for arch in x86_64 i686; do
   dir="$root/build/$arch"
