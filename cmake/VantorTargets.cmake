@@ -34,7 +34,7 @@ set(VANTOR_DEPS_TESTDATA_W "Z:${VANTOR_DEPS_ROOT}/testdata")
 
 # vantor_add_tests(<folder> [LIBS <targets...>])
 # One GoogleTest executable per tests/<folder>/*_test.cpp; helpers in
-# tests/<folder>/support/ are compiled into each of them.
+# tests/<folder>/support/ (and tests/support/) become one static library per folder.
 function(vantor_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*_test.cpp)
@@ -42,14 +42,18 @@ function(vantor_add_tests folder)
     ${PROJECT_SOURCE_DIR}/tests/support/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/${folder}/support/*.cpp)
   string(REPLACE "/" "_" prefix ${folder})
+  # The helpers are compiled once per folder, not once per test executable.
+  set(support_target ${prefix}_test_support)
+  add_library(${support_target} STATIC ${support})
+  target_link_libraries(${support_target} PUBLIC vantor_flags ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${support_target} PUBLIC
+    VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
+    VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}")
   foreach(test_source IN LISTS tests)
     get_filename_component(stem ${test_source} NAME_WE)
     set(target ${prefix}_${stem})
-    add_executable(${target} ${test_source} ${support})
-    target_link_libraries(${target} PRIVATE vantor_flags ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${target} PRIVATE
-      VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
-      VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}")
+    add_executable(${target} ${test_source})
+    target_link_libraries(${target} PRIVATE ${support_target} GTest::gtest_main)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       # A crash can end a Windows program under Wine with exit code 0, so a
       # test passes only when GoogleTest itself says so.
