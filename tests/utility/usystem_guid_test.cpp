@@ -25,8 +25,9 @@ TEST(GuidStringTest, NewGuidsHaveTheLayoutAndDiffer)
             if (text[pos] == L'_')
                 continue;
             EXPECT_TRUE(std::iswxdigit(text[pos])) << text;
-            if (pos < 14 || pos > 17)
+            if (pos < 14 || pos > 17) {
                 EXPECT_FALSE(std::iswlower(text[pos])) << text;
+            }
         }
         seen.insert(text);
     }

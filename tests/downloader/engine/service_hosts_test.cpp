@@ -17,9 +17,11 @@ TEST_F(ServiceHostsTest, BuiltInOriginsAreHttpsAndDistinctPerService)
                                          engine::ServiceHost::Api, engine::ServiceHost::Analytics};
     for (auto host : hosts) {
         EXPECT_EQ(0u, engine::serviceOrigin(host).rfind(L"https://", 0));
-        for (auto other : hosts)
-            if (other != host)
+        for (auto other : hosts) {
+            if (other != host) {
                 EXPECT_NE(engine::serviceOrigin(host), engine::serviceOrigin(other));
+            }
+        }
     }
 }
 
