@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the project for both architectures:
 #   build/x86_64  the build that runs (under Wine) and is tested here
-#   build/i686    the shipped 32-bit installer; compiled and linked only
+#   build/i686    the shipped 32-bit installer; compiled and linked only, and
+#                 without the test programs, which cannot run here
 # Usage: tools/build.sh [extra cmake -D options...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,12 +12,15 @@ mkdir -p "$root/build"
 
 for arch in x86_64 i686; do
   dir="$root/build/$arch"
+  tests=ON
+  [ "$arch" = i686 ] && tests=OFF
   echo "== build $arch"
   cmake -S "$root" -B "$dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVANTOR_DEPS_ROOT="$deps" \
     -DVANTOR_WERROR=ON \
+    -DVANTOR_BUILD_TESTS=$tests \
     "$@" >"$root/build/configure-$arch.log" 2>&1 \
     || { cat "$root/build/configure-$arch.log"; exit 1; }
   cmake --build "$dir" -j "$jobs"
