@@ -195,6 +195,9 @@ std::string ConfigImp::idFromStoredRecord(const std::string& base64Record) const
 
 void ConfigImp::storeRecord(const std::string& id) const
 {
+    // Every valid id is long enough to hold the check positions.
+    if (!isValidPCID(id))
+        return;
     std::string record = id;
     for (std::size_t position : kCheckPositions)
         record += id[position];
