@@ -6,7 +6,7 @@
 //   - stays running for VANTOR_HXPLAYER_LINGER_MS milliseconds when that
 //     variable is set (a running emulator for the process checks), then exits 0.
 
-#include "utility/scoped_resource.h"
+#include "utility/file_handle.h"
 #include "utility/ustring.h"
 
 #include <windows.h>
@@ -28,11 +28,10 @@ void appendStart(const std::wstring& file, const std::wstring& commandLine)
 {
     const std::wstring line = commandLine + L"\r\n";
     const std::string utf8 = utility::ustring::wideToMultiByte(line.c_str(), static_cast<int>(line.size()), CP_UTF8);
-    utility::ScopedResource<utility::FileHandleTraits> handle(::CreateFileW(
-        file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (handle) {
-        ::WriteFile(handle.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    utility::ufile::FileHandle handle;
+    if (handle.openWrite(file, true)) {
+        handle.seekToEnd();
+        handle.write(utf8.data(), static_cast<std::uint32_t>(utf8.size()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tools/installer_standin/install_command_line.h"
 #include "tools/installer_standin/install_plan.h"
 #include "tools/installer_standin/installer_resources.h"
+#include "utility/file_handle.h"
 #include "utility/scoped_resource.h"
 #include "utility/ufile.h"
 #include "utility/ustring.h"
@@ -59,16 +60,11 @@ DWORD writeEmulator(const std::wstring& target)
     if (bytes == nullptr || size == 0) {
         return ERROR_RESOURCE_DATA_NOT_FOUND;
     }
-    utility::ScopedResource<utility::FileHandleTraits> file(
-        ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        return ::GetLastError();
+    utility::ufile::FileHandle file;
+    if (!file.create(target)) {
+        return ERROR_CANNOT_MAKE;
     }
-    DWORD written = 0;
-    if (!::WriteFile(file.get(), bytes, size, &written, nullptr) || written != size) {
-        return ::GetLastError() != 0 ? ::GetLastError() : ERROR_WRITE_FAULT;
-    }
-    return 0;
+    return file.write(bytes, size) ? 0 : ERROR_WRITE_FAULT;
 }
 
 DWORD writeInstallDir(const std::wstring& key, const std::wstring& folder)
@@ -94,12 +90,9 @@ void writeRecord(const std::wstring& folder, const std::wstring& rawCommandLine,
                               L"\r\nlanguage=" + parsed.language + L"\r\npath=" + parsed.path + L"\r\nkind=" +
                               std::to_wstring(plan.kind) + L"\r\nregistry_key=" + plan.registryKey + L"\r\n";
     const std::string utf8 = utility::ustring::wideToMultiByte(text.c_str(), static_cast<int>(text.size()), CP_UTF8);
-    utility::ScopedResource<utility::FileHandleTraits> file(::CreateFileW((folder + L"\\standin-installer.txt").c_str(),
-                                                                          GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    if (file) {
-        ::WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    utility::ufile::FileHandle file;
+    if (file.create(folder + L"\\standin-installer.txt")) {
+        file.write(utf8.data(), static_cast<std::uint32_t>(utf8.size()));
     }
 }
 
