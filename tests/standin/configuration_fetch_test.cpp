@@ -6,8 +6,8 @@
 
 #include "downloader/engine/service_hosts.h"
 #include "tests/standin/support/environment_restorer.h"
+#include "tests/standin/support/file_bytes.h"
 #include "tests/support/standin.h"
-#include "utility/file_handle.h"
 #include "utility/http_downloader.h"
 #include "utility/ufile.h"
 #include "utility/ustring.h"
@@ -43,17 +43,6 @@ std::string fetch(const std::wstring& url, bool& fetched)
     std::string body;
     fetched = downloader.download2mem(body, url);
     return body;
-}
-
-std::string readFile(const std::wstring& path)
-{
-    utility::ufile::FileHandle file;
-    std::string bytes;
-    if (file.openRead(path)) {
-        bytes.resize(file.size());
-        bytes.resize(file.read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    }
-    return bytes;
 }
 
 std::wstring stringMember(const rapidjson::Value& object, const char* name)
@@ -101,10 +90,11 @@ TEST(StandinConfigurationFetchTest, EditionConfigurationLeadsToTheSignedPackage)
     const std::wstring target = scratchFile(L"kqinst_9.0.0.1.exe");
     utility::CHttpDownloader downloader;
     const bool downloaded = downloader.download2file(url, target, nullptr, false);
-    const std::string bytes = readFile(target);
+    const std::string bytes = test_support::readFileBytes(target);
     utility::ufile::removeFile(target);
     ASSERT_TRUE(downloaded);
-    const std::string expected = readFile(test_support::standinRoot() + L"\\download\\release\\kqinst9.0.exe");
+    const std::string expected =
+        test_support::readFileBytes(test_support::standinRoot() + L"\\download\\release\\kqinst9.0.exe");
     ASSERT_FALSE(expected.empty()) << "no stand-in installer package in the stand-in root; build the target "
                                       "installer_standin_packages and run the tests through with-standin.sh";
     EXPECT_TRUE(bytes == expected);
@@ -135,7 +125,7 @@ TEST(StandinConfigurationFetchTest, OpenIdConfigurationPicturesDownload)
         const std::wstring target = scratchFile(L"picture");
         utility::CHttpDownloader downloader;
         const bool downloaded = downloader.download2file(stringMember(data, picture.member), target, nullptr, false);
-        const std::string bytes = readFile(target);
+        const std::string bytes = test_support::readFileBytes(target);
         utility::ufile::removeFile(target);
         ASSERT_TRUE(downloaded);
         // The second transfer route keeps a picture only above 5120 bytes.

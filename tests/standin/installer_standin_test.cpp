@@ -4,9 +4,9 @@
 // writes, its exit code; and the three package copies' embedded signatures.
 
 #include "tests/standin/support/environment_restorer.h"
+#include "tests/standin/support/file_bytes.h"
 #include "tests/standin/support/ipc_receiver.h"
 #include "tests/support/standin.h"
-#include "utility/file_handle.h"
 #include "utility/scoped_resource.h"
 #include "utility/ufile.h"
 #include "utility/ustring.h"
@@ -47,20 +47,9 @@ std::wstring requirePackage(const wchar_t* folder)
     return path;
 }
 
-std::string readFile(const std::wstring& path)
-{
-    utility::ufile::FileHandle file;
-    std::string bytes;
-    if (file.openRead(path)) {
-        bytes.resize(file.size());
-        bytes.resize(file.read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    }
-    return bytes;
-}
-
 std::wstring readUtf8File(const std::wstring& path)
 {
-    return utility::ustring::utf8ToWide(readFile(path));
+    return utility::ustring::utf8ToWide(test_support::readFileBytes(path));
 }
 
 // The InstallDir value, or L"(absent)".
@@ -384,11 +373,12 @@ TEST(InstallerStandinPackageTest, EveryEditionNameServesTheSignedPackage)
 {
     const std::wstring root = test_support::standinRoot();
     ASSERT_FALSE(root.empty());
-    const std::string signedBytes = readFile(packagePath(L"release"));
+    const std::string signedBytes = test_support::readFileBytes(packagePath(L"release"));
     ASSERT_FALSE(signedBytes.empty());
     for (const wchar_t* name : {L"kqinst3.0.exe", L"kqinst4.0.exe", L"kqinst64.exe", L"kqinst9.0.exe",
                                 L"kqinst5.0.exe", L"kqinst5(64).exe"}) {
-        EXPECT_TRUE(readFile(root + L"\\download\\release\\" + name) == signedBytes) << "differs: " << name;
+        const std::string served = test_support::readFileBytes(root + L"\\download\\release\\" + name);
+        EXPECT_TRUE(served == signedBytes) << "differs: " << name;
     }
 }
 

@@ -54,6 +54,9 @@ bool applyFault(const std::wstring& fault, InstallPlan& plan)
 
 }  // namespace
 
+// Written out here rather than taken from the engine's product tables: the
+// stand-in plays the other side of the contract, and sharing the table would
+// let a wrong key pass on both sides.
 std::wstring registryKeyOfKind(int kind)
 {
     switch (kind) {
@@ -70,12 +73,14 @@ std::wstring registryKeyOfKind(int kind)
 InstallPlan planInstall(const InstallCommandLine& commandLine)
 {
     InstallPlan plan;
-    const std::wstring fault = commandLine.fault.empty() ? environmentValue(L"VANTOR_INSTALLER_FAULT") : commandLine.fault;
+    const std::wstring fault =
+        commandLine.fault.empty() ? environmentValue(L"VANTOR_INSTALLER_FAULT") : commandLine.fault;
     if (!applyFault(fault, plan)) {
         plan.valid = false;
         plan.problem = L"unknown fault mode: " + fault;
     }
-    const std::wstring kindText = commandLine.kind.empty() ? environmentValue(L"VANTOR_INSTALLER_KIND") : commandLine.kind;
+    const std::wstring kindText =
+        commandLine.kind.empty() ? environmentValue(L"VANTOR_INSTALLER_KIND") : commandLine.kind;
     unsigned long kind = 3;
     if (!kindText.empty() && !parseWhole(kindText, 5, kind)) {
         plan.valid = false;
