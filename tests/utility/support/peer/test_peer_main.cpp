@@ -2,7 +2,7 @@
 // tests. A GUI program, so that starting it never opens a console.
 //
 //   (no arguments)                    exit with 0
-//   exit <code>                       exit with <code>
+//   exit <code> [anything]            exit with <code>
 //   wait <event> <code>               wait (up to 60 s) for the named event, then exit with <code>
 //   second-instance <name>            start as a second copy of the installer would: when the
 //                                     single-instance mutex <name> exists, post 11123 to the
@@ -112,7 +112,7 @@ int main()
         return 0;
     }
     const std::wstring& mode = args[0];
-    if (mode == L"exit" && args.size() == 2) {
+    if (mode == L"exit" && args.size() >= 2) {
         return number(args[1]);
     }
     if (mode == L"wait" && args.size() == 3) {
