@@ -31,14 +31,24 @@ const wchar_t* textOrNull(const std::wstring& text)
 
 WindowIPC::~WindowIPC()
 {
-    // The window points back at this object: it must not outlive it.
+    releaseOwnWindow();
+}
+
+void WindowIPC::releaseOwnWindow()
+{
+    // The window points back at this object: it must not outlive it, nor be
+    // left behind when the object takes another window.
     if (ownsWindow_ && window_ != nullptr) {
         ::DestroyWindow(window_);
     }
+    window_ = nullptr;
+    ownsWindow_ = false;
+    handler_ = nullptr;
 }
 
 bool WindowIPC::create(const std::wstring& className, IWindowIPCHandle* handler)
 {
+    releaseOwnWindow();
     const HINSTANCE instance = thisModule();
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
@@ -63,11 +73,11 @@ bool WindowIPC::create(const std::wstring& className, IWindowIPCHandle* handler)
 
 bool WindowIPC::open(const std::wstring& className, const std::wstring& windowName)
 {
+    releaseOwnWindow();
     // FindWindowExW leaves the last error alone when it simply finds nothing,
     // and a stale error must not be reported as this call's.
     ::SetLastError(ERROR_SUCCESS);
     window_ = ::FindWindowExW(nullptr, nullptr, textOrNull(className), textOrNull(windowName));
-    ownsWindow_ = false;
     if (window_ == nullptr) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) {

@@ -41,13 +41,14 @@ public:
     WindowIPC(const WindowIPC&) = delete;
     WindowIPC& operator=(const WindowIPC&) = delete;
 
-    // Receiver: registers the class (a failed registration, such as a class
+    // Receiver: destroys a window this object made before, registers the class (a failed registration, such as a class
     // registered before, is ignored) and creates a hidden window of it. The
     // handler is kept only when the window came into being.
     bool create(const std::wstring& className, IWindowIPCHandle* handler);
 
     // Sender: finds a top-level window by class and title (an empty text
-    // matches any) and keeps it, or no window.
+    // matches any) and keeps it, or no window. A receiver window this object
+    // made before is destroyed first.
     bool open(const std::wstring& className, const std::wstring& windowName);
     bool openClass(const std::wstring& className);
 
@@ -62,6 +63,8 @@ public:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    void releaseOwnWindow();
+
     HWND window_ = nullptr;
     IWindowIPCHandle* handler_ = nullptr;
     // Set only for a window this object created, so that a sender never

@@ -163,6 +163,22 @@ TEST(WindowIpcTest, WindowGoesWithTheReceiver)
     EXPECT_FALSE(::IsWindow(window));
 }
 
+TEST(WindowIpcTest, TakingAnotherWindowDestroysTheOneItMade)
+{
+    RecordingHandler handler;
+    WindowIPC receiver;
+    const std::wstring name = className(L"again");
+    ASSERT_TRUE(receiver.create(name, &handler));
+    const HWND first = receiver.window();
+    ASSERT_TRUE(receiver.create(name, &handler));
+    EXPECT_FALSE(::IsWindow(first));
+    EXPECT_TRUE(::IsWindow(receiver.window()));
+
+    const HWND second = receiver.window();
+    EXPECT_FALSE(receiver.openClass(className(L"nobody")));
+    EXPECT_FALSE(::IsWindow(second));
+}
+
 TEST(WindowIpcTest, WindowDestroyedFromOutsideLeavesTheReceiverWithoutWindow)
 {
     RecordingHandler handler;
