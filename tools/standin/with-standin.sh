@@ -42,7 +42,7 @@ trap stop_server EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-python3 "$here/serve.py" --root "$root" --port-file "$state/port" \
+python3 "$here/serve.py" --root "$root" --port-file "$state/port" --analytics-verifier signed \
   ${VANTOR_STANDIN_VERBOSE:+--verbose} </dev/null >&2 &
 server_pid=$!
 
