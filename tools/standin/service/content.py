@@ -55,6 +55,7 @@ def _write_body(handler, source, first, length, rate):
 
 def reset_connection(handler):
     """Closes the connection with a TCP reset instead of an orderly close."""
+    handler.close_connection = True
     connection = handler.connection
     connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     # The read file holds a reference that would defer the real close.

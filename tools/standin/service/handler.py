@@ -131,6 +131,9 @@ class StandinHandler(BaseHTTPRequestHandler):
                 continue
             effects = faults.settle(chain, self.server.flaky, "Range" in self.headers)
             if effects.redirects:
+                # Read first: closing on an unread body would reset the
+                # connection under the redirect.
+                read_body(self, MAX_UPLOAD_BYTES)
                 content.send_redirect(self, faults.redirect_target(self.path, effects.redirects - 1))
                 return
             self.service_effects = effects
