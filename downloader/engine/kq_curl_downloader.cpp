@@ -142,25 +142,36 @@ bool finishMemoryTransfer(CURLcode code, MemorySink& sink, std::string& reply)
     return true;
 }
 
-}  // namespace
-
-bool KQCurlDownloader::downloadMemory(std::string& reply, const std::string& url, const HeaderLines& headers)
+// The memory fetch and the post: a fresh handle, the reply in memory, the
+// fixed headers and options; `ownOptions` adds what differs.
+template <typename OwnOptions>
+bool runMemoryTransfer(std::string& reply, const std::string& url, const char* contentType,
+                       const KQCurlDownloader::HeaderLines& headers, curl_write_callback write, OwnOptions ownOptions)
 {
-    WRITE_LOG(L"KQCurlDownloader::downloadMemory start");
     ScopedCurl curl = engine::openCurlEasy();
     if (!curl) {
         WRITE_LOG(L"curl init error");
         return false;
     }
     MemorySink sink;
-    const ScopedCurlHeaders list = headerList(kFormContentType, headers);
-    setCommonOptions(curl.get(), WriteMemoryCallback, &sink);
+    const ScopedCurlHeaders list = headerList(contentType, headers);
+    setCommonOptions(curl.get(), write, &sink);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
+    ownOptions(curl.get());
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, kMemoryTotalTimeoutMs);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     return finishMemoryTransfer(curl_easy_perform(curl.get()), sink, reply);
+}
+
+}  // namespace
+
+bool KQCurlDownloader::downloadMemory(std::string& reply, const std::string& url, const HeaderLines& headers)
+{
+    WRITE_LOG(L"KQCurlDownloader::downloadMemory start");
+    return runMemoryTransfer(reply, url, kFormContentType, headers, WriteMemoryCallback, [](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kMemoryTotalTimeoutMs);
+    });
 }
 
 bool KQCurlDownloader::postRequest(const std::string& ansiBody, std::string& reply, const std::string& url,
@@ -173,22 +184,12 @@ bool KQCurlDownloader::postUtf8Request(const std::string& utf8Body, std::string&
                                        const HeaderLines& headers)
 {
     WRITE_LOG(L"KQCurlDownloader::postRequest start");
-    ScopedCurl curl = engine::openCurlEasy();
-    if (!curl) {
-        WRITE_LOG(L"curl init error");
-        return false;
-    }
-    MemorySink sink;
-    const ScopedCurlHeaders list = headerList(kJsonContentType, headers);
-    setCommonOptions(curl.get(), WriteMemoryCallbackPost, &sink);
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
-    curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, utf8Body.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(utf8Body.size()));
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    return finishMemoryTransfer(curl_easy_perform(curl.get()), sink, reply);
+    // No limit on the whole post: only connecting is timed.
+    return runMemoryTransfer(reply, url, kJsonContentType, headers, WriteMemoryCallbackPost, [&utf8Body](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, utf8Body.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(utf8Body.size()));
+    });
 }
 
 bool KQCurlDownloader::downloadFile(const std::wstring& path, const std::string& url,

@@ -2,6 +2,7 @@
 
 #include "downloader/engine/kq_oss_upload_helper.h"
 #include "downloader/engine/kq_reporter.h"
+#include "downloader/engine/log_file_open.h"
 #include "downloader/engine/log_zip.h"
 #include "utility/log.h"
 #include "utility/scoped_resource.h"
@@ -88,9 +89,7 @@ bool writeAll(HANDLE file, const void* bytes, DWORD count)
 // for writing elsewhere (this program's own is).
 void copyTail(HANDLE out, const std::wstring& path, DWORD tailBytes)
 {
-    utility::ScopedFileHandle log(::CreateFileW(path.c_str(), GENERIC_READ,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const utility::ScopedFileHandle log = openLogForReading(path);
     if (!log) {
         WRITE_LOG(L"cant open file %s", path.c_str());
         return;

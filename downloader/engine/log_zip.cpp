@@ -1,5 +1,6 @@
 #include "downloader/engine/log_zip.h"
 
+#include "downloader/engine/log_file_open.h"
 #include "utility/log.h"
 #include "utility/scoped_resource.h"
 #include "utility/ustring.h"
@@ -49,10 +50,7 @@ zip_fileinfo entryInfo(HANDLE file)
 // One entry; a file that cannot be opened or read is skipped.
 void addFile(zipFile archive, const std::wstring& path)
 {
-    // Full sharing: the program's own log is open for writing meanwhile.
-    utility::ScopedFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const utility::ScopedFileHandle file = openLogForReading(path);
     if (!file) {
         WRITE_LOG(L"cant open file %s", path.c_str());
         return;

@@ -1,5 +1,6 @@
 #include "downloader/engine/kq_curl_downloader.h"
 
+#include "tests/downloader/engine/support/log_lines.h"
 #include "tests/downloader/engine/support/standin_records.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/http_download_probe.h"
@@ -11,6 +12,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,13 +24,6 @@ using test_support::standinToken;
 
 constexpr std::uint64_t kSize = 300000;
 constexpr std::uint64_t kSeed = 23;
-
-bool logged(const testsupport::LogCapture& capture, const std::wstring& prefix)
-{
-    const auto texts = capture.texts();
-    return std::any_of(texts.begin(), texts.end(),
-                       [&prefix](const std::wstring& text) { return text.rfind(prefix, 0) == 0; });
-}
 
 struct Report {
     int percent;
@@ -43,6 +38,12 @@ struct FileRow {
     int status;          // 0: the file holds the content, else the stand-in's page for it
     bool reportsProgress;
 };
+
+// Test lists show the row name instead of a byte dump.
+void PrintTo(const FileRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class CurlFileFetch : public ::testing::TestWithParam<FileRow> {};
 
@@ -64,12 +65,12 @@ TEST_P(CurlFileFetch, WritesTheReplyOrFailsLeavingABeginning)
         // The file was created anew; what stays is a correct beginning.
         ASSERT_LT(written.size(), content.size());
         EXPECT_EQ(content.substr(0, written.size()), written);
-        EXPECT_TRUE(logged(capture, L"download error "));
-        EXPECT_TRUE(logged(capture, L"curl download file error "));
+        EXPECT_TRUE(enginetest::hasLogLine(capture, L"download error "));
+        EXPECT_TRUE(enginetest::hasLogLine(capture, L"curl download file error "));
         return;
     }
     EXPECT_EQ(row.status == 0 ? content : "stand-in fault: status " + std::to_string(row.status) + "\n", written);
-    EXPECT_TRUE(logged(capture, L"curl download  file sucess"));
+    EXPECT_TRUE(enginetest::hasLogLine(capture, L"curl download  file sucess"));
     EXPECT_EQ(row.reportsProgress, !reports.empty());
     for (const Report& report : reports) {
         EXPECT_LE(report.percent, 99);
@@ -125,7 +126,7 @@ TEST(CurlFileFetchPlain, MissingFolderFailsAtOnce)
     testsupport::ScratchFolder folder;
     const std::wstring path = folder.pathOf(L"missing\\package.bin");
     EXPECT_FALSE(KQCurlDownloader::downloadFile(path, standinUrlA(L"/gen/10/1"), {}));
-    EXPECT_TRUE(logged(capture, L"openfile error path : " + path + L". " + std::to_wstring(ERROR_PATH_NOT_FOUND)));
+    EXPECT_TRUE(enginetest::hasLogLine(capture, L"openfile error path : " + path + L". " + std::to_wstring(ERROR_PATH_NOT_FOUND)));
     EXPECT_FALSE(testsupport::isFolder(folder.pathOf(L"missing")));
 }
 
@@ -179,6 +180,12 @@ struct UploadRow {
     std::wstring logPrefix;  // of the line that tells why
 };
 
+// Test lists show the row name instead of a byte dump.
+void PrintTo(const UploadRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class CurlUpload : public ::testing::TestWithParam<UploadRow> {};
 
 TEST_P(CurlUpload, SucceedsOnlyOnTwoHundred)
@@ -192,7 +199,7 @@ TEST_P(CurlUpload, SucceedsOnlyOnTwoHundred)
     const std::string url = withFault(uploadUrl(token, row.chain), utility::ustring::wideToAnsi(token), row.putFault);
     testsupport::LogCapture capture;
     ASSERT_EQ(row.succeeds, KQCurlDownloader::uploadFile(path, url, "application/zip"));
-    EXPECT_TRUE(logged(capture, row.logPrefix));
+    EXPECT_TRUE(enginetest::hasLogLine(capture, row.logPrefix));
     const auto slots = enginetest::readUploads(token);
     ASSERT_EQ(1u, slots.size());
     EXPECT_EQ(row.stored, slots[0].stored);
@@ -221,7 +228,7 @@ TEST(CurlUploadPlain, MissingFileFails)
     testsupport::ScratchFolder folder;
     const std::wstring path = folder.pathOf(L"none.zip");
     EXPECT_FALSE(KQCurlDownloader::uploadFile(path, standinUrlA(L"/t/x/put/u1"), "application/zip"));
-    EXPECT_TRUE(logged(capture, L"failed to open file: " + path));
+    EXPECT_TRUE(enginetest::hasLogLine(capture, L"failed to open file: " + path));
 }
 
 TEST(CurlUploadPlain, ClosedPortFails)

@@ -1,5 +1,6 @@
 #include "downloader/engine/kq_curl_downloader.h"
 
+#include "tests/downloader/engine/support/log_lines.h"
 #include "tests/downloader/engine/support/standin_records.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/http_download_probe.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -23,13 +25,6 @@ constexpr char kUntouched[] = "reply before the call";
 constexpr char kUserAgent[] =
     "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/69.0.2228.0 Safari/537.36";
 
-bool logged(const testsupport::LogCapture& capture, const std::wstring& prefix)
-{
-    const auto texts = capture.texts();
-    return std::any_of(texts.begin(), texts.end(),
-                       [&prefix](const std::wstring& text) { return text.rfind(prefix, 0) == 0; });
-}
-
 std::string faultPage(int status)
 {
     return "stand-in fault: status " + std::to_string(status) + "\n";
@@ -43,6 +38,12 @@ struct MemoryRow {
     int status;          // 0: the reply is the content, else the stand-in's page for it
 };
 
+// Test lists show the row name instead of a byte dump.
+void PrintTo(const MemoryRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class CurlMemoryFetch : public ::testing::TestWithParam<MemoryRow> {};
 
 TEST_P(CurlMemoryFetch, GivesTheReplyWhateverItsStatusOrFailsLeavingItUntouched)
@@ -54,11 +55,11 @@ TEST_P(CurlMemoryFetch, GivesTheReplyWhateverItsStatusOrFailsLeavingItUntouched)
     ASSERT_EQ(row.succeeds, result);
     if (!row.succeeds) {
         EXPECT_EQ(kUntouched, reply);
-        EXPECT_TRUE(logged(capture, L"curl download error "));
+        EXPECT_TRUE(enginetest::hasLogLine(capture, L"curl download error "));
         return;
     }
     EXPECT_EQ(row.status == 0 ? testsupport::generatedContent(row.size, kSeed) : faultPage(row.status), reply);
-    EXPECT_TRUE(logged(capture, L"curl download sucess " + std::to_wstring(reply.size())));
+    EXPECT_TRUE(enginetest::hasLogLine(capture, L"curl download sucess " + std::to_wstring(reply.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,6 +117,12 @@ struct PostRow {
     int status;          // 0: the service's own reply, else the stand-in's page
     bool stored;         // the service saw the body
 };
+
+// Test lists show the row name instead of a byte dump.
+void PrintTo(const PostRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class CurlPost : public ::testing::TestWithParam<PostRow> {};
 

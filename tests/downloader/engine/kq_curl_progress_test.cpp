@@ -30,6 +30,12 @@ struct ProgressRow {
     DWORD lastTickAfter;
 };
 
+// Test lists show the row name instead of a byte dump.
+void PrintTo(const ProgressRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class CurlProgressRule : public ::testing::TestWithParam<ProgressRow> {};
 
 TEST_P(CurlProgressRule, ReportsAtMostOncePerSecondAndNeverAHundred)

@@ -1,6 +1,7 @@
 #include "downloader/engine/kq_reporter.h"
 
 #include "downloader/engine/kq_report_batch.h"
+#include "tests/downloader/engine/support/log_lines.h"
 #include "tests/downloader/engine/support/standin_records.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/log_capture.h"
@@ -33,24 +34,6 @@ std::vector<StoredBatch> waitForBatches(const std::wstring& token, std::size_t c
             return batches;
         }
         ::Sleep(50);
-    }
-}
-
-bool waitForLog(const testsupport::LogCapture& capture, const std::wstring& prefix, int occurrences = 1,
-                DWORD timeoutMs = 10000)
-{
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        const auto texts = capture.texts();
-        const auto seen = std::count_if(texts.begin(), texts.end(),
-                                        [&prefix](const std::wstring& text) { return text.rfind(prefix, 0) == 0; });
-        if (seen >= occurrences) {
-            return true;
-        }
-        if (::GetTickCount() - start > timeoutMs) {
-            return false;
-        }
-        ::Sleep(20);
     }
 }
 
@@ -133,7 +116,7 @@ TEST_F(ReporterTest, WakeWithAnEmptyQueuePostsNothing)
     KQReporter reporter(kLongInterval);
     reporter.start(L"42", L"DEV-1");
     reporter.wakeEvent();
-    ASSERT_TRUE(waitForLog(capture, L"no body"));
+    ASSERT_TRUE(enginetest::waitForLogLine(capture, L"no body"));
     reporter.shutdown();
     EXPECT_TRUE(enginetest::readBatches(token).empty());
     const auto texts = capture.texts();
@@ -147,7 +130,7 @@ TEST_F(ReporterTest, ExitSendsTheQueuedEventsAsOneLastBatch)
     reporter.start(L"42", L"DEV-1");
     // A thread that has not run yet would see the quit flag first and end
     // at once, as it does when the program quits before the reporter starts.
-    ASSERT_TRUE(waitForLog(capture, L"waitfor event"));
+    ASSERT_TRUE(enginetest::waitForLogLine(capture, L"waitfor event"));
     reporter.addEvent(L"downloader_install_fail");
     reporter.addEvent(L"downloader_exit");
     reporter.shutdown(KQReporter::kShutdownWaitMs);
@@ -162,7 +145,7 @@ TEST_F(ReporterTest, VersionIdsAndFillerPropertiesArriveAsUtf8)
     KQReporter reporter(kLongInterval);
     reporter.setEmulatorVersion(L"9.0.1");
     reporter.start(L"4242", L"DEV-\u00e9");
-    ASSERT_TRUE(waitForLog(capture, L"waitfor event"));
+    ASSERT_TRUE(enginetest::waitForLogLine(capture, L"waitfor event"));
     reporter.addEvent(L"downloader_jump", [](JsonValue& properties, rapidjson::CrtAllocator& allocator) {
         JsonValue text;
         properties.AddMember("target", setJsonString(text, L"\u65e5\u672c \u2713"), allocator);
@@ -187,7 +170,7 @@ TEST_F(ReporterTest, EventsFromManyThreadsArriveExactlyOnce)
     testsupport::LogCapture capture;
     KQReporter reporter(kLongInterval);
     reporter.start(L"42", L"DEV-1");
-    ASSERT_TRUE(waitForLog(capture, L"waitfor event"));
+    ASSERT_TRUE(enginetest::waitForLogLine(capture, L"waitfor event"));
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread) {
         threads.emplace_back([&reporter, thread] {
@@ -229,7 +212,7 @@ TEST_F(ReporterTest, FailedPostDropsItsBatchAndTheNextOneIsSent)
         reporter.addEvent(L"lost_1");
         reporter.addEvent(L"lost_2");
         reporter.addEvent(L"lost_3");
-        ASSERT_TRUE(waitForLog(capture, L"report ret:"));
+        ASSERT_TRUE(enginetest::waitForLogLine(capture, L"report ret:"));
     }
     ServiceOverride back(enginetest::tokenOrigin(token));
     reporter.addEvent(L"kept_1");
@@ -250,7 +233,7 @@ TEST_F(ReporterTest, ServerErrorReplyIsLoggedAndNotRepeated)
     reporter.addEvent(L"a");
     reporter.addEvent(L"b");
     reporter.addEvent(L"c");
-    ASSERT_TRUE(waitForLog(capture, L"report ret:stand-in fault: status 500"));
+    ASSERT_TRUE(enginetest::waitForLogLine(capture, L"report ret:stand-in fault: status 500"));
     reporter.shutdown();
     // The service saw the batch once, whatever it answered.
     EXPECT_EQ(1u, enginetest::readBatches(token).size());

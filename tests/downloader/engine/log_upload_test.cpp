@@ -1,6 +1,7 @@
 #include "downloader/engine/log_upload.h"
 
 #include "downloader/engine/kq_reporter.h"
+#include "tests/downloader/engine/support/log_lines.h"
 #include "tests/downloader/engine/support/standin_records.h"
 #include "tests/downloader/engine/support/zip_reader.h"
 #include "tests/support/standin.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <future>
 #include <regex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,13 +44,6 @@ struct CompletionRecord {
     std::wstring objectName;
     DWORD threadId = 0;
 };
-
-bool logged(const testsupport::LogCapture& capture, const std::wstring& prefix)
-{
-    const auto texts = capture.texts();
-    return std::any_of(texts.begin(), texts.end(),
-                       [&prefix](const std::wstring& text) { return text.rfind(prefix, 0) == 0; });
-}
 
 class LogUploadTest : public ::testing::Test {
 protected:
@@ -192,6 +187,12 @@ struct FailureRow {
     bool urlRequested;           // the upload-URL service saw the request
 };
 
+// Test lists show the row name instead of a byte dump.
+void PrintTo(const FailureRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class LogUploadFailure : public LogUploadTest, public ::testing::WithParamInterface<FailureRow> {};
 
 TEST_P(LogUploadFailure, EndsInTheCompletionWithNothingStored)
@@ -209,7 +210,7 @@ TEST_P(LogUploadFailure, EndsInTheCompletionWithNothingStored)
     }
     EXPECT_FALSE(record.ok);
     EXPECT_EQ(L"", record.objectName);
-    EXPECT_TRUE(logged(capture, row.logPrefix));
+    EXPECT_TRUE(enginetest::hasLogLine(capture, row.logPrefix));
     const auto slots = enginetest::readUploads(token);
     EXPECT_EQ(row.urlRequested, !slots.empty());
     for (const auto& slot : slots) {
@@ -239,7 +240,7 @@ TEST_F(LogUploadTest, CollectionThatCannotBeWrittenEndsInTheCompletion)
     testsupport::LogCapture capture;
     const CompletionRecord record = runSync();
     EXPECT_FALSE(record.ok);
-    EXPECT_TRUE(logged(capture, L"cant open file "));
+    EXPECT_TRUE(enginetest::hasLogLine(capture, L"cant open file "));
     EXPECT_TRUE(enginetest::readUploads(token).empty());
 }
 
@@ -274,7 +275,7 @@ TEST_F(LogUploadTest, ExitReportNamesTheStoredObjectAndIsSentAtOnce)
     engine::reportExit(L"downloading");
     const auto slots = enginetest::readUploads(token);
     ASSERT_EQ(1u, slots.size());
-    EXPECT_TRUE(logged(capture, L"upload log file end " + std::wstring(slots[0].objectName.begin(),
+    EXPECT_TRUE(enginetest::hasLogLine(capture, L"upload log file end " + std::wstring(slots[0].objectName.begin(),
                                                                          slots[0].objectName.end())));
     const auto events = reportEvents(token, 1);
     ASSERT_EQ(1u, events.size());
