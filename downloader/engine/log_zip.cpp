@@ -90,6 +90,8 @@ bool zipFiles(const std::list<std::wstring>& files, const std::wstring& archiveP
     }
     if (zipClose(archive.release(), nullptr) != ZIP_OK) {
         WRITE_LOG(L"cant finish zip %s", archivePath.c_str());
+        // An archive without its directory must not be uploaded as a log.
+        ::DeleteFileW(archivePath.c_str());
         return false;
     }
     return true;
