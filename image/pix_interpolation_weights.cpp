@@ -1,0 +1,191 @@
+// Weight functions of the interpolation kernels, each of the signed distance
+// from the sample point to a tap, and the Bessel function behind one of them.
+#include "image/pix_image.h"
+
+#include <cmath>
+
+namespace {
+
+// Single precision, like the rest of the interpolation arithmetic.
+constexpr float kPi = 3.1415927f;
+
+float cubeIfPositive(float base)
+{
+    return base > 0.0f ? base * base * base : 0.0f;
+}
+
+float sinc(float u)
+{
+    if (u == 0.0f) {
+        return 1.0f;
+    }
+    const float angle = kPi * u;
+    return std::sin(angle) / angle;
+}
+
+// J1 below 8 by its power series: the terms stay under 100 there, so double
+// precision keeps far more than the single precision the kernels need.
+double besselJ1Series(double x)
+{
+    const double half = x / 2.0;
+    const double halfSquared = half * half;
+    double term = half;
+    double sum = term;
+    for (int k = 1; k < 40; ++k) {
+        term *= -halfSquared / (static_cast<double>(k) * static_cast<double>(k + 1));
+        sum += term;
+        if (std::fabs(term) < 1e-17 * std::fabs(sum)) {
+            break;
+        }
+    }
+    return sum;
+}
+
+// J1 from 8 on by Hankel's asymptotic expansion; its terms shrink until
+// k is about 2x, far past the eight used here.
+double besselJ1Asymptotic(double x)
+{
+    constexpr double kMu = 4.0;  // 4 x order^2
+    double coefficient = 1.0;    // a_k(1) / x^k
+    double p = 1.0;
+    double q = 0.0;
+    for (int k = 1; k <= 8; ++k) {
+        const double odd = 2.0 * k - 1.0;
+        coefficient *= (kMu - odd * odd) / (8.0 * k * x);
+        // a_k / x^k goes to Q for odd k and to P for even k, with signs
+        // alternating within each series.
+        const double sign = ((k / 2) % 2 == 0) ? 1.0 : -1.0;
+        if (k % 2 == 1) {
+            q += sign * coefficient;
+        } else {
+            p += sign * coefficient;
+        }
+    }
+    const double pi = 3.14159265358979323846;
+    const double chi = x - 0.75 * pi;
+    return std::sqrt(2.0 / (pi * x)) * (p * std::cos(chi) - q * std::sin(chi));
+}
+
+}  // namespace
+
+float PixImage::WeightCubicSpline(float d)
+{
+    if (d > 2.0f) {
+        return 0.0f;
+    }
+    return (cubeIfPositive(d + 2.0f) - 4.0f * cubeIfPositive(d + 1.0f) + 6.0f * cubeIfPositive(d) -
+            4.0f * cubeIfPositive(d - 1.0f)) /
+           6.0f;
+}
+
+float PixImage::WeightCubicSharp(float d)
+{
+    const float ad = std::fabs(d);
+    const float d2 = d * d;
+    if (ad < 1.0f) {
+        return 1.0f - 2.0f * d2 + ad * d2;
+    }
+    if (ad < 2.0f) {
+        return 4.0f - 8.0f * ad + 5.0f * d2 - ad * d2;
+    }
+    return 0.0f;
+}
+
+float PixImage::WeightCubic(float d, float a)
+{
+    const float ad = std::fabs(d);
+    const float d2 = d * d;
+    if (ad < 1.0f) {
+        return (a + 2.0f) * ad * d2 - (a + 3.0f) * d2 + 1.0f;
+    }
+    if (ad < 2.0f) {
+        return a * ad * d2 - 5.0f * a * d2 + 8.0f * a * ad - 4.0f * a;
+    }
+    return 0.0f;
+}
+
+float PixImage::WeightWindowedSinc(float d, float radius)
+{
+    if (d == 0.0f) {
+        return 1.0f;
+    }
+    if (std::fabs(d) > radius) {
+        return 0.0f;
+    }
+    return sinc(d) * sinc(d / radius);
+}
+
+float PixImage::WeightSmoothStep(float d)
+{
+    const float ad = std::fabs(d);
+    return ad < 1.0f ? (2.0f * ad - 3.0f) * d * d + 1.0f : 0.0f;
+}
+
+float PixImage::WeightSmoothStep92(float d)
+{
+    const float ad = std::fabs(d);
+    return ad < 1.0f ? 1.0f + 0.92f * (2.0f * ad - 3.0f) * d * d : 0.0f;
+}
+
+float PixImage::WeightHannSinc(float d)
+{
+    if (d == 0.0f) {
+        return 1.0f;
+    }
+    if (std::fabs(d) > 1.0f) {
+        return 0.0f;
+    }
+    return (0.5f * std::cos(kPi * d) + 0.5f) * sinc(d);
+}
+
+float PixImage::WeightSinc(float d)
+{
+    return sinc(d);
+}
+
+float PixImage::WeightQuadraticSpline(float d)
+{
+    const float ad = std::fabs(d);
+    if (ad < 0.5f) {
+        return 0.75f - d * d;
+    }
+    if (ad < 1.5f) {
+        const float t = ad - 1.5f;
+        return 0.5f * t * t;
+    }
+    return 0.0f;
+}
+
+float PixImage::WeightMitchellNetravali(float d)
+{
+    // B = C = 1/3, in the constants' single-precision spelling.
+    const float ad = std::fabs(d);
+    const float d2 = d * d;
+    if (ad < 1.0f) {
+        return 1.1666666f * ad * d2 - 2.0f * d2 + 0.8888889f;
+    }
+    if (ad < 2.0f) {
+        return -0.38888887f * ad * d2 + 2.0f * d2 - 3.3333333f * ad + 1.7777778f;
+    }
+    return 0.0f;
+}
+
+float PixImage::WeightCatmullRom(float d)
+{
+    const float ad = std::fabs(d);
+    const float d2 = d * d;
+    if (ad < 1.0f) {
+        return 1.5f * ad * d2 - 2.5f * d2 + 1.0f;
+    }
+    if (ad < 2.0f) {
+        return -0.5f * ad * d2 + 2.5f * d2 - 4.0f * ad + 2.0f;
+    }
+    return 0.0f;
+}
+
+double PixImage::BesselJ1(double x)
+{
+    const double ax = std::fabs(x);
+    const double value = ax < 8.0 ? besselJ1Series(ax) : besselJ1Asymptotic(ax);
+    return x < 0.0 ? -value : value;
+}
