@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "image/pix_image.h"
+#include "image/pix_interpolation_kernels.h"
 
 namespace {
 
@@ -71,84 +72,12 @@ struct ChannelSums {
     }
 };
 
-using WeightFunction = float (*)(float);
-
-float weightBicubic(float d)
-{
-    return PixImage::WeightCubic(d, -0.5f);
-}
-
-float weightLanczos(float d)
-{
-    return PixImage::WeightWindowedSinc(d, 6.0f);
-}
-
-float weightBox(float d)
-{
-    return (d >= -0.5f && d < 0.5f) ? 1.0f : 0.0f;
-}
-
-float weightBlackman(float d)
-{
-    constexpr float kPi = 3.1415927f;
-    return 0.42f + 0.5f * std::cos(kPi * d) + 0.08f * std::cos(2.0f * kPi * d);
-}
-
-float weightBessel(float d)
-{
-    constexpr float kQuarterPi = 3.1415927f / 4.0f;
-    if (d == 0.0f) {
-        return kQuarterPi;
-    }
-    return static_cast<float>(PixImage::BesselJ1(3.1415927f * d)) / (2.0f * d);
-}
-
-float weightGaussian(float d)
-{
-    constexpr float kSqrtTwoOverPi = 0.797885f;
-    return std::exp(-2.0f * d * d) * kSqrtTwoOverPi;
-}
-
-float weightPower(float d)
-{
-    return std::fabs(d) <= 1.0f ? 1.0f - d * d : 0.0f;
-}
-
-WeightFunction kernelFor(int method)
-{
-    switch (method) {
-    case kPixInterpolateCubicSpline: return &PixImage::WeightCubicSpline;
-    case kPixInterpolateCubicSharp: return &PixImage::WeightCubicSharp;
-    case kPixInterpolateBicubic: return &weightBicubic;
-    case kPixInterpolateLanczos: return &weightLanczos;
-    case kPixInterpolateBox: return &weightBox;
-    case kPixInterpolateSmoothStep: return &PixImage::WeightSmoothStep;
-    case kPixInterpolateSmoothStep92: return &PixImage::WeightSmoothStep92;
-    case kPixInterpolateSinc: return &PixImage::WeightSinc;
-    case kPixInterpolateBlackman: return &weightBlackman;
-    case kPixInterpolateBessel: return &weightBessel;
-    case kPixInterpolateGaussian: return &weightGaussian;
-    case kPixInterpolateQuadraticSpline: return &PixImage::WeightQuadraticSpline;
-    case kPixInterpolateMitchellNetravali: return &PixImage::WeightMitchellNetravali;
-    case kPixInterpolateCatmullRom: return &PixImage::WeightCatmullRom;
-    case kPixInterpolateHannSinc: return &PixImage::WeightHannSinc;
-    case kPixInterpolatePower: return &weightPower;
-    default: return nullptr;
-    }
-}
-
-// Taps on each side: columns x0 - (reach - 1) .. x0 + reach.
-int32_t kernelReach(int method)
-{
-    return method == kPixInterpolateLanczos ? 6 : 2;
-}
-
 constexpr int32_t kMaxTaps = 12;
 
 RGBQUAD kernelColor(const PixImage& image, float x, float y, int method)
 {
-    const WeightFunction weight = kernelFor(method);
-    const int32_t reach = kernelReach(method);
+    const pix_kernels::WeightFunction weight = pix_kernels::weightFor(method);
+    const int32_t reach = pix_kernels::reachOf(method);
     const int32_t taps = 2 * reach;
     const int32_t width = image.Width();
     const int32_t height = image.Height();
@@ -306,7 +235,7 @@ RGBQUAD PixImage::InterpolatedColorAt(float x, float y, int method) const
     if (method == kPixInterpolateNearest) {
         return EdgeColorAt(truncateCoordinate(x + 0.5f), truncateCoordinate(y + 0.5f));
     }
-    if (kernelFor(method) == nullptr) {
+    if (pix_kernels::weightFor(method) == nullptr) {
         return bilinearColor(*this, x, y);
     }
     return kernelColor(*this, x, y, method);

@@ -1,8 +1,12 @@
 // Weight functions of the interpolation kernels, each of the signed distance
-// from the sample point to a tap, and the Bessel function behind one of them.
+// from the sample point to a tap, the Bessel function behind one of them, and
+// the table of kernel methods.
 #include "image/pix_image.h"
+#include "image/pix_interpolation.h"
+#include "image/pix_interpolation_kernels.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -14,13 +18,58 @@ float cubeIfPositive(float base)
     return base > 0.0f ? base * base * base : 0.0f;
 }
 
+constexpr double kPiDouble = 3.14159265358979323846;
+// Beyond this every float is a whole number.
+constexpr float kWholeFloats = 8388608.0f;
+
+// sin(pi r) and cos(pi r) for |r| <= 0.5 by their Taylor series; the last
+// terms left out are below 4e-8 there.
+double sinPiNear(double r)
+{
+    const double x = kPiDouble * r;
+    const double x2 = x * x;
+    return x * (1.0 - x2 / 6.0 * (1.0 - x2 / 20.0 * (1.0 - x2 / 42.0 * (1.0 - x2 / 72.0 * (1.0 - x2 / 110.0 *
+                                                                                       (1.0 - x2 / 156.0))))));
+}
+
+double cosPiNear(double r)
+{
+    const double x = kPiDouble * r;
+    const double x2 = x * x;
+    return 1.0 - x2 / 2.0 * (1.0 - x2 / 12.0 * (1.0 - x2 / 30.0 * (1.0 - x2 / 56.0 * (1.0 - x2 / 90.0 *
+                                                                                     (1.0 - x2 / 132.0)))));
+}
+
+// sin(pi u) and cos(pi u) through the nearest whole number n: the sine is 0
+// exactly at whole u, where the kernels put most of their taps, and this
+// costs a fraction of the C library's float sine, which the sinc kernels
+// call up to 24 times per lookup.
+float sinPi(float u)
+{
+    if (!(std::fabs(u) < kWholeFloats)) {
+        return 0.0f;
+    }
+    const int32_t n = static_cast<int32_t>(u >= 0.0f ? u + 0.5f : u - 0.5f);
+    const double value = sinPiNear(static_cast<double>(u) - n);
+    return static_cast<float>((n & 1) != 0 ? -value : value);
+}
+
+float cosPi(float u)
+{
+    if (!(std::fabs(u) < kWholeFloats)) {
+        return std::cos(kPi * u);
+    }
+    const int32_t n = static_cast<int32_t>(u >= 0.0f ? u + 0.5f : u - 0.5f);
+    const double value = cosPiNear(static_cast<double>(u) - n);
+    return static_cast<float>((n & 1) != 0 ? -value : value);
+}
+
 float sinc(float u)
 {
     if (u == 0.0f) {
         return 1.0f;
     }
-    const float angle = kPi * u;
-    return std::sin(angle) / angle;
+    return sinPi(u) / (kPi * u);
 }
 
 // J1 below 8 by its power series: the terms stay under 100 there, so double
@@ -64,6 +113,46 @@ double besselJ1Asymptotic(double x)
     const double pi = 3.14159265358979323846;
     const double chi = x - 0.75 * pi;
     return std::sqrt(2.0 / (pi * x)) * (p * std::cos(chi) - q * std::sin(chi));
+}
+
+float weightBicubic(float d)
+{
+    return PixImage::WeightCubic(d, -0.5f);
+}
+
+float weightLanczos(float d)
+{
+    return PixImage::WeightWindowedSinc(d, 6.0f);
+}
+
+float weightBox(float d)
+{
+    return (d >= -0.5f && d < 0.5f) ? 1.0f : 0.0f;
+}
+
+float weightBlackman(float d)
+{
+    return 0.42f + 0.5f * cosPi(d) + 0.08f * cosPi(2.0f * d);
+}
+
+float weightBessel(float d)
+{
+    constexpr float kQuarterPi = 3.1415927f / 4.0f;
+    if (d == 0.0f) {
+        return kQuarterPi;
+    }
+    return static_cast<float>(PixImage::BesselJ1(3.1415927f * d)) / (2.0f * d);
+}
+
+float weightGaussian(float d)
+{
+    constexpr float kSqrtTwoOverPi = 0.797885f;
+    return std::exp(-2.0f * d * d) * kSqrtTwoOverPi;
+}
+
+float weightPower(float d)
+{
+    return std::fabs(d) <= 1.0f ? 1.0f - d * d : 0.0f;
 }
 
 }  // namespace
@@ -135,7 +224,7 @@ float PixImage::WeightHannSinc(float d)
     if (std::fabs(d) > 1.0f) {
         return 0.0f;
     }
-    return (0.5f * std::cos(kPi * d) + 0.5f) * sinc(d);
+    return (0.5f * cosPi(d) + 0.5f) * sinc(d);
 }
 
 float PixImage::WeightSinc(float d)
@@ -189,3 +278,35 @@ double PixImage::BesselJ1(double x)
     const double value = ax < 8.0 ? besselJ1Series(ax) : besselJ1Asymptotic(ax);
     return x < 0.0 ? -value : value;
 }
+
+namespace pix_kernels {
+
+WeightFunction weightFor(int method)
+{
+    switch (method) {
+    case kPixInterpolateCubicSpline: return &PixImage::WeightCubicSpline;
+    case kPixInterpolateCubicSharp: return &PixImage::WeightCubicSharp;
+    case kPixInterpolateBicubic: return &weightBicubic;
+    case kPixInterpolateLanczos: return &weightLanczos;
+    case kPixInterpolateBox: return &weightBox;
+    case kPixInterpolateSmoothStep: return &PixImage::WeightSmoothStep;
+    case kPixInterpolateSmoothStep92: return &PixImage::WeightSmoothStep92;
+    case kPixInterpolateSinc: return &PixImage::WeightSinc;
+    case kPixInterpolateBlackman: return &weightBlackman;
+    case kPixInterpolateBessel: return &weightBessel;
+    case kPixInterpolateGaussian: return &weightGaussian;
+    case kPixInterpolateQuadraticSpline: return &PixImage::WeightQuadraticSpline;
+    case kPixInterpolateMitchellNetravali: return &PixImage::WeightMitchellNetravali;
+    case kPixInterpolateCatmullRom: return &PixImage::WeightCatmullRom;
+    case kPixInterpolateHannSinc: return &PixImage::WeightHannSinc;
+    case kPixInterpolatePower: return &weightPower;
+    default: return nullptr;
+    }
+}
+
+int32_t reachOf(int method)
+{
+    return method == kPixInterpolateLanczos ? 6 : 2;
+}
+
+}  // namespace pix_kernels
