@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -73,17 +74,34 @@ float sinc(float u)
 }
 
 // J1 below 8 by its power series: the terms stay under 100 there, so double
-// precision keeps far more than the single precision the kernels need.
+// precision keeps far more than the single precision the kernels need, and
+// the sum can stop once a term no longer moves its ninth digit. The divisors
+// k (k + 1) come from a table: the Bessel kernel evaluates this eight times
+// per lookup.
+constexpr int kSeriesTerms = 40;
+
+struct SeriesDivisors {
+    double inverse[kSeriesTerms];
+    constexpr SeriesDivisors() : inverse()
+    {
+        for (int k = 1; k < kSeriesTerms; ++k) {
+            inverse[k] = 1.0 / (static_cast<double>(k) * static_cast<double>(k + 1));
+        }
+    }
+};
+
+constexpr SeriesDivisors kSeriesDivisors;
+
 double besselJ1Series(double x)
 {
     const double half = x / 2.0;
     const double halfSquared = half * half;
     double term = half;
     double sum = term;
-    for (int k = 1; k < 40; ++k) {
-        term *= -halfSquared / (static_cast<double>(k) * static_cast<double>(k + 1));
+    for (int k = 1; k < kSeriesTerms; ++k) {
+        term *= -halfSquared * kSeriesDivisors.inverse[k];
         sum += term;
-        if (std::fabs(term) < 1e-17 * std::fabs(sum)) {
+        if (std::fabs(term) < 1e-10 * std::fabs(sum)) {
             break;
         }
     }
@@ -144,10 +162,34 @@ float weightBessel(float d)
     return static_cast<float>(PixImage::BesselJ1(3.1415927f * d)) / (2.0f * d);
 }
 
+// e^y for -745 < y <= 0 as 2^n e^r with |r| <= ln 2 / 2 and a Taylor
+// series for e^r (terms left out below 1e-9): the C library's exp costs
+// several times the rest of a Gaussian lookup here.
+double expNonPositive(double y)
+{
+    constexpr double kLn2 = 0.69314718055994530942;
+    if (!(y > -708.0)) {
+        return 0.0;
+    }
+    const int n = static_cast<int>(y / kLn2 - 0.5);  // rounds to nearest for y <= 0
+    const double r = y - n * kLn2;
+    // Horner's scheme for 1 + r (1 + r/2 (1 + r/3 (... (1 + r/8)))).
+    constexpr double kInverse[] = {1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 8};
+    double series = 1.0;
+    for (int k = 7; k >= 0; --k) {
+        series = 1.0 + r * kInverse[k] * series;
+    }
+    // 2^n assembled from its exponent bits; n >= -1022 for y > -708.
+    const uint64_t bits = static_cast<uint64_t>(n + 1023) << 52;
+    double scale = 0.0;
+    std::memcpy(&scale, &bits, sizeof(scale));
+    return series * scale;
+}
+
 float weightGaussian(float d)
 {
     constexpr float kSqrtTwoOverPi = 0.797885f;
-    return std::exp(-2.0f * d * d) * kSqrtTwoOverPi;
+    return static_cast<float>(expNonPositive(-2.0 * d * d)) * kSqrtTwoOverPi;
 }
 
 float weightPower(float d)

@@ -122,6 +122,11 @@ const Lookup kLookups[] = {
     {"BlackmanHasNoCutOff", {100, 100, 100, 100, 100, 100}, kPixInterpolateBlackman, 3.0f, 255},
     // (0.797885 + 2 x 0.107982 + 0.000268)^2 = 1.0284.
     {"GaussianBrightensAFlatArea", {100, 100, 100, 100, 100, 100}, kPixInterpolateGaussian, 3.0f, 102},
+    // Sum of the weights 1.01412 down the rows and 0.99997 along: 101.41.
+    {"GaussianBetweenPixels", {100, 100, 100, 100, 100, 100}, kPixInterpolateGaussian, 3.25f, 101},
+    // J1(pi d) / 2d: weights 0.14231, pi/4, 0.14231, -0.05310 sum to 1.01692.
+    {"BesselAtAPixel", {100, 100, 100, 100, 100, 100}, kPixInterpolateBessel, 3.0f, 103},
+    {"BesselBetweenPixels", {100, 100, 100, 100, 100, 100}, kPixInterpolateBessel, 3.5f, 96},
     // The pixel 4.5 columns away is within Lanczos' twelve taps only:
     // 200 x sinc(4.5) x sinc(0.75) = 4.25.
     {"LanczosReachesFivePixelsAway", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0, 0, 0},

@@ -181,12 +181,23 @@ int main(int argc, char** argv)
         std::snprintf(label, sizeof(label), "reference nearest loop, %s", target.name);
         printRow(label, target.width, target.height, nearestMs, nearestMs, "itself");
 
+        // ResizeTo allocates its result and touches every page of it for the
+        // first time; so does this reference.
+        const double freshNearestMs = millisecondsOf(
+            [&] {
+                PixImage fresh(target.width, target.height, 24, 1);
+                nearestLoop(source, fresh);
+            },
+            2);
+        std::snprintf(label, sizeof(label), "reference nearest loop, new picture");
+        printRow(label, target.width, target.height, freshNearestMs, nearestMs, "nearest loop");
+
         PixImage output(0);
-        const double resizeMs = millisecondsOf([&] { source.ResizeTo(target.width, target.height, &output); });
+        const double resizeMs = millisecondsOf([&] { source.ResizeTo(target.width, target.height, &output); }, 2);
         g_checksum += checksum(output.RowAddress(0), output.Header().biSizeImage);
         std::snprintf(label, sizeof(label), "ResizeTo %s (%s)", target.name,
                       target.width < width ? "area average" : "bicubic");
-        printRow(label, target.width, target.height, resizeMs, nearestMs, "nearest loop");
+        printRow(label, target.width, target.height, resizeMs, freshNearestMs, "nearest loop, new picture");
 
         Canvas canvas(target.width, target.height);
         Canvas sourceCanvas(width, height);
