@@ -30,6 +30,14 @@ int32_t floorCoordinate(float value)
     return value < 0.0f ? truncated - 1 : truncated;
 }
 
+// The mathematical floor: -1.0 gives -1.
+int32_t roundDown(float value)
+{
+    const float limited = limitCoordinate(value);
+    const int32_t truncated = static_cast<int32_t>(limited);
+    return limited < static_cast<float>(truncated) ? truncated - 1 : truncated;
+}
+
 int32_t truncateCoordinate(float value)
 {
     return static_cast<int32_t>(limitCoordinate(value));
@@ -191,6 +199,56 @@ RGBQUAD bilinearColor(const PixImage& image, float x, float y)
                    mix(&RGBQUAD::rgbReserved)};
 }
 
+// The pixels an area covers, with the covered width of its first and last
+// column and height of its first and last row.
+struct AreaEdges {
+    int32_t xs;
+    int32_t ys;
+    int32_t xe;
+    int32_t ye;
+    float leftWidth;
+    float topHeight;
+    float rightWidth;
+    float bottomHeight;
+};
+
+// Corners, then edges, then the inside, each pixel weighed by its coverage.
+template <typename Reader>
+void sumArea(ChannelSums& sums, const AreaEdges& a, const Reader& colorAt)
+{
+    sums.add(colorAt(a.xs, a.ys), a.leftWidth * a.topHeight);
+    sums.add(colorAt(a.xe, a.ys), a.rightWidth * a.topHeight);
+    sums.add(colorAt(a.xs, a.ye), a.leftWidth * a.bottomHeight);
+    sums.add(colorAt(a.xe, a.ye), a.rightWidth * a.bottomHeight);
+    for (int32_t i = a.xs + 1; i < a.xe; ++i) {
+        sums.add(colorAt(i, a.ys), a.topHeight);
+        sums.add(colorAt(i, a.ye), a.bottomHeight);
+    }
+    for (int32_t j = a.ys + 1; j < a.ye; ++j) {
+        sums.add(colorAt(a.xs, j), a.leftWidth);
+        sums.add(colorAt(a.xe, j), a.rightWidth);
+        for (int32_t i = a.xs + 1; i < a.xe; ++i) {
+            sums.add(colorAt(i, j), 1.0f);
+        }
+    }
+}
+
+// Reads 24-bit pixels and their alpha (0 without a plane) of an area that
+// lies wholly inside the picture, as the edge rule would, without its checks.
+struct DirectReader {
+    const BYTE* pixels;
+    uint32_t stride;
+    const BYTE* alpha;
+    int32_t width;
+
+    RGBQUAD operator()(int32_t i, int32_t j) const
+    {
+        const BYTE* pixel = pixels + static_cast<size_t>(j) * stride + static_cast<size_t>(i) * 3;
+        const BYTE fourth = alpha != nullptr ? alpha[static_cast<size_t>(j) * width + i] : 0;
+        return RGBQUAD{pixel[0], pixel[1], pixel[2], fourth};
+    }
+};
+
 FloatRect pixelSquare(int32_t i, int32_t j)
 {
     return FloatRect{static_cast<float>(i) - 0.5f, static_cast<float>(j) - 0.5f, static_cast<float>(i) + 0.5f,
@@ -252,10 +310,10 @@ RGBQUAD PixImage::AreaColorAt(float x, float y, float width, float height, int m
     // toward zero) keeps the squares right left of and below column and row 0,
     // where an area near the edge begins; truncation would skip a part of it
     // and darken the result there.
-    const int32_t xs = static_cast<int32_t>(std::floor(limitCoordinate(area.left + 0.5f)));
-    const int32_t ys = static_cast<int32_t>(std::floor(limitCoordinate(area.top + 0.5f)));
-    const int32_t xe = static_cast<int32_t>(std::floor(limitCoordinate(area.right + 0.5f)));
-    const int32_t ye = static_cast<int32_t>(std::floor(limitCoordinate(area.bottom + 0.5f)));
+    const int32_t xs = roundDown(area.left + 0.5f);
+    const int32_t ys = roundDown(area.top + 0.5f);
+    const int32_t xe = roundDown(area.right + 0.5f);
+    const int32_t ye = roundDown(area.bottom + 0.5f);
 
     ChannelSums sums;
     if (width > 1.0f && height > 1.0f) {
@@ -266,20 +324,11 @@ RGBQUAD PixImage::AreaColorAt(float x, float y, float width, float height, int m
         const float rightWidth = last.Width();
         const float bottomHeight = last.Height();
 
-        sums.add(EdgeColorAt(xs, ys), leftWidth * topHeight);
-        sums.add(EdgeColorAt(xe, ys), rightWidth * topHeight);
-        sums.add(EdgeColorAt(xs, ye), leftWidth * bottomHeight);
-        sums.add(EdgeColorAt(xe, ye), rightWidth * bottomHeight);
-        for (int32_t i = xs + 1; i < xe; ++i) {
-            sums.add(EdgeColorAt(i, ys), topHeight);
-            sums.add(EdgeColorAt(i, ye), bottomHeight);
-        }
-        for (int32_t j = ys + 1; j < ye; ++j) {
-            sums.add(EdgeColorAt(xs, j), leftWidth);
-            sums.add(EdgeColorAt(xe, j), rightWidth);
-            for (int32_t i = xs + 1; i < xe; ++i) {
-                sums.add(EdgeColorAt(i, j), 1.0f);
-            }
+        const AreaEdges edges{xs, ys, xe, ye, leftWidth, topHeight, rightWidth, bottomHeight};
+        if (header_.biClrUsed == 0 && xs >= 0 && ys >= 0 && xe < header_.biWidth && ye < header_.biHeight) {
+            sumArea(sums, edges, DirectReader{info_.pixelData, info_.rowStride, alpha_, header_.biWidth});
+        } else {
+            sumArea(sums, edges, [this](int32_t i, int32_t j) { return EdgeColorAt(i, j); });
         }
     } else {
         for (int32_t j = ys; j <= ye; ++j) {

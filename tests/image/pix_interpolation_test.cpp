@@ -217,7 +217,7 @@ TEST(PixInterpolation, UnknownMethodsActAsBilinearAndAnEmptyPictureIsWhite)
 // The direct reading of 24-bit pixels and the per-tap reading through the
 // edge rule must agree: a grey 8-bit palette picture holding the same values
 // goes the per-tap way everywhere.
-TEST(PixInterpolation, DirectAndPerTapReadingAgreeForEveryKernel)
+TEST(PixInterpolation, DirectAndPerTapReadingAgreeForEveryKernelAndArea)
 {
     constexpr int32_t kWidth = 17;
     constexpr int32_t kHeight = 15;
@@ -244,6 +244,15 @@ TEST(PixInterpolation, DirectAndPerTapReadingAgreeForEveryKernel)
             EXPECT_NEAR(direct.rgbRed, perTap.rgbRed, tolerance);
             EXPECT_EQ(direct.rgbReserved, 0);
         }
+    }
+    const float areas[][4] = {{8.3f, 7.6f, 2.5f, 3.0f}, {8.0f, 7.0f, 2.0f, 2.0f}, {3.1f, 4.9f, 5.5f, 4.25f},
+                              {0.4f, 0.4f, 3.0f, 3.0f}, {15.5f, 13.5f, 4.0f, 2.0f}};
+    for (const auto& area : areas) {
+        SCOPED_TRACE(testing::Message() << "area " << area[2] << "x" << area[3] << " at " << area[0] << ","
+                                        << area[1]);
+        const RGBQUAD direct = trueColour.AreaColorAt(area[0], area[1], area[2], area[3], kPixInterpolateBicubic);
+        const RGBQUAD perPixel = palette.AreaColorAt(area[0], area[1], area[2], area[3], kPixInterpolateBicubic);
+        EXPECT_TRUE(sameQuad(direct, perPixel)) << describe(direct) << " " << describe(perPixel);
     }
 }
 
