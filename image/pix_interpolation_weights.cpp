@@ -73,6 +73,26 @@ float sinc(float u)
     return sinPi(u) / (kPi * u);
 }
 
+// k3 |d|^3 + k2 d^2 + k1 |d| + k0: the cubic kernels are one such piece for
+// |d| < 1, another for 1 <= |d| < 2, and 0 beyond.
+struct CubicPiece {
+    float k3;
+    float k2;
+    float k1;
+    float k0;
+};
+
+float twoPieceCubic(float d, const CubicPiece& inner, const CubicPiece& outer)
+{
+    const float ad = std::fabs(d);
+    if (ad >= 2.0f) {
+        return 0.0f;
+    }
+    const CubicPiece& piece = ad < 1.0f ? inner : outer;
+    const float d2 = d * d;
+    return piece.k3 * ad * d2 + piece.k2 * d2 + piece.k1 * ad + piece.k0;
+}
+
 // J1 below 8 by its power series: the terms stay under 100 there, so double
 // precision keeps far more than the single precision the kernels need, and
 // the sum can stop once a term no longer moves its ninth digit. The divisors
@@ -211,28 +231,12 @@ float PixImage::WeightCubicSpline(float d)
 
 float PixImage::WeightCubicSharp(float d)
 {
-    const float ad = std::fabs(d);
-    const float d2 = d * d;
-    if (ad < 1.0f) {
-        return 1.0f - 2.0f * d2 + ad * d2;
-    }
-    if (ad < 2.0f) {
-        return 4.0f - 8.0f * ad + 5.0f * d2 - ad * d2;
-    }
-    return 0.0f;
+    return twoPieceCubic(d, {1.0f, -2.0f, 0.0f, 1.0f}, {-1.0f, 5.0f, -8.0f, 4.0f});
 }
 
 float PixImage::WeightCubic(float d, float a)
 {
-    const float ad = std::fabs(d);
-    const float d2 = d * d;
-    if (ad < 1.0f) {
-        return (a + 2.0f) * ad * d2 - (a + 3.0f) * d2 + 1.0f;
-    }
-    if (ad < 2.0f) {
-        return a * ad * d2 - 5.0f * a * d2 + 8.0f * a * ad - 4.0f * a;
-    }
-    return 0.0f;
+    return twoPieceCubic(d, {a + 2.0f, -(a + 3.0f), 0.0f, 1.0f}, {a, -5.0f * a, 8.0f * a, -4.0f * a});
 }
 
 float PixImage::WeightWindowedSinc(float d, float radius)
@@ -290,28 +294,12 @@ float PixImage::WeightQuadraticSpline(float d)
 float PixImage::WeightMitchellNetravali(float d)
 {
     // B = C = 1/3, in the constants' single-precision spelling.
-    const float ad = std::fabs(d);
-    const float d2 = d * d;
-    if (ad < 1.0f) {
-        return 1.1666666f * ad * d2 - 2.0f * d2 + 0.8888889f;
-    }
-    if (ad < 2.0f) {
-        return -0.38888887f * ad * d2 + 2.0f * d2 - 3.3333333f * ad + 1.7777778f;
-    }
-    return 0.0f;
+    return twoPieceCubic(d, {1.1666666f, -2.0f, 0.0f, 0.8888889f}, {-0.38888887f, 2.0f, -3.3333333f, 1.7777778f});
 }
 
 float PixImage::WeightCatmullRom(float d)
 {
-    const float ad = std::fabs(d);
-    const float d2 = d * d;
-    if (ad < 1.0f) {
-        return 1.5f * ad * d2 - 2.5f * d2 + 1.0f;
-    }
-    if (ad < 2.0f) {
-        return -0.5f * ad * d2 + 2.5f * d2 - 4.0f * ad + 2.0f;
-    }
-    return 0.0f;
+    return twoPieceCubic(d, {1.5f, -2.5f, 0.0f, 1.0f}, {-0.5f, 2.5f, -4.0f, 2.0f});
 }
 
 double PixImage::BesselJ1(double x)
