@@ -24,7 +24,7 @@ edition=${2:-vantor9_com.vantor.game_123456_789.exe}
 limit=${VANTOR_DEMO_TIME_LIMIT_S:-240}
 token="demo-$$-$RANDOM"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantor-demo.XXXXXX")
-install_name="vantor-demo-$token"
+install_name="vantor-$token"
 cleanup() {
   rm -rf "$work" "$WINEPREFIX/drive_c/$install_name"
 }
@@ -56,6 +56,12 @@ for step in "configuration received: version " "package downloaded: " "signature
     failed=1
   fi
 done
+# The fresh install folder holds no package, so it was transferred, and the
+# engine's log named the route.
+if ! grep -Eq "^\[demo\] package downloaded: .* over (WinINet|libcurl), (primary|spare) URL, " "$work/output.txt"; then
+  echo "== demo: the package line names no download route" >&2
+  failed=1
+fi
 # Every service the road used was the stand-in's: the configuration and the
 # package came through this run's token.
 journal=$(curl -sS --max-time 10 "$VANTOR_SERVICE_URL/requests" || true)
