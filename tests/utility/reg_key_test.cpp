@@ -1,46 +1,19 @@
 #include "utility/reg_key.h"
 
 #include "support/log_capture.h"
+#include "support/scratch_reg_key.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 namespace {
 
 using testsupport::LogCapture;
+using testsupport::ScratchRegKey;
 using utility::RegKey;
 using Texts = std::vector<std::wstring>;
-
-constexpr char kTestRoot[] = "Software\\VantorTest";
-
-// A key of its own below HKEY_CURRENT_USER\Software\VantorTest, deleted with
-// its values at scope end even when a test fails.
-class ScratchRegKey {
-public:
-    ScratchRegKey()
-    {
-        static std::atomic<unsigned> counter{0};
-        path_ = std::string(kTestRoot) + "\\" + std::to_string(::GetCurrentProcessId()) + "-" +
-                std::to_string(::GetTickCount()) + "-" + std::to_string(counter++);
-    }
-    ~ScratchRegKey()
-    {
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
-        ::RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
-        // Fails, as it should, while other tests still hold keys below it.
-        ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestRoot);
-    }
-    ScratchRegKey(const ScratchRegKey&) = delete;
-    ScratchRegKey& operator=(const ScratchRegKey&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class RegKeyTest : public ::testing::Test {
 protected:
