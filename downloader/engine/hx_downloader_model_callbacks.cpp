@@ -9,7 +9,12 @@
 
 void HXDownloaderModel::postOwned(std::function<void()> fn)
 {
-    Runable* unit = makeFunctionRunable(std::move(fn));
+    // stop() drops what is queued; a unit that a worker slipped in after
+    // that is stopped here, so none runs once the engine has quit.
+    Runable* unit = makeFunctionRunable([this, fn = std::move(fn)] {
+        if (!quit_)
+            fn();
+    });
     if (!taskOwner_.post(unit)) {
         unit->release();
         WRITE_LOG(L"no UI thread to deliver to");

@@ -182,8 +182,10 @@ TEST(ReadInstallDirTest, ValueFillingTheWholeBufferWithoutTerminatorStaysInside)
 {
     testsupport::ScratchRegKey regKey;
     const std::wstring key = wide(regKey.path());
+    // Stored as bytes: string values may be given a terminator by the
+    // registry, raw bytes never are.
     const std::wstring full(1024, L'x');
-    ASSERT_TRUE(writeInstallDir(key, full.data(), static_cast<DWORD>(full.size() * sizeof(wchar_t))));
+    ASSERT_TRUE(writeInstallDir(key, full.data(), static_cast<DWORD>(full.size() * sizeof(wchar_t)), REG_BINARY));
     EXPECT_EQ(engine::readInstallDir(key), full);
 
     const std::wstring tooLong(1100, L'y');
