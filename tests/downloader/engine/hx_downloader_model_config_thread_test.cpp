@@ -4,15 +4,11 @@
 
 #include "downloader/engine/config_imp.h"
 #include "downloader/engine/hx_downloader_model.h"
-#include "downloader/engine/service_hosts.h"
-#include "tests/downloader/engine/support/config_cache_lock.h"
-#include "tests/standin/support/environment_restorer.h"
+#include "tests/downloader/engine/support/started_model_fixture.h"
 #include "tests/support/standin.h"
-#include "tests/utility/support/dispatcher_fixture.h"
 #include "tests/utility/support/log_capture.h"
 #include "tests/utility/support/message_pump.h"
 #include "tests/utility/support/scratch_folder.h"
-#include "utility/http_downloader.h"
 #include "utility/scoped_resource.h"
 #include "utility/ufile.h"
 
@@ -20,94 +16,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr DWORD kThreadWaitMs = 60000;
 constexpr wchar_t kStandinGame[] = L"com.vantor.standin.game";
 
-struct GameInfoDelivery {
-    std::wstring background;
-    std::wstring icon;
-    std::wstring name;
-    DWORD thread;
-};
-
-class ConfigThreadTest : public testsupport::DispatcherTest {
-protected:
-    void SetUp() override
-    {
-        DispatcherTest::SetUp();
-        ASSERT_TRUE(cacheLock.held());
-        ASSERT_FALSE(utility::ufile::isExist(HXDownloaderModel::kConfigCacheFile));
-        token = test_support::standinToken();
-        // Five digits or more: the per-openid configuration is fetched.
-        openId = std::to_wstring(100000 + ::GetCurrentProcessId() % 800000);
-        pictureFolder = utility::ufile::getAppDataDir() + L"\\kqdownloader";
-        // The engine expects the folder to exist (the emulator makes it).
-        ::CreateDirectoryW(pictureFolder.c_str(), nullptr);
-        ConfigImp::getInstance()->setRegion(L"cn");
-    }
-
-    void TearDown() override
-    {
-        for (const wchar_t* suffix : {L"_bg.jpg", L"_icon.png"}) {
-            ::DeleteFileW((pictureFolder + L"\\" + openId + suffix).c_str());
-        }
-    }
-
-    // A fresh engine started from a file name of the given type and open id,
-    // with the services answering under the given settings segments.
-    HXDownloaderModel& start(const std::wstring& settings, const std::wstring& type = L"vantor9",
-                             const std::wstring& id = L"")
-    {
-        serviceOverride.set(test_support::standinUrl(L"/t/" + token + settings).c_str());
-        model = std::make_unique<HXDownloaderModel>();
-        model->gameInfoCallback = [this](std::wstring background, std::wstring icon, std::wstring name) {
-            gameInfos.push_back(GameInfoDelivery{background, icon, name, ::GetCurrentThreadId()});
-        };
-        model->initFromName(type + L"_com.file.pkg_" + (id.empty() ? openId : id) + L"_setup", nullptr);
-        return *model;
-    }
-
-    // Waits for the thread body to return (the thread object is still held).
-    bool finished()
-    {
-        const HANDLE thread = model->getConfigThreadHandle();
-        return thread != nullptr && ::WaitForSingleObject(thread, kThreadWaitMs) == WAIT_OBJECT_0;
-    }
-
-    bool logged(const std::wstring& text) const
-    {
-        const std::vector<std::wstring> texts = log.texts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-
-    // How many requests of this test's token asked for a path holding `part`.
-    int requestsFor(const std::string& part)
-    {
-        utility::CHttpDownloader downloader;
-        std::string journal;
-        EXPECT_TRUE(downloader.download2mem(journal, test_support::standinUrl(L"/t/" + token + L"/requests")));
-        int count = 0;
-        for (std::size_t at = journal.find(part); at != std::string::npos; at = journal.find(part, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-    testsupport::ConfigCacheLock cacheLock;
-    testsupport::LogCapture log;
-    test_support::EnvironmentRestorer serviceOverride{engine::kServiceOverrideVariable};
-    std::wstring token;
-    std::wstring openId;
-    std::wstring pictureFolder;
-    std::unique_ptr<HXDownloaderModel> model;
-    std::vector<GameInfoDelivery> gameInfos;
-};
+using ConfigThreadTest = testsupport::StartedModelTest;
 
 TEST_F(ConfigThreadTest, FetchesTheEditionTheOpenIdsGameAndTheStartPagePicture)
 {
