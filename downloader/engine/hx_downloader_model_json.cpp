@@ -38,26 +38,26 @@ std::string bytesOf(const Value& text)
     return std::string(text.GetString(), text.GetStringLength());
 }
 
-bool takeUtf8(const Value& object, const char* name, std::wstring& out)
+bool takeText(const Value& object, const char* name, std::wstring& out, UINT codePage)
 {
     const Value* value = findMember(object, name);
     if (value == nullptr || !value->IsString()) {
         return false;
     }
-    out = utility::ustring::utf8ToWide(bytesOf(*value));
+    out = utility::ustring::multiByteToWide(value->GetString(), static_cast<int>(value->GetStringLength()), codePage);
     return true;
+}
+
+bool takeUtf8(const Value& object, const char* name, std::wstring& out)
+{
+    return takeText(object, name, out, CP_UTF8);
 }
 
 // Two members of the app list are read in the ANSI code page, as the service
 // has always been read; they hold digits and "x" in practice.
 bool takeAnsi(const Value& object, const char* name, std::wstring& out)
 {
-    const Value* value = findMember(object, name);
-    if (value == nullptr || !value->IsString()) {
-        return false;
-    }
-    out = utility::ustring::ansiToWide(bytesOf(*value));
-    return true;
+    return takeText(object, name, out, CP_ACP);
 }
 
 bool takeInteger(const Value& object, const char* name, std::int64_t& out)

@@ -105,14 +105,22 @@ TEST_F(ModelTest, SetInstallPathFollowsTheVmsFolder)
     EXPECT_EQ(model->getInstallPath(), folder.path());
 }
 
+// A configured engine installing into `folder`, which holds its package.
+std::wstring placePackage(HXDownloaderModel& engine, const testsupport::ScratchFolder& folder)
+{
+    engine.setInstallPath(folder.path());
+    const std::wstring package = folder.pathOf(L"kqinst_" + engine.getVersion() + L".exe");
+    EXPECT_TRUE(testsupport::writeFileBytes(package, "MZ"));
+    return package;
+}
+
 TEST_F(ModelTest, ClearDeletesAMarkedPackageOnEveryCallAndStopsOnce)
 {
     HXDownloaderModel& engine = start(L"", L"vantor9", L"12");
     ASSERT_TRUE(finished());
     testsupport::ScratchFolder folder;
-    engine.setInstallPath(folder.path());
-    const std::wstring package = folder.pathOf(L"kqinst_9.0.0.1.exe");
-    ASSERT_TRUE(testsupport::writeFileBytes(package, "MZ"));
+    const std::wstring package = placePackage(engine, folder);
+    EXPECT_EQ(package, folder.pathOf(L"kqinst_9.0.0.1.exe"));
     engine.setDeletePackage(true);
     engine.clear();
     EXPECT_TRUE(engine.isQuit());
@@ -134,9 +142,7 @@ TEST_F(ModelTest, ClearKeepsAnUnmarkedPackage)
     HXDownloaderModel& engine = start(L"", L"vantor9", L"12");
     ASSERT_TRUE(finished());
     testsupport::ScratchFolder folder;
-    engine.setInstallPath(folder.path());
-    const std::wstring package = folder.pathOf(L"kqinst_9.0.0.1.exe");
-    ASSERT_TRUE(testsupport::writeFileBytes(package, "MZ"));
+    const std::wstring package = placePackage(engine, folder);
     engine.clear();
     EXPECT_TRUE(utility::ufile::isExist(package));
     EXPECT_TRUE(logged(L"clear end"));
