@@ -6,8 +6,11 @@
 #include "downloader/engine/hx_downloader_model_launch.h"
 #include "downloader/engine/service_hosts.h"
 #include "utility/log.h"
+#include "utility/named_mutex.h"
+#include "utility/shortcut_target.h"
 #include "utility/ufile.h"
 #include "utility/ufile_path.h"
+#include "utility/window_ipc.h"
 
 namespace {
 
@@ -93,6 +96,10 @@ void HXDownloaderModel::_calcInstallPath()
     inputs.desktopFolder = engine::desktopDirectory();
     inputs.shortcutName = config->getShortcutName();
     inputs.installSubFolder = config->getInstallSubFolder();
+    inputs.resolveShortcut = [](const std::wstring& link) {
+        std::wstring target;
+        return utility::usystem::resolveShortcutFromFile(link, target) == 0 ? target : std::wstring();
+    };
 
     engine::InstallPathChoice choice;
     choice.installPath = installPath_;
@@ -102,6 +109,23 @@ void HXDownloaderModel::_calcInstallPath()
     defaultInstallPath_ = choice.defaultInstallPath;
     existingInstall_ = choice.existingInstall;
     defaultDriveSsd_ = choice.ssd;
+}
+
+bool HXDownloaderModel::popupExistPwnd()
+{
+    utility::ScopedHandle mutex = utility::usystem::createNamedMutex(utility::kInstallerIpcName, false, true);
+    if (mutex.get() != nullptr) {
+        singleInstanceMutex_ = std::move(mutex);
+        WRITE_LOG(L"CCmdLine::popupExistPwnd not exist");
+        return false;
+    }
+    // Also when the mutex could not be made for another reason: two copies
+    // must never install at once.
+    utility::WindowIPC runningInstance;
+    runningInstance.openClass(utility::kInstallerIpcName);
+    runningInstance.post(utility::kIpcSecondInstance, 0, 0);
+    WRITE_LOG(L"HXDownloaderModel::popupExistPwnd exist");
+    return true;
 }
 
 void HXDownloaderModel::switchTo32Player()

@@ -23,11 +23,6 @@
 // touches a window, and every callback runs on the UI thread.
 class HXDownloaderModel {
 public:
-    // The name of the single-instance mutex and of the running instance's
-    // message window class.
-    static constexpr wchar_t kSingleInstanceName[] = L"{2266E930-7040-4A6B-B7C8-E44663785cdd}";
-    // Posted to the running instance when a second copy starts.
-    static constexpr UINT kSecondInstanceMessage = 11123;
     // Every stop of a worker thread waits this long before ending it forcibly.
     static constexpr DWORD kThreadStopTimeoutMs = 1000;
     // The edition configuration, when this file exists, is read from it

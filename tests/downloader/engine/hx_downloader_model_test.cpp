@@ -6,7 +6,10 @@
 #include "downloader/engine/hx_downloader_model.h"
 #include "tests/downloader/engine/support/started_model_fixture.h"
 #include "tests/support/standin.h"
+#include "downloader/engine/hx_downloader_model_install_path.h"
+#include "tests/utility/support/com_apartment.h"
 #include "tests/utility/support/scratch_folder.h"
+#include "utility/desktop_shortcut.h"
 #include "utility/ufile.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +94,40 @@ TEST_F(ModelTest, SwitchTo32PlayerTakesTheHeldVoz5ValuesAndItsInstallFolder)
     ASSERT_GE(path.size(), folder.size());
     EXPECT_EQ(path.substr(path.size() - folder.size()), folder);
     EXPECT_EQ(engine.getShortcutPlayerPath(), L"");
+}
+
+// A shortcut on the user's desktop, removed at scope end.
+class DesktopLink {
+public:
+    DesktopLink(const std::wstring& name, const std::wstring& target)
+        : path_(engine::desktopDirectory() + L"\\" + name)
+    {
+        helper::disk::ShellLinkFields fields;
+        fields.targetPath = target;
+        saved_ = helper::disk::writeShellLink(path_, fields) == helper::disk::ShellLinkResult::kSaved;
+    }
+    ~DesktopLink() { ::DeleteFileW(path_.c_str()); }
+    bool saved() const { return saved_; }
+
+private:
+    std::wstring path_;
+    bool saved_ = false;
+};
+
+TEST_F(ModelTest, EarlierInstallIsFoundThroughTheDesktopShortcut)
+{
+    testsupport::ComApartment com;
+    testsupport::ScratchFolder folder;
+    ASSERT_TRUE(testsupport::writeFileBytes(folder.pathOf(L"hxplayer.exe"), "MZ"));
+    ASSERT_TRUE(::CreateDirectoryW(folder.pathOf(L"vms").c_str(), nullptr));
+    DesktopLink link(ConfigImp::getInstance()->getShortcutName(), folder.pathOf(L"hxplayer.exe"));
+    ASSERT_TRUE(link.saved());
+    HXDownloaderModel& engine = start(L"", L"vantor9", L"12");
+    EXPECT_EQ(engine.getInstallPath(), folder.path() + L"\\");
+    EXPECT_EQ(engine.getShortcutPlayerPath(), folder.path() + L"\\");
+    EXPECT_TRUE(engine.isExistingInstall());
+    EXPECT_TRUE(logged(L"read player path from shortcut " + folder.path() + L"\\"));
+    ASSERT_TRUE(finished());
 }
 
 TEST_F(ModelTest, SetInstallPathFollowsTheVmsFolder)
