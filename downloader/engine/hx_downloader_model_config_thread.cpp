@@ -158,7 +158,12 @@ void HXDownloaderModel::_getPackageByOpenID(GameInfoList& games)
     WRITE_LOG(L"package is %s", getPackageName().c_str());
 
     const PackageConfig settings = getPackageConfig();
-    const std::wstring folder = utility::ufile::getAppDataDir() + L"\\kqdownloader\\";
+    const std::wstring appData = utility::ufile::getAppDataDir();
+    if (appData.empty()) {
+        // Without the user's folder the pictures would land beside the root.
+        return;
+    }
+    const std::wstring folder = appData + L"\\kqdownloader\\";
     bool delivered = false;
     if (!settings.installBg.empty()) {
         const std::wstring background = folder + openId_ + L"_bg.jpg";

@@ -61,6 +61,22 @@ TEST_F(ModelTest, FileNameWithoutPiecesKeepsTheDefaults)
     EXPECT_EQ(requestsFor("openidconfig"), 0);
 }
 
+TEST_F(ModelTest, InitReadsTheProgramsOwnFileName)
+{
+    // This test program's own name splits into more than four pieces:
+    // "downloader", "engine", "hx", "downloader", "model", "test".
+    model = std::make_unique<HXDownloaderModel>();
+    serviceOverride.set(test_support::standinUrl(L"/t/" + token).c_str());
+    model->init(nullptr);
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(logged(L"HXDownloaderModel::exe filename= downloader_engine_hx_downloader_model_test"));
+    EXPECT_TRUE(logged(L"type: downloader, package:engine, openID:hx gameID downloader"));
+    EXPECT_EQ(model->getPackageName(), L"engine");
+    EXPECT_TRUE(model->getOpenId().empty());
+    EXPECT_TRUE(model->getGameId().empty());
+    EXPECT_EQ(ConfigImp::getInstance()->productKind, kProductVantor9);
+}
+
 TEST_F(ModelTest, BrowserUrlNamesTheSparePackageAfterTheOpenId)
 {
     HXDownloaderModel& engine = start(L"", L"vantor9", L"1234");
