@@ -4,6 +4,8 @@
 #include "downloader/engine/hx_downloader_model_browser_url.h"
 #include "downloader/engine/hx_downloader_model_install_path.h"
 #include "downloader/engine/hx_downloader_model_launch.h"
+#include "downloader/engine/kq_reporter.h"
+#include "downloader/engine/log_upload.h"
 #include "downloader/engine/service_hosts.h"
 #include "utility/log.h"
 #include "utility/named_mutex.h"
@@ -84,6 +86,7 @@ void HXDownloaderModel::initFromName(const std::wstring& ownName, const wchar_t*
     }
 
     deviceId_ = config->getPCIDNew();
+    KQReporter::instance().start(openId_, deviceId_);
 
     startGetPlayerUrl();
 }
@@ -132,8 +135,13 @@ void HXDownloaderModel::switchTo32Player()
 {
     installPath_.clear();
     _calcInstallPath();
-    CriticalSectionLock lock(configLock_);
-    edition_ = heldVoz5_;
+    std::wstring version;
+    {
+        CriticalSectionLock lock(configLock_);
+        edition_ = heldVoz5_;
+        version = edition_.ver;
+    }
+    KQReporter::instance().setEmulatorVersion(version);
 }
 
 void HXDownloaderModel::startGetPlayerUrl()
@@ -180,6 +188,9 @@ void HXDownloaderModel::clear()
         }
     }
     WRITE_LOG(L"clear end");
+    if (quitWhileDownloading_) {
+        engine::reportExit(L"downloading");
+    }
 }
 
 std::wstring HXDownloaderModel::getOpenId() const

@@ -146,9 +146,11 @@ private:
     // Posts fn under the engine's owner; a refused post is dropped with a
     // log line (no dispatcher: nothing would ever run it).
     void postOwned(std::function<void()> fn);
-    // Fetches url into reply over WinINet with `downloader`, then libcurl;
-    // false when both failed or the thread was asked to stop.
-    bool fetchToMemory(utility::CHttpDownloader& downloader, const std::wstring& url, std::string& reply);
+    // Fetches url into reply over WinINet with `downloader`, then (after
+    // logging winInetFailureLog, when given) libcurl; false when both failed
+    // or the thread was asked to stop.
+    bool fetchToMemory(utility::CHttpDownloader& downloader, const std::wstring& url, std::string& reply,
+                       const wchar_t* winInetFailureLog);
     // Downloads a picture over WinINet, then libcurl (which must bring more
     // than kMinPictureBytes).
     bool fetchPicture(const std::wstring& url, const std::wstring& path);

@@ -1,6 +1,8 @@
 #include "downloader/engine/config_imp.h"
 #include "downloader/engine/hx_downloader_model.h"
 #include "downloader/engine/hx_downloader_model_json.h"
+#include "downloader/engine/kq_curl_downloader.h"
+#include "downloader/engine/kq_reporter.h"
 #include "utility/log.h"
 #include "utility/mapped_file.h"
 #include "utility/ufile.h"
@@ -56,7 +58,7 @@ void HXDownloaderModel::cancelFetch()
 }
 
 bool HXDownloaderModel::fetchToMemory(utility::CHttpDownloader& downloader, const std::wstring& url,
-                                      std::string& reply)
+                                      std::string& reply, const wchar_t* winInetFailureLog)
 {
     if (!beginFetch(&downloader)) {
         return false;
@@ -69,7 +71,13 @@ bool HXDownloaderModel::fetchToMemory(utility::CHttpDownloader& downloader, cons
     // A transfer that failed half-way leaves part of the body behind; it
     // must not be read as a reply.
     reply.clear();
-    return false;
+    if (winInetFailureLog != nullptr) {
+        WRITE_LOG(L"%s", winInetFailureLog);
+    }
+    if (stopRequested()) {
+        return false;
+    }
+    return KQCurlDownloader::downloadMemory(reply, utility::ustring::wideToAnsi(url));
 }
 
 bool HXDownloaderModel::fetchPicture(const std::wstring& url, const std::wstring& path)
@@ -80,7 +88,14 @@ bool HXDownloaderModel::fetchPicture(const std::wstring& url, const std::wstring
     }
     const bool fetched = downloader.download2file(url, path, nullptr, false);
     endFetch();
-    return fetched;
+    if (fetched) {
+        return true;
+    }
+    if (stopRequested() || !KQCurlDownloader::downloadFile(path, utility::ustring::wideToAnsi(url), {})) {
+        return false;
+    }
+    std::uint64_t size = 0;
+    return utility::ufile::getFileSize(path, size) && size > kMinPictureBytes;
 }
 
 void HXDownloaderModel::_threadGetPlayerUrl()
@@ -91,10 +106,7 @@ void HXDownloaderModel::_threadGetPlayerUrl()
         WRITE_LOG(L"read tarvelex from cache");
         readWholeFile(kConfigCacheFile, reply);
     } else {
-        const std::wstring url = ConfigImp::getInstance()->getConfigUrl();
-        if (!fetchToMemory(configDownloader_, url, reply)) {
-            WRITE_LOG(L"error 1");
-        }
+        fetchToMemory(configDownloader_, ConfigImp::getInstance()->getConfigUrl(), reply, L"error 1");
     }
     if (stopRequested()) {
         return;
@@ -121,6 +133,7 @@ void HXDownloaderModel::_threadGetPlayerUrl()
         edition_ = current;
         noGameYet = games_.empty();
     }
+    KQReporter::instance().setEmulatorVersion(current.ver);
     WRITE_LOG(L"version:%s url:%s spareurl:%s", current.ver.c_str(), current.url.c_str(), current.urlSpare.c_str());
 
     if (noGameYet) {
@@ -140,7 +153,7 @@ void HXDownloaderModel::_getPackageByOpenID(GameInfoList& games)
         WRITE_LOG(L"url %s", url.c_str());
         std::string reply;
         utility::CHttpDownloader downloader;
-        fetchToMemory(downloader, url, reply);
+        fetchToMemory(downloader, url, reply, nullptr);
         if (stopRequested()) {
             return;
         }

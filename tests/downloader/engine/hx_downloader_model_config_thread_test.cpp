@@ -264,6 +264,68 @@ TEST_F(ConfigThreadTest, GameIconIsTheStartPagePictureWhenTheBackgroundCannotBeS
     EXPECT_EQ(testsupport::readFileBytes(gameInfos[0].icon).substr(1, 3), "PNG");
 }
 
+// The services' configuration replies take no transport faults, so these
+// tests serve a configuration file of their own through the stand-in's
+// static folder, behind a fault prefix: the origin is
+// "<stand-in><prefix>/static/<token>".
+std::wstring staticConfigOrigin(const std::wstring& token, const std::wstring& prefix, const std::string& content)
+{
+    const std::wstring folder = test_support::standinRoot() + L"\\static\\" + token;
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ::CreateDirectoryW((folder + L"\\kq").c_str(), nullptr);
+    EXPECT_TRUE(testsupport::writeFileBytes(folder + L"\\kq\\tarvelex", content));
+    return test_support::standinUrl(prefix + L"/static/" + token);
+}
+
+TEST_F(ConfigThreadTest, EditionComesOverLibcurlWhenWinInetFails)
+{
+    // The first request of the key fails with 503: WinINet's. The second,
+    // libcurl's, gets the configuration.
+    const std::wstring origin = staticConfigOrigin(
+        token, L"/fault/flaky/1/" + token, "{\"voz9\":{\"ver\":\"9.5\",\"url\":\"http://static.invalid/kqinst9.exe\"}}");
+    HXDownloaderModel& engine = startAt(origin, L"vantor9", L"12");
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(engine.getVersion(), L"9.5");
+    EXPECT_EQ(engine.getEdition().urlSpare, L"http://static.invalid/kqinst9.exe");
+    EXPECT_TRUE(logged(L"error 1"));
+    EXPECT_FALSE(logged(L"error 2"));
+}
+
+TEST_F(ConfigThreadTest, ErrorPageOverLibcurlIsNoConfiguration)
+{
+    HXDownloaderModel& engine = start(L"/set/config=status-500", L"vantor9", L"12");
+    ASSERT_TRUE(finished());
+    // WinINet refuses the 500; libcurl takes its text, which is no JSON.
+    EXPECT_EQ(requestsFor("kq/tarvelex"), 2);
+    EXPECT_TRUE(logged(L"error 1"));
+    EXPECT_TRUE(logged(L"error 2"));
+    EXPECT_TRUE(engine.getVersion().empty());
+}
+
+TEST_F(ConfigThreadTest, QuitDuringAPacedReplyCancelsTheTransferAndTheThreadEndsByItself)
+{
+    // 2 MB at 20 kB a second: the reply would take 100 s to arrive, in
+    // chunks that keep coming, so the transfer sees its cancellation soon.
+    const std::string content =
+        "{\"voz9\":{\"ver\":\"9.5\",\"url\":\"" + std::string(2000000, 'u') + "\"}}";
+    HXDownloaderModel& engine =
+        startAt(staticConfigOrigin(token, L"/fault/rate/20000", content), L"vantor9", L"12");
+    // The headers and the first bytes are there long before the rest.
+    testsupport::pumpMessagesFor(1000);
+    HANDLE thread = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), engine.getConfigThreadHandle(), ::GetCurrentProcess(),
+                                  &thread, SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
+    utility::ScopedHandle threadCopy(thread);
+    engine.stop();
+    EXPECT_EQ(::WaitForSingleObject(threadCopy.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD exitCode = 1;
+    EXPECT_TRUE(::GetExitCodeThread(threadCopy.get(), &exitCode));
+    EXPECT_EQ(exitCode, 0u);   // returned, not terminated
+    EXPECT_TRUE(logged(L"error 1"));
+    EXPECT_FALSE(logged(L"get config end"));
+    EXPECT_TRUE(engine.getVersion().empty());
+}
+
 TEST_F(ConfigThreadTest, QuitDuringTheFetchLeavesNoThreadRunningAndTakesNothing)
 {
     HXDownloaderModel& engine = start(L"/set/config=slow-30000");

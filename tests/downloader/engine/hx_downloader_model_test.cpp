@@ -4,6 +4,7 @@
 
 #include "downloader/engine/config_imp.h"
 #include "downloader/engine/hx_downloader_model.h"
+#include "tests/downloader/engine/support/standin_records.h"
 #include "tests/downloader/engine/support/started_model_fixture.h"
 #include "tests/support/standin.h"
 #include "downloader/engine/hx_downloader_model_install_path.h"
@@ -188,6 +189,49 @@ TEST_F(ModelTest, ClearDeletesAMarkedPackageOnEveryCallAndStopsOnce)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), L"need delete file:" + package), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), L"delete file end"), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), L"clear end"), 2);
+}
+
+// How many "downloader_exit" events with the reason "downloading" the
+// collection service stored under the token.
+int exitReports(const std::wstring& token)
+{
+    int count = 0;
+    for (const rapidjson::Document& batch : enginetest::parseBatchBodies(enginetest::readBatches(token))) {
+        if (!batch.IsArray()) {
+            continue;
+        }
+        for (const rapidjson::Value& event : batch.GetArray()) {
+            const auto key = event.FindMember("eventKey");
+            const auto properties = event.FindMember("properties");
+            if (key == event.MemberEnd() || !key->value.IsString() ||
+                std::string(key->value.GetString()) != "downloader_exit" || properties == event.MemberEnd() ||
+                !properties->value.IsObject()) {
+                continue;
+            }
+            const auto reason = properties->value.FindMember("failure_reason");
+            if (reason != properties->value.MemberEnd() && reason->value.IsString() &&
+                std::string(reason->value.GetString()) == "downloading") {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST_F(ModelTest, QuitWhileDownloadingUploadsTheLogAndReportsOnEveryClear)
+{
+    HXDownloaderModel& engine = start(L"", L"vantor9", L"12");
+    ASSERT_TRUE(finished());
+    engine.setQuitWhileDownloading(true);
+    engine.clear();
+    EXPECT_EQ(enginetest::readUploads(token).size(), 1u);
+    engine.clear();
+    EXPECT_EQ(enginetest::readUploads(token).size(), 2u);
+    // The reporter sends the events from its own thread.
+    for (int i = 0; i < 100 && exitReports(token) < 2; ++i) {
+        ::Sleep(100);
+    }
+    EXPECT_EQ(exitReports(token), 2);
 }
 
 TEST_F(ModelTest, ClearKeepsAnUnmarkedPackage)

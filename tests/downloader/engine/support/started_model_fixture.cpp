@@ -40,7 +40,13 @@ void StartedModelTest::TearDown()
 HXDownloaderModel& StartedModelTest::start(const std::wstring& settings, const std::wstring& type,
                                            const std::wstring& id, const wchar_t* commandLine)
 {
-    serviceOverride.set(test_support::standinUrl(L"/t/" + token + settings).c_str());
+    return startAt(test_support::standinUrl(L"/t/" + token + settings), type, id, commandLine);
+}
+
+HXDownloaderModel& StartedModelTest::startAt(const std::wstring& origin, const std::wstring& type,
+                                             const std::wstring& id, const wchar_t* commandLine)
+{
+    serviceOverride.set(origin.c_str());
     model = std::make_unique<HXDownloaderModel>();
     model->gameInfoCallback = [this](std::wstring background, std::wstring icon, std::wstring name) {
         gameInfos.push_back(GameInfoDelivery{background, icon, name, ::GetCurrentThreadId()});

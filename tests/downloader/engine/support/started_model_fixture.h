@@ -34,6 +34,10 @@ protected:
     HXDownloaderModel& start(const std::wstring& settings, const std::wstring& type = L"vantor9",
                              const std::wstring& id = L"", const wchar_t* commandLine = nullptr);
 
+    // The same with the services at `origin`.
+    HXDownloaderModel& startAt(const std::wstring& origin, const std::wstring& type, const std::wstring& id,
+                               const wchar_t* commandLine = nullptr);
+
     // Waits for the configuration thread's body to return.
     bool finished();
 
