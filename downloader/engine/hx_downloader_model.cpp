@@ -33,7 +33,14 @@ std::wstring builtInBrowserPackageUrl()
 
 HXDownloaderModel::HXDownloaderModel() = default;
 
-HXDownloaderModel::~HXDownloaderModel() = default;
+HXDownloaderModel::~HXDownloaderModel()
+{
+    // clear() has normally stopped the threads. When it has not, a fetch in
+    // progress is cut short so that the configuration thread returns by
+    // itself before its members go, rather than being ended forcibly.
+    configThread_.requestStop();
+    cancelFetch();
+}
 
 HXDownloaderModel& HXDownloaderModel::instance()
 {

@@ -45,8 +45,8 @@ public:
     std::function<void(int code)> installFailedCallback;
 
     HXDownloaderModel();
-    // Members are only freed: clear() has stopped the threads by then (the
-    // threads' own owners end any still running).
+    // clear() has stopped the threads by then; a configuration fetch still
+    // running is cancelled, and the thread holders end what is left.
     ~HXDownloaderModel();
     HXDownloaderModel(const HXDownloaderModel&) = delete;
     HXDownloaderModel& operator=(const HXDownloaderModel&) = delete;

@@ -4,9 +4,7 @@
 
 #include <rapidjson/document.h>
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 
 namespace engine {
 namespace {
@@ -101,13 +99,6 @@ void readEdition(const Value& root, const char* member, EditionValues& values)
     takeUtf8(*edition, "vershow", values.verShow);
 }
 
-std::wstring decimalText(std::int64_t value)
-{
-    wchar_t text[24];
-    std::swprintf(text, sizeof text / sizeof text[0], L"%" PRId64, value);
-    return text;
-}
-
 }  // namespace
 
 const char* editionMemberForKind(int productKind)
@@ -178,7 +169,7 @@ RegionReplyResult readRegionOpenIdReply(const std::string& json, GameInfoList& g
     takeUtf8(*data, "resolution", game.resolution);
     std::int64_t gameId = 0;
     if (takeInteger(*data, "gameid", gameId)) {
-        game.gameId = decimalText(gameId);
+        game.gameId = std::to_wstring(gameId);
     }
     takeIntegerFlag(*data, "cleanmodel", config.cleanModel);
     bool blockAds = false;

@@ -348,3 +348,31 @@ TEST(PackageConfigTest, RootFalseIsZero)
 }
 
 }  // namespace
+
+namespace {
+
+struct GameIdCase {
+    const char* json;
+    const wchar_t* gameId;
+};
+
+TEST(RegionReplyTest, GameIdIsTheIntegersDecimalText)
+{
+    const GameIdCase cases[] = {
+        {"{\"data\":{\"packageName\":\"p\",\"gameid\":0}}", L"0"},
+        {"{\"data\":{\"packageName\":\"p\",\"gameid\":-7}}", L"-7"},
+        {"{\"data\":{\"packageName\":\"p\",\"gameid\":9007199254740993}}", L"9007199254740993"},
+        {"{\"data\":{\"packageName\":\"p\",\"gameid\":42.5}}", L""},
+        {"{\"data\":{\"packageName\":\"p\",\"gameid\":18446744073709551615}}", L""},   // beyond 64-bit signed
+    };
+    for (const GameIdCase& c : cases) {
+        GameInfoList games;
+        PackageConfig config;
+        std::wstring packageName;
+        engine::readRegionOpenIdReply(c.json, games, config, packageName);
+        ASSERT_EQ(games.size(), 1u) << c.json;
+        EXPECT_EQ(games[0].gameId, c.gameId) << c.json;
+    }
+}
+
+}  // namespace
