@@ -15,10 +15,14 @@ namespace {
 constexpr std::size_t kMinOpenIdChars = 5;
 constexpr wchar_t kTestOpenId[] = L"123";
 
+// A configuration is a few kilobytes; a larger cache file is no
+// configuration, and copying it whole could exhaust a 32-bit process.
+constexpr std::uint32_t kMaxConfigCacheBytes = 16 * 1024 * 1024;
+
 bool readWholeFile(const std::wstring& path, std::string& content)
 {
     utility::ufile::MappedFile file;
-    if (!file.open(path)) {
+    if (!file.open(path) || file.size() > kMaxConfigCacheBytes) {
         return false;
     }
     const char* bytes = static_cast<const char*>(file.data());

@@ -161,15 +161,17 @@ TEST_F(ConfigThreadTest, CacheFileOnDriveCReplacesTheFetch)
 
 TEST_F(ConfigThreadTest, BrokenCacheFileIsNoConfiguration)
 {
-    for (const char* content : {"", "{\"voz9\":", "[]"}) {
+    // The last one is a valid configuration, but far larger than any is.
+    const std::string oversized = "{\"voz9\":{\"ver\":\"9\"},\"pad\":\"" + std::string(17 * 1024 * 1024, 'p') + "\"}";
+    for (const std::string& content : {std::string(), std::string("{\"voz9\":"), std::string("[]"), oversized}) {
         ConfigCacheFile cache(content);
         ASSERT_TRUE(cache.written());
         testsupport::LogCapture rowLog;
         HXDownloaderModel& engine = start(L"", L"vantor9", L"12");
-        ASSERT_TRUE(finished()) << content;
-        EXPECT_TRUE(engine.getVersion().empty()) << content;
+        ASSERT_TRUE(finished()) << content.substr(0, 20);
+        EXPECT_TRUE(engine.getVersion().empty()) << content.substr(0, 20);
         const std::vector<std::wstring> texts = rowLog.texts();
-        EXPECT_NE(std::find(texts.begin(), texts.end(), L"error 2"), texts.end()) << content;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), L"error 2"), texts.end()) << content.substr(0, 20);
     }
     EXPECT_EQ(requestsFor("kq/tarvelex"), 0);
 }
