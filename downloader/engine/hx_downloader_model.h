@@ -17,8 +17,7 @@
 
 // The installer engine: everything the installer learns and decides (edition,
 // identifiers, install path, configuration, progress) and the worker threads
-// that fetch the configuration, download the package, run the installer and
-// look for a running emulator. The windows call it on the UI thread and learn
+// that fetch the configuration, download the package and run the installer. The windows call it on the UI thread and learn
 // about results only through the callbacks they bind; the engine never
 // touches a window, and every callback runs on the UI thread.
 class HXDownloaderModel {
@@ -26,7 +25,7 @@ public:
     // Every stop of a worker thread waits this long before ending it forcibly.
     static constexpr DWORD kThreadStopTimeoutMs = 1000;
     // The edition configuration, when this file exists, is read from it
-    // instead of being fetched (a machine-wide override for support staff).
+    // instead of being fetched: a machine-wide override.
     static constexpr wchar_t kConfigCacheFile[] = L"C:\\tarvelex";
     // Picture downloads through libcurl count only above this size: a smaller
     // body is an error page, not a picture.
