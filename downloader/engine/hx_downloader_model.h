@@ -17,9 +17,10 @@
 
 // The installer engine: everything the installer learns and decides (edition,
 // identifiers, install path, configuration, progress) and the worker threads
-// that fetch the configuration, download the package and run the installer. The windows call it on the UI thread and learn
-// about results only through the callbacks they bind; the engine never
-// touches a window, and every callback runs on the UI thread.
+// that fetch the configuration, download the package and run the installer.
+// The windows call it on the UI thread and learn about results only through
+// the callbacks they bind; the engine never touches a window, and every
+// callback runs on the UI thread.
 class HXDownloaderModel {
 public:
     // Every stop of a worker thread waits this long before ending it forcibly.
