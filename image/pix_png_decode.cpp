@@ -325,6 +325,18 @@ void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool l
         }
     }
     png_read_row(context.png, buffer, nullptr);
+    if (sampleStep == 1 && !grey) {
+        // The common case, 8-bit RGBA, with constant strides.
+        for (size_t x = 0; x < width; ++x) {
+            const BYTE* pixel = buffer + 4 * x;
+            BYTE* out = dibRow + 3 * x;
+            out[0] = pixel[0];
+            out[1] = pixel[1];
+            out[2] = pixel[2];
+            alphaRow[x] = pixel[3];
+        }
+        return;
+    }
     for (size_t x = 0; x < width; ++x) {
         const BYTE* pixel = buffer + x * pixelStep;
         if (grey) {
