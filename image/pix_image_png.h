@@ -47,6 +47,7 @@ private:
 
     bool ReadPicture(PngReadContext& context);
     bool CreatePicture(PngReadContext& context);
+    bool CreateAlphaPlane();
     void ReadResolution(PngReadContext& context);
     void ReadPalette(PngReadContext& context);
     void ReadTransparency(PngReadContext& context);

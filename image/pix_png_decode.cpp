@@ -145,10 +145,13 @@ bool PixImagePNG::ReadPicture(PngReadContext& context)
     ReadResolution(context);
     ReadPalette(context);
     ReadTransparency(context);
-    if ((context.channels == 2 || context.channels == 4) && !EnsureAlphaPlane()) {
+    if ((context.channels == 2 || context.channels == 4) && !CreateAlphaPlane()) {
         return Fail(kNoAlphaPlane);
     }
-    if ((context.colorType & PNG_COLOR_MASK_COLOR) != 0) {
+    // RGB rows are copied as they are, so the library turns them into
+    // blue-green-red; RGBA rows are taken apart pixel by pixel anyway, which
+    // puts blue first at no extra cost.
+    if ((context.colorType & PNG_COLOR_MASK_COLOR) != 0 && context.channels != 4) {
         png_set_bgr(context.png);
     }
     if (info_.escapeCode != 0 || !ReadRows(context)) {
@@ -168,6 +171,15 @@ bool PixImagePNG::CreatePicture(PngReadContext& context)
     const uint32_t depth = depthFor(context.channels, context.bitDepth);
     return Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height), depth, kPngTypeId) !=
            nullptr;
+}
+
+bool PixImagePNG::CreateAlphaPlane()
+{
+    // Every byte of the plane is written by the rows, so unlike
+    // EnsureAlphaPlane it is not filled first: on a large picture that pass
+    // over cold memory costs a noticeable part of the decode.
+    alpha_ = static_cast<BYTE*>(std::malloc(PlaneSize()));
+    return alpha_ != nullptr;
 }
 
 void PixImagePNG::ReadResolution(PngReadContext& context)
@@ -317,9 +329,9 @@ void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool l
                 pixel[0] = dibRow[x];
                 pixel[sampleStep] = alphaRow[x];
             } else {
-                pixel[0] = dibRow[3 * x];
+                pixel[0] = dibRow[3 * x + 2];
                 pixel[sampleStep] = dibRow[3 * x + 1];
-                pixel[2 * sampleStep] = dibRow[3 * x + 2];
+                pixel[2 * sampleStep] = dibRow[3 * x];
                 pixel[3 * sampleStep] = alphaRow[x];
             }
         }
@@ -330,9 +342,9 @@ void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool l
         for (size_t x = 0; x < width; ++x) {
             const BYTE* pixel = buffer + 4 * x;
             BYTE* out = dibRow + 3 * x;
-            out[0] = pixel[0];
+            out[0] = pixel[2];
             out[1] = pixel[1];
-            out[2] = pixel[2];
+            out[2] = pixel[0];
             alphaRow[x] = pixel[3];
         }
         return;
@@ -343,9 +355,9 @@ void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool l
             dibRow[x] = pixel[0];
             alphaRow[x] = pixel[sampleStep];
         } else {
-            dibRow[3 * x] = pixel[0];
+            dibRow[3 * x] = pixel[2 * sampleStep];
             dibRow[3 * x + 1] = pixel[sampleStep];
-            dibRow[3 * x + 2] = pixel[2 * sampleStep];
+            dibRow[3 * x + 2] = pixel[0];
             alphaRow[x] = pixel[3 * sampleStep];
         }
     }

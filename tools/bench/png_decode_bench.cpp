@@ -198,8 +198,16 @@ void report(const char* what, const std::vector<Timing>& ours, const std::vector
     std::printf("%s:\n", what);
     std::printf("  PixImage::Decode (PNG): best %.1f ms, median %.1f ms\n", oursBest, oursMedian);
     std::printf("  libpng direct:          best %.1f ms, median %.1f ms\n", directBest, directMedian);
-    std::printf("  ratio PixImage / libpng: best %.3f, median %.3f (target: within 1.1)\n", oursBest / directBest,
-                oursMedian / directMedian);
+    // Each round's two decodes ran back to back under much the same load, so
+    // the ratio within a round is the steadiest figure on a busy machine.
+    std::vector<double> paired;
+    for (size_t i = 0; i < ours.size() && i < direct.size(); ++i) {
+        paired.push_back(ours[i].*field / direct[i].*field);
+    }
+    std::sort(paired.begin(), paired.end());
+    std::printf("  ratio PixImage / libpng: of the bests %.3f, of the medians %.3f, median of the rounds %.3f"
+                " (target: within 1.1)\n",
+                oursBest / directBest, oursMedian / directMedian, paired[paired.size() / 2]);
 }
 
 }  // namespace
