@@ -178,7 +178,11 @@ bool PixImagePNG::CreateAlphaPlane()
     // Every byte of the plane is written by the rows, so unlike
     // EnsureAlphaPlane it is not filled first: on a large picture that pass
     // over cold memory costs a noticeable part of the decode.
-    alpha_ = static_cast<BYTE*>(std::malloc(PlaneSize()));
+    const size_t bytes = PlaneSize();
+    if (alpha_ != nullptr || bytes == 0) {
+        return alpha_ != nullptr;
+    }
+    alpha_ = static_cast<BYTE*>(std::malloc(bytes));
     return alpha_ != nullptr;
 }
 
