@@ -397,6 +397,17 @@ TEST(PixImagePngEncode, GreyPaletteGoesWithoutPlte)
     const std::string file = encodeBytes(*image, kPng);
     EXPECT_FALSE(hasChunk(file, "PLTE"));
     EXPECT_EQ(headerOf(file).colorType, 0);
+
+    // Per-entry alpha has no place in grey samples; it must not turn into a
+    // grey key that makes black transparent.
+    image->Info().paletteHasAlpha = true;
+    const std::string keyed = encodeBytes(*image, kPng);
+    EXPECT_FALSE(hasChunk(keyed, "tRNS"));
+    const ReferencePicture reference = referenceDecode(keyed);
+    ASSERT_TRUE(reference.error.empty());
+    // The bottom-left pixel is black (index 0).
+    ASSERT_EQ(image->IndexAt(0, 0), 0);
+    EXPECT_EQ(reference.rgba[(6 * 13) * 4 + 3], 255);
 }
 
 TEST(PixImagePngEncode, ColourPaletteWithAlphaPlaneIsRefused)
