@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the PNG decoding benchmark under Wine: PixImage against
 # libpng direct on one large generated RGBA picture.
-# Usage: tools/bench/png-decode.sh [width height rounds]   (default 4000 3000 7)
+# Usage: tools/bench/png_decode_bench.sh [width height rounds]   (default 4000 3000 7)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$root/build/x86_64"
