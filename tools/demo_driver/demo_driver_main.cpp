@@ -18,6 +18,7 @@
 #include "utility/log_and_dispatcher.h"
 #include "utility/log_file_writer.h"
 #include "utility/ufile.h"
+#include "utility/ustring.h"
 
 #include <windows.h>
 #include <objbase.h>
