@@ -2,17 +2,29 @@
 # Runs the demo driver once, end to end, against the listening service
 # stand-in, and checks what it printed. Needs a Wine session and the stand-in
 # around it (tools/wine-session.sh, tools/standin/with-standin.sh); tools/demo.sh
-# and the ctest demo_road run it so.
-#   run_demo.sh DRIVER_EXE [EDITION_FILE_NAME]
+# and the demo_road ctests run it so.
+#   run_demo.sh [--settings JSON] [--expect-failure TEXT] DRIVER_EXE [EDITION_FILE_NAME]
 # The driver is copied to the edition file name (default
 # vantor9_com.vantor.game_123456_789.exe: edition vantor9, package
 # com.vantor.game, open id 123456), since the engine reads its edition from
 # its own name. It installs into a fresh folder inside the Wine prefix.
+#   --settings JSON        the stand-in's settings for this run's token (faults
+#                          of the configuration replies, the package they name)
+#   --expect-failure TEXT  the run must fail, saying "FAILED: TEXT..."
 # VANTOR_DEMO_TIME_LIMIT_S (default 240) bounds the driver's road.
 set -euo pipefail
 
+settings=
+expected_failure=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --settings) settings=$2; shift 2 ;;
+    --expect-failure) expected_failure=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 if [ $# -lt 1 ]; then
-  echo "usage: $0 DRIVER_EXE [EDITION_FILE_NAME]" >&2
+  echo "usage: $0 [--settings JSON] [--expect-failure TEXT] DRIVER_EXE [EDITION_FILE_NAME]" >&2
   exit 2
 fi
 driver=$1
@@ -34,8 +46,12 @@ cp "$driver" "$work/$edition"
 export VANTOR_SERVICE_URL="$VANTOR_STANDIN_URL/t/$token"
 export VANTOR_DEMO_INSTALL_PATH="C:\\$install_name\\"
 export VANTOR_DEMO_TIME_LIMIT_S=$limit
+if [ -n "$settings" ]; then
+  curl -sS --fail --max-time 10 -X POST -H "Content-Type: application/json" --data "$settings" \
+    "$VANTOR_SERVICE_URL/settings" >/dev/null
+fi
 
-echo "== demo: $edition, service $VANTOR_SERVICE_URL, install path $VANTOR_DEMO_INSTALL_PATH"
+echo "== demo: $edition, service $VANTOR_SERVICE_URL, install path $VANTOR_DEMO_INSTALL_PATH${settings:+, settings $settings}"
 set +e
 # The driver ends itself at its time limit; this outer bound only catches a
 # driver that hangs in its shutdown.
@@ -44,33 +60,35 @@ status=${PIPESTATUS[0]}
 set -e
 
 failed=0
-if [ "$status" -ne 0 ]; then
-  echo "== demo: the driver exited with $status" >&2
+complain() {
+  echo "== demo: $*" >&2
   failed=1
+}
+
+if [ -n "$expected_failure" ]; then
+  # A failing road ends with exit code 1 and says why, rather than hanging
+  # or passing.
+  [ "$status" -eq 1 ] || complain "the driver exited with $status, expected 1"
+  grep -qF "[demo] FAILED: $expected_failure" "$work/output.txt" ||
+    complain "no line \"[demo] FAILED: $expected_failure...\""
+else
+  [ "$status" -eq 0 ] || complain "the driver exited with $status"
+  # Every step of the road said its line.
+  for step in "configuration received: version " "package downloaded: " "signature verified: " \
+              "installer run: progress " "data folder written: " "emulator started: " "done: "; do
+    grep -q "^\[demo\] $step" "$work/output.txt" || complain "missing step \"$step\""
+  done
+  # The fresh install folder holds no package, so it was transferred, and
+  # the engine's log named the route.
+  grep -Eq "^\[demo\] package downloaded: .* over (WinINet|libcurl), (primary|spare) URL, " "$work/output.txt" ||
+    complain "the package line names no download route"
+  # Every service the road used was the stand-in's: the configuration and
+  # the package came through this run's token.
+  journal=$(curl -sS --max-time 10 "$VANTOR_SERVICE_URL/requests" || true)
+  for path in "/t/$token/kq/tarvelex" "/t/$token/download/release/"; do
+    grep -qF "$path" <<<"$journal" || complain "the stand-in saw no request for $path"
+  done
 fi
-# Every step of the road said its line.
-for step in "configuration received: version " "package downloaded: " "signature verified: " \
-            "installer run: progress " "data folder written: " "emulator started: " "done: "; do
-  if ! grep -q "^\[demo\] $step" "$work/output.txt"; then
-    echo "== demo: missing step \"$step\"" >&2
-    failed=1
-  fi
-done
-# The fresh install folder holds no package, so it was transferred, and the
-# engine's log named the route.
-if ! grep -Eq "^\[demo\] package downloaded: .* over (WinINet|libcurl), (primary|spare) URL, " "$work/output.txt"; then
-  echo "== demo: the package line names no download route" >&2
-  failed=1
-fi
-# Every service the road used was the stand-in's: the configuration and the
-# package came through this run's token.
-journal=$(curl -sS --max-time 10 "$VANTOR_SERVICE_URL/requests" || true)
-for path in "/t/$token/kq/tarvelex" "/t/$token/download/release/"; do
-  if ! grep -qF "$path" <<<"$journal"; then
-    echo "== demo: the stand-in saw no request for $path" >&2
-    failed=1
-  fi
-done
 
 if [ "$failed" -ne 0 ]; then
   echo "== demo: FAILED" >&2
