@@ -252,6 +252,13 @@ void DemoRun::onInstallFinished(bool finished)
 
 void DemoRun::onInstallFailed(int code)
 {
+    // The installer's own error message, when it sent one, says more than
+    // the engine's result code.
+    if (installerFailed_) {
+        fail(L"the installer reported error " + std::to_wstring(installerError_) + L"; install result " +
+             std::to_wstring(code));
+        return;
+    }
     fail(L"the install failed with code " + std::to_wstring(code));
 }
 
