@@ -102,7 +102,7 @@ void DemoRun::bindCallbacks()
     engine_.packageReadyCallback = [this] { onPackageReady(); };
     engine_.downloadFailedCallback = [this] { onDownloadFailed(); };
     engine_.installFinishedCallback = [this](bool finished) { onInstallFinished(finished); };
-    engine_.startPageCallback = [](bool) {};
+    engine_.startPageCallback = [](bool show) { demo::say(show ? L"  start page shown" : L"  start page left"); };
     engine_.gameInfoCallback = [](std::wstring background, std::wstring icon, std::wstring name) {
         demo::say(L"  start-page pictures: background \"" + background + L"\", icon \"" + icon + L"\", name \"" +
                   name + L"\"");
@@ -117,9 +117,10 @@ void DemoRun::onMainExeChecked(bool running)
     if (ended_) {
         return;
     }
+    demo::say(running ? L"main-program check: an emulator is running" : L"main-program check: no emulator running");
     if (running) {
         // The main window asks the user; the demo goes on as if they agreed.
-        demo::say(L"an emulator is running: ending it before the install");
+        demo::say(L"ending the running emulator before the install");
         engine_.killMainExe();
     }
     engine_.setInstallPath(options_.installPath);
