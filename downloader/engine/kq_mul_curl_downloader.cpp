@@ -1,7 +1,7 @@
 #include "downloader/engine/kq_mul_curl_downloader.h"
 
 #include "downloader/engine/kq_mul_range_reply.h"
-#include "utility/file_handle.h"
+#include "downloader/engine/kq_mul_part_writer.h"
 #include "utility/log.h"
 #include "utility/ustring.h"
 
@@ -61,7 +61,7 @@ struct PartTransfer {
 
     KQMulDownloader::KQMultiDownloadItemInfo* item;
     CURL* handle;
-    utility::ufile::FileHandle* file;
+    KQMulPartWriter* file;
     DWORD first;       // the first byte asked for
     DWORD last;        // the part's last byte
     DWORD partLength;  // the whole part, kept bytes included
@@ -117,7 +117,7 @@ size_t writePart(char* bytes, size_t size, size_t count, void* context)
         transfer.refusal = PartTransfer::Refusal::TooLong;
         return 0;
     }
-    if (!transfer.file->write(bytes, static_cast<std::uint32_t>(total))) {
+    if (!transfer.file->write(bytes, static_cast<DWORD>(total))) {
         return 0;
     }
     transfer.addReceived(static_cast<DWORD>(total));
@@ -203,8 +203,8 @@ void KQMulCurlDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
         return;
     }
 
-    utility::ufile::FileHandle file;
-    const bool opened = cached > 0 ? file.openWrite(item->partPath, true)
+    KQMulPartWriter file;
+    const bool opened = cached > 0 ? file.append(item->partPath)
                                    : kqMulTagPart(item->partPath, identity) && file.create(item->partPath);
     if (!opened) {
         const DWORD error = ::GetLastError();
@@ -213,7 +213,6 @@ void KQMulCurlDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
         WRITE_LOG(L"openfile error path : %s. %d", item->partPath.c_str(), static_cast<int>(error));
         return;
     }
-    file.seekToEnd();
 
     const DWORD first = item->start + cached;
     PartTransfer transfer{item,   curl.get(), &file, first, item->end, length, fileSize(),
@@ -256,6 +255,9 @@ void KQMulCurlDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     } else if (transfer.refusal == PartTransfer::Refusal::TooLong) {
         item->errorCode = kPartReplyTooLong;
         WRITE_LOG(L"reply runs past the range");
+    } else if (result == CURLE_ABORTED_BY_CALLBACK && shouldStop(*item)) {
+        // Cut short from outside: incomplete, but not a failure of its own.
+        WRITE_LOG(L"part %s stopped", item->partPath.c_str());
     } else if (result != CURLE_OK) {
         item->errorCode = kPartTransferFailed;
         item->errorDetail = static_cast<int>(result);

@@ -1,7 +1,7 @@
 #include "downloader/engine/kq_mul_http_downloader.h"
 
 #include "downloader/engine/kq_mul_range_reply.h"
-#include "utility/file_handle.h"
+#include "downloader/engine/kq_mul_part_writer.h"
 #include "utility/http_client.h"
 #include "utility/log.h"
 #include "utility/ustring.h"
@@ -311,13 +311,12 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
         return;
     }
 
-    utility::ufile::FileHandle file;
+    KQMulPartWriter file;
     if (cached > 0) {
-        if (!file.openWrite(item->partPath, true)) {
+        if (!file.append(item->partPath)) {
             fail(kPartAppendOpenFailed, ::GetLastError(), L"open file error");
             return;
         }
-        file.seekToEnd();
     } else if (!kqMulTagPart(item->partPath, identity) || !file.create(item->partPath)) {
         fail(kPartCreateFailed, ::GetLastError(), L"open file error");
         return;
