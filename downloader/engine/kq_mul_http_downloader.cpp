@@ -26,6 +26,8 @@ constexpr DWORD kReadChunkBytes = 0x8000;
 constexpr DWORD kHostChars = 255;
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kSecurityFlagSsl = 2;
+constexpr std::int64_t kStatusPartialContent = 206;
+constexpr wchar_t kProbeHeaders[] = L"Range: bytes=0-0\r\n";
 constexpr DWORD kSecurityFlagSsl3 = 4;
 
 enum ProbeCode { kProbeOpenFailed = -1, kProbeOpenUrlFailed = -2 };
@@ -169,8 +171,11 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
     }
     WRITE_LOG(L"getFileSize 2");
     setConnectTimeout(internet.get());
-    const utility::ScopedInternetHandle request(
-        ::InternetOpenUrlW(internet.get(), url.c_str(), nullptr, 0, requestFlags(url), kContext));
+    // Only the first byte is asked for: WinINet reads whatever is left of a
+    // body when its handle closes, so a plain GET would fetch the whole
+    // package just to learn its size (and look like a slow line doing so).
+    const utility::ScopedInternetHandle request(::InternetOpenUrlW(
+        internet.get(), url.c_str(), kProbeHeaders, static_cast<DWORD>(-1), requestFlags(url), kContext));
     if (!request) {
         const DWORD error = ::GetLastError();
         if (errorCode != nullptr) {
@@ -184,9 +189,16 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
     }
     WRITE_LOG(L"getFileSize 3");
     setTimeouts(request.get());
-    const std::int64_t length = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+    // A 206 names the size in its Content-Range; a server that ignores the
+    // range sends the whole body with its length.
+    std::int64_t length = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+    std::uint64_t total = 0;
+    if (queryNumber(request.get(), HTTP_QUERY_STATUS_CODE) == kStatusPartialContent &&
+        kqMulContentRangeTotal(queryText(request.get(), HTTP_QUERY_CONTENT_RANGE), total)) {
+        length = total > MAXDWORD ? 0 : static_cast<std::int64_t>(total);
+    }
     if (size != nullptr) {
-        *size = length < 0 ? 0 : static_cast<DWORD>(length);
+        *size = length < 0 || length > static_cast<std::int64_t>(MAXDWORD) ? 0 : static_cast<DWORD>(length);
     }
     WRITE_LOG(L"getFileSize 4");
     return true;

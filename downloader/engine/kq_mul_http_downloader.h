@@ -24,7 +24,9 @@ public:
     bool downloadFile(const std::wstring& url, const std::wstring& target, bool keepCache, int* errorCode,
                       int* errorDetail);
 
-    // The Content-Length of the reply to a GET of url (0 when absent).
+    // The size of the file at url from a GET of its first byte: the total
+    // of a 206's Content-Range, else the reply's Content-Length (0 when
+    // absent or 4 GiB and beyond). The status is not judged here.
     static bool getFileSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail);
 
     // The request header text: Content-Type and User-Agent added when

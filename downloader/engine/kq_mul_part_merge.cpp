@@ -76,26 +76,45 @@ bool appendPart(utility::ufile::FileHandle& target, const KQMulMergePart& part, 
     return true;
 }
 
+// Renames the first part to the target when it is exactly its range long.
+bool adoptFirstPart(const std::wstring& target, const KQMulMergePart& part)
+{
+    std::uint64_t size = 0;
+    if (!utility::ufile::getFileSize(part.path, size) || size != part.segment.length() ||
+        !::MoveFileExW(part.path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return false;
+    }
+    WRITE_LOG(L"add file: %s size:%d", part.path.c_str(), static_cast<int>(size));
+    kqMulRemovePart(part.path);
+    return true;
+}
+
 }  // namespace
 
 bool kqMulMergeParts(const std::wstring& target, const std::vector<KQMulMergePart>& parts, DWORD totalSize,
                      const KQMulMergeCodes& codes, int* errorCode, int* errorDetail)
 {
     utility::ufile::FileHandle output;
-    if (!output.create(target)) {
+    // The first part becomes the target in place when it holds its whole
+    // range: the merge then copies the other parts only, which is most of
+    // its time on a slow disk.
+    size_t next = 0;
+    if (!parts.empty() && adoptFirstPart(target, parts.front()) && output.openWrite(target, false)) {
+        next = 1;
+    } else if (!output.create(target)) {
         const DWORD error = ::GetLastError();
         WRITE_LOG(L"create target error %d", static_cast<int>(error));
         setOutputs(errorCode, errorDetail, kCreateTargetFailed, static_cast<int>(error));
         return false;
     }
     bool merged = true;
-    for (const KQMulMergePart& part : parts) {
+    for (size_t i = next; i < parts.size(); ++i) {
         output.seekToEnd();
-        if (!appendPart(output, part, codes, errorCode, errorDetail)) {
+        if (!appendPart(output, parts[i], codes, errorCode, errorDetail)) {
             merged = false;
             break;
         }
-        kqMulRemovePart(part.path);
+        kqMulRemovePart(parts[i].path);
     }
     if (merged) {
         LARGE_INTEGER written{};
