@@ -26,8 +26,6 @@ constexpr DWORD kReadChunkBytes = 0x8000;
 constexpr DWORD kHostChars = 255;
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kSecurityFlagSsl = 2;
-constexpr std::int64_t kStatusPartialContent = 206;
-constexpr wchar_t kProbeHeaders[] = L"Range: bytes=0-0\r\n";
 constexpr DWORD kSecurityFlagSsl3 = 4;
 
 enum ProbeCode { kProbeOpenFailed = -1, kProbeOpenUrlFailed = -2 };
@@ -171,12 +169,32 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
     }
     WRITE_LOG(L"getFileSize 2");
     setConnectTimeout(internet.get());
-    // Only the first byte is asked for: WinINet reads whatever is left of a
-    // body when its handle closes, so a plain GET would fetch the whole
-    // package just to learn its size (and look like a slow line doing so).
-    const utility::ScopedInternetHandle request(::InternetOpenUrlW(
-        internet.get(), url.c_str(), kProbeHeaders, static_cast<DWORD>(-1), requestFlags(url), kContext));
-    if (!request) {
+    // A HEAD, not a GET: WinINet reads whatever is left of a body when its
+    // handle closes, so a GET would fetch the whole package just to learn
+    // its size (and look like a slow line doing so).
+    UrlTarget target;
+    utility::ScopedInternetHandle connection;
+    utility::ScopedInternetHandle request;
+    const auto sendHead = [&]() {
+        if (!crackUrl(url, target)) {
+            return false;
+        }
+        connection.reset(::InternetConnectW(internet.get(), target.host.c_str(), target.port, nullptr, nullptr,
+                                            INTERNET_SERVICE_HTTP, 0, kContext));
+        if (!connection) {
+            return false;
+        }
+        const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+        request.reset(::HttpOpenRequestW(connection.get(), L"HEAD", target.path.c_str(), L"HTTP/1.1", nullptr,
+                                         acceptTypes, requestFlags(url), kContext));
+        if (!request) {
+            return false;
+        }
+        setTimeouts(request.get());
+        return ::HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) != FALSE;
+    };
+    const bool sent = sendHead();
+    if (!sent) {
         const DWORD error = ::GetLastError();
         if (errorCode != nullptr) {
             *errorCode = kProbeOpenUrlFailed;
@@ -188,17 +206,9 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
         return false;
     }
     WRITE_LOG(L"getFileSize 3");
-    setTimeouts(request.get());
-    // A 206 names the size in its Content-Range; a server that ignores the
-    // range sends the whole body with its length.
-    std::int64_t length = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
-    std::uint64_t total = 0;
-    if (queryNumber(request.get(), HTTP_QUERY_STATUS_CODE) == kStatusPartialContent &&
-        kqMulContentRangeTotal(queryText(request.get(), HTTP_QUERY_CONTENT_RANGE), total)) {
-        length = total > MAXDWORD ? 0 : static_cast<std::int64_t>(total);
-    }
+    const std::int64_t length = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
     if (size != nullptr) {
-        *size = length < 0 || length > static_cast<std::int64_t>(MAXDWORD) ? 0 : static_cast<DWORD>(length);
+        *size = length < 0 ? 0 : static_cast<DWORD>(length);
     }
     WRITE_LOG(L"getFileSize 4");
     return true;

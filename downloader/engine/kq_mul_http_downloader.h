@@ -12,7 +12,7 @@
 // -12 a write to the part file failed, -13 the reply is not the range asked
 // for, -14 the reply runs past its range, -100 a new part file cannot be
 // created; 0 a part that ended short without an error. The probe: -1
-// InternetOpenW, -2 InternetOpenUrlW. The merge: -20, -21, -22, and -23 for
+// InternetOpenW, -2 the HEAD request. The merge: -20, -21, -22, and -23 for
 // a part or package of the wrong length.
 class KQMulHttpDownloader : public KQMulDownloader {
 public:
@@ -24,9 +24,8 @@ public:
     bool downloadFile(const std::wstring& url, const std::wstring& target, bool keepCache, int* errorCode,
                       int* errorDetail);
 
-    // The size of the file at url from a GET of its first byte: the total
-    // of a 206's Content-Range, else the reply's Content-Length (0 when
-    // absent or 4 GiB and beyond). The status is not judged here.
+    // The Content-Length of the reply to a HEAD of url (0 when absent). The
+    // status is not judged here.
     static bool getFileSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail);
 
     // The request header text: Content-Type and User-Agent added when

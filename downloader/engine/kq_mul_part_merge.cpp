@@ -3,18 +3,19 @@
 #include "downloader/engine/kq_mul_part_file.h"
 #include "utility/file_handle.h"
 #include "utility/log.h"
-#include "utility/scoped_resource.h"
 #include "utility/ufile.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr int kCreateTargetFailed = -20;
-// Parts are copied through views of this size, so that the memory the merge
-// touches stays the same however large the package is.
-constexpr DWORD kViewBytes = 16 * 1024 * 1024;
+// Parts are copied through a buffer of this size, so that the memory the
+// merge touches stays the same however large the package is (a mapping of a
+// whole part would page all of it into the working set).
+constexpr size_t kCopyBufferBytes = 4 * 1024 * 1024;
 
 void setOutputs(int* errorCode, int* errorDetail, int code, int detail)
 {
@@ -26,51 +27,41 @@ void setOutputs(int* errorCode, int* errorDetail, int code, int detail)
     }
 }
 
-// Appends the whole part file to the target; on failure sets the outputs.
-bool appendPart(utility::ufile::FileHandle& target, const KQMulMergePart& part, const KQMulMergeCodes& codes,
-                int* errorCode, int* errorDetail)
+// Appends the whole part file to the target through the buffer; on failure
+// sets the outputs.
+bool appendPart(utility::ufile::FileHandle& target, const KQMulMergePart& part, std::vector<char>& buffer,
+                const KQMulMergeCodes& codes, int* errorCode, int* errorDetail)
 {
-    utility::ScopedFileHandle file(::CreateFileW(part.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                                 nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size)) {
+    utility::ufile::FileHandle input;
+    if (!input.openRead(part.path)) {
         const DWORD error = ::GetLastError();
         WRITE_LOG(L"open input file error %d", static_cast<int>(error));
         setOutputs(errorCode, errorDetail, codes.openPart, static_cast<int>(error));
         return false;
     }
-    WRITE_LOG(L"add file: %s size:%d", part.path.c_str(), static_cast<int>(size.QuadPart));
-    if (static_cast<std::uint64_t>(size.QuadPart) != part.segment.length()) {
-        WRITE_LOG(L"part holds %lld bytes instead of %lu", static_cast<long long>(size.QuadPart),
+    WRITE_LOG(L"add file: %s size:%d", part.path.c_str(), static_cast<int>(input.size()));
+    if (input.size() != part.segment.length()) {
+        WRITE_LOG(L"part holds %lu bytes instead of %lu", static_cast<unsigned long>(input.size()),
                   part.segment.length());
-        setOutputs(errorCode, errorDetail, codes.wrongSize, static_cast<int>(size.QuadPart));
+        setOutputs(errorCode, errorDetail, codes.wrongSize, static_cast<int>(input.size()));
         return false;
     }
-    const utility::ScopedHandle mapping(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (!mapping) {
-        const DWORD error = ::GetLastError();
-        WRITE_LOG(L"open input file error %d", static_cast<int>(error));
-        setOutputs(errorCode, errorDetail, codes.openPart, static_cast<int>(error));
-        return false;
-    }
-    const DWORD length = part.segment.length();
-    for (DWORD offset = 0; offset < length;) {
-        const DWORD count = std::min(kViewBytes, length - offset);
-        const utility::ScopedMappedView view(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, offset, count));
-        if (!view) {
+    for (DWORD copied = 0; copied < part.segment.length();) {
+        const DWORD wanted = std::min(static_cast<DWORD>(buffer.size()), part.segment.length() - copied);
+        const DWORD count = input.read(buffer.data(), wanted);
+        if (count == 0) {
             const DWORD error = ::GetLastError();
             WRITE_LOG(L"open input file error %d", static_cast<int>(error));
             setOutputs(errorCode, errorDetail, codes.openPart, static_cast<int>(error));
             return false;
         }
-        if (!target.write(view.get(), count)) {
+        if (!target.write(buffer.data(), count)) {
             const DWORD error = ::GetLastError();
             WRITE_LOG(L"add file error %d", static_cast<int>(error));
             setOutputs(errorCode, errorDetail, codes.writePart, static_cast<int>(error));
             return false;
         }
-        offset += count;
+        copied += count;
     }
     WRITE_LOG(L"add file end");
     return true;
@@ -108,9 +99,10 @@ bool kqMulMergeParts(const std::wstring& target, const std::vector<KQMulMergePar
         return false;
     }
     bool merged = true;
+    std::vector<char> buffer(kCopyBufferBytes);
     for (size_t i = next; i < parts.size(); ++i) {
         output.seekToEnd();
-        if (!appendPart(output, parts[i], codes, errorCode, errorDetail)) {
+        if (!appendPart(output, parts[i], buffer, codes, errorCode, errorDetail)) {
             merged = false;
             break;
         }

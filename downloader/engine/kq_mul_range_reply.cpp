@@ -79,10 +79,3 @@ bool kqMulRangeReplyMatches(const KQMulRangeReply& reply, DWORD first, DWORD las
     }
     return false;
 }
-
-bool kqMulContentRangeTotal(const std::string& contentRange, std::uint64_t& total)
-{
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-    return parseContentRange(contentRange, first, last, total) && first <= last && last < total;
-}

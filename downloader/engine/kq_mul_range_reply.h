@@ -19,7 +19,3 @@ struct KQMulRangeReply {
 };
 
 bool kqMulRangeReplyMatches(const KQMulRangeReply& reply, DWORD first, DWORD last, DWORD total);
-
-// The total of a Content-Range value "bytes <first>-<last>/<total>"; false
-// for any other form.
-bool kqMulContentRangeTotal(const std::string& contentRange, std::uint64_t& total);
