@@ -1,10 +1,9 @@
 #include "downloader/engine/kq_mul_downloader.h"
 
+#include "downloader/engine/kq_mul_url.h"
 #include "utility/log.h"
 #include "utility/runable.h"
 #include "utility/ufile.h"
-
-#include <wininet.h>
 
 #include <algorithm>
 
@@ -16,28 +15,6 @@ constexpr ULONGLONG kPartWaitMs = 36000000;
 // How often the wait for the parts looks at the engine's quit flag.
 constexpr DWORD kQuitPollMs = 100;
 constexpr int kCrackUrlFailed = -4;
-constexpr DWORD kHostChars = 255;
-
-bool isValidUrl(const std::wstring& url)
-{
-    wchar_t host[kHostChars + 1] = {};
-    URL_COMPONENTSW parts{};
-    parts.dwStructSize = sizeof(parts);
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = kHostChars;
-    parts.dwUrlPathLength = 1;
-    return ::InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) != FALSE;
-}
-
-void setOutputs(int* errorCode, int* errorDetail, int code, int detail)
-{
-    if (errorCode != nullptr) {
-        *errorCode = code;
-    }
-    if (errorDetail != nullptr) {
-        *errorDetail = detail;
-    }
-}
 
 }  // namespace
 
@@ -120,9 +97,9 @@ bool KQMulDownloader::runDownload(const std::wstring& url, const std::wstring& t
     size_ = size;
     WRITE_LOG(L"file size:%d", static_cast<int>(size_));
 
-    if (!isValidUrl(url)) {
+    if (!kqMulCrackUrl(url, nullptr)) {
         const DWORD error = ::GetLastError();
-        setOutputs(errorCode, errorDetail, kCrackUrlFailed, static_cast<int>(error));
+        kqMulSetOutputs(errorCode, errorDetail, kCrackUrlFailed, static_cast<int>(error));
         WRITE_LOG(L"crack url error %d %d", kCrackUrlFailed, static_cast<int>(error));
         return false;
     }
@@ -187,7 +164,7 @@ bool KQMulDownloader::runDownload(const std::wstring& url, const std::wstring& t
     bool result = true;
     for (const auto& item : items) {
         if (item->errorCode != 0 || !item->done) {
-            setOutputs(errorCode, errorDetail, item->errorCode, item->errorDetail);
+            kqMulSetOutputs(errorCode, errorDetail, item->errorCode, item->errorDetail);
             WRITE_LOG(L"download error %d_%d  %s recved:%d", item->errorCode, item->errorDetail,
                       item->partPath.c_str(), static_cast<int>(item->downloaded));
             result = false;

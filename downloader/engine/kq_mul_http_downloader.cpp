@@ -1,6 +1,7 @@
 #include "downloader/engine/kq_mul_http_downloader.h"
 
 #include "downloader/engine/kq_mul_range_reply.h"
+#include "downloader/engine/kq_mul_url.h"
 #include "downloader/engine/kq_mul_part_writer.h"
 #include "utility/http_client.h"
 #include "utility/log.h"
@@ -23,7 +24,6 @@ static_assert(kRequestFlags == 0x84003181, "the request flags every WinINet tran
 constexpr DWORD kConnectTimeoutMs = 8000;
 constexpr DWORD kTransferTimeoutMs = 60000;
 constexpr DWORD kReadChunkBytes = 0x8000;
-constexpr DWORD kHostChars = 255;
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kSecurityFlagSsl = 2;
 constexpr DWORD kSecurityFlagSsl3 = 4;
@@ -103,40 +103,6 @@ std::string queryText(HINTERNET request, DWORD query)
     return utility::ustring::wideToMultiByte(text, -1, CP_ACP).c_str();
 }
 
-// The part of a URL a request needs.
-struct UrlTarget {
-    std::wstring host;
-    INTERNET_PORT port = 0;
-    std::wstring path;
-};
-
-bool crackUrl(const std::wstring& url, UrlTarget& target)
-{
-    wchar_t host[kHostChars + 1] = {};
-    URL_COMPONENTSW parts{};
-    parts.dwStructSize = sizeof(parts);
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = kHostChars;
-    parts.dwUrlPathLength = 1;
-    parts.dwExtraInfoLength = 1;
-    if (!::InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
-        return false;
-    }
-    target.host.assign(host, parts.dwHostNameLength);
-    target.port = parts.nPort;
-    target.path.clear();
-    if (parts.lpszUrlPath != nullptr) {
-        target.path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    }
-    if (parts.lpszExtraInfo != nullptr) {
-        target.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    }
-    if (target.path.empty()) {
-        target.path = L"/";
-    }
-    return true;
-}
-
 }  // namespace
 
 KQMulHttpDownloader::KQMulHttpDownloader(IKQMulDownloadHost& host) : KQMulDownloader(host) {}
@@ -158,13 +124,7 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
     const utility::ScopedInternetHandle internet(
         ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!internet) {
-        const DWORD error = ::GetLastError();
-        if (errorCode != nullptr) {
-            *errorCode = kProbeOpenFailed;
-        }
-        if (errorDetail != nullptr) {
-            *errorDetail = static_cast<int>(error);
-        }
+        kqMulSetOutputs(errorCode, errorDetail, kProbeOpenFailed, static_cast<int>(::GetLastError()));
         return false;
     }
     WRITE_LOG(L"getFileSize 2");
@@ -172,11 +132,11 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
     // A HEAD, not a GET: WinINet reads whatever is left of a body when its
     // handle closes, so a GET would fetch the whole package just to learn
     // its size (and look like a slow line doing so).
-    UrlTarget target;
+    KQMulUrlTarget target;
     utility::ScopedInternetHandle connection;
     utility::ScopedInternetHandle request;
     const auto sendHead = [&]() {
-        if (!crackUrl(url, target)) {
+        if (!kqMulCrackUrl(url, &target)) {
             return false;
         }
         connection.reset(::InternetConnectW(internet.get(), target.host.c_str(), target.port, nullptr, nullptr,
@@ -195,13 +155,7 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
     };
     const bool sent = sendHead();
     if (!sent) {
-        const DWORD error = ::GetLastError();
-        if (errorCode != nullptr) {
-            *errorCode = kProbeOpenUrlFailed;
-        }
-        if (errorDetail != nullptr) {
-            *errorDetail = static_cast<int>(error);
-        }
+        kqMulSetOutputs(errorCode, errorDetail, kProbeOpenUrlFailed, static_cast<int>(::GetLastError()));
         logLastResponse();
         return false;
     }
@@ -268,8 +222,8 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     WRITE_LOG(L"open sucess");
     setConnectTimeout(internet);
 
-    UrlTarget url;
-    if (!crackUrl(item->url, url)) {
+    KQMulUrlTarget url;
+    if (!kqMulCrackUrl(item->url, &url)) {
         fail(kPartCrackFailed, ::GetLastError(), L"crack error");
         return;
     }

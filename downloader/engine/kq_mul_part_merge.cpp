@@ -1,6 +1,7 @@
 #include "downloader/engine/kq_mul_part_merge.h"
 
 #include "downloader/engine/kq_mul_part_file.h"
+#include "downloader/engine/kq_mul_url.h"
 #include "utility/file_handle.h"
 #include "utility/log.h"
 #include "utility/ufile.h"
@@ -17,16 +18,6 @@ constexpr int kCreateTargetFailed = -20;
 // whole part would page all of it into the working set).
 constexpr size_t kCopyBufferBytes = 4 * 1024 * 1024;
 
-void setOutputs(int* errorCode, int* errorDetail, int code, int detail)
-{
-    if (errorCode != nullptr) {
-        *errorCode = code;
-    }
-    if (errorDetail != nullptr) {
-        *errorDetail = detail;
-    }
-}
-
 // Appends the whole part file to the target through the buffer; on failure
 // sets the outputs.
 bool appendPart(utility::ufile::FileHandle& target, const KQMulMergePart& part, std::vector<char>& buffer,
@@ -36,14 +27,14 @@ bool appendPart(utility::ufile::FileHandle& target, const KQMulMergePart& part, 
     if (!input.openRead(part.path)) {
         const DWORD error = ::GetLastError();
         WRITE_LOG(L"open input file error %d", static_cast<int>(error));
-        setOutputs(errorCode, errorDetail, codes.openPart, static_cast<int>(error));
+        kqMulSetOutputs(errorCode, errorDetail, codes.openPart, static_cast<int>(error));
         return false;
     }
     WRITE_LOG(L"add file: %s size:%d", part.path.c_str(), static_cast<int>(input.size()));
     if (input.size() != part.segment.length()) {
         WRITE_LOG(L"part holds %lu bytes instead of %lu", static_cast<unsigned long>(input.size()),
                   part.segment.length());
-        setOutputs(errorCode, errorDetail, codes.wrongSize, static_cast<int>(input.size()));
+        kqMulSetOutputs(errorCode, errorDetail, codes.wrongSize, static_cast<int>(input.size()));
         return false;
     }
     for (DWORD copied = 0; copied < part.segment.length();) {
@@ -52,13 +43,13 @@ bool appendPart(utility::ufile::FileHandle& target, const KQMulMergePart& part, 
         if (count == 0) {
             const DWORD error = ::GetLastError();
             WRITE_LOG(L"open input file error %d", static_cast<int>(error));
-            setOutputs(errorCode, errorDetail, codes.openPart, static_cast<int>(error));
+            kqMulSetOutputs(errorCode, errorDetail, codes.openPart, static_cast<int>(error));
             return false;
         }
         if (!target.write(buffer.data(), count)) {
             const DWORD error = ::GetLastError();
             WRITE_LOG(L"add file error %d", static_cast<int>(error));
-            setOutputs(errorCode, errorDetail, codes.writePart, static_cast<int>(error));
+            kqMulSetOutputs(errorCode, errorDetail, codes.writePart, static_cast<int>(error));
             return false;
         }
         copied += count;
@@ -95,7 +86,7 @@ bool kqMulMergeParts(const std::wstring& target, const std::vector<KQMulMergePar
     } else if (!output.create(target)) {
         const DWORD error = ::GetLastError();
         WRITE_LOG(L"create target error %d", static_cast<int>(error));
-        setOutputs(errorCode, errorDetail, kCreateTargetFailed, static_cast<int>(error));
+        kqMulSetOutputs(errorCode, errorDetail, kCreateTargetFailed, static_cast<int>(error));
         return false;
     }
     bool merged = true;
@@ -113,7 +104,7 @@ bool kqMulMergeParts(const std::wstring& target, const std::vector<KQMulMergePar
         if (!::GetFileSizeEx(output.nativeHandle(), &written) ||
             static_cast<std::uint64_t>(written.QuadPart) != totalSize) {
             WRITE_LOG(L"assembled %lld bytes instead of %lu", static_cast<long long>(written.QuadPart), totalSize);
-            setOutputs(errorCode, errorDetail, codes.wrongSize, static_cast<int>(written.QuadPart));
+            kqMulSetOutputs(errorCode, errorDetail, codes.wrongSize, static_cast<int>(written.QuadPart));
             merged = false;
         }
     }

@@ -11,11 +11,13 @@ its clients per connection does. Writes the port it listens on to
 import argparse
 import http.server
 import os
-import re
 import socketserver
+import sys
 import time
 
-RANGE = re.compile(r"^bytes=(\d*)-(\d*)$")
+# The stand-in's reading of the Range header, so both servers agree on it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "standin"))
+from service.ranges import UNSATISFIABLE, parse_range  # noqa: E402
 PIECE = 256 * 1024
 
 
@@ -27,26 +29,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def _range(self, size):
-        header = self.headers.get("Range")
-        if not header:
-            return None
-        match = RANGE.match(header.strip())
-        if not match or (not match.group(1) and not match.group(2)):
-            return None
-        if not match.group(1):
-            count = int(match.group(2))
-            return (max(0, size - count), size - 1) if count else "bad"
-        first = int(match.group(1))
-        last = int(match.group(2)) if match.group(2) else size - 1
-        if first >= size or first > last:
-            return "bad"
-        return first, min(last, size - 1)
-
     def _serve(self, with_body):
         size = os.path.getsize(self.path_served)
-        wanted = self._range(size)
-        if wanted == "bad":
+        wanted = parse_range(self.headers.get("Range"), size)
+        if wanted == UNSATISFIABLE:
             self.send_response(416)
             self.send_header("Content-Range", "bytes */%d" % size)
             self.send_header("Content-Length", "0")
