@@ -1,0 +1,132 @@
+#include "downloader/engine/installer_run.h"
+
+#include "tests/utility/support/scratch_folder.h"
+#include "utility/scoped_resource.h"
+#include "utility/ufile.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::wstring probe()
+{
+    return utility::ufile::getModuleDir() + L"install_probe.exe";
+}
+
+// Points the probe's report at a scratch file for one test.
+class ProbeReport {
+public:
+    explicit ProbeReport(const std::wstring& path) : path_(path)
+    {
+        ::SetEnvironmentVariableW(L"VANTOR_PROBE_REPORT", path.c_str());
+    }
+    ~ProbeReport() { ::SetEnvironmentVariableW(L"VANTOR_PROBE_REPORT", nullptr); }
+
+    std::wstring commandLine() const
+    {
+        const std::string bytes = testsupport::readFileBytes(path_);
+        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    }
+
+private:
+    std::wstring path_;
+};
+
+std::vector<std::wstring> argvOf(const std::wstring& commandLine)
+{
+    int count = 0;
+    LPWSTR* list = ::CommandLineToArgvW(commandLine.c_str(), &count);
+    std::vector<std::wstring> arguments(list, list + count);
+    ::LocalFree(list);
+    return arguments;
+}
+
+struct Reports {
+    std::vector<std::pair<std::wstring, bool>> calls;
+    engine::InstallFailReporter reporter()
+    {
+        return [this](const std::wstring& reason, bool async) { calls.emplace_back(reason, async); };
+    }
+};
+
+TEST(InstallerArguments, MatchTheInstallersContract)
+{
+    EXPECT_EQ(engine::buildInstallerArguments(L"12345", L"", L"D:\\Vantor"),
+              L"-silence -downloader -openid=12345 -path=\"D:\\Vantor\"");
+    EXPECT_EQ(engine::buildInstallerArguments(L"12345", L"en", L"D:\\Vantor"),
+              L"-silence -downloader -openid=12345 -language=en -path=\"D:\\Vantor\"");
+    EXPECT_EQ(engine::buildInstallerCommandLine(L"C:\\p\\kq.exe", L""), L"\"C:\\p\\kq.exe\"");
+    EXPECT_EQ(engine::buildInstallerCommandLine(L"C:\\p\\kq.exe", L"-a"), L"\"C:\\p\\kq.exe\" -a");
+}
+
+TEST(InstallerArguments, TrailingBackslashCannotSwallowTheClosingQuote)
+{
+    struct Row {
+        const wchar_t* folder;
+        const wchar_t* quoted;
+        const wchar_t* parsed;   // what the C run-time's splitting reads back
+    };
+    const Row rows[] = {
+        {L"D:\\Program Files\\Vantor\\", L"\"D:\\Program Files\\Vantor\"", L"D:\\Program Files\\Vantor"},
+        {L"D:\\Vantor\\\\", L"\"D:\\Vantor\"", L"D:\\Vantor"},
+        {L"D:\\Vantor", L"\"D:\\Vantor\"", L"D:\\Vantor"},
+        {L"D:\\", L"\"D:\\.\"", L"D:\\."},
+        {L"", L"\"\"", L""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(engine::quoteFolderArgument(row.folder), row.quoted) << row.folder;
+        const std::vector<std::wstring> argv =
+            argvOf(L"kq.exe -path=" + engine::quoteFolderArgument(row.folder) + L" -after");
+        ASSERT_EQ(argv.size(), 3u) << row.folder;
+        EXPECT_EQ(argv[1], std::wstring(L"-path=") + row.parsed);
+        EXPECT_EQ(argv[2], L"-after");
+    }
+}
+
+TEST(RunInstaller, WaitsForTheInstallerAndHandsItTheCommandLine)
+{
+    testsupport::ScratchFolder folder;
+    ProbeReport report(folder.pathOf(L"report.txt"));
+    Reports reports;
+    const std::wstring arguments = engine::buildInstallerArguments(L"777", L"", L"C:\\Vantor Test\\") + L" -probe-exit=3";
+    EXPECT_EQ(engine::runInstaller(probe(), arguments, 30000, reports.reporter()), engine::kInstallerEnded);
+    EXPECT_TRUE(reports.calls.empty());
+    const std::vector<std::wstring> argv = argvOf(report.commandLine());
+    ASSERT_EQ(argv.size(), 6u) << report.commandLine();
+    EXPECT_EQ(argv[0], probe());
+    EXPECT_EQ(argv[3], L"-openid=777");
+    EXPECT_EQ(argv[4], L"-path=C:\\Vantor Test");
+}
+
+TEST(RunInstaller, MissingInstallerIsReportedWithTheSystemError)
+{
+    testsupport::ScratchFolder folder;
+    Reports reports;
+    EXPECT_EQ(engine::runInstaller(folder.pathOf(L"absent.exe"), L"-silence", 30000, reports.reporter()),
+              engine::kInstallerNotCreated);
+    ASSERT_EQ(reports.calls.size(), 1u);
+    EXPECT_EQ(reports.calls[0].first, L"runerror_" + std::to_wstring(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(reports.calls[0].second);
+}
+
+TEST(RunInstaller, HangingInstallerEndsTheWaitAtItsLimitWithoutReport)
+{
+    const std::wstring eventName = L"vantor-probe-release-" + std::to_wstring(::GetCurrentProcessId());
+    const utility::ScopedHandle release(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    ASSERT_TRUE(release);
+    Reports reports;
+    const DWORD started = ::GetTickCount();
+    EXPECT_EQ(engine::runInstaller(probe(), L"-probe-wait=" + eventName, 300, reports.reporter()),
+              engine::kInstallerTimedOut);
+    EXPECT_GE(::GetTickCount() - started, 250u);
+    EXPECT_TRUE(reports.calls.empty());
+    // The installer runs on after the wait; let it go.
+    ::SetEvent(release.get());
+}
+
+}  // namespace
