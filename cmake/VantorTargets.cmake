@@ -54,6 +54,14 @@ function(vantor_add_tests folder)
     set(target ${prefix}_${stem})
     add_executable(${target} ${test_source})
     target_link_libraries(${target} PRIVATE ${support_target} GTest::gtest_main)
+    # The IPC window's class name is fixed by the product installer, so two
+    # tests that create or address it at once would receive each other's
+    # messages: such tests never run in parallel.
+    file(READ ${test_source} source_text)
+    set(locks)
+    if(source_text MATCHES "window_ipc\\.h|2266E930-7040-4A6B-B7C8-E44663785cdd")
+      set(locks RESOURCE_LOCK ipc_window)
+    endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       # A crash can end a Windows program under Wine with exit code 0, so a
       # test passes only when GoogleTest itself says so.
@@ -61,7 +69,8 @@ function(vantor_add_tests folder)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         PROPERTIES TIMEOUT 300
-                   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+                   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
+                   ${locks})
     endif()
   endforeach()
 endfunction()

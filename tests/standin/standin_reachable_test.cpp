@@ -1,6 +1,7 @@
 // A Windows program under Wine reaches the stand-in through
 // VANTOR_STANDIN_URL and gets what the stand-in promises.
 
+#include "tests/standin/support/environment_restorer.h"
 #include "tests/support/standin.h"
 #include "utility/scoped_resource.h"
 
@@ -166,29 +167,9 @@ TEST(StandinRootTest, ServesFileWrittenThroughWindowsPath)
     EXPECT_EQ(reply.body, content);
 }
 
-// Puts an environment variable back as it was when the test ends.
-class EnvironmentRestorer {
-public:
-    explicit EnvironmentRestorer(const wchar_t* name) : name_(name)
-    {
-        wchar_t value[4096] = {};
-        const DWORD length = ::GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
-        had_ = length > 0 && length < ARRAYSIZE(value);
-        value_ = value;
-    }
-    ~EnvironmentRestorer() { ::SetEnvironmentVariableW(name_, had_ ? value_.c_str() : nullptr); }
-    EnvironmentRestorer(const EnvironmentRestorer&) = delete;
-    EnvironmentRestorer& operator=(const EnvironmentRestorer&) = delete;
-
-private:
-    const wchar_t* name_;
-    bool had_ = false;
-    std::wstring value_;
-};
-
 TEST(StandinEnvironmentTest, MissingUrlFailsTheTestWithHowToRunIt)
 {
-    EnvironmentRestorer restore(L"VANTOR_STANDIN_URL");
+    test_support::EnvironmentRestorer restore(L"VANTOR_STANDIN_URL");
     ::SetEnvironmentVariableW(L"VANTOR_STANDIN_URL", nullptr);
     EXPECT_NONFATAL_FAILURE(EXPECT_TRUE(test_support::standinUrl(L"/gen/1/1").empty()), "with-standin.sh");
 }

@@ -3,7 +3,7 @@
 SIGINT. See service/handler.py for the URL scheme.
 
 Usage: serve.py --root DIR --port-file FILE [--host 127.0.0.1] [--port 0]
-                [--verbose] [--analytics-verifier NAME]
+                [--verbose] [--analytics-verifier NAME] [--packages DIR]
 """
 
 import argparse
@@ -15,6 +15,7 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from service.analytics import VERIFIERS  # noqa: E402
+from service.packages import place_packages  # noqa: E402
 from service.server import StandinServer  # noqa: E402
 
 
@@ -34,10 +35,17 @@ def main(argv=None):
     parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
     parser.add_argument("--analytics-verifier", choices=sorted(VERIFIERS), default="none")
+    parser.add_argument("--packages", help="folder with the stand-in installer's builds, placed under "
+                                           "<root>/download before serving (service/packages.py)")
     options = parser.parse_args(argv)
 
     if not os.path.isdir(options.root):
         parser.error("--root %s is not a folder" % options.root)
+
+    if options.packages:
+        for path in place_packages(options.packages, options.root):
+            if options.verbose:
+                print("placed %s" % path, file=sys.stderr)
 
     stop = threading.Event()
     for number in (signal.SIGTERM, signal.SIGINT):

@@ -4,6 +4,7 @@
 import http.client
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -17,7 +18,8 @@ import uuid
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from service import generated  # noqa: E402
+from service import configuration, generated, pictures  # noqa: E402
+from service.packages import BUILDS, place_packages  # noqa: E402
 from service.server import StandinServer  # noqa: E402
 
 SERVE = os.path.join(HERE, "serve.py")
@@ -565,6 +567,337 @@ class LifecycleTest(unittest.TestCase):
         result = self.run_wrapped(script)
         self.assertEqual(result.returncode, 128 + signal.SIGKILL)
         self.assertFalse(os.path.exists("/proc/%s" % result.stdout.decode().strip()))
+
+
+def make_builds(folder, stamp=b""):
+    """Small fake builds of the stand-in installer, one per kind; returns
+    {kind: bytes}."""
+    os.makedirs(folder, exist_ok=True)
+    contents = {}
+    for kind, name in BUILDS.items():
+        contents[kind] = ("MZ %s build " % kind).encode() + stamp
+        with open(os.path.join(folder, name), "wb") as stream:
+            stream.write(contents[kind])
+    return contents
+
+
+def path_of(url, port):
+    prefix = "http://127.0.0.1:%d" % port
+    assert url.startswith(prefix), url
+    return url[len(prefix):]
+
+
+class ConfigurationServer(SharedServer):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.builds = make_builds(os.path.join(cls.root, "..builds"))
+        place_packages(os.path.join(cls.root, "..builds"), cls.root)
+
+    def configuration(self, token, path="kq/tarvelex"):
+        status, headers, body = self.get("/t/%s/%s" % (token, path))
+        self.assertEqual(status, 200, body)
+        self.assertTrue(headers["content-type"].startswith("application/json"))
+        return json.loads(body)
+
+
+class EditionConfigurationTest(ConfigurationServer):
+    def test_every_edition_points_back_at_the_token(self):
+        token = fresh_key()
+        value = self.configuration(token)
+        self.assertEqual(sorted(value), sorted(["voz", "voz4", "voz64", "voz9", "voz5", "voz5(64)"]))
+        for member, file_name, ver, shown in configuration.EDITIONS:
+            with self.subTest(member=member):
+                edition = value[member]
+                self.assertEqual((edition["ver"], edition["vershow"]), (ver, shown))
+                self.assertEqual(path_of(edition["url"], self.port),
+                                 "/t/%s/download/release/%s" % (token, file_name))
+                self.assertEqual(path_of(edition["url_spare"], self.port),
+                                 "/t/%s/download/release/%s?spare=1" % (token, file_name))
+                for url in (edition["url"], edition["url_spare"]):
+                    status, _, body = self.get(path_of(url, self.port))
+                    self.assertEqual((status, body), (200, self.builds["signed"]))
+
+    def test_package_settings_choose_the_copy(self):
+        cases = [
+            # (setting path, url answer, url_spare answer)
+            ("", self.builds["signed"], self.builds["signed"]),
+            ("set/package=unsigned/", self.builds["unsigned"], self.builds["signed"]),
+            ("set/package=tampered/set/spare=unsigned/", self.builds["tampered"], self.builds["unsigned"]),
+            ("set/package=missing/", 404, self.builds["signed"]),
+        ]
+        for prefix, url_answer, spare_answer in cases:
+            with self.subTest(prefix=prefix):
+                edition = self.configuration(fresh_key(), prefix + "kq/tarvelex")["voz9"]
+                for url, answer in ((edition["url"], url_answer), (edition["url_spare"], spare_answer)):
+                    status, _, body = self.get(path_of(url, self.port))
+                    self.assertEqual(status if answer == 404 else body, answer)
+
+    def test_fault_prefix_and_journal_reach_the_packages(self):
+        token = fresh_key()
+        url = self.configuration(token)["voz9"]["url"]
+        size = len(self.builds["signed"])
+        faulty = path_of(url, self.port).replace("/download/", "/fault/short-body/3/download/")
+        status, headers, body, _ = raw_get(self.port, faulty)
+        self.assertEqual((status, headers["content-length"], body), (200, str(size), self.builds["signed"][:3]))
+        paths = [entry["path"] for entry in json.loads(self.get("/t/%s/requests" % token)[2])]
+        self.assertEqual(paths, ["/t/%s/kq/tarvelex" % token, faulty])
+
+    def test_release_packages_outside_a_token(self):
+        status, _, body = self.get("/download/release/kqinst5(64).exe")
+        self.assertEqual((status, body), (200, self.builds["signed"]))
+        self.assertEqual(self.get("/download/release/kqinst10.exe")[0], 404)
+
+
+class OpenIdConfigurationTest(ConfigurationServer):
+    def fetch_picture(self, url):
+        status, headers, body = self.get(path_of(url, self.port))
+        self.assertEqual(status, 200)
+        # The installer keeps a picture from its second route only above 5120 bytes.
+        self.assertGreater(len(body), 5120)
+        return headers["content-type"], body
+
+    def check_picture(self, url, width, height):
+        content_type, body = self.fetch_picture(url)
+        if url.endswith(".png"):
+            self.assertEqual((content_type, body[:8]), ("image/png", b"\x89PNG\r\n\x1a\n"))
+            self.assertEqual(body[16:24], width.to_bytes(4, "big") + height.to_bytes(4, "big"))
+        else:
+            self.assertEqual((content_type, body[:2], body[-2:]), ("image/jpeg", b"\xff\xd8", b"\xff\xd9"))
+
+    def test_region_form(self):
+        token = fresh_key()
+        value = self.configuration(token, "player_files/openidconfig/12345.data")
+        data = value["data"]
+        self.assertEqual(value["openid"], "12345")
+        types = {"packageName": str, "installFileName": str, "installApkUrl": str, "playerLoadingBgV": str,
+                 "playerLoadingBgH": str, "startupTitle": str, "desktopGameIco": str, "desktopGamePng": str,
+                 "desktopGameName": str, "installBg": str, "desktopWallpaper": str, "resolution": str,
+                 "gameid": int, "cleanmodel": int, "blockAds": int, "xapk": int}
+        self.assertEqual({k: type(v) for k, v in data.items()}, types)
+        self.assertTrue(data["desktopGameIco"].endswith(".png"))
+        for member in ("playerLoadingBgV", "playerLoadingBgH", "desktopGameIco", "desktopGamePng", "installBg",
+                       "desktopWallpaper"):
+            with self.subTest(member=member):
+                self.assertTrue(data[member].startswith("http://127.0.0.1:%d/t/%s/" % (self.port, token)))
+                width, height = [int(n) for n in data[member].split("/")[-2].split("x")]
+                self.check_picture(data[member], width, height)
+        status, headers, _ = self.get(path_of(data["installApkUrl"], self.port), method="HEAD")
+        self.assertEqual((status, int(headers["content-length"])), (200, configuration.GAME_APK_SIZE))
+
+    def test_other_regions_form(self):
+        for query, package in (("openid=77&packageName=org.example.game", "org.example.game"),
+                               ("openid=77", configuration.GAME_PACKAGE),
+                               ("openid=77&packageName=", configuration.GAME_PACKAGE)):
+            with self.subTest(query=query):
+                value = self.configuration(fresh_key(), "voz/properties?" + query)
+                self.assertEqual((value["openid"], value["runapp"]), ("77", package))
+                app = value["result"][0]
+                self.assertEqual(app["app_package_name"], package)
+                self.assertTrue(all(isinstance(v, str) for v in app.values()))
+                self.assertEqual({k: type(value[k]) for k in ("ad", "cleanmodel", "runappstore", "root")},
+                                 {"ad": int, "cleanmodel": int, "runappstore": int, "root": bool})
+                self.check_picture(value["shortcuturl"], 48, 48)
+                self.check_picture(value["launch_V"], 108, 192)
+
+    def test_bad_openid_requests(self):
+        token = fresh_key()
+        for path, status in (("/t/%s/voz/properties" % token, 400), ("/t/%s/voz/properties?packageName=a" % token, 400),
+                             ("/t/%s/player_files/openidconfig/12345.json" % token, 404),
+                             ("/t/%s/player_files/openidconfig/.data" % token, 404)):
+            with self.subTest(path=path):
+                self.assertEqual(self.get(path)[0], status)
+
+    def test_pictures_decode_to_the_documented_colours(self):
+        convert = shutil.which("convert")
+        if convert is None:
+            self.skipTest("ImageMagick's convert is not installed")
+        for kind, tolerance in (("png", 0), ("jpg", 2)):
+            with self.subTest(kind=kind):
+                _, body = self.fetch_picture("http://127.0.0.1:%d/pictures/37x21/sample.%s" % (self.port, kind))
+                decoded = subprocess.run([convert, "%s:-" % kind, "-depth", "8", "rgb:-"], input=body,
+                                         capture_output=True, timeout=60, check=True).stdout
+                self.assertEqual(len(decoded), 37 * 21 * 3)
+                seed = pictures.seed_of("sample")
+                for x, y in ((0, 0), (9, 17), (36, 20), (20, 8)):
+                    expected = pictures.pixel_colour(x, y, seed)
+                    got = decoded[(y * 37 + x) * 3:(y * 37 + x) * 3 + 3]
+                    self.assertTrue(all(abs(a - b) <= tolerance for a, b in zip(got, expected)), (x, y, got, expected))
+
+    def test_picture_paths(self):
+        for path, status in (("/pictures/1x1/a.png", 200), ("/pictures/2048x1/a.jpg", 200),
+                             ("/pictures/0x5/a.png", 404), ("/pictures/2049x5/a.png", 404),
+                             ("/pictures/5x5/a.gif", 404), ("/pictures/5/a.png", 404), ("/pictures/5x5/.png", 404)):
+            with self.subTest(path=path):
+                self.assertEqual(self.get(path)[0], status)
+
+
+class ReplyFaultTest(ConfigurationServer):
+    EDITION = "kq/tarvelex"
+    REGION = "player_files/openidconfig/12345.data"
+    PROPERTIES = "voz/properties?openid=12345"
+
+    def reply(self, token, setting, path):
+        prefix = "set/%s/" % setting if setting else ""
+        return raw_get(self.port, "/t/%s/%s%s" % (token, prefix, path))
+
+    def sound(self, path):
+        return self.configuration(fresh_key(), path)
+
+    def test_body_faults(self):
+        def edition_members(value):
+            return {k for edition in value.values() for k in edition}
+
+        cases = [
+            # (setting, path, check of the decoded reply or None for undecodable)
+            ("config=malformed", self.EDITION, None),
+            ("config=missing-members", self.EDITION, lambda v: self.assertEqual(edition_members(v), {"url"})),
+            ("config=no-editions", self.EDITION, lambda v: self.assertEqual(v, {})),
+            ("config=not-object", self.EDITION, lambda v: self.assertIsInstance(v, list)),
+            ("openid=malformed", self.REGION, None),
+            ("openid=missing-members", self.REGION,
+             lambda v: self.assertFalse({"packageName", "installApkUrl", "installFileName"} & set(v["data"]))),
+            ("openid=not-object", self.PROPERTIES, lambda v: self.assertIsInstance(v, list)),
+            ("openid=missing-members", self.PROPERTIES,
+             lambda v: self.assertEqual(set(v), {"code", "ad", "cleanmodel", "runappstore", "root"})),
+        ]
+        for setting, path, check in cases:
+            with self.subTest(setting=setting, path=path):
+                status, _, body, _ = self.reply(fresh_key(), setting, path)
+                self.assertEqual(status, 200)
+                if check is None:
+                    self.assertTrue(body)
+                    with self.assertRaises(ValueError):
+                        json.loads(body)
+                else:
+                    check(json.loads(body))
+
+    def test_wrong_types_change_every_member_read(self):
+        def leaves(value):
+            if isinstance(value, dict) and "data" in value:
+                return value["data"]
+            if isinstance(value, dict) and "voz9" in value:
+                return value["voz9"]
+            return {k: v for k, v in value.items() if k not in ("code", "msg", "openid")}
+
+        setting_of = {self.EDITION: "config", self.REGION: "openid", self.PROPERTIES: "openid"}
+        for path, setting in setting_of.items():
+            with self.subTest(path=path):
+                sound = leaves(self.sound(path))
+                status, _, body, _ = self.reply(fresh_key(), setting + "=wrong-types", path)
+                retyped = leaves(json.loads(body))
+                self.assertEqual(set(retyped), set(sound))
+                for member in sound:
+                    self.assertNotEqual(type(retyped[member]), type(sound[member]), member)
+
+    def test_status_empty_slow_and_no_reply(self):
+        for path, name in ((self.EDITION, "config"), (self.REGION, "openid"), (self.PROPERTIES, "openid")):
+            with self.subTest(path=path):
+                status, _, body, _ = self.reply(fresh_key(), name + "=status-500", path)
+                self.assertEqual(status, 500)
+                status, headers, body, _ = self.reply(fresh_key(), name + "=empty", path)
+                self.assertEqual((status, headers["content-length"], body), (200, "0", b""))
+                token = fresh_key()
+                started = time.monotonic()
+                status, _, body, _ = self.reply(token, name + "=slow-300", path)
+                self.assertGreaterEqual(time.monotonic() - started, 0.3)
+                self.assertEqual((status, json.loads(body)), (200, json.loads(self.reply(token, "", path)[2])))
+                started = time.monotonic()
+                status = self.reply(fresh_key(), name + "=slow-200,status-503", path)[0]
+                self.assertEqual(status, 503)
+                self.assertGreaterEqual(time.monotonic() - started, 0.2)
+                with socket.create_connection(("127.0.0.1", self.port), timeout=30) as connection:
+                    connection.sendall(("GET /t/%s/set/%s=no-reply/%s HTTP/1.1\r\nHost: x\r\n\r\n"
+                                        % (fresh_key(), name, path)).encode())
+                    self.assertEqual(connection.recv(100), b"")
+
+    def test_faults_stay_with_their_reply(self):
+        token = fresh_key()
+        # A configuration fault leaves the per-openid reply and the packages alone, and the other way round.
+        self.assertEqual(self.reply(token, "config=status-500", self.REGION)[0], 200)
+        self.assertEqual(self.reply(token, "openid=status-500", self.EDITION)[0], 200)
+        self.assertEqual(self.reply(token, "config=status-500", "download/release/kqinst9.0.exe")[2],
+                         self.builds["signed"])
+
+    def test_stored_settings(self):
+        token, other = fresh_key(), fresh_key()
+        status, _, body = self.get("/t/%s/settings" % token, method="POST",
+                                   body=json.dumps({"config": "status-502", "package": "unsigned"}).encode())
+        self.assertEqual((status, json.loads(body)), (200, {"config": "status-502", "package": "unsigned"}))
+        self.assertEqual(self.reply(token, "", self.EDITION)[0], 502)
+        self.assertEqual(self.reply(other, "", self.EDITION)[0], 200)
+        # The path wins over what is stored.
+        status, _, body, _ = self.reply(token, "config=none", self.EDITION)
+        self.assertEqual(status, 200)
+        self.assertIn("/download/unsigned/", json.loads(body)["voz9"]["url"])
+        self.assertEqual(json.loads(self.get("/t/%s/settings" % token)[2])["config"], "status-502")
+        # Refused settings leave the stored ones as they were.
+        for bad in (b"{", b"[]", b'{"config": "sometimes"}', b'{"package": "signed-twice"}', b'{"colour": "red"}',
+                    b'{"config": 5}'):
+            with self.subTest(body=bad):
+                self.assertEqual(self.get("/t/%s/settings" % token, method="POST", body=bad)[0], 400)
+        self.assertEqual(self.reply(token, "", self.EDITION)[0], 502)
+        self.get("/t/%s/settings" % token, method="POST", body=b"{}")
+        self.assertEqual(self.reply(token, "", self.EDITION)[0], 200)
+
+    def test_bad_setting_paths(self):
+        for setting in ("config", "config=often", "package=gold", "colour=red", "config=status-99",
+                        "config=slow-9999999", "=none"):
+            with self.subTest(setting=setting):
+                status, _, body, _ = self.reply(fresh_key(), setting, self.EDITION)
+                self.assertEqual(status, 400)
+                self.assertIn(b"bad setting", body)
+
+
+class PackagePlacementTest(unittest.TestCase):
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self._folder.cleanup)
+        self.builds_folder = os.path.join(self._folder.name, "builds")
+        self.root = os.path.join(self._folder.name, "root")
+        os.makedirs(self.root)
+
+    def read(self, *parts):
+        with open(os.path.join(self.root, "download", *parts), "rb") as stream:
+            return stream.read()
+
+    def test_places_every_name_of_every_kind(self):
+        builds = make_builds(self.builds_folder)
+        written = place_packages(self.builds_folder, self.root)
+        self.assertEqual(len(written), 3 * len(configuration.RELEASE_FILES))
+        for kind, folder in (("signed", "release"), ("unsigned", "unsigned"), ("tampered", "tampered")):
+            for name in configuration.RELEASE_FILES:
+                self.assertEqual(self.read(folder, name), builds[kind])
+
+    def test_replaces_stale_copies_only(self):
+        make_builds(self.builds_folder, b"old")
+        place_packages(self.builds_folder, self.root)
+        self.assertEqual(place_packages(self.builds_folder, self.root), [])
+        later = time.time() + 10
+        newer = make_builds(self.builds_folder, b"new")
+        for name in BUILDS.values():
+            os.utime(os.path.join(self.builds_folder, name), (later, later))
+        self.assertEqual(len(place_packages(self.builds_folder, self.root)), 3 * len(configuration.RELEASE_FILES))
+        self.assertEqual(self.read("release", "kqinst9.0.exe"), newer["signed"])
+
+    def test_missing_builds_place_nothing(self):
+        self.assertEqual(place_packages(os.path.join(self._folder.name, "none"), self.root), [])
+        os.makedirs(self.builds_folder)
+        with open(os.path.join(self.builds_folder, BUILDS["unsigned"]), "wb") as stream:
+            stream.write(b"MZ only unsigned")
+        place_packages(self.builds_folder, self.root)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.root, "download"))), ["unsigned"])
+
+    def test_wrapper_serves_the_builds(self):
+        builds = make_builds(self.builds_folder)
+        script = ("import os, urllib.request\n"
+                  "print(urllib.request.urlopen(os.environ['VANTOR_STANDIN_URL'] + "
+                  "'/t/x/download/tampered/kqinst4.0.exe').read().decode())\n")
+        env = dict(os.environ, VANTOR_STANDIN_PACKAGES=self.builds_folder)
+        env.pop("VANTOR_STANDIN_ROOT", None)
+        result = subprocess.run(["bash", WITH_STANDIN, sys.executable, "-c", script],
+                                capture_output=True, timeout=60, env=env)
+        self.assertEqual((result.returncode, result.stdout.strip()), (0, builds["tampered"].strip()), result.stderr)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,11 @@
 #                        from the environment when set, else a fresh temporary
 #                        folder that is removed afterwards
 #   VANTOR_STANDIN_PID   the server's process id
+#   VANTOR_STANDIN_PACKAGES  the folder with the stand-in installer's builds
+#                        (default: build/x86_64/tools/installer_standin of this
+#                        checkout); when it exists they are placed under
+#                        <root>/download/{release,unsigned,tampered}/ with every
+#                        edition's release file name (kqinst9.0.exe, ...)
 # Usage: tools/standin/with-standin.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -42,7 +47,13 @@ trap stop_server EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-python3 "$here/serve.py" --root "$root" --port-file "$state/port" \
+packages=${VANTOR_STANDIN_PACKAGES:-$here/../../build/x86_64/tools/installer_standin}
+package_option=()
+if [ -d "$packages" ]; then
+  package_option=(--packages "$packages")
+fi
+
+python3 "$here/serve.py" --root "$root" --port-file "$state/port" "${package_option[@]}" \
   ${VANTOR_STANDIN_VERBOSE:+--verbose} </dev/null >&2 &
 server_pid=$!
 

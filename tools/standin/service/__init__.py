@@ -10,6 +10,10 @@ Modules, one concern each:
   analytics     the analytics collector with a pluggable batch verifier
   uploads       temporary upload URLs and the PUT target
   journal       per-token request journal
+  settings      per-token settings: faults of the configuration replies,
+                the package their URLs name
+  configuration the edition and per-openid configuration replies
+  pictures      the small PNG and JPEG files those replies point at
   handler       the request router
   server        the threading HTTP server holding the shared state
 """

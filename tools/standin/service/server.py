@@ -9,6 +9,7 @@ from .analytics import AnalyticsCollector, accept_all
 from .faults import FlakyCounters
 from .handler import StandinHandler
 from .journal import RequestJournal
+from .settings import TokenSettings
 from .uploads import UploadStore
 
 
@@ -25,6 +26,7 @@ class StandinServer(ThreadingHTTPServer):
         self.journal = RequestJournal()
         self.analytics = AnalyticsCollector(verifier)
         self.uploads = UploadStore()
+        self.settings = TokenSettings()
         super().__init__(address, StandinHandler)
 
     def server_bind(self):

@@ -1,0 +1,138 @@
+"""Per-token settings of the configuration services: which fault the
+configuration replies carry and which package their URLs name.
+
+A setting is chosen per token, either stored (POST /t/<token>/settings with a
+JSON object) or for one request by path segments right after the token,
+/t/<token>/set/<name>=<value>/..., which a client whose service origin is
+"<stand-in>/t/<token>/set/config=malformed" repeats on every request it makes.
+A setting in the path wins over a stored one.
+
+  config=<modes>    faults of the edition configuration (/kq/tarvelex)
+  openid=<modes>    faults of the per-openid replies (both forms)
+  package=<kind>    the package that the edition configuration's "url" names
+  spare=<kind>      the same for "url_spare"
+
+<modes> is a comma-separated list of:
+  malformed         JSON cut in the middle
+  missing-members   members the client reads are left out (see configuration.py)
+  no-editions       the edition configuration is an empty object
+  wrong-types       every member the client reads has another JSON type
+  not-object        the root is an array
+  empty             200 with an empty body
+  no-reply          the connection is closed without any reply
+  status-<code>     that HTTP status with a short text body
+  slow-<ms>         the reply waits that long (combines with the others)
+  none              a sound reply (the default)
+
+<kind> is one of signed (the default), unsigned, tampered, missing (a URL that
+answers 404).
+"""
+
+import re
+import threading
+
+BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty")
+PACKAGE_KINDS = ("signed", "unsigned", "tampered", "missing")
+NAMES = ("config", "openid", "package", "spare")
+MAX_DELAY_MS = 600000
+
+_STATUS = re.compile(r"^status-(\d{3})$")
+_SLOW = re.compile(r"^slow-(\d{1,6})$")
+
+
+class SettingError(ValueError):
+    pass
+
+
+class ReplyFault:
+    """The parsed fault of a configuration reply."""
+
+    def __init__(self, body=None, status=None, delay_ms=0, no_reply=False):
+        self.body = body
+        self.status = status
+        self.delay_ms = delay_ms
+        self.no_reply = no_reply
+
+    def __eq__(self, other):
+        return isinstance(other, ReplyFault) and vars(self) == vars(other)
+
+    def __repr__(self):
+        return "ReplyFault(%r)" % vars(self)
+
+
+def parse_modes(text):
+    """'slow-200,malformed' -> ReplyFault; raises SettingError."""
+    fault = ReplyFault()
+    for mode in text.split(","):
+        mode = mode.strip()
+        status, slow = _STATUS.match(mode), _SLOW.match(mode)
+        if mode == "none":
+            continue
+        if mode in BODY_FAULTS:
+            fault.body = mode
+        elif mode == "no-reply":
+            fault.no_reply = True
+        elif status and 100 <= int(status.group(1)) <= 599:
+            fault.status = int(status.group(1))
+        elif slow and int(slow.group(1)) <= MAX_DELAY_MS:
+            fault.delay_ms = int(slow.group(1))
+        else:
+            raise SettingError("unknown reply mode %r" % mode)
+    return fault
+
+
+def _check(name, value):
+    if not isinstance(value, str):
+        raise SettingError("%s wants a text value" % name)
+    if name in ("config", "openid"):
+        parse_modes(value)
+    elif name in ("package", "spare"):
+        if value not in PACKAGE_KINDS:
+            raise SettingError("%s wants one of %s" % (name, ", ".join(PACKAGE_KINDS)))
+    else:
+        raise SettingError("unknown setting %r" % name)
+
+
+def split_setting_prefix(segments):
+    """Splits ["set", "name=value", "set", ..., rest...] into a dict of
+    settings and the rest of the path. Raises SettingError."""
+    chosen = {}
+    while segments and segments[0] == "set":
+        if len(segments) < 2 or "=" not in segments[1]:
+            raise SettingError("set wants a name=value segment")
+        name, _, value = segments[1].partition("=")
+        _check(name, value)
+        chosen[name] = value
+        segments = segments[2:]
+    return chosen, segments
+
+
+class TokenSettings:
+    """Stored settings per token."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._settings = {}
+
+    def replace(self, token, values):
+        """Stores a JSON object of settings (the whole set); raises SettingError."""
+        if not isinstance(values, dict):
+            raise SettingError("settings are a JSON object")
+        for name, value in values.items():
+            _check(name, value)
+        with self._lock:
+            self._settings[token] = dict(values)
+
+    def effective(self, token, overrides):
+        with self._lock:
+            values = dict(self._settings.get(token, {}))
+        values.update(overrides)
+        return values
+
+
+def reply_fault(values, name):
+    return parse_modes(values.get(name, "none"))
+
+
+def package_kind(values, name):
+    return values.get(name, "signed")
