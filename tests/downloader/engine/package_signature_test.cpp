@@ -51,6 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SignerRow{L"probe-tampered.exe", SignerCheck::kImageDigestMismatch},
                       SignerRow{L"probe-bad-signature.exe", SignerCheck::kSignatureInvalid},
                       SignerRow{L"probe-forged-digest.exe", SignerCheck::kSignatureInvalid,
+                                SignerCheck::kImageDigestMismatch},
+                      // The stand-in product installer, a package of the real size.
+                      SignerRow{L"..\\tools\\installer_standin\\kqinst-standin.exe", SignerCheck::kSigned},
+                      SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-unsigned.exe",
+                                SignerCheck::kNoEmbeddedSignature},
+                      SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-tampered.exe",
                                 SignerCheck::kImageDigestMismatch}),
     testing_support::rowIndexName<SignerRow>);
 
