@@ -1,29 +1,25 @@
 #include "utility/process_map.h"
 
-#include <tlhelp32.h>
-
 #include <cstdio>
 
-#include "utility/scoped_resource.h"
+#include "utility/process_snapshot.h"
 
 namespace helper {
 
 void getProcessMap(std::map<std::wstring, DWORD>& processes)
 {
-    const utility::ScopedFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot) {
+    using utility::process::SnapshotResult;
+    DWORD error = 0;
+    switch (utility::process::addProcessesByName(processes, utility::process::toolHelpProcessLister(), error)) {
+    case SnapshotResult::kNoSnapshot:
         std::puts("CreateToolhelp32Snapshot (of processes)");
-        return;
-    }
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    if (!::Process32FirstW(snapshot.get(), &entry)) {
+        break;
+    case SnapshotResult::kNoFirstEntry:
         std::puts("Process32First");
-        return;
+        break;
+    case SnapshotResult::kListed:
+        break;
     }
-    do {
-        processes.emplace(entry.szExeFile, entry.th32ProcessID);
-    } while (::Process32NextW(snapshot.get(), &entry));
 }
 
 }  // namespace helper

@@ -93,12 +93,12 @@ TEST(EmulatorStart, OverlongCommandLineIsRefusedNotCut)
 {
     testsupport::ScratchFolder folder;
     const std::wstring report = folder.pathOf(L"report.txt");
-    ::SetEnvironmentVariableW(L"VANTOR_PROBE_REPORT", report.c_str());
-    const std::wstring probe = utility::ufile::getModuleDir() + L"install_probe.exe";
+    ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", report.c_str());
+    const std::wstring peer = utility::ufile::getModuleDir() + L"vantor_test_peer.exe";
     const std::wstring arguments(kTokenCommandLineMaxChars, L'x');
-    EXPECT_EQ(createProcessAsShellUser(probe, arguments.c_str()), -1);
+    EXPECT_EQ(createProcessAsShellUser(peer, arguments.c_str()), -1);
     ::Sleep(200);
-    ::SetEnvironmentVariableW(L"VANTOR_PROBE_REPORT", nullptr);
+    ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", nullptr);
     EXPECT_FALSE(utility::ufile::isExist(report));
 }
 

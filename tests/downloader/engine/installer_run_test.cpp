@@ -13,24 +13,28 @@
 
 namespace {
 
-std::wstring probe()
+// The test peer stands in for the installer: "exit <code> ..." and
+// "wait <event> <code>" lead its arguments.
+std::wstring peer()
 {
-    return utility::ufile::getModuleDir() + L"install_probe.exe";
+    return utility::ufile::getModuleDir() + L"vantor_test_peer.exe";
 }
 
-// Points the probe's report at a scratch file for one test.
-class ProbeReport {
+// Points the peer's report at a scratch file for one test.
+class PeerReport {
 public:
-    explicit ProbeReport(const std::wstring& path) : path_(path)
+    explicit PeerReport(const std::wstring& path) : path_(path)
     {
-        ::SetEnvironmentVariableW(L"VANTOR_PROBE_REPORT", path.c_str());
+        ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", path.c_str());
     }
-    ~ProbeReport() { ::SetEnvironmentVariableW(L"VANTOR_PROBE_REPORT", nullptr); }
+    ~PeerReport() { ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", nullptr); }
 
+    // The first line: the command line as the peer received it.
     std::wstring commandLine() const
     {
         const std::string bytes = testsupport::readFileBytes(path_);
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        return text.substr(0, text.find(L'\n'));
     }
 
 private:
@@ -91,16 +95,16 @@ TEST(InstallerArguments, TrailingBackslashCannotSwallowTheClosingQuote)
 TEST(RunInstaller, WaitsForTheInstallerAndHandsItTheCommandLine)
 {
     testsupport::ScratchFolder folder;
-    ProbeReport report(folder.pathOf(L"report.txt"));
+    PeerReport report(folder.pathOf(L"report.txt"));
     Reports reports;
-    const std::wstring arguments = engine::buildInstallerArguments(L"777", L"", L"C:\\Vantor Test\\") + L" -probe-exit=3";
-    EXPECT_EQ(engine::runInstaller(probe(), arguments, 30000, reports.reporter()), engine::kInstallerEnded);
+    const std::wstring arguments = L"exit 3 " + engine::buildInstallerArguments(L"777", L"", L"C:\\Vantor Test\\");
+    EXPECT_EQ(engine::runInstaller(peer(), arguments, 30000, reports.reporter()), engine::kInstallerEnded);
     EXPECT_TRUE(reports.calls.empty());
     const std::vector<std::wstring> argv = argvOf(report.commandLine());
-    ASSERT_EQ(argv.size(), 6u) << report.commandLine();
-    EXPECT_EQ(argv[0], probe());
-    EXPECT_EQ(argv[3], L"-openid=777");
-    EXPECT_EQ(argv[4], L"-path=C:\\Vantor Test");
+    ASSERT_EQ(argv.size(), 7u) << report.commandLine();
+    EXPECT_EQ(argv[0], peer());
+    EXPECT_EQ(argv[5], L"-openid=777");
+    EXPECT_EQ(argv[6], L"-path=C:\\Vantor Test");
 }
 
 TEST(RunInstaller, MissingInstallerIsReportedWithTheSystemError)
@@ -116,12 +120,12 @@ TEST(RunInstaller, MissingInstallerIsReportedWithTheSystemError)
 
 TEST(RunInstaller, HangingInstallerEndsTheWaitAtItsLimitWithoutReport)
 {
-    const std::wstring eventName = L"vantor-probe-release-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring eventName = L"vantor-peer-release-" + std::to_wstring(::GetCurrentProcessId());
     const utility::ScopedHandle release(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
     ASSERT_TRUE(release);
     Reports reports;
     const DWORD started = ::GetTickCount();
-    EXPECT_EQ(engine::runInstaller(probe(), L"-probe-wait=" + eventName, 300, reports.reporter()),
+    EXPECT_EQ(engine::runInstaller(peer(), L"wait " + eventName + L" 0", 300, reports.reporter()),
               engine::kInstallerTimedOut);
     EXPECT_GE(::GetTickCount() - started, 250u);
     EXPECT_TRUE(reports.calls.empty());

@@ -45,12 +45,12 @@ TEST_P(EmbeddedSignerTest, ClassifiesPackage)
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, EmbeddedSignerTest,
-    ::testing::Values(SignerRow{L"probe-signed.exe", SignerCheck::kSigned},
-                      SignerRow{L"install_probe.exe", SignerCheck::kNoEmbeddedSignature},
-                      SignerRow{L"probe-no-signer-cert.exe", SignerCheck::kSignerCertificateMissing},
-                      SignerRow{L"probe-tampered.exe", SignerCheck::kImageDigestMismatch},
-                      SignerRow{L"probe-bad-signature.exe", SignerCheck::kSignatureInvalid},
-                      SignerRow{L"probe-forged-digest.exe", SignerCheck::kSignatureInvalid,
+    ::testing::Values(SignerRow{L"package-signed.exe", SignerCheck::kSigned},
+                      SignerRow{L"vantor_test_peer.exe", SignerCheck::kNoEmbeddedSignature},
+                      SignerRow{L"package-no-signer-cert.exe", SignerCheck::kSignerCertificateMissing},
+                      SignerRow{L"package-tampered.exe", SignerCheck::kImageDigestMismatch},
+                      SignerRow{L"package-bad-signature.exe", SignerCheck::kSignatureInvalid},
+                      SignerRow{L"package-forged-digest.exe", SignerCheck::kSignatureInvalid,
                                 SignerCheck::kImageDigestMismatch},
                       // The stand-in product installer, a package of the real size.
                       SignerRow{L"..\\tools\\installer_standin\\kqinst-standin.exe", SignerCheck::kSigned},
@@ -78,7 +78,7 @@ std::uint32_t le32(const std::string& bytes, std::size_t at)
 TEST(EmbeddedSignerEdits, RefusesBytesAppendedAfterTheSignature)
 {
     testsupport::ScratchFolder folder;
-    const std::string signedBytes = testsupport::readFileBytes(fixture(L"probe-signed.exe"));
+    const std::string signedBytes = testsupport::readFileBytes(fixture(L"package-signed.exe"));
     ASSERT_FALSE(signedBytes.empty());
     const std::wstring path = folder.pathOf(L"appended.exe");
     ASSERT_TRUE(testsupport::writeFileBytes(path, signedBytes + std::string(4096, 'x')));
@@ -88,7 +88,7 @@ TEST(EmbeddedSignerEdits, RefusesBytesAppendedAfterTheSignature)
 TEST(EmbeddedSignerEdits, IgnoresTheHeaderChecksumWhichTheDigestLeavesOut)
 {
     testsupport::ScratchFolder folder;
-    const std::string signedBytes = testsupport::readFileBytes(fixture(L"probe-signed.exe"));
+    const std::string signedBytes = testsupport::readFileBytes(fixture(L"package-signed.exe"));
     ASSERT_GT(signedBytes.size(), 0x400u);
     const std::size_t checksum = le32(signedBytes, 0x3c) + 24 + 64;
     const std::wstring checksumEdited = folder.pathOf(L"checksum.exe");
@@ -269,7 +269,7 @@ TEST(SpcIndirectData, RefusesBrokenEncodings)
 TEST(AuthenticodeDigest, RefusesWeakAndUnknownAlgorithms)
 {
     engine::PeHashLayout layout;
-    const std::wstring path = fixture(L"probe-signed.exe");
+    const std::wstring path = fixture(L"package-signed.exe");
     ASSERT_EQ(engine::readPeHashLayout(path, layout), engine::PeLayoutError::kNone);
     std::vector<std::uint8_t> digest;
     const std::vector<std::uint8_t> md5 = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x02, 0x05};

@@ -1,0 +1,114 @@
+#include "tests/utility/support/test_peer.h"
+
+#include <atomic>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kNotEnded = -1000;
+
+std::wstring ownFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+}  // namespace
+
+std::wstring testPeerPath()
+{
+    return ownFolder() + L"vantor_test_peer.exe";
+}
+
+std::wstring uniqueName(const std::wstring& prefix)
+{
+    static std::atomic<unsigned> counter{0};
+    return prefix + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
+}
+
+PeerCopy::PeerCopy(const std::wstring& exeStem)
+    : fileName_(uniqueName(exeStem) + L".exe"), path_(folder_.pathOf(fileName_))
+{
+    valid_ = ::CopyFileW(testPeerPath().c_str(), path_.c_str(), TRUE) != FALSE;
+}
+
+PeerStopEvent::PeerStopEvent()
+    : name_(uniqueName(L"vantor-test-stop")), event_(::CreateEventW(nullptr, TRUE, FALSE, name_.c_str()))
+{
+}
+
+std::wstring PeerStopEvent::waitArguments(int exitCode) const
+{
+    return L"wait " + name_ + L" " + std::to_wstring(exitCode);
+}
+
+RunningPeer::RunningPeer(const std::wstring& exePath, const std::wstring& arguments, PeerStopEvent* stop)
+    : stop_(stop)
+{
+    std::wstring commandLine = L"\"" + exePath + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (::CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &startup, &info)) {
+        ::CloseHandle(info.hThread);
+        process_.reset(info.hProcess);
+        id_ = info.dwProcessId;
+    }
+}
+
+RunningPeer::~RunningPeer()
+{
+    if (stop_ != nullptr) {
+        stop_->release();
+    }
+    if (process_ && ::WaitForSingleObject(process_.get(), 5000) == WAIT_TIMEOUT) {
+        ::TerminateProcess(process_.get(), 1);
+        ::WaitForSingleObject(process_.get(), 5000);
+    }
+}
+
+int RunningPeer::waitForExit(DWORD timeoutMs)
+{
+    if (!process_ || ::WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) {
+        return kNotEnded;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return static_cast<int>(code);
+}
+
+PeerReport::PeerReport() : path_(folder_.pathOf(L"peer-report.txt"))
+{
+    ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", path_.c_str());
+}
+
+PeerReport::~PeerReport()
+{
+    ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", nullptr);
+}
+
+std::vector<std::wstring> PeerReport::waitForLines(DWORD timeoutMs) const
+{
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    for (;;) {
+        // The peer writes the whole report at once; two line ends mean it is all there.
+        const std::string bytes = readFileBytes(path_);
+        const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        std::vector<std::wstring> lines;
+        size_t start = 0;
+        for (size_t end = text.find(L'\n'); end != std::wstring::npos; end = text.find(L'\n', start)) {
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        if (lines.size() >= 2 || ::GetTickCount64() >= deadline) {
+            return lines.size() >= 2 ? lines : std::vector<std::wstring>();
+        }
+        ::Sleep(20);
+    }
+}
+
+}  // namespace testsupport
