@@ -2,6 +2,7 @@
 
 #include "utility/log.h"
 #include "utility/module_function.h"
+#include "utility/process_launch.h"
 #include "utility/scoped_resource.h"
 
 #include <psapi.h>
@@ -154,6 +155,29 @@ std::wstring emulatorProgram(const std::wstring& installPath)
         program += L'\\';
     }
     return program + L"hxplayer.exe";
+}
+
+namespace {
+
+class SystemEmulatorStarter : public IEmulatorStarter {
+public:
+    bool windows8OrLater() override { return isWindows8OrLater(); }
+    int startAsShellUser(const std::wstring& program, const std::wstring& arguments) override
+    {
+        return createProcessAsShellUser(program, arguments.c_str());
+    }
+    void startElevated(const std::wstring& program, const std::wstring& arguments) override
+    {
+        utility::process::shell(program, arguments, true, false);
+    }
+};
+
+}  // namespace
+
+IEmulatorStarter& systemEmulatorStarter()
+{
+    static SystemEmulatorStarter starter;
+    return starter;
 }
 
 EmulatorStartRoute startEmulator(const std::wstring& program, const std::wstring& arguments,

@@ -58,6 +58,10 @@ protected:
     ~IEmulatorStarter() = default;
 };
 
+// The real calls: isWindows8OrLater, createProcessAsShellUser and an
+// elevated, hidden utility::process::shell.
+IEmulatorStarter& systemEmulatorStarter();
+
 enum class EmulatorStartRoute {
     kShellUser,         // started with the shell's token
     kElevatedFallback,  // the token start failed

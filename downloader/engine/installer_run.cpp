@@ -1,6 +1,7 @@
 #include "downloader/engine/installer_run.h"
 
 #include "utility/log.h"
+#include "utility/process_launch.h"
 #include "utility/scoped_resource.h"
 
 #include <vector>
@@ -32,19 +33,10 @@ std::wstring buildInstallerArguments(const std::wstring& openId, const std::wstr
     return arguments;
 }
 
-std::wstring buildInstallerCommandLine(const std::wstring& installer, const std::wstring& arguments)
-{
-    std::wstring commandLine = L"\"" + installer + L"\"";
-    if (!arguments.empty()) {
-        commandLine += L" " + arguments;
-    }
-    return commandLine;
-}
-
 int runInstaller(const std::wstring& installer, const std::wstring& arguments, DWORD waitMs,
                  const InstallFailReporter& report)
 {
-    const std::wstring commandLine = buildInstallerCommandLine(installer, arguments);
+    const std::wstring commandLine = utility::process::quotedCommandLine(installer, arguments);
     // CreateProcessW may write into the command line.
     std::vector<wchar_t> writable(commandLine.begin(), commandLine.end());
     writable.push_back(L'\0');

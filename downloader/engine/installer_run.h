@@ -36,9 +36,6 @@ std::wstring quoteFolderArgument(const std::wstring& folder);
 std::wstring buildInstallerArguments(const std::wstring& openId, const std::wstring& language,
                                      const std::wstring& installPath);
 
-// "\"installer\"", then a blank and the arguments when there are any.
-std::wstring buildInstallerCommandLine(const std::wstring& installer, const std::wstring& arguments);
-
 // Starts the installer shown in a new console and waits up to waitMs for it.
 // Failures to start or to wait go to report; a time-out does not (the
 // installer's messages decide that outcome).

@@ -1,5 +1,10 @@
 #include "downloader/engine/player_processes.h"
 
+#include "utility/log.h"
+#include "utility/process_launch.h"
+#include "utility/process_list.h"
+#include "utility/process_map.h"
+
 namespace engine {
 namespace {
 
@@ -34,6 +39,31 @@ std::vector<std::wstring> playersToKillBeforeInstall(const ProcessMap& running)
 std::wstring taskkillParameters(const std::wstring& name)
 {
     return L"/F /IM " + name + L" /T";
+}
+
+void killPrograms(const std::vector<std::wstring>& names, const CommandRunner& run)
+{
+    for (const std::wstring& name : names) {
+        run(L"taskkill", taskkillParameters(name), false, kKillWaitMs);
+    }
+}
+
+void killMainExes()
+{
+    ProcessMap running;
+    utility::process::getProcessRunningMac(running);
+    const std::vector<std::wstring> names = mainExesToKill(running);
+    for (const std::wstring& name : names) {
+        WRITE_LOG(L"%s running", name.c_str());
+    }
+    killPrograms(names, utility::process::execute);
+}
+
+void killRunningPlayers()
+{
+    ProcessMap running;
+    helper::getProcessMap(running);
+    killPrograms(playersToKillBeforeInstall(running), utility::process::execute);
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,5 +31,27 @@ std::vector<std::wstring> playersToKillBeforeInstall(const ProcessMap& running);
 
 // "/F /IM <name> /T": taskkill's parameters for one program and its children.
 std::wstring taskkillParameters(const std::wstring& name);
+
+}  // namespace engine
+
+namespace engine {
+
+// How long one taskkill may take; a kill that fails or outlasts it is let be.
+constexpr DWORD kKillWaitMs = 2000;
+
+// utility::process::execute's shape: file, parameters, shown, wait.
+using CommandRunner = std::function<bool(const std::wstring& file, const std::wstring& parameters, bool show,
+                                         DWORD timeoutMs)>;
+
+// taskkill, hidden, for each program and its children, in order. (Wine's
+// taskkill knows no /T, so tests give their own runner.)
+void killPrograms(const std::vector<std::wstring>& names, const CommandRunner& run);
+
+// The emulator and the extended manager, when running (the user chose to
+// end them); logs "<name> running" for each.
+void killMainExes();
+
+// Every emulator program that runs, before an install.
+void killRunningPlayers();
 
 }  // namespace engine

@@ -103,3 +103,27 @@ TEST(EmulatorStart, OverlongCommandLineIsRefusedNotCut)
 }
 
 }  // namespace
+
+namespace {
+
+// Wine reports Windows 7 to a program without a supported-OS list and runs no
+// desktop shell process, so the real starter takes the elevated shell start;
+// ShellExecute runs the program for real there.
+TEST(EmulatorStart, SystemStarterStartsTheProgram)
+{
+    testsupport::ScratchFolder folder;
+    const std::wstring report = folder.pathOf(L"report.txt");
+    ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", report.c_str());
+    const std::wstring peer = utility::ufile::getModuleDir() + L"vantor_test_peer.exe";
+    engine::startEmulator(peer, L"exit 0 downloadgameid=1|package=com.x", engine::systemEmulatorStarter());
+    for (int i = 0; i < 100 && !utility::ufile::isExist(report); ++i) {
+        ::Sleep(50);
+    }
+    ::Sleep(100);
+    ::SetEnvironmentVariableW(L"VANTOR_PEER_REPORT", nullptr);
+    const std::string bytes = testsupport::readFileBytes(report);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    EXPECT_NE(text.find(L"downloadgameid=1|package=com.x"), std::wstring::npos) << "no start seen";
+}
+
+}  // namespace

@@ -64,8 +64,6 @@ TEST(InstallerArguments, MatchTheInstallersContract)
               L"-silence -downloader -openid=12345 -path=\"D:\\Vantor\"");
     EXPECT_EQ(engine::buildInstallerArguments(L"12345", L"en", L"D:\\Vantor"),
               L"-silence -downloader -openid=12345 -language=en -path=\"D:\\Vantor\"");
-    EXPECT_EQ(engine::buildInstallerCommandLine(L"C:\\p\\kq.exe", L""), L"\"C:\\p\\kq.exe\"");
-    EXPECT_EQ(engine::buildInstallerCommandLine(L"C:\\p\\kq.exe", L"-a"), L"\"C:\\p\\kq.exe\" -a");
 }
 
 TEST(InstallerArguments, TrailingBackslashCannotSwallowTheClosingQuote)

@@ -1,5 +1,6 @@
 #include "downloader/engine/player_processes.h"
 
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,23 @@ TEST(PlayerProcesses, ChoosesByExactName)
 TEST(PlayerProcesses, TaskkillParameters)
 {
     EXPECT_EQ(engine::taskkillParameters(L"hxplayer.exe"), L"/F /IM hxplayer.exe /T");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerProcesses, KillsEachProgramThroughTaskkillHiddenWithItsWait)
+{
+    std::vector<std::wstring> commands;
+    engine::killPrograms({L"hxplayer.exe", L"faultsend.exe"},
+                         [&](const std::wstring& file, const std::wstring& parameters, bool show, DWORD timeoutMs) {
+                             EXPECT_FALSE(show);
+                             EXPECT_EQ(timeoutMs, 2000u);
+                             commands.push_back(file + L" " + parameters);
+                             return false;   // a failed kill stops nothing
+                         });
+    EXPECT_EQ(commands, (Names{L"taskkill /F /IM hxplayer.exe /T", L"taskkill /F /IM faultsend.exe /T"}));
 }
 
 }  // namespace
