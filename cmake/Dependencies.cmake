@@ -17,7 +17,12 @@ function(vantor_dependency name)
     endif()
     list(APPEND paths "${path}")
   endforeach()
-  add_library(vantor_dep_${name} INTERFACE)
+  # An imported library rather than an interface target listing the file:
+  # only then does CMake keep a library before the ones it depends on (zlib
+  # after both minizip and curl) on every link line.
+  list(POP_FRONT paths location)
+  add_library(vantor_dep_${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(vantor_dep_${name} PROPERTIES IMPORTED_LOCATION "${location}")
   target_include_directories(vantor_dep_${name} SYSTEM INTERFACE "${VANTOR_DEPS_PREFIX}/include")
   target_compile_definitions(vantor_dep_${name} INTERFACE ${ARG_DEFINES})
   target_link_libraries(vantor_dep_${name} INTERFACE ${paths} ${ARG_DEPENDS} ${ARG_SYSTEM})

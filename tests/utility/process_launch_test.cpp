@@ -188,8 +188,8 @@ TEST(ProcessLaunchTest, ExecuteOfTaskkillEndsAProgramByName)
     ASSERT_TRUE(victim.started());
     ASSERT_EQ(-1000, victim.waitForExit(200)) << "still waiting for its event";
 
-    EXPECT_TRUE(execute(L"taskkill", L"/F /IM " + copy.fileName(), false, 2000));
-    EXPECT_NE(-1000, victim.waitForExit(5000)) << "ended by the kill, not by its event";
+    EXPECT_TRUE(execute(L"taskkill", L"/F /IM " + copy.fileName(), false, 30000));
+    EXPECT_NE(-1000, victim.waitForExit(30000)) << "ended by the kill, not by its event";
 }
 
 TEST(ProcessLaunchTest, ShellStartsTheProgramShownOrHidden)

@@ -18,7 +18,7 @@ import uuid
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from service import configuration, generated, pictures  # noqa: E402
+from service import analytics, configuration, generated, pictures  # noqa: E402
 from service.packages import BUILDS, place_packages  # noqa: E402
 from service.server import StandinServer  # noqa: E402
 
@@ -436,6 +436,128 @@ class VerifierPluggingTest(unittest.TestCase):
                          [("[1]", True, None), ("[2]", False, "bad signature")])
 
 
+def signed_batch(events=1, stamp="1765530000123", version=None, order=None, indent=4, device="dev"):
+    """(headers, body) of a batch the collection service accepts, unless the
+    arguments spoil it."""
+    items = []
+    for index in range(events):
+        properties = ([("voz_version", version)] if version is not None else []) + [
+            ("downloader_version", "25.08.05"), ("voz_mac", device), ("device_id", device),
+            ("openid", "o"), ("extra", index)]
+        members = [("appId", 1), ("eventId", "id-%d" % index), ("eventKey", "start_download"),
+                   ("timestamp", 1765530000000), ("properties", dict(properties))]
+        if order:
+            members = [members[k] for k in order]
+        items.append(dict(members))
+    body = json.dumps(items, indent=indent, ensure_ascii=False).encode("utf-8")
+    headers = {"Content-Type": "application/json;charset=UTF-8", "timestamp": stamp,
+               "signature": analytics.batch_signature(stamp, events)}
+    return headers, body
+
+
+class SignedVerifierTest(unittest.TestCase):
+    def check(self, headers, body):
+        return analytics.check_signed_batch({k.lower(): v for k, v in headers.items()}, body)
+
+    def test_signature_is_the_digest_tail_of_prefix_time_and_count(self):
+        self.assertEqual(analytics.batch_signature("1765530000123", 3), "b0285793")
+
+    def test_accepts_batches_with_and_without_version(self):
+        for version in (None, "9.0.1"):
+            for events in (1, 3):
+                with self.subTest(version=version, events=events):
+                    self.assertIsNone(self.check(*signed_batch(events, version=version)))
+
+    def test_refusals(self):
+        headers, body = signed_batch(2)
+        cases = [
+            ("bad signature", dict(headers, signature="00000000"), body),
+            ("bad signature", dict(headers, timestamp="1765530000124"), body),
+            ("no decimal timestamp header", {k: v for k, v in headers.items() if k != "timestamp"}, body),
+            ("content type is not JSON", dict(headers, **{"Content-Type": "text/plain"}), body),
+            ("body is not UTF-8 JSON", headers, b"\xff["),
+            ("body is not a non-empty array", dict(headers, signature=analytics.batch_signature(
+                headers["timestamp"], 0)), b"[]"),
+            ("body is not a non-empty array", headers, b'{"a": 1}'),
+            ("event 0 members", *signed_batch(1, order=[1, 0, 2, 3, 4])),
+            ("not written with four-blank indentation", *signed_batch(1, indent=2)),
+            ("event 0 has an empty voz_version", *signed_batch(1, version="")),
+            ("event 0 voz_mac differs", headers, body.replace(b'"voz_mac": "dev"', b'"voz_mac": "other"')),
+            ("event 1 appId is not 1", headers, b'"appId": 2,'.join(body.rsplit(b'"appId": 1,', 1))),
+            ("event 0 timestamp", headers, body.replace(b"1765530000000", b"1765530000001", 1)),
+            ("event 0 downloader_version", headers, body.replace(b"25.08.05", b"25.08.06", 1)),
+            ("repeated eventId", headers, body.replace(b'"id-1"', b'"id-0"')),
+        ]
+        for expected, case_headers, case_body in cases:
+            with self.subTest(expected=expected):
+                reason = self.check(case_headers, case_body)
+                self.assertIsNotNone(reason)
+                self.assertTrue(reason.startswith(expected), reason)
+
+    def test_wrapper_runs_the_collection_checks(self):
+        headers, body = signed_batch(1)
+        script = (
+            "import json, os, urllib.request\n"
+            "base = os.environ['VANTOR_STANDIN_URL'] + '/t/w'\n"
+            "for headers, body in ((%r, %r), ({}, b'[]')):\n"
+            "    try:\n"
+            "        urllib.request.urlopen(urllib.request.Request(base + '/collection/biz/upload', body, headers))\n"
+            "    except urllib.error.HTTPError:\n"
+            "        pass\n"
+            "stored = json.load(urllib.request.urlopen(base + '/analytics/batches'))\n"
+            "print(json.dumps([b['accepted'] for b in stored]))\n") % (headers, body)
+        env = dict(os.environ)
+        env.pop("VANTOR_STANDIN_ROOT", None)
+        result = subprocess.run(["bash", WITH_STANDIN, sys.executable, "-c", script],
+                                capture_output=True, timeout=60, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout), [True, False])
+
+
+class ServiceFaultTest(SharedServer):
+    def test_service_replies_take_fault_prefixes(self):
+        token = fresh_key()
+        path = "/t/%s/fault/%%s/collection/biz/upload" % token
+        status, _, body = self.get(path % "status/500", method="POST", body=b"[1]")
+        self.assertEqual((status, body), (500, b"stand-in fault: status 500\n"))
+        started = time.monotonic()
+        status, _, _ = self.get(path % "slow/300", method="POST", body=b"[2]")
+        self.assertEqual(status, 200)
+        self.assertGreaterEqual(time.monotonic() - started, 0.3)
+        with self.assertRaises((ConnectionError, http.client.HTTPException)):
+            self.get(path % "hang-up", method="POST", body=b"[3]")
+        with self.assertRaises(http.client.IncompleteRead):
+            self.get(path % "short-body/3", method="POST", body=b"[4]")
+        # Every request reached the service, whatever its reply became.
+        stored = json.loads(self.get("/t/%s/analytics/batches" % token)[2])
+        self.assertEqual([b["body"] for b in stored], ["[1]", "[2]", "[3]", "[4]"])
+
+    def test_redirect_counts_down_and_keeps_method(self):
+        token = fresh_key()
+        status, headers, _ = self.get("/t/%s/fault/redirect/2/fault/status/404/upload-url" % token,
+                                      method="POST", body=b"{}")
+        self.assertEqual((status, headers["location"]),
+                         (307, "/t/%s/fault/redirect/1/fault/status/404/upload-url" % token))
+        status, headers, _ = self.get(headers["location"], method="POST", body=b"{}")
+        self.assertEqual((status, headers["location"]), (307, "/t/%s/fault/status/404/upload-url" % token))
+        self.assertEqual(self.get(headers["location"], method="POST", body=b"{}")[0], 404)
+        status, headers, _ = self.get("/fault/redirect/1/gen/10/1")
+        self.assertEqual((status, headers["location"]), (307, "/gen/10/1"))
+
+    def test_no_length_ends_body_with_the_connection(self):
+        status, headers, body, how = raw_get(self.port, "/fault/no-length/gen/5000/2")
+        self.assertEqual((status, how, body), (200, "eof", generated_bytes(0, 5000, 2)))
+        self.assertNotIn("content-length", headers)
+
+    def test_content_hang_up_sends_nothing(self):
+        with socket.create_connection(("127.0.0.1", self.port), timeout=30) as connection:
+            connection.sendall(b"GET /fault/hang-up/gen/10/1 HTTP/1.1\r\nHost: x\r\n\r\n")
+            try:
+                self.assertEqual(connection.recv(100), b"")
+            except ConnectionResetError:
+                pass
+
+
 class UploadTest(SharedServer):
     def test_round_trip(self):
         token = fresh_key()
@@ -474,6 +596,30 @@ class UploadTest(SharedServer):
         self.assertEqual(json.loads(self.get("/t/%s/uploads" % token)[2])[0]["stored"], False)
         self.assertEqual(self.get("/t/%s/put/nope" % token, method="PUT", body=b"x")[0], 404)
         self.assertEqual(self.get("/t/%s/put/%s" % (fresh_key(), upload_id), method="PUT", body=b"x")[0], 404)
+
+
+class UploadFaultTest(SharedServer):
+    def url_reply(self, token, chain):
+        status, _, reply = self.get("/t/%s/%svoz/oss/voz/error-log-temporary-upload-url" % (token, chain),
+                                    method="POST", body=b'{"documentType": "zip"}')
+        self.assertEqual(status, 200)
+        return json.loads(reply)
+
+    def test_reply_code_refuses_without_data(self):
+        reply = self.url_reply(fresh_key(), "fault/reply-code/500/")
+        self.assertEqual(reply, {"code": 500, "msg": "stand-in: code 500"})
+
+    def test_reply_omit_leaves_members_out(self):
+        reply = self.url_reply(fresh_key(), "fault/reply-omit/objectName/")
+        self.assertEqual((reply["code"], list(reply["data"])), (200, ["url"]))
+
+    def test_put_status_answers_put_and_stores_nothing(self):
+        token = fresh_key()
+        url = self.url_reply(token, "fault/put-status/201/")["data"]["url"]
+        prefix = "http://127.0.0.1:%d" % self.port
+        self.assertEqual(self.get(url[len(prefix):], method="PUT", body=b"zip")[0], 201)
+        entry = json.loads(self.get("/t/%s/uploads" % token)[2])[0]
+        self.assertEqual((entry["stored"], entry["puts"]), (False, 1))
 
 
 class JournalTest(SharedServer):

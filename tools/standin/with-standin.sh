@@ -54,6 +54,7 @@ if [ -d "$packages" ]; then
 fi
 
 python3 "$here/serve.py" --root "$root" --port-file "$state/port" "${package_option[@]}" \
+  --analytics-verifier signed \
   ${VANTOR_STANDIN_VERBOSE:+--verbose} </dev/null >&2 &
 server_pid=$!
 

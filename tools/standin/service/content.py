@@ -10,7 +10,7 @@ from .faults import Effects
 _FAULT_TEXT = "stand-in fault: status %d\n"
 
 
-def _send_status_fault(handler, code, head_only):
+def send_status_fault(handler, code, head_only):
     body = (_FAULT_TEXT % code).encode("ascii")
     no_body = head_only or code < 200 or code in (204, 304)
     handler.send_response(code)
@@ -53,8 +53,9 @@ def _write_body(handler, source, first, length, rate):
             pacer.account(len(piece))
 
 
-def _reset_connection(handler):
+def reset_connection(handler):
     """Closes the connection with a TCP reset instead of an orderly close."""
+    handler.close_connection = True
     connection = handler.connection
     connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     # The read file holds a reference that would defer the real close.
@@ -62,12 +63,26 @@ def _reset_connection(handler):
     connection.close()
 
 
+def send_redirect(handler, location):
+    """307, so that a POST or PUT is repeated as it was."""
+    handler.send_response(307)
+    handler.send_header("Location", location)
+    handler.send_header("Content-Length", "0")
+    # A request body we did not read must not be taken for the next request.
+    handler.send_header("Connection", "close")
+    handler.close_connection = True
+    handler.end_headers()
+
+
 def serve_source(handler, source, effects=None, head_only=False):
     effects = effects or Effects()
     if effects.delay_ms:
         time.sleep(effects.delay_ms / 1000.0)
+    if effects.hang_up:
+        reset_connection(handler)
+        return
     if effects.status is not None:
-        _send_status_fault(handler, effects.status, head_only)
+        send_status_fault(handler, effects.status, head_only)
         return
 
     size = source.size
@@ -86,7 +101,8 @@ def serve_source(handler, source, effects=None, head_only=False):
 
     handler.send_response(status)
     handler.send_header("Content-Type", source.content_type)
-    handler.send_header("Content-Length", str(max(0, length + effects.length_delta)))
+    if not effects.no_length:
+        handler.send_header("Content-Length", str(max(0, length + effects.length_delta)))
     handler.send_header("Accept-Ranges", "bytes")
     handler.send_header("ETag", source.etag)
     if source.last_modified:
@@ -104,4 +120,4 @@ def serve_source(handler, source, effects=None, head_only=False):
     sent = length if effects.body_limit is None else min(length, effects.body_limit)
     _write_body(handler, source, first, sent, effects.rate)
     if effects.reset_after_body:
-        _reset_connection(handler)
+        reset_connection(handler)

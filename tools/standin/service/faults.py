@@ -15,11 +15,23 @@ Prefixes chain (/fault/slow/200/fault/drop-after/10/gen/...). The modes:
                      served without the faults that follow in the chain
   flaky-range/<K>/<key>  the same, counting only requests with a Range header
                      (so a size probe passes while the first part fails)
+  hang-up            the connection is reset before any reply
+  no-length          no Content-Length: the body ends when the connection closes
+  redirect/<N>       307 to the same path with N - 1 (the prefix gone at 0)
+
+Per-token services (/t/<token>/fault/.../<service path>) take the modes above
+for their replies, and these for what they answer:
+
+  reply-code/<code>  the upload-URL reply carries that "code" and no "data"
+  reply-omit/<name>  the upload-URL reply's "data" lacks that member
+  put-status/<code>  the URL handed out answers the PUT with that status and
+                     stores nothing
 
 A flaky request fails the way the rest of the chain says, or with 503 when
 nothing follows. Faults before a flaky prefix always apply.
 """
 
+import re
 import threading
 from dataclasses import dataclass
 from typing import Optional
@@ -56,6 +68,12 @@ _ARGUMENTS = {
     "status": [lambda t: _whole(t, "status", 100, 599)],
     "flaky": [lambda t: _whole(t, "flaky", 0), lambda t: _key(t, "flaky")],
     "flaky-range": [lambda t: _whole(t, "flaky-range", 0), lambda t: _key(t, "flaky-range")],
+    "hang-up": [],
+    "no-length": [],
+    "redirect": [lambda t: _whole(t, "redirect", 0, 100)],
+    "reply-code": [lambda t: _whole(t, "reply-code")],
+    "reply-omit": [lambda t: _key(t, "reply-omit")],
+    "put-status": [lambda t: _whole(t, "put-status", 100, 599)],
 }
 
 
@@ -94,10 +112,16 @@ class Effects:
     reset_after_body: bool = False
     length_delta: int = 0
     rate: Optional[int] = None
+    hang_up: bool = False
+    no_length: bool = False
+    redirects: int = 0
+    reply_code: Optional[int] = None
+    reply_omit: tuple = ()
+    put_status: Optional[int] = None
 
     @property
     def breaks_framing(self):
-        return self.body_limit is not None or self.length_delta != 0
+        return self.body_limit is not None or self.length_delta != 0 or self.no_length
 
 
 class FlakyCounters:
@@ -134,6 +158,18 @@ def _apply(fault, effects):
         effects.rate = args[0]
     elif mode == "status":
         effects.status = args[0]
+    elif mode == "hang-up":
+        effects.hang_up = True
+    elif mode == "no-length":
+        effects.no_length = True
+    elif mode == "redirect":
+        effects.redirects = args[0]
+    elif mode == "reply-code":
+        effects.reply_code = args[0]
+    elif mode == "reply-omit":
+        effects.reply_omit += (args[0],)
+    elif mode == "put-status":
+        effects.put_status = args[0]
 
 
 def settle(faults, counters, has_range):
@@ -155,3 +191,11 @@ def settle(faults, counters, has_range):
             return effects
         _apply(fault, effects)
     return effects
+
+
+def redirect_target(path, remaining):
+    """`path` with its first redirect prefix counting `remaining` hops, or
+    without it when none remain (the rest of the chain then applies)."""
+    marker = re.compile(r"/fault/redirect/\d+(?=/)")
+    replacement = "" if remaining <= 0 else "/fault/redirect/%d" % remaining
+    return marker.sub(replacement, path, count=1)

@@ -27,6 +27,9 @@ Per token (a namespace a test picks, so parallel tests never mix):
   PUT  /t/<token>/put/<id>                    the upload target
   GET  /t/<token>/uploads                     the upload slots
   GET  /t/<token>/uploads/<id>                the bytes of one upload
+
+A fault prefix after the token (/t/<token>/fault/<mode>/.../<service path>)
+applies to the service's reply as it does to content (see faults.py).
 """
 
 import json
@@ -58,6 +61,8 @@ class StandinHandler(BaseHTTPRequestHandler):
     timeout = 120
     # Settings from the path of the request being handled (settings.py).
     _overrides = {}
+    # The fault effects of the per-token service request being answered.
+    service_effects = None
 
     def do_GET(self):
         self._dispatch()
@@ -74,16 +79,29 @@ class StandinHandler(BaseHTTPRequestHandler):
     # -- replies ---------------------------------------------------------
 
     def _send_bytes(self, status, data, content_type):
+        effects = self.service_effects or faults.Effects()
+        if effects.delay_ms:
+            time.sleep(effects.delay_ms / 1000.0)
+        if effects.hang_up:
+            content.reset_connection(self)
+            return
+        if effects.status is not None:
+            content.send_status_fault(self, effects.status, self.command == "HEAD")
+            return
         self.send_response(status)
         self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        if status >= 400:
-            # A request body we did not read must not be taken for the next request.
+        if not effects.no_length:
+            self.send_header("Content-Length", str(len(data) + effects.length_delta))
+        if status >= 400 or effects.breaks_framing:
+            # A request body we did not read must not be taken for the next
+            # request, nor may anything follow a body the client cannot frame.
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
         if self.command != "HEAD":
-            self.wfile.write(data)
+            self.wfile.write(data if effects.body_limit is None else data[:effects.body_limit])
+            if effects.reset_after_body:
+                content.reset_connection(self)
 
     def _send_text(self, status, text):
         self._send_bytes(status, ("stand-in: %s\n" % text).encode("utf-8"), "text/plain; charset=utf-8")
@@ -116,15 +134,30 @@ class StandinHandler(BaseHTTPRequestHandler):
         except settings.SettingError as error:
             self._send_text(400, "bad setting: %s" % error)
             return
+        try:
+            chain, service = faults.split_fault_prefix(rest)
+        except faults.FaultSyntaxError:
+            chain, service = [], rest  # the content route reports it
         method_seen = False
         for method, pattern, action in _TOKEN_ROUTES:
-            if len(pattern) != len(rest) or any(p != "*" and p != r for p, r in zip(pattern, rest)):
+            if len(pattern) != len(service) or any(p != "*" and p != r for p, r in zip(pattern, service)):
                 continue
             if method != self.command and not (method == "GET" and self.command == "HEAD"):
                 method_seen = True
                 continue
-            wildcards = [r for p, r in zip(pattern, rest) if p == "*"]
-            action(self, token, *wildcards)
+            effects = faults.settle(chain, self.server.flaky, "Range" in self.headers)
+            if effects.redirects:
+                # Read first: closing on an unread body would reset the
+                # connection under the redirect.
+                read_body(self, MAX_UPLOAD_BYTES)
+                content.send_redirect(self, faults.redirect_target(self.path, effects.redirects - 1))
+                return
+            self.service_effects = effects
+            try:
+                wildcards = [r for p, r in zip(pattern, service) if p == "*"]
+                action(self, token, *wildcards)
+            finally:
+                self.service_effects = None
             return
         if method_seen:
             self._send_text(405, "method not allowed here")
@@ -146,6 +179,9 @@ class StandinHandler(BaseHTTPRequestHandler):
             self._send_text(404, "nothing at %s" % self.path)
             return
         effects = faults.settle(chain, self.server.flaky, "Range" in self.headers)
+        if effects.redirects:
+            content.send_redirect(self, faults.redirect_target(self.path, effects.redirects - 1))
+            return
         content.serve_source(self, source, effects, head_only=self.command == "HEAD")
 
     def _source_for(self, segments):
@@ -247,14 +283,16 @@ class StandinHandler(BaseHTTPRequestHandler):
 
     def _post_upload_url(self, token):
         body = read_body(self, MAX_BATCH_BYTES)
-        self._send_json(200, self.server.uploads.create(token, self._base_url(), body))
+        self._send_json(200, self.server.uploads.create(token, self._base_url(), body,
+                                                        self.service_effects))
 
     def _put_upload(self, token, upload_id):
         body = read_body(self, MAX_UPLOAD_BYTES)
-        if self.server.uploads.put(token, upload_id, body, self.headers.get("Content-Type")):
-            self._send_bytes(200, b"", "text/plain")
-        else:
+        status = self.server.uploads.put(token, upload_id, body, self.headers.get("Content-Type"))
+        if status is None:
             self._send_text(404, "no upload slot %s" % upload_id)
+        else:
+            self._send_bytes(status, b"", "text/plain")
 
     def _upload_listing(self, token):
         self._send_json(200, self.server.uploads.listing(token))
