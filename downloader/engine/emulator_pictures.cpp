@@ -1,6 +1,9 @@
 #include "downloader/engine/emulator_pictures.h"
 
+#include "downloader/engine/kq_curl_downloader.h"
 #include "image/pix_image.h"
+#include "utility/http_downloader.h"
+#include "utility/ustring.h"
 #include "utility/log.h"
 #include "utility/ufile.h"
 
@@ -24,6 +27,17 @@ bool fetchWhole(const FileFetcher& fetch, const std::wstring& url, const std::ws
 }
 
 }  // namespace
+
+bool fetchByWinInet(const std::wstring& url, const std::wstring& path)
+{
+    utility::CHttpDownloader downloader;
+    return downloader.download2file(url, path, nullptr, false);
+}
+
+bool fetchByCurl(const std::wstring& url, const std::wstring& path)
+{
+    return KQCurlDownloader::downloadFile(path, utility::ustring::wideToAnsi(url), {});
+}
 
 std::vector<DataPicture> startupPictures(const std::wstring& launchH, const std::wstring& launchV,
                                          const std::wstring& wallpaper)

@@ -13,6 +13,11 @@ namespace engine {
 // Fetches url into path; true only for the whole body.
 using FileFetcher = std::function<bool(const std::wstring& url, const std::wstring& path)>;
 
+// A fresh WinINet download (no progress, no resume).
+bool fetchByWinInet(const std::wstring& url, const std::wstring& path);
+// libcurl with the URL in the ANSI code page.
+bool fetchByCurl(const std::wstring& url, const std::wstring& path);
+
 struct DataPicture {
     std::wstring url;
     std::wstring fileName;

@@ -1,5 +1,6 @@
 #include "downloader/engine/installer_run.h"
 
+#include "downloader/engine/log_upload.h"
 #include "utility/log.h"
 #include "utility/process_launch.h"
 #include "utility/scoped_resource.h"
@@ -74,3 +75,8 @@ int runInstaller(const std::wstring& installer, const std::wstring& arguments, D
 }
 
 }  // namespace engine
+
+int install_player(const std::wstring& installer, const std::wstring& arguments)
+{
+    return engine::runInstaller(installer, arguments, engine::kInstallerWaitMs, engine::reportInstallFail);
+}

@@ -43,3 +43,6 @@ int runInstaller(const std::wstring& installer, const std::wstring& arguments, D
                  const InstallFailReporter& report);
 
 }  // namespace engine
+
+// runInstaller with the ten-minute wait, reporting through reportInstallFail.
+int install_player(const std::wstring& installer, const std::wstring& arguments);

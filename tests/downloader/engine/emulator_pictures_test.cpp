@@ -1,5 +1,6 @@
 #include "downloader/engine/emulator_pictures.h"
 
+#include "tests/support/standin.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/ufile.h"
 
@@ -110,6 +111,28 @@ TEST(EmulatorPictures, PngThatDoesNotDecodeLeavesNoIcon)
     EXPECT_TRUE(utility::ufile::isExist(plan.downloadPath));
     EXPECT_FALSE(utility::ufile::isExist(plan.iconPath));
     EXPECT_FALSE(utility::ufile::isExist(plan.iconPath + L".tmp"));
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in's start-up pictures through the real routes (WinINet, then
+// libcurl); a URL that neither route can fetch leaves no file.
+TEST(EmulatorPicturesRoutes, StandinPicturesArriveAndUnreachableOnesLeaveNothing)
+{
+    const std::wstring base = test_support::standinUrl(L"/pictures/");
+    ASSERT_FALSE(base.empty());
+    testsupport::ScratchFolder folder;
+    const std::wstring data = folder.path() + L"\\";
+    engine::downloadPictures(data,
+                             engine::startupPictures(base + L"192x108/launch_h.jpg", base + L"108x192/launch_v.jpg",
+                                                     L"missing://nowhere/wallpaper.jpg"),
+                             engine::fetchByWinInet, engine::fetchByCurl);
+    std::uint64_t size = 0;
+    EXPECT_TRUE(utility::ufile::getFileSize(data + L"launch_1920.jpg", size) && size > 5120);
+    EXPECT_TRUE(utility::ufile::getFileSize(data + L"launch_1080.jpg", size) && size > 5120);
+    EXPECT_FALSE(utility::ufile::isExist(data + L"wallpaper.jpg"));
 }
 
 }  // namespace
