@@ -1,7 +1,7 @@
 #include "downloader/engine/package_signature.h"
 
 #include "downloader/engine/authenticode_digest.h"
-#include "utility/scoped_resource.h"
+#include "downloader/engine/crypt_resources.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -15,27 +15,6 @@ namespace {
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 // SPC_INDIRECT_DATA_OBJID: the content type of an Authenticode signature.
 constexpr char kSpcIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
-
-struct CertStoreTraits {
-    using pointer = HCERTSTORE;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer store) noexcept { ::CertCloseStore(store, 0); }
-};
-struct CryptMsgTraits {
-    using pointer = HCRYPTMSG;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer message) noexcept { ::CryptMsgClose(message); }
-};
-struct CertContextTraits {
-    using pointer = PCCERT_CONTEXT;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer context) noexcept { ::CertFreeCertificateContext(context); }
-};
-struct LocalMemoryTraits {
-    using pointer = HLOCAL;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer memory) noexcept { ::LocalFree(memory); }
-};
 
 bool messageParam(HCRYPTMSG message, DWORD param, std::vector<std::uint8_t>& out)
 {
@@ -87,8 +66,8 @@ SignerCheck checkEmbeddedSigner(const std::wstring& path)
     DWORD encoding = 0;
     DWORD contentType = 0;
     DWORD formatType = 0;
-    utility::ScopedResource<CertStoreTraits> store;
-    utility::ScopedResource<CryptMsgTraits> message;
+    engine::ScopedCertStore store;
+    engine::ScopedCryptMsg message;
     if (!::CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
                             CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, store.put(),
                             message.put(), nullptr)) {
@@ -100,7 +79,7 @@ SignerCheck checkEmbeddedSigner(const std::wstring& path)
         std::printf("CryptMsgGetParam failed with %lx\n", ::GetLastError());
         return SignerCheck::kNoSignerInfo;
     }
-    utility::ScopedResource<LocalMemoryTraits> block(::LocalAlloc(LPTR, size));
+    engine::ScopedLocalMemory block(::LocalAlloc(LPTR, size));
     if (!block) {
         std::printf("Unable to allocate memory for Signer Info.\n");
         return SignerCheck::kNoSignerInfo;
@@ -113,7 +92,7 @@ SignerCheck checkEmbeddedSigner(const std::wstring& path)
     CERT_INFO wanted = {};
     wanted.Issuer = signer->Issuer;
     wanted.SerialNumber = signer->SerialNumber;
-    const utility::ScopedResource<CertContextTraits> certificate(::CertFindCertificateInStore(
+    const engine::ScopedCertContext certificate(::CertFindCertificateInStore(
         store.get(), kEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) {
         std::printf("CertFindCertificateInStore failed with %lx\n", ::GetLastError());
