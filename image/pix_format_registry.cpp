@@ -2,6 +2,7 @@
 
 #include "image/pix_image.h"
 #include "image/pix_image_ico.h"
+#include "image/pix_image_png.h"
 
 PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*> entries) : entries_(entries)
 {
@@ -11,7 +12,7 @@ const PixFormatRegistry& PixFormatRegistry::BuiltIn()
 {
     // A new format: give its class a PixFormatEntry and list it here. PSD
     // and camera raw come later; until then their ids fail like unknown ones.
-    static const PixFormatRegistry registry{&pixFormatIco()};
+    static const PixFormatRegistry registry{&pixFormatIco(), &pixFormatPng()};
     return registry;
 }
 

@@ -176,6 +176,41 @@ public:
     bool DropSelectionPlane();
     bool CopySelectionPlane(const PixImage& source);
 
+    // ---- drawing and transformations ----
+    // A width or height below 0 draws at the picture's own size; the device
+    // context's clip box limits the work.
+    bool RenderToDC(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, bool smooth);
+    bool RenderToRect(HDC dc, const RECT& rect, bool smooth);
+    // With an output image these leave this image unchanged and replace the
+    // output's content; without one they replace this image's content.
+    bool ResizeTo(int32_t newWidth, int32_t newHeight, PixImage* output);
+    // top and bottom count rows from the top of the picture.
+    bool CropRect(int32_t left, int32_t top, int32_t right, int32_t bottom, PixImage* output);
+    bool RaiseBitDepth(uint32_t bits);
+    bool FlipVertical();
+    bool MirrorHorizontal();
+    bool TurnLeft();
+    bool TurnRight();
+
+    // ---- interpolation (x in columns, y in bottom-up rows, integers at pixel centres) ----
+    // Methods are the kPixInterpolate* numbers of image/pix_interpolation.h.
+    void ClampToEdge(int32_t& x, int32_t& y) const;
+    RGBQUAD EdgeColorAt(int32_t x, int32_t y) const;
+    RGBQUAD InterpolatedColorAt(float x, float y, int method) const;
+    RGBQUAD AreaColorAt(float x, float y, float width, float height, int method) const;
+    static float WeightCubicSpline(float d);
+    static float WeightCubicSharp(float d);
+    static float WeightCubic(float d, float a);
+    static float WeightWindowedSinc(float d, float radius);
+    static float WeightSmoothStep(float d);
+    static float WeightHannSinc(float d);
+    static float WeightSmoothStep92(float d);
+    static float WeightSinc(float d);
+    static float WeightQuadraticSpline(float d);
+    static float WeightMitchellNetravali(float d);
+    static float WeightCatmullRom(float d);
+    static double BesselJ1(double x);
+
     // ---- format dispatch ----
     bool Decode(PixFile* stream, uint32_t typeId);
     bool Encode(PixFile* stream, uint32_t typeId);

@@ -5,6 +5,7 @@
 #include "utility/file_handle.h"
 #include "utility/log.h"
 #include "utility/mac_address.h"
+#include "utility/named_mutex.h"
 #include "utility/reg_key.h"
 #include "utility/scoped_resource.h"
 #include "utility/ustring.h"
@@ -40,10 +41,9 @@ public:
     {
         const ULONGLONG deadline = ::GetTickCount64() + waitMs;
         for (;;) {
-            mutex_.reset(::CreateMutexW(nullptr, TRUE, name.c_str()));
-            if (mutex_ && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            mutex_ = utility::usystem::createNamedMutex(name, true, true);
+            if (mutex_)
                 return;
-            mutex_.reset();
             if (::GetTickCount64() >= deadline)
                 return;
             ::Sleep(kLockRetryPauseMs);

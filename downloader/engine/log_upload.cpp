@@ -6,7 +6,9 @@
 #include "downloader/engine/log_zip.h"
 #include "utility/log.h"
 #include "utility/scoped_resource.h"
+#include "utility/time_stamp.h"
 #include "utility/ufile.h"
+#include "utility/ufile_path.h"
 #include "utility/ustring.h"
 
 #include <windows.h>
@@ -59,26 +61,6 @@ KQReporter& reporterOf(const LogUploadSetup& setup)
     return setup.reporter != nullptr ? *setup.reporter : KQReporter::instance();
 }
 
-// Local time as "%4d-%02d-%02d_%02d_%02d_%02d".
-std::wstring timeStamp()
-{
-    SYSTEMTIME now{};
-    ::GetLocalTime(&now);
-    wchar_t text[32] = {};
-    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%4d-%02d-%02d_%02d_%02d_%02d", now.wYear, now.wMonth,
-                  now.wDay, now.wHour, now.wMinute, now.wSecond);
-    return text;
-}
-
-// The file name without folder and extension.
-std::wstring fileStem(const std::wstring& path)
-{
-    const std::size_t slash = path.find_last_of(L'\\');
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.find_last_of(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
-}
-
 bool writeAll(HANDLE file, const void* bytes, DWORD count)
 {
     DWORD written = 0;
@@ -126,7 +108,7 @@ bool writeCollection(const std::wstring& collectionPath, const std::wstring& app
         if (!utility::ufile::isExist(path)) {
             continue;
         }
-        const std::string header = std::string(kHeaderFence) + " " + utility::ustring::wideToAnsi(fileStem(path)) +
+        const std::string header = std::string(kHeaderFence) + " " + utility::ustring::wideToAnsi(utility::ufile::getFileName(path, false)) +
                                    " " + kHeaderFence + "\r\n\n";
         writeAll(out.get(), header.data(), static_cast<DWORD>(header.size()));
         copyTail(out.get(), path, source.tailBytes);
@@ -149,7 +131,7 @@ void collectAndUpload(const LogUploadCompletion& completion)
     }
     utility::ufile::makeDir(workingFolderPath);
 
-    const std::wstring collectionPath = workingFolder + L"downloader_log_" + timeStamp() + L".log";
+    const std::wstring collectionPath = workingFolder + L"downloader_log_" + utility::usystem::getTimeStamp() + L".log";
     if (!writeCollection(collectionPath, appDataDir)) {
         if (completion) {
             completion(false, L"");

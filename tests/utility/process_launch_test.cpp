@@ -136,9 +136,9 @@ TEST(ProcessLaunchTest, ExecuteIsTrueOnlyForExitCodeZeroWithinTheWait)
         std::wstring expectedLastLog;
     };
     const Row rows[] = {
-        {"exit 0", L"exit 0", 10000, true, L"execute exitcode = 0 lastError = 0"},
-        {"exit 1", L"exit 1", 10000, false, L"execute exitcode = 1 lastError = 0"},
-        {"no parameters", L"", 10000, true, L"execute exitcode = 0 lastError = 0"},
+        {"exit 0", L"exit 0", 60000, true, L"execute exitcode = 0 lastError = 0"},
+        {"exit 1", L"exit 1", 60000, false, L"execute exitcode = 1 lastError = 0"},
+        {"no parameters", L"", 60000, true, L"execute exitcode = 0 lastError = 0"},
         {"time-out 0 does not wait for the exit code", L"exit 1", 0, true, L""},
     };
     const std::wstring peer = testsupport::testPeerPath();

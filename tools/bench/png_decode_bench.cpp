@@ -1,0 +1,256 @@
+// PNG decoding speed: the same large RGBA picture decoded through PixImage
+// (format dispatch, PNG decoder, DIB and alpha plane) and through libpng
+// directly (png_read_image into one RGBA buffer), alternately, in one run.
+// Prints the best and median time of each and their ratio.
+//
+// Usage: png_decode_bench.exe [width height rounds]
+#include <windows.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/pix_image.h"
+#include "image/pix_mem_file.h"
+
+namespace {
+
+constexpr uint32_t kPng = 4;
+
+// CPU time of this thread: less disturbed than wall time when the machine
+// is busy with other work (its resolution is coarser).
+double cpuMs()
+{
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
+
+double nowMs()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Smooth gradients with a little noise: compresses like a photo-ish icon,
+// neither flat nor random.
+bool makePicture(PixImage& image, int32_t width, int32_t height)
+{
+    if (image.Create(width, height, 24, 1) == nullptr || !image.EnsureAlphaPlane()) {
+        return false;
+    }
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < height; ++y) {
+        BYTE* row = image.RowAddress(y);
+        BYTE* alpha = image.AlphaPlane() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int32_t x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = static_cast<int>((seed >> 16) & 7) - 3;
+            row[3 * x] = static_cast<BYTE>(std::clamp((x ^ y) % 256 + noise, 0, 255));
+            row[3 * x + 1] = static_cast<BYTE>(std::clamp(y * 255 / height + noise, 0, 255));
+            row[3 * x + 2] = static_cast<BYTE>(std::clamp(x * 255 / width + noise, 0, 255));
+            alpha[x] = static_cast<BYTE>(255 - (((x + y) >> 4) & 0x7F));
+        }
+    }
+    return true;
+}
+
+struct MemoryReader {
+    const BYTE* data;
+    size_t size;
+    size_t position;
+};
+
+void readFromMemory(png_structp png, png_bytep out, size_t length)
+{
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (reader->size - reader->position < length) {
+        png_error(png, "short read");
+    }
+    std::memcpy(out, reader->data + reader->position, length);
+    reader->position += length;
+}
+
+// libpng on its own: the whole picture as 8-bit RGBA rows, into a buffer of
+// its own as any decode needs (the first touch of fresh pages is a large
+// part of the time under Wine, so neither side may reuse warm memory).
+bool decodeDirect(const std::string& file, std::vector<BYTE>& pixels, png_uint_32& width, png_uint_32& height)
+{
+    MemoryReader reader{reinterpret_cast<const BYTE*>(file.data()), file.size(), 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    // Filled before setjmp and never changed after it.
+    std::vector<png_bytep>* rows = new std::vector<png_bytep>();
+    bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &reader, readFromMemory);
+        png_read_info(png, info);
+        width = png_get_image_width(png, info);
+        height = png_get_image_height(png, info);
+        const size_t rowBytes = png_get_rowbytes(png, info);
+        pixels.resize(rowBytes * height);
+        rows->resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            (*rows)[y] = pixels.data() + y * rowBytes;
+        }
+        png_read_image(png, rows->data());
+        png_read_end(png, nullptr);
+        ok = true;
+    }
+    delete rows;
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
+
+struct Timing {
+    double wallMs;
+    double cpuMs;
+    bool ok;
+};
+
+// One decode through PixImage; not ok when it fails or (checked once)
+// differs from the picture written.
+Timing timeOurs(const std::string& file, const PixImage& source, bool check)
+{
+    PixMemFile stream;
+    stream.OpenBuffer();
+    stream.WriteBlock(file.data(), 1, file.size());
+    stream.SeekTo(0, PixFile::kFromStart);
+    PixImage image(0);
+    const double start = nowMs();
+    const double cpuStart = cpuMs();
+    if (!image.Decode(&stream, kPng)) {
+        std::printf("PixImage decode failed: %s\n", image.LastError());
+        return {0, 0, false};
+    }
+    const Timing timing{nowMs() - start, cpuMs() - cpuStart, true};
+    const size_t plane = static_cast<size_t>(source.Width()) * static_cast<size_t>(source.Height());
+    if (check && (std::memcmp(image.Dib() + 40, source.Dib() + 40, source.Header().biSizeImage) != 0 ||
+                  std::memcmp(image.AlphaPlane(), source.AlphaPlane(), plane) != 0)) {
+        std::printf("PixImage decode differs from the picture written\n");
+        return {0, 0, false};
+    }
+    return timing;
+}
+
+Timing timeDirect(const std::string& file, const PixImage& source, bool check)
+{
+    std::vector<BYTE> pixels;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    const double start = nowMs();
+    const double cpuStart = cpuMs();
+    if (!decodeDirect(file, pixels, width, height)) {
+        std::printf("libpng decode failed\n");
+        return {0, 0, false};
+    }
+    const Timing timing{nowMs() - start, cpuMs() - cpuStart, true};
+    // The top-left pixel of the RGBA rows against the DIB's top row.
+    const BYTE* top = source.RowAddress(source.Height() - 1);
+    if (check && (width != static_cast<png_uint_32>(source.Width()) || pixels[0] != top[2] ||
+                  pixels[1] != top[1] || pixels[2] != top[0])) {
+        std::printf("libpng decode differs from the picture written\n");
+        return {0, 0, false};
+    }
+    return timing;
+}
+
+void report(const char* what, const std::vector<Timing>& ours, const std::vector<Timing>& direct,
+            double Timing::*field)
+{
+    const auto stats = [field](const std::vector<Timing>& timings, double& best, double& median) {
+        std::vector<double> values;
+        for (const Timing& timing : timings) {
+            values.push_back(timing.*field);
+        }
+        std::sort(values.begin(), values.end());
+        best = values.front();
+        median = values[values.size() / 2];
+    };
+    double oursBest = 0;
+    double oursMedian = 0;
+    double directBest = 0;
+    double directMedian = 0;
+    stats(ours, oursBest, oursMedian);
+    stats(direct, directBest, directMedian);
+    std::printf("%s:\n", what);
+    std::printf("  PixImage::Decode (PNG): best %.1f ms, median %.1f ms\n", oursBest, oursMedian);
+    std::printf("  libpng direct:          best %.1f ms, median %.1f ms\n", directBest, directMedian);
+    // Each round's two decodes ran back to back under much the same load, so
+    // the ratio within a round is the steadiest figure on a busy machine.
+    std::vector<double> paired;
+    for (size_t i = 0; i < ours.size() && i < direct.size(); ++i) {
+        paired.push_back(ours[i].*field / direct[i].*field);
+    }
+    std::sort(paired.begin(), paired.end());
+    std::printf("  ratio PixImage / libpng: of the bests %.3f, of the medians %.3f, median of the rounds %.3f"
+                " (target: within 1.1)\n",
+                oursBest / directBest, oursMedian / directMedian, paired[paired.size() / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int32_t width = argc > 1 ? std::atoi(argv[1]) : 4000;
+    const int32_t height = argc > 2 ? std::atoi(argv[2]) : 3000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+
+    PixImage source(0);
+    if (!makePicture(source, width, height)) {
+        std::printf("cannot make a %dx%d picture: %s\n", width, height, source.LastError());
+        return 1;
+    }
+    PixMemFile encoded;
+    encoded.OpenBuffer();
+    const double encodeStart = nowMs();
+    if (!source.Encode(&encoded, kPng)) {
+        std::printf("encoding failed: %s\n", source.LastError());
+        return 1;
+    }
+    const double encodeMs = nowMs() - encodeStart;
+    const std::string file(reinterpret_cast<const char*>(encoded.Data()), static_cast<size_t>(encoded.TotalSize()));
+    std::printf("picture: %dx%d RGBA, PNG of %zu bytes (written in %.1f ms)\n", width, height, file.size(), encodeMs);
+
+    std::vector<Timing> ours;
+    std::vector<Timing> direct;
+    // The two take turns going first, so that neither always meets the
+    // memory the other has just freed.
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursNow = (turn == 0) == (round % 2 == 0);
+            const Timing timing = oursNow ? timeOurs(file, source, round == 0) : timeDirect(file, source, round == 0);
+            if (!timing.ok) {
+                return 1;
+            }
+            (oursNow ? ours : direct).push_back(timing);
+        }
+    }
+
+    std::printf("rounds: %d\n", rounds);
+    report("wall time", ours, direct, &Timing::wallMs);
+    report("thread CPU time", ours, direct, &Timing::cpuMs);
+    return 0;
+}
