@@ -1,6 +1,8 @@
 #pragma once
 
 #include "downloader/engine/hx_downloader_model_records.h"
+#include "downloader/engine/installer_run.h"
+#include "downloader/engine/language_bundle.h"
 #include "utility/critical_section.h"
 #include "utility/http_downloader.h"
 #include "utility/runable_thread.h"
@@ -14,6 +16,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace engine {
+class IEmulatorStarter;
+}
 
 // The installer engine: everything the installer learns and decides (edition,
 // identifiers, install path, configuration, progress) and the worker threads
@@ -142,7 +148,45 @@ public:
     // or chooses a folder on the best drive. Never leaves the path empty.
     void _calcInstallPath();
 
+    // ---- The install (hx_downloader_model_install.cpp) ----
+    // ConfigImp's package path for the install path and version.
+    std::wstring getPackagePath() const;
+    // The package the main window fetched itself (".curl") is there and big enough.
+    bool isInstallPackageIsRight();
+    // State 2; runs _threadInstallPlayer on the install thread.
+    void startInstallPlayer();
+    void _threadInstallPlayer();
+    // The install thread's result on the UI thread.
+    void onInstallResultTask(int code);
+    // The installer's success message arrived.
+    void onInstallSuccess();
+    // The user leaves during the install.
+    void reportInstallTimeout();
+    bool loadLanguage(const std::wstring& xml);
+    engine::LanguageTable getLanguageTable() const;
+    // How long the install thread waits for the installer (tests shorten it).
+    void setInstallerWaitMs(DWORD waitMs) { installerWaitMs_ = waitMs; }
+
+    // ---- Emulator processes, game shortcut, ad report and emulator start
+    // (hx_downloader_model_processes.cpp) ----
+    void _threadCheckMainExe();
+    // Waits for a previous check, then runs _threadCheckMainExe again.
+    void checkMainExe();
+    void killMainExe();
+    void killRunningPlayers();
+    void createApkShortCut();
+    int reportBaiduActivity(int type);
+    void runPlayer(const std::wstring& arguments);
+    void runPlayerWithGame();
+    // Seams for tests: the connection test (InternetGetConnectedState when
+    // empty) and the emulator's starter (the system's when null).
+    void setNetworkProbe(std::function<bool()> probe) { networkProbe_ = std::move(probe); }
+    void setEmulatorStarter(engine::IEmulatorStarter* starter) { emulatorStarter_ = starter; }
+
 private:
+    // The start-up pictures, game icon and data.ini; install thread.
+    void saveEmulatorData();
+    bool hasNetwork() const;
     // Posts fn under the engine's owner; a refused post is dropped with a
     // log line (no dispatcher: nothing would ever run it).
     void postOwned(std::function<void()> fn);
@@ -189,6 +233,18 @@ private:
     CriticalSection fetchLock_;
     utility::CHttpDownloader* activeFetch_ = nullptr;
 
+    // Guarded by configLock_.
+    engine::LanguageTable language_;
+    // No input sets it; when set it goes to the installer.
+    std::wstring installerLanguage_;
+    DWORD installerWaitMs_ = engine::kInstallerWaitMs;
+    // No input sets it; without it no ad-conversion report is sent.
+    std::wstring adClickId_;
+    std::function<bool()> networkProbe_;
+    engine::IEmulatorStarter* emulatorStarter_ = nullptr;
+    // Runs of the main-program check in this process.
+    std::atomic<int> checkRuns_{0};
+
     TaskOwner taskOwner_;
     TimerHandle downloadStartTimer_;
     utility::ScopedHandle singleInstanceMutex_;
@@ -197,4 +253,5 @@ private:
     RunableThread configThread_;
     RunableThread downloadThread_;
     RunableThread installThread_;
+    RunableThread checkThread_;
 };

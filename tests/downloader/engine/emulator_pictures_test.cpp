@@ -1,5 +1,6 @@
 #include "downloader/engine/emulator_pictures.h"
 
+#include "image/pix_image.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/ufile.h"
@@ -133,6 +134,37 @@ TEST(EmulatorPicturesRoutes, StandinPicturesArriveAndUnreachableOnesLeaveNothing
     EXPECT_TRUE(utility::ufile::getFileSize(data + L"launch_1920.jpg", size) && size > 5120);
     EXPECT_TRUE(utility::ufile::getFileSize(data + L"launch_1080.jpg", size) && size > 5120);
     EXPECT_FALSE(utility::ufile::isExist(data + L"wallpaper.jpg"));
+}
+
+}  // namespace
+
+namespace {
+
+// A PNG from the stand-in becomes an icon file that PixImage reads back with
+// the same pixels.
+TEST(EmulatorPicturesRoutes, PngIconBecomesAnIconFile)
+{
+    const std::wstring url = test_support::standinUrl(L"/pictures/48x48/icon.png");
+    ASSERT_FALSE(url.empty());
+    testsupport::ScratchFolder folder;
+    const engine::GameIconPlan plan = engine::planGameIcon(folder.path() + L"\\", L"Game", url);
+    ASSERT_TRUE(plan.fromPng);
+    ASSERT_TRUE(engine::fetchGameIcon(plan, url, engine::fetchByWinInet, 10));
+    PixImage png;
+    ASSERT_TRUE(png.DecodeFromFile(plan.downloadPath.c_str(), 4)) << png.LastError();
+    PixImage icon;
+    ASSERT_TRUE(icon.DecodeFromFile(plan.iconPath.c_str(), 5)) << icon.LastError();
+    ASSERT_EQ(icon.Width(), 48);
+    ASSERT_EQ(icon.Height(), 48);
+    for (int y = 0; y < 48; y += 7) {
+        for (int x = 0; x < 48; x += 5) {
+            const RGBQUAD a = png.ColorAt(x, y, false);
+            const RGBQUAD b = icon.ColorAt(x, y, false);
+            EXPECT_EQ(a.rgbRed, b.rgbRed);
+            EXPECT_EQ(a.rgbGreen, b.rgbGreen);
+            EXPECT_EQ(a.rgbBlue, b.rgbBlue);
+        }
+    }
 }
 
 }  // namespace
