@@ -358,3 +358,10 @@ void PixImage::SetSelectionBoxEmpty()
     info_.selectionBox.top = 0;
     info_.selectionBox.bottom = header_.biHeight;
 }
+
+void PixImage::ForgetTransparency()
+{
+    info_.transparentIndex = -1;
+    info_.transparentColor = RGBQUAD{};
+    info_.paletteHasAlpha = false;
+}

@@ -223,6 +223,9 @@ protected:
     size_t PlaneSize() const;
     void ClearNearestCache() { info_.nearestCache.valid = false; }
     void SetSelectionBoxEmpty();
+    // A decoder writes into the target's information block: what described
+    // the target's previous picture must not stick to the new one.
+    void ForgetTransparency();
 
     BYTE* dib_ = nullptr;
     BITMAPINFOHEADER header_{};

@@ -207,6 +207,7 @@ bool PixImageICO::ReadBitmapEntry(IcoReadContext& context)
     if (Create(context.entry.width, context.entry.height, fileHeader.biBitCount, kIcoTypeId) == nullptr) {
         return false;
     }
+    ForgetTransparency();
 
     // Never more entries than the picture's palette holds; the file's extra
     // entries are skipped so that the colour data stays in step.

@@ -163,11 +163,7 @@ bool PixImagePNG::ReadPicture(PngReadContext& context)
 
 bool PixImagePNG::CreatePicture(PngReadContext& context)
 {
-    // The information block came from the image being decoded into; what
-    // describes that image's old picture must not stick to this one.
-    info_.transparentIndex = -1;
-    info_.transparentColor = RGBQUAD{};
-    info_.paletteHasAlpha = false;
+    ForgetTransparency();
     const uint32_t depth = depthFor(context.channels, context.bitDepth);
     return Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height), depth, kPngTypeId) !=
            nullptr;

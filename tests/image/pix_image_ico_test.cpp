@@ -433,6 +433,21 @@ TEST(PixImageIcoDecode, TrueColourIconTakesItsMaskAsAlpha)
     EXPECT_EQ(image.Info().transparentIndex, -1);
 }
 
+TEST(PixImageIcoDecode, TransparencyOfThePreviousPictureDoesNotStick)
+{
+    const std::string file =
+        IconBuilder().bitmap(2, 2, 8, distinctPalette(256), indexRows(2, 2, [](int, int) -> BYTE { return 1; }),
+                             maskRows(2, 2, [](int, int) { return false; })).build();
+    PixImage image(4, 4, 8, 1);
+    image.Info().transparentIndex = 1;
+    image.Info().paletteHasAlpha = true;
+    image.Info().transparentColor = RGBQUAD{1, 2, 3, 4};
+    ASSERT_TRUE(decodeIcon(image, file));
+    EXPECT_EQ(image.Info().transparentIndex, -1);
+    EXPECT_FALSE(image.Info().paletteHasAlpha);
+    EXPECT_EQ(image.IndexAt(0, 0), 1);
+}
+
 TEST(PixImageIcoDecode, FullMaskInvertsTheColours)
 {
     const std::string file =
