@@ -3,6 +3,7 @@
 #include "downloader/engine/hx_downloader_model_records.h"
 #include "downloader/engine/installer_run.h"
 #include "downloader/engine/language_bundle.h"
+#include "downloader/engine/segment_thread_count.h"
 #include "utility/critical_section.h"
 #include "utility/http_downloader.h"
 #include "utility/runable_thread.h"
@@ -27,7 +28,7 @@ class IEmulatorStarter;
 // The windows call it on the UI thread and learn about results only through
 // the callbacks they bind; the engine never touches a window, and every
 // callback runs on the UI thread.
-class HXDownloaderModel {
+class HXDownloaderModel : public utility::CHttpDownloader::IHttpDownloadSink {
 public:
     // Every stop of a worker thread waits this long before ending it forcibly.
     static constexpr DWORD kThreadStopTimeoutMs = 1000;
@@ -148,6 +149,23 @@ public:
     // or chooses a folder on the best drive. Never leaves the path empty.
     void _calcInstallPath();
 
+    // ---- The package download (hx_downloader_model_download.cpp) ----
+    // State 1; the download, or the wait for the configuration first.
+    void startDownloadPlayerEx();
+    // Each 1000 ms while the configuration is awaited.
+    void waitConfigTick();
+    // The cached package when its signature passes, else the download thread.
+    void realDownloadPlayer();
+    void _threadDownloadPlayer();
+    bool _downloadByHttpMultiThread(const std::wstring& url, bool keepCache, int* errorCode, int* lastError);
+    bool _downloadByCurlMultiThread(const std::wstring& url, int* errorCode, int* lastError,
+                                    std::string* errorText);
+    void onDownloadFailedTask();
+    // At most once a second, a progress unit for the UI; never aborts.
+    bool onDownloadProgress(const void* bytes, unsigned count, std::int64_t received, std::int64_t total) override;
+    // The download thread while one is held (for waiting on it); null otherwise.
+    HANDLE getDownloadThreadHandle() const { return downloadThread_.getHandle(); }
+
     // ---- The install (hx_downloader_model_install.cpp) ----
     // ConfigImp's package path for the install path and version.
     std::wstring getPackagePath() const;
@@ -187,6 +205,9 @@ private:
     // The start-up pictures, game icon and data.ini; install thread.
     void saveEmulatorData();
     bool hasNetwork() const;
+    // One download attempt into the package path, refused when the package
+    // that arrived does not pass the signature check.
+    bool downloadAttempt(const std::wstring& target, bool curl, const std::wstring& url, bool keepCache);
     // Posts fn under the engine's owner; a refused post is dropped with a
     // log line (no dispatcher: nothing would ever run it).
     void postOwned(std::function<void()> fn);
@@ -242,6 +263,11 @@ private:
     std::wstring adClickId_;
     std::function<bool()> networkProbe_;
     engine::IEmulatorStarter* emulatorStarter_ = nullptr;
+    // Ticks of the download-start wait; never reset.
+    int waitConfigTicks_ = 0;
+    // Written by whichever thread reports progress; a plain value.
+    DWORD lastProgressTick_ = 0;
+    engine::SegmentThreadCount segmentThreads_;
     // Runs of the main-program check in this process.
     std::atomic<int> checkRuns_{0};
 
