@@ -114,9 +114,6 @@ TEST(EmulatorPictures, PngThatDoesNotDecodeLeavesNoIcon)
     EXPECT_FALSE(utility::ufile::isExist(plan.iconPath + L".tmp"));
 }
 
-}  // namespace
-
-namespace {
 
 // The stand-in's start-up pictures through the real routes (WinINet, then
 // libcurl); a URL that neither route can fetch leaves no file.
@@ -136,9 +133,6 @@ TEST(EmulatorPicturesRoutes, StandinPicturesArriveAndUnreachableOnesLeaveNothing
     EXPECT_FALSE(utility::ufile::isExist(data + L"wallpaper.jpg"));
 }
 
-}  // namespace
-
-namespace {
 
 // A PNG from the stand-in becomes an icon file that PixImage reads back with
 // the same pixels.

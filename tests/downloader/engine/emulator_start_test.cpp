@@ -1,5 +1,7 @@
 #include "downloader/engine/emulator_start.h"
 
+#include "tests/downloader/engine/support/recording_emulator_starter.h"
+
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/scoped_resource.h"
 #include "utility/ufile.h"
@@ -11,23 +13,7 @@
 
 namespace {
 
-class FakeStarter : public engine::IEmulatorStarter {
-public:
-    bool win8 = true;
-    int shellUserResult = 0;
-    std::vector<std::wstring> calls;
-
-    bool windows8OrLater() override { return win8; }
-    int startAsShellUser(const std::wstring& program, const std::wstring& arguments) override
-    {
-        calls.push_back(L"token " + program + L" " + arguments);
-        return shellUserResult;
-    }
-    void startElevated(const std::wstring& program, const std::wstring& arguments) override
-    {
-        calls.push_back(L"elevated " + program + L" " + arguments);
-    }
-};
+using FakeStarter = testsupport::RecordingEmulatorStarter;
 
 TEST(EmulatorStart, RoutesByVersionAndFallsBackWhenTheTokenStartFails)
 {
@@ -45,7 +31,7 @@ TEST(EmulatorStart, RoutesByVersionAndFallsBackWhenTheTokenStartFails)
     for (const Row& row : rows) {
         FakeStarter starter;
         starter.win8 = row.win8;
-        starter.shellUserResult = row.shellUserResult;
+        starter.tokenResult = row.shellUserResult;
         EXPECT_EQ(engine::startEmulator(L"p", L"a", starter), row.route);
         EXPECT_EQ(starter.calls, row.calls);
     }
@@ -102,9 +88,6 @@ TEST(EmulatorStart, OverlongCommandLineIsRefusedNotCut)
     EXPECT_FALSE(utility::ufile::isExist(report));
 }
 
-}  // namespace
-
-namespace {
 
 // Wine reports Windows 7 to a program without a supported-OS list and runs no
 // desktop shell process, so the real starter takes the elevated shell start;

@@ -3,6 +3,7 @@
 
 #include "downloader/engine/emulator_start.h"
 #include "downloader/engine/hx_downloader_model.h"
+#include "tests/downloader/engine/support/recording_emulator_starter.h"
 #include "tests/downloader/engine/support/started_model_fixture.h"
 #include "tests/utility/support/language_bundle_fixture.h"
 #include "tests/utility/support/message_pump.h"
@@ -15,22 +16,6 @@
 #include <vector>
 
 namespace {
-
-class RecordingStarter : public engine::IEmulatorStarter {
-public:
-    bool windows8OrLater() override { return true; }
-    int startAsShellUser(const std::wstring& program, const std::wstring& arguments) override
-    {
-        calls.push_back(L"token " + program + L" " + arguments);
-        return tokenResult;
-    }
-    void startElevated(const std::wstring& program, const std::wstring& arguments) override
-    {
-        calls.push_back(L"elevated " + program + L" " + arguments);
-    }
-    int tokenResult = 0;
-    std::vector<std::wstring> calls;
-};
 
 using ModelProcessesTest = testsupport::StartedModelTest;
 
@@ -62,7 +47,7 @@ TEST_F(ModelProcessesTest, EmulatorStartFallsBackAndSignalsTheReporter)
     HXDownloaderModel& engine = start(L"");
     ASSERT_TRUE(finished());
     engine.setInstallPath(L"D:\\Vantor");
-    RecordingStarter starter;
+    testsupport::RecordingEmulatorStarter starter;
     starter.tokenResult = -1;
     engine.setEmulatorStarter(&starter);
     engine.runPlayer(L"package=com.x");

@@ -42,9 +42,6 @@ TEST(PlayerProcesses, TaskkillParameters)
     EXPECT_EQ(engine::taskkillParameters(L"hxplayer.exe"), L"/F /IM hxplayer.exe /T");
 }
 
-}  // namespace
-
-namespace {
 
 TEST(PlayerProcesses, KillsEachProgramThroughTaskkillHiddenWithItsWait)
 {
