@@ -1,5 +1,7 @@
 #include "downloader/engine/kq_mul_curl_downloader.h"
 
+#include "downloader/engine/curl_global.h"
+#include "downloader/engine/curl_handle.h"
 #include "downloader/engine/kq_mul_range_reply.h"
 #include "downloader/engine/kq_mul_part_writer.h"
 #include "utility/log.h"
@@ -31,19 +33,7 @@ enum PartCode {
 
 constexpr KQMulMergeCodes kMergeCodes{-31, -32, -33};
 
-struct CurlEasyTraits {
-    using pointer = CURL*;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer handle) noexcept { curl_easy_cleanup(handle); }
-};
-using ScopedCurl = utility::ScopedResource<CurlEasyTraits>;
-
-// libcurl's global state, set up once by whichever thread gets here first.
-bool curlReady()
-{
-    static const bool ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
-    return ready;
-}
+using engine::ScopedCurl;
 
 size_t discardBody(char*, size_t size, size_t count, void*)
 {
@@ -148,11 +138,11 @@ std::string KQMulCurlDownloader::getErrorText() const
 
 bool KQMulCurlDownloader::probeSize(const std::wstring& url, DWORD* size, int*, int*)
 {
-    if (!curlReady()) {
+    if (!engine::ensureCurlGlobalInit()) {
         WRITE_LOG(L"curl global init error");
         return false;
     }
-    return queryFileSize(url, size, curl_easy_init());
+    return queryFileSize(url, size, engine::openCurlEasy().release());
 }
 
 bool KQMulCurlDownloader::queryFileSize(const std::wstring& url, DWORD* size, CURL* handle)
@@ -183,7 +173,7 @@ bool KQMulCurlDownloader::queryFileSize(const std::wstring& url, DWORD* size, CU
 void KQMulCurlDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
 {
     WRITE_LOG(L"start download %s", item->partPath.c_str());
-    const ScopedCurl curl(curlReady() ? curl_easy_init() : nullptr);
+    const ScopedCurl curl = engine::openCurlEasy();
     if (!curl) {
         const DWORD error = ::GetLastError();
         item->errorCode = kPartInitFailed;
