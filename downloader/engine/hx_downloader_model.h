@@ -1,6 +1,9 @@
 #pragma once
 
 #include "downloader/engine/hx_downloader_model_records.h"
+#include "downloader/engine/installer_run.h"
+#include "downloader/engine/language_bundle.h"
+#include "downloader/engine/segment_thread_count.h"
 #include "utility/critical_section.h"
 #include "utility/http_downloader.h"
 #include "utility/runable_thread.h"
@@ -15,13 +18,17 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class IEmulatorStarter;
+}
+
 // The installer engine: everything the installer learns and decides (edition,
 // identifiers, install path, configuration, progress) and the worker threads
 // that fetch the configuration, download the package and run the installer.
 // The windows call it on the UI thread and learn about results only through
 // the callbacks they bind; the engine never touches a window, and every
 // callback runs on the UI thread.
-class HXDownloaderModel {
+class HXDownloaderModel : public utility::CHttpDownloader::IHttpDownloadSink {
 public:
     // Every stop of a worker thread waits this long before ending it forcibly.
     static constexpr DWORD kThreadStopTimeoutMs = 1000;
@@ -142,7 +149,65 @@ public:
     // or chooses a folder on the best drive. Never leaves the path empty.
     void _calcInstallPath();
 
+    // ---- The package download (hx_downloader_model_download.cpp) ----
+    // State 1; the download, or the wait for the configuration first.
+    void startDownloadPlayerEx();
+    // Each 1000 ms while the configuration is awaited.
+    void waitConfigTick();
+    // The cached package when its signature passes, else the download thread.
+    void realDownloadPlayer();
+    void _threadDownloadPlayer();
+    bool _downloadByHttpMultiThread(const std::wstring& url, bool keepCache, int* errorCode, int* lastError);
+    bool _downloadByCurlMultiThread(const std::wstring& url, int* errorCode, int* lastError,
+                                    std::string* errorText);
+    void onDownloadFailedTask();
+    // At most once a second, a progress unit for the UI; never aborts.
+    bool onDownloadProgress(const void* bytes, unsigned count, std::int64_t received, std::int64_t total) override;
+    // The download thread while one is held (for waiting on it); null otherwise.
+    HANDLE getDownloadThreadHandle() const { return downloadThread_.getHandle(); }
+
+    // ---- The install (hx_downloader_model_install.cpp) ----
+    // ConfigImp's package path for the install path and version.
+    std::wstring getPackagePath() const;
+    // The package the main window fetched itself (".curl") is there and big enough.
+    bool isInstallPackageIsRight();
+    // State 2; runs _threadInstallPlayer on the install thread.
+    void startInstallPlayer();
+    void _threadInstallPlayer();
+    // The install thread's result on the UI thread.
+    void onInstallResultTask(int code);
+    // The installer's success message arrived.
+    void onInstallSuccess();
+    // The user leaves during the install.
+    void reportInstallTimeout();
+    bool loadLanguage(const std::wstring& xml);
+    engine::LanguageTable getLanguageTable() const;
+    // How long the install thread waits for the installer (tests shorten it).
+    void setInstallerWaitMs(DWORD waitMs) { installerWaitMs_ = waitMs; }
+
+    // ---- Emulator processes, game shortcut, ad report and emulator start
+    // (hx_downloader_model_processes.cpp) ----
+    void _threadCheckMainExe();
+    // Waits for a previous check, then runs _threadCheckMainExe again.
+    void checkMainExe();
+    void killMainExe();
+    void killRunningPlayers();
+    void createApkShortCut();
+    int reportBaiduActivity(int type);
+    void runPlayer(const std::wstring& arguments);
+    void runPlayerWithGame();
+    // Seams for tests: the connection test (InternetGetConnectedState when
+    // empty) and the emulator's starter (the system's when null).
+    void setNetworkProbe(std::function<bool()> probe) { networkProbe_ = std::move(probe); }
+    void setEmulatorStarter(engine::IEmulatorStarter* starter) { emulatorStarter_ = starter; }
+
 private:
+    // The start-up pictures, game icon and data.ini; install thread.
+    void saveEmulatorData();
+    bool hasNetwork() const;
+    // One download attempt into the package path, refused when the package
+    // that arrived does not pass the signature check.
+    bool downloadAttempt(const std::wstring& target, bool curl, const std::wstring& url, bool keepCache);
     // Posts fn under the engine's owner; a refused post is dropped with a
     // log line (no dispatcher: nothing would ever run it).
     void postOwned(std::function<void()> fn);
@@ -189,6 +254,23 @@ private:
     CriticalSection fetchLock_;
     utility::CHttpDownloader* activeFetch_ = nullptr;
 
+    // Guarded by configLock_.
+    engine::LanguageTable language_;
+    // No input sets it; when set it goes to the installer.
+    std::wstring installerLanguage_;
+    DWORD installerWaitMs_ = engine::kInstallerWaitMs;
+    // No input sets it; without it no ad-conversion report is sent.
+    std::wstring adClickId_;
+    std::function<bool()> networkProbe_;
+    engine::IEmulatorStarter* emulatorStarter_ = nullptr;
+    // Ticks of the download-start wait; never reset.
+    int waitConfigTicks_ = 0;
+    // Written by whichever thread reports progress; a plain value.
+    DWORD lastProgressTick_ = 0;
+    engine::SegmentThreadCount segmentThreads_;
+    // Runs of the main-program check in this process.
+    std::atomic<int> checkRuns_{0};
+
     TaskOwner taskOwner_;
     TimerHandle downloadStartTimer_;
     utility::ScopedHandle singleInstanceMutex_;
@@ -197,4 +279,5 @@ private:
     RunableThread configThread_;
     RunableThread downloadThread_;
     RunableThread installThread_;
+    RunableThread checkThread_;
 };

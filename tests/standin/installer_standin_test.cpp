@@ -3,6 +3,7 @@
 // posts to the installer's IPC window, the files and the registry value it
 // writes, its exit code; and the three package copies' embedded signatures.
 
+#include "downloader/engine/crypt_resources.h"
 #include "tests/standin/support/environment_restorer.h"
 #include "tests/standin/support/file_bytes.h"
 #include "tests/standin/support/ipc_receiver.h"
@@ -297,29 +298,13 @@ TEST(InstallerStandinTest, RunsReportAndWritesAsTheOnlineInstallerExpects)
     }
 }
 
-struct CertStoreTraits {
-    using pointer = HCERTSTORE;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer store) noexcept { ::CertCloseStore(store, 0); }
-};
-struct CryptMsgTraits {
-    using pointer = HCRYPTMSG;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer message) noexcept { ::CryptMsgClose(message); }
-};
-struct CertContextTraits {
-    using pointer = PCCERT_CONTEXT;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer certificate) noexcept { ::CertFreeCertificateContext(certificate); }
-};
-
 // What the online installer's signature test finds in a package: an embedded
 // PKCS #7 signature and its signer's certificate in it. Written here from the
 // platform calls, independent of the engine's own test.
 bool hasEmbeddedSigner(const std::wstring& path)
 {
-    utility::ScopedResource<CertStoreTraits> store;
-    utility::ScopedResource<CryptMsgTraits> message;
+    engine::ScopedCertStore store;
+    engine::ScopedCryptMsg message;
     if (!::CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
                             CERT_QUERY_FORMAT_FLAG_BINARY, 0, nullptr, nullptr, nullptr, store.put(), message.put(),
                             nullptr)) {
@@ -337,7 +322,7 @@ bool hasEmbeddedSigner(const std::wstring& path)
     CERT_INFO wanted = {};
     wanted.Issuer = signer->Issuer;
     wanted.SerialNumber = signer->SerialNumber;
-    const utility::ScopedResource<CertContextTraits> certificate(::CertFindCertificateInStore(
+    const engine::ScopedCertContext certificate(::CertFindCertificateInStore(
         store.get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     return certificate.valid();
 }
