@@ -31,7 +31,7 @@ driver=$1
 edition=${2:-vantor9_com.vantor.game_123456_789.exe}
 : "${VANTOR_STANDIN_URL:?run inside tools/standin/with-standin.sh}"
 : "${WINEPREFIX:?run inside tools/wine-session.sh}"
-[ -f "$driver" ] || { echo "run_demo: no driver at $driver (it is built once the engine's install road is in the tree)" >&2; exit 1; }
+[ -f "$driver" ] || { echo "run_demo: no driver at $driver" >&2; exit 1; }
 
 limit=${VANTOR_DEMO_TIME_LIMIT_S:-240}
 token="demo-$$-$RANDOM"
