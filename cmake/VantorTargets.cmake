@@ -32,6 +32,13 @@ endfunction()
 set(VANTOR_SOURCE_DIR_W "Z:${PROJECT_SOURCE_DIR}")
 set(VANTOR_DEPS_TESTDATA_W "Z:${VANTOR_DEPS_ROOT}/testdata")
 
+# What a test's source mentions when it uses the IPC window class or starts,
+# finds or kills the emulator's processes; a test that depends on other
+# machine-wide state the install road writes (the product's registry key, the
+# desktop) says so with a comment naming "the installer session".
+set(VANTOR_INSTALLER_SESSION_PATTERN
+  "the installer session|window_ipc\\.h|2266E930-7040-4A6B-B7C8-E44663785cdd|installer_standin|checkMainExe|killMainExe|killRunningPlayers|isMainExeRunning|runPlayer|startInstallPlayer|EmulatorStarter")
+
 # vantor_add_tests(<folder> [LIBS <targets...>])
 # One GoogleTest executable per tests/<folder>/*_test.cpp; helpers in
 # tests/<folder>/support/ (and tests/support/) become one static library per folder.
@@ -54,13 +61,14 @@ function(vantor_add_tests folder)
     set(target ${prefix}_${stem})
     add_executable(${target} ${test_source})
     target_link_libraries(${target} PRIVATE ${support_target} GTest::gtest_main)
-    # The IPC window's class name is fixed by the product installer, so two
-    # tests that create or address it at once would receive each other's
-    # messages: such tests never run in parallel.
+    # Some things are machine-wide: the IPC window's class name, fixed by the
+    # product installer, and the emulator's process names, which the engine
+    # looks for and kills. Tests that reach them would see each other's
+    # windows and processes, so they never run in parallel.
     file(READ ${test_source} source_text)
     set(locks)
-    if(source_text MATCHES "window_ipc\\.h|2266E930-7040-4A6B-B7C8-E44663785cdd")
-      set(locks RESOURCE_LOCK ipc_window)
+    if(source_text MATCHES "${VANTOR_INSTALLER_SESSION_PATTERN}")
+      set(locks RESOURCE_LOCK installer_session)
     endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       # A crash can end a Windows program under Wine with exit code 0, so a

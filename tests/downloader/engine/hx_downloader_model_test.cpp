@@ -131,6 +131,8 @@ private:
     bool saved_ = false;
 };
 
+// The install-path choice reads the product's real registry key and desktop,
+// which runs of the install road write: these tests share the installer session.
 TEST_F(ModelTest, EarlierInstallIsFoundThroughTheDesktopShortcut)
 {
     testsupport::ComApartment com;
