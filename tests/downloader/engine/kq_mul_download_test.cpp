@@ -143,18 +143,22 @@ TEST_P(KQMulDownload, FetchesAgainAPartOfUnknownOrigin)
     }
 }
 
-// Sizes below the part count: every part still holds at least one byte and
-// no two parts overlap.
+// Sizes below the part count: over WinINet every part still holds at least
+// one byte and no two parts overlap; the libcurl route refuses such files
+// (below 1 MiB) before it asks for any part.
 TEST_P(KQMulDownload, TinyFileWithMorePartsThanBytes)
 {
-    if (GetParam() == SegmentedRoute::Curl) {
-        GTEST_SKIP() << "the libcurl route refuses files below 1 MiB";
-    }
     for (const DWORD size : {1u, 2u, 5u, 9u}) {
         SCOPED_TRACE(size);
         testsupport::SegmentedRun run = runFor(generatedPath(size, kSeed));
         testsupport::FakeDownloadHost host(8);
         const testsupport::SegmentedOutcome outcome = testsupport::runSegmented(host, run);
+        if (GetParam() == SegmentedRoute::Curl) {
+            EXPECT_FALSE(outcome.result);
+            EXPECT_EQ(host.countRequests, 0);
+            EXPECT_FALSE(testsupport::fileExists(run.target));
+            continue;
+        }
         ASSERT_TRUE(outcome.result) << outcome.errorCode << " " << outcome.errorDetail;
         EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, size, kSeed));
         ::DeleteFileW(run.target.c_str());
