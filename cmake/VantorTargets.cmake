@@ -14,15 +14,22 @@ target_include_directories(vantor_flags INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_options(vantor_flags INTERFACE -static -static-libgcc -static-libstdc++)
 
 # vantor_add_library(<name> <folder> [LIBS <targets...>])
-# A static library of every .cpp/.c directly inside <folder>.
+# A static library of every .cpp/.c inside <folder> and its subfolders.
 function(vantor_add_library name folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
     ${PROJECT_SOURCE_DIR}/${folder}/*.c
     ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT sources)
+    # A folder that holds no sources yet is an interface library, so that
+    # whatever links it already builds.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE vantor_flags ${ARG_LIBS})
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
-  # A folder may start out with headers only.
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${name} PUBLIC vantor_flags ${ARG_LIBS})
 endfunction()
@@ -40,11 +47,13 @@ set(VANTOR_INSTALLER_SESSION_PATTERN
   "the installer session|window_ipc\\.h|2266E930-7040-4A6B-B7C8-E44663785cdd|installer_standin|checkMainExe|killMainExe|killRunningPlayers|isMainExeRunning|runPlayer|startInstallPlayer|EmulatorStarter")
 
 # vantor_add_tests(<folder> [LIBS <targets...>])
-# One GoogleTest executable per tests/<folder>/*_test.cpp; helpers in
-# tests/<folder>/support/ (and tests/support/) become one static library per folder.
+# One GoogleTest executable per tests/<folder>/**/*_test.cpp, named after its
+# path; helpers in tests/<folder>/support/ (and tests/support/) become one
+# static library per folder.
 function(vantor_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*_test.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*_test.cpp)
+  list(FILTER tests EXCLUDE REGEX "/tests/${folder}/(support|fixtures)/")
   file(GLOB support CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tests/support/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/${folder}/support/*.cpp)
@@ -57,8 +66,9 @@ function(vantor_add_tests folder)
     VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
     VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}")
   foreach(test_source IN LISTS tests)
-    get_filename_component(stem ${test_source} NAME_WE)
-    set(target ${prefix}_${stem})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/tests ${test_source})
+    string(REGEX REPLACE "\\.cpp$" "" relative ${relative})
+    string(REPLACE "/" "_" target ${relative})
     add_executable(${target} ${test_source})
     target_link_libraries(${target} PRIVATE ${support_target} GTest::gtest_main)
     # Some things are machine-wide: the IPC window's class name, fixed by the

@@ -4,13 +4,13 @@
 // package, a per-openid configuration whose pictures download, and, with a
 // fault chosen in the service URL, no usable configuration.
 
-#include "downloader/engine/service_hosts.h"
+#include "downloader/engine/config/service_hosts.h"
 #include "tests/standin/support/environment_restorer.h"
 #include "tests/standin/support/file_bytes.h"
 #include "tests/support/standin.h"
-#include "utility/http_downloader.h"
-#include "utility/ufile.h"
-#include "utility/ustring.h"
+#include "utility/net/http_downloader.h"
+#include "utility/files/ufile.h"
+#include "utility/strings/ustring.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

@@ -3,14 +3,14 @@
 // posts to the installer's IPC window, the files and the registry value it
 // writes, its exit code; and the three package copies' embedded signatures.
 
-#include "downloader/engine/crypt_resources.h"
+#include "downloader/engine/download/crypt_resources.h"
 #include "tests/standin/support/environment_restorer.h"
 #include "tests/standin/support/file_bytes.h"
 #include "tests/standin/support/ipc_receiver.h"
 #include "tests/support/standin.h"
 #include "utility/scoped_resource.h"
-#include "utility/ufile.h"
-#include "utility/ustring.h"
+#include "utility/files/ufile.h"
+#include "utility/strings/ustring.h"
 
 #include <gtest/gtest.h>
 #include <wincrypt.h>

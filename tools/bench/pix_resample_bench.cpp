@@ -16,8 +16,8 @@
 #include <functional>
 #include <vector>
 
-#include "image/pix_image.h"
-#include "image/pix_interpolation.h"
+#include "image/core/pix_image.h"
+#include "image/core/pix_interpolation.h"
 #include "utility/scoped_resource.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "image/pix_image.h"
-#include "image/pix_mem_file.h"
+#include "image/core/pix_image.h"
+#include "image/stream/pix_mem_file.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 // Usage: segmented_bench.exe wininet|curl <url> <target path> [parts]
 // Without a part count the engine's own choice is used (no cached count).
 
-#include "downloader/engine/kq_mul_curl_downloader.h"
-#include "downloader/engine/kq_mul_http_downloader.h"
-#include "downloader/engine/segment_thread_count.h"
-#include "utility/log.h"
-#include "utility/ui_task_dispatcher.h"
+#include "downloader/engine/download/kq_mul_curl_downloader.h"
+#include "downloader/engine/download/kq_mul_http_downloader.h"
+#include "downloader/engine/download/segment_thread_count.h"
+#include "utility/log/log.h"
+#include "utility/tasks/ui_task_dispatcher.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -10,15 +10,15 @@
 //   VANTOR_SERVICE_URL         the engine's service origin (the stand-in)
 // Exit code 0 when the emulator started, 1 on any failure or the time limit.
 
-#include "downloader/engine/hx_downloader_model.h"
-#include "downloader/engine/kq_reporter.h"
+#include "downloader/engine/model/hx_downloader_model.h"
+#include "downloader/engine/report/kq_reporter.h"
 #include "tools/demo_driver/demo_output.h"
 #include "tools/demo_driver/demo_run.h"
-#include "utility/log.h"
-#include "utility/log_and_dispatcher.h"
-#include "utility/log_file_writer.h"
-#include "utility/ufile.h"
-#include "utility/ustring.h"
+#include "utility/log/log.h"
+#include "utility/log/log_and_dispatcher.h"
+#include "utility/log/log_file_writer.h"
+#include "utility/files/ufile.h"
+#include "utility/strings/ustring.h"
 
 #include <windows.h>
 #include <objbase.h>

@@ -1,8 +1,8 @@
 #include "tools/demo_driver/demo_output.h"
 
-#include "downloader/engine/log_file_open.h"
+#include "downloader/engine/report/log_file_open.h"
 #include "utility/scoped_resource.h"
-#include "utility/ustring.h"
+#include "utility/strings/ustring.h"
 
 #include <windows.h>
 

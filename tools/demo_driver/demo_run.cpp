@@ -1,13 +1,13 @@
 #include "tools/demo_driver/demo_run.h"
 
-#include "downloader/engine/config_imp.h"
-#include "downloader/engine/hx_downloader_model.h"
-#include "downloader/engine/package_signature.h"
+#include "downloader/engine/config/config_imp.h"
+#include "downloader/engine/model/hx_downloader_model.h"
+#include "downloader/engine/download/package_signature.h"
 #include "tools/demo_driver/demo_output.h"
-#include "utility/log.h"
-#include "utility/runable.h"
-#include "utility/ufile.h"
-#include "utility/ustring.h"
+#include "utility/log/log.h"
+#include "utility/tasks/runable.h"
+#include "utility/files/ufile.h"
+#include "utility/strings/ustring.h"
 
 #include <string>
 

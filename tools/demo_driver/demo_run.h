@@ -1,7 +1,7 @@
 #pragma once
 
-#include "utility/timer_handle.h"
-#include "utility/window_ipc.h"
+#include "utility/tasks/timer_handle.h"
+#include "utility/system/window_ipc.h"
 
 #include <windows.h>
 

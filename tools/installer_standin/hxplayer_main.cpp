@@ -6,8 +6,8 @@
 //   - stays running for VANTOR_HXPLAYER_LINGER_MS milliseconds when that
 //     variable is set (a running emulator for the process checks), then exits 0.
 
-#include "utility/file_handle.h"
-#include "utility/ustring.h"
+#include "utility/files/file_handle.h"
+#include "utility/strings/ustring.h"
 
 #include <windows.h>
 

@@ -6,10 +6,10 @@
 #include "tools/installer_standin/install_command_line.h"
 #include "tools/installer_standin/install_plan.h"
 #include "tools/installer_standin/installer_resources.h"
-#include "utility/file_handle.h"
+#include "utility/files/file_handle.h"
 #include "utility/scoped_resource.h"
-#include "utility/ufile.h"
-#include "utility/ustring.h"
+#include "utility/files/ufile.h"
+#include "utility/strings/ustring.h"
 
 #include <windows.h>
 

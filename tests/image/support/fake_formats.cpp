@@ -3,9 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "image/pix_file.h"
-#include "image/pix_image.h"
-#include "image/pix_stream_reader.h"
+#include "image/stream/pix_file.h"
+#include "image/core/pix_image.h"
+#include "image/stream/pix_stream_reader.h"
 
 namespace image_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "image/pix_format_registry.h"
+#include "image/format/pix_format_registry.h"
 
 namespace image_test {
 

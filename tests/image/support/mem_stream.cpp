@@ -1,6 +1,6 @@
 #include "mem_stream.h"
 
-#include "image/pix_mem_file.h"
+#include "image/stream/pix_mem_file.h"
 
 namespace image_test {
 

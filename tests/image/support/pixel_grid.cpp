@@ -1,6 +1,6 @@
 #include "pixel_grid.h"
 
-#include "image/pix_image.h"
+#include "image/core/pix_image.h"
 
 namespace image_test {
 

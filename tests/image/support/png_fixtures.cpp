@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "image/pix_image.h"
-#include "image/pix_mem_file.h"
+#include "image/core/pix_image.h"
+#include "image/stream/pix_mem_file.h"
 #include "mem_stream.h"
 #include "utility/scoped_resource.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "image/pix_io_file.h"
+#include "image/stream/pix_io_file.h"
 
 namespace image_test {
 

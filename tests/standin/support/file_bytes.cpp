@@ -1,6 +1,6 @@
 #include "tests/standin/support/file_bytes.h"
 
-#include "utility/file_handle.h"
+#include "utility/files/file_handle.h"
 
 #include <cstdint>
 

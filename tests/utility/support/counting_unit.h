@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/runable.h"
+#include "utility/tasks/runable.h"
 
 #include <windows.h>
 

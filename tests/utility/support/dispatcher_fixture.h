@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/ui_task_dispatcher.h"
+#include "utility/tasks/ui_task_dispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "utility/storage_probe.h"
+#include "utility/disk/storage_probe.h"
 
 namespace vantor_test {
 

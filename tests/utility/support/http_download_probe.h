@@ -1,7 +1,7 @@
 #pragma once
 
-#include "utility/http_client.h"
-#include "utility/http_downloader.h"
+#include "utility/net/http_client.h"
+#include "utility/net/http_downloader.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "log_capture.h"
 
-#include "utility/log.h"
+#include "utility/log/log.h"
 
 #include <mutex>
 

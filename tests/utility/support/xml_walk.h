@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "utility/xml_parser.h"
+#include "utility/xml/xml_parser.h"
 
 namespace testing_support {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloader/engine/emulator_start.h"
+#include "downloader/engine/emulator/emulator_start.h"
 
 #include <string>
 #include <vector>

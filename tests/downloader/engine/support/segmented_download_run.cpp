@@ -1,10 +1,10 @@
 #include "tests/downloader/engine/support/segmented_download_run.h"
 
-#include "downloader/engine/kq_mul_curl_downloader.h"
-#include "downloader/engine/kq_mul_http_downloader.h"
+#include "downloader/engine/download/kq_mul_curl_downloader.h"
+#include "downloader/engine/download/kq_mul_http_downloader.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/message_pump.h"
-#include "utility/ui_task_dispatcher.h"
+#include "utility/tasks/ui_task_dispatcher.h"
 
 #include <tlhelp32.h>
 

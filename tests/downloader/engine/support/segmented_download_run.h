@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloader/engine/kq_mul_download_host.h"
+#include "downloader/engine/download/kq_mul_download_host.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,10 +1,10 @@
 #include "tests/downloader/engine/support/standin_records.h"
 
-#include "downloader/engine/service_hosts.h"
+#include "downloader/engine/config/service_hosts.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/http_download_probe.h"
-#include "utility/http_downloader.h"
-#include "utility/ustring.h"
+#include "utility/net/http_downloader.h"
+#include "utility/strings/ustring.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,9 +1,9 @@
 #include "tests/downloader/engine/support/started_model_fixture.h"
 
-#include "downloader/engine/config_imp.h"
+#include "downloader/engine/config/config_imp.h"
 #include "tests/support/standin.h"
-#include "utility/http_downloader.h"
-#include "utility/ufile.h"
+#include "utility/net/http_downloader.h"
+#include "utility/files/ufile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloader/engine/hx_downloader_model.h"
+#include "downloader/engine/model/hx_downloader_model.h"
 #include "tests/downloader/engine/support/config_cache_lock.h"
 #include "tests/standin/support/environment_restorer.h"
 #include "tests/utility/support/dispatcher_fixture.h"

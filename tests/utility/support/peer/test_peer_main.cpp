@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "utility/named_mutex.h"
+#include "utility/system/named_mutex.h"
 #include "utility/scoped_resource.h"
-#include "utility/window_ipc.h"
+#include "utility/system/window_ipc.h"
 
 namespace {
 

@@ -1,0 +1,47 @@
+#include "downloader/engine/config/service_hosts.h"
+
+#include <windows.h>
+
+namespace engine {
+namespace {
+
+const wchar_t* builtInOrigin(ServiceHost host)
+{
+    switch (host) {
+    case ServiceHost::Download: return L"https://dl.vantor-emu.com";
+    case ServiceHost::Content: return L"https://res.vantor-emu.com";
+    case ServiceHost::Api: return L"https://api.vantor-emu.com";
+    case ServiceHost::Analytics: return L"https://collect.vantor-emu.com";
+    }
+    return L"https://dl.vantor-emu.com";
+}
+
+std::wstring overrideOrigin()
+{
+    const DWORD needed = GetEnvironmentVariableW(kServiceOverrideVariable, nullptr, 0);
+    if (needed == 0)
+        return {};
+    std::wstring value(needed, L'\0');
+    const DWORD written = GetEnvironmentVariableW(kServiceOverrideVariable, value.data(), needed);
+    if (written == 0 || written >= needed)
+        return {};
+    value.resize(written);
+    while (!value.empty() && value.back() == L'/')
+        value.pop_back();
+    return value;
+}
+
+}  // namespace
+
+std::wstring serviceOrigin(ServiceHost host)
+{
+    std::wstring origin = overrideOrigin();
+    return origin.empty() ? std::wstring(builtInOrigin(host)) : origin;
+}
+
+std::wstring serviceUrl(ServiceHost host, const std::wstring& path)
+{
+    return serviceOrigin(host) + path;
+}
+
+}  // namespace engine

@@ -1,0 +1,343 @@
+#include "downloader/engine/download/kq_mul_http_downloader.h"
+
+#include "downloader/engine/download/kq_mul_range_reply.h"
+#include "downloader/engine/download/kq_mul_url.h"
+#include "downloader/engine/download/kq_mul_part_writer.h"
+#include "utility/net/http_client.h"
+#include "utility/log/log.h"
+#include "utility/strings/ustring.h"
+
+#include <wininet.h>
+
+#include <cwctype>
+
+namespace {
+
+// Always fresh from the server, never through the WinINet cache; certificate
+// date and name errors are ignored like in every transfer of the program.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                                INTERNET_FLAG_IGNORE_CERT_DATE_INVALID | INTERNET_FLAG_IGNORE_CERT_CN_INVALID |
+                                INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_CACHE_ASYNC |
+                                INTERNET_FLAG_TRANSFER_ASCII;
+static_assert(kRequestFlags == 0x84003181, "the request flags every WinINet transfer uses");
+
+constexpr DWORD kConnectTimeoutMs = 8000;
+constexpr DWORD kTransferTimeoutMs = 60000;
+constexpr DWORD kReadChunkBytes = 0x8000;
+constexpr DWORD_PTR kContext = 1;
+constexpr DWORD kSecurityFlagSsl = 2;
+constexpr DWORD kSecurityFlagSsl3 = 4;
+
+enum ProbeCode { kProbeOpenFailed = -1, kProbeOpenUrlFailed = -2 };
+
+enum PartCode {
+    kPartOpenFailed = -3,
+    kPartCrackFailed = -4,
+    kPartConnectFailed = -5,
+    kPartOpenRequestFailed = -6,
+    kPartSendFailed = -7,
+    kPartQueryFailed = -8,
+    kPartBadStatus = -9,
+    kPartAppendOpenFailed = -10,
+    kPartReadFailed = -11,
+    kPartWriteFailed = -12,
+    kPartRangeIgnored = -13,
+    kPartReplyTooLong = -14,
+    kPartCreateFailed = -100,
+};
+
+constexpr KQMulMergeCodes kMergeCodes{-21, -22, -23};
+
+DWORD requestFlags(const std::wstring& url)
+{
+    static const wchar_t kHttps[] = L"https://";
+    bool secure = url.size() >= 8;
+    for (size_t i = 0; secure && i < 8; ++i) {
+        secure = std::towlower(url[i]) == kHttps[i];
+    }
+    return kRequestFlags | (secure ? INTERNET_FLAG_SECURE : 0);
+}
+
+void setTimeouts(HINTERNET handle)
+{
+    DWORD timeout = kTransferTimeoutMs;
+    ::InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof(timeout));
+    ::InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    ::InternetSetOptionW(handle, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+}
+
+void setConnectTimeout(HINTERNET internet)
+{
+    DWORD timeout = kConnectTimeoutMs;
+    if (!::InternetSetOptionW(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout))) {
+        WRITE_LOG(L"setup timeout fail");
+    }
+}
+
+void logLastResponse()
+{
+    DWORD error = 0;
+    wchar_t text[1024] = {};
+    DWORD chars = ARRAYSIZE(text);
+    ::InternetGetLastResponseInfoW(&error, text, &chars);
+    WRITE_LOG(L"response info: %d content: %s", static_cast<int>(error), text);
+}
+
+std::int64_t queryNumber(HINTERNET request, DWORD query)
+{
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    if (!::HttpQueryInfoW(request, query | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr)) {
+        return -1;
+    }
+    return value;
+}
+
+std::string queryText(HINTERNET request, DWORD query)
+{
+    wchar_t text[256] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    if (!::HttpQueryInfoW(request, query, text, &size, nullptr)) {
+        return {};
+    }
+    return utility::ustring::wideToMultiByte(text, -1, CP_ACP).c_str();
+}
+
+}  // namespace
+
+KQMulHttpDownloader::KQMulHttpDownloader(IKQMulDownloadHost& host) : KQMulDownloader(host) {}
+
+bool KQMulHttpDownloader::downloadFile(const std::wstring& url, const std::wstring& target, bool keepCache,
+                                       int* errorCode, int* errorDetail)
+{
+    WRITE_LOG(L"multi download start cache:%d", keepCache ? 1 : 0);
+    return runDownload(url, target, Route{1, keepCache, kMergeCodes}, errorCode, errorDetail);
+}
+
+bool KQMulHttpDownloader::probeSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail)
+{
+    return getFileSize(url, size, errorCode, errorDetail);
+}
+
+bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail)
+{
+    const utility::ScopedInternetHandle internet(
+        ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!internet) {
+        kqMulSetOutputs(errorCode, errorDetail, kProbeOpenFailed, static_cast<int>(::GetLastError()));
+        return false;
+    }
+    WRITE_LOG(L"getFileSize 2");
+    setConnectTimeout(internet.get());
+    // A HEAD, not a GET: WinINet reads whatever is left of a body when its
+    // handle closes, so a GET would fetch the whole package just to learn
+    // its size (and look like a slow line doing so).
+    KQMulUrlTarget target;
+    utility::ScopedInternetHandle connection;
+    utility::ScopedInternetHandle request;
+    const auto sendHead = [&]() {
+        if (!kqMulCrackUrl(url, &target)) {
+            return false;
+        }
+        connection.reset(::InternetConnectW(internet.get(), target.host.c_str(), target.port, nullptr, nullptr,
+                                            INTERNET_SERVICE_HTTP, 0, kContext));
+        if (!connection) {
+            return false;
+        }
+        const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+        request.reset(::HttpOpenRequestW(connection.get(), L"HEAD", target.path.c_str(), L"HTTP/1.1", nullptr,
+                                         acceptTypes, requestFlags(url), kContext));
+        if (!request) {
+            return false;
+        }
+        setTimeouts(request.get());
+        return ::HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) != FALSE;
+    };
+    const bool sent = sendHead();
+    if (!sent) {
+        kqMulSetOutputs(errorCode, errorDetail, kProbeOpenUrlFailed, static_cast<int>(::GetLastError()));
+        logLastResponse();
+        return false;
+    }
+    WRITE_LOG(L"getFileSize 3");
+    const std::int64_t length = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+    if (size != nullptr) {
+        *size = length < 0 ? 0 : static_cast<DWORD>(length);
+    }
+    WRITE_LOG(L"getFileSize 4");
+    return true;
+}
+
+std::wstring KQMulHttpDownloader::buildHeaders(std::map<std::wstring, std::wstring> headers)
+{
+    utility::CHttpClient client;
+    for (const auto& header : headers) {
+        client.setHeader(header.first, header.second);
+    }
+    return client.buildHeaders();
+}
+
+void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
+{
+    WRITE_LOG(L"thread start download %s", item->partPath.c_str());
+    const KQMulPartIdentity identity = identityOf(*item);
+    const DWORD length = identity.segment.length();
+    const DWORD cached = kqMulReusablePartBytes(item->partPath, identity);
+    const auto fail = [item](int code, DWORD detail, const wchar_t* what) {
+        item->errorCode = code;
+        item->errorDetail = static_cast<int>(detail);
+        WRITE_LOG(L"%s %d", what, static_cast<int>(detail));
+    };
+    if (cached == length) {
+        WRITE_LOG(L"has downloaded");
+        addReceived(cached);
+        item->downloaded = cached;
+        item->done = true;
+        return;
+    }
+
+    HINTERNET internet = ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (internet == nullptr) {
+        fail(kPartOpenFailed, ::GetLastError(), L"open error");
+        return;
+    }
+    {
+        // Handed to the record, so that the download thread can close it to
+        // end a blocked call when the part is cut short.
+        CriticalSectionLock guard(item->transportLock);
+        item->transport.reset(internet);
+        if (item->abortRequested) {
+            item->transport.reset();
+            return;
+        }
+    }
+    struct TransportRelease {
+        KQMultiDownloadItemInfo* item;
+        ~TransportRelease()
+        {
+            CriticalSectionLock guard(item->transportLock);
+            item->transport.reset();
+        }
+    } transportRelease{item};
+    WRITE_LOG(L"open sucess");
+    setConnectTimeout(internet);
+
+    KQMulUrlTarget url;
+    if (!kqMulCrackUrl(item->url, &url)) {
+        fail(kPartCrackFailed, ::GetLastError(), L"crack error");
+        return;
+    }
+    WRITE_LOG(L"crack sucess");
+    const utility::ScopedInternetHandle connection(::InternetConnectW(
+        internet, url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
+    if (!connection) {
+        fail(kPartConnectFailed, ::GetLastError(), L"connect error");
+        return;
+    }
+    WRITE_LOG(L"connect sucess");
+
+    const DWORD first = item->start + cached;
+    const std::wstring headers =
+        buildHeaders({{L"Range", L"bytes=" + std::to_wstring(first) + L"-" + std::to_wstring(item->end)}});
+    WRITE_LOG(L"start open  request");
+    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
+    const utility::ScopedInternetHandle request(::HttpOpenRequestW(connection.get(), L"GET", url.path.c_str(),
+                                                                   L"HTTP/1.1", nullptr, acceptTypes,
+                                                                   requestFlags(item->url), kContext));
+    if (!request) {
+        fail(kPartOpenRequestFailed, ::GetLastError(), L"open  request error");
+        return;
+    }
+    WRITE_LOG(L"open  request sucess");
+    setTimeouts(request.get());
+    WRITE_LOG(L"start send request");
+    if (!::HttpSendRequestW(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0)) {
+        fail(kPartSendFailed, ::GetLastError(), L"send request error");
+        return;
+    }
+    WRITE_LOG(L"send request sucess");
+
+    const std::int64_t status = queryNumber(request.get(), HTTP_QUERY_STATUS_CODE);
+    if (status < 0) {
+        fail(kPartQueryFailed, ::GetLastError(), L"query error");
+        return;
+    }
+    WRITE_LOG(L"query sucess code  %d", static_cast<int>(status));
+    if (status < 200 || status > 299) {
+        fail(kPartBadStatus, static_cast<DWORD>(status), L"http status");
+        return;
+    }
+    DWORD securityFlags = 0;
+    DWORD flagsSize = sizeof(securityFlags);
+    if (::InternetQueryOptionW(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &securityFlags, &flagsSize)) {
+        if (securityFlags & kSecurityFlagSsl) {
+            WRITE_LOG(L"useing SSL");
+        }
+        if (securityFlags & kSecurityFlagSsl3) {
+            WRITE_LOG(L"useing SSL3.0");
+        }
+        WRITE_LOG(L"ssl flag is %d", static_cast<int>(securityFlags));
+    }
+    const std::int64_t contentLength = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+    WRITE_LOG(L"query sucess2  code  %d", static_cast<int>(contentLength));
+    const KQMulRangeReply reply{static_cast<int>(status), queryText(request.get(), HTTP_QUERY_CONTENT_RANGE),
+                                contentLength};
+    if (!kqMulRangeReplyMatches(reply, first, item->end, fileSize())) {
+        fail(kPartRangeIgnored, static_cast<DWORD>(status), L"reply is not the range asked for, status");
+        return;
+    }
+
+    KQMulPartWriter file;
+    if (cached > 0) {
+        if (!file.append(item->partPath)) {
+            fail(kPartAppendOpenFailed, ::GetLastError(), L"open file error");
+            return;
+        }
+    } else if (!kqMulTagPart(item->partPath, identity) || !file.create(item->partPath)) {
+        fail(kPartCreateFailed, ::GetLastError(), L"open file error");
+        return;
+    }
+
+    addReceived(cached);
+    item->downloaded = cached;
+    char buffer[kReadChunkBytes];
+    for (;;) {
+        DWORD count = 0;
+        const bool read = ::InternetReadFile(request.get(), buffer, kReadChunkBytes, &count) != FALSE;
+        if (shouldStop(*item)) {
+            WRITE_LOG(L"part %s stopped", item->partPath.c_str());
+            break;
+        }
+        if (!read) {
+            const DWORD error = ::GetLastError();
+            item->errorCode = kPartReadFailed;
+            item->errorDetail = static_cast<int>(error);
+            WRITE_LOG(L"error read %d error:%d", static_cast<int>(item->downloaded), static_cast<int>(error));
+            logLastResponse();
+            break;
+        }
+        if (count == 0) {
+            if (item->downloaded == length) {
+                WRITE_LOG(L"part %s end", item->partPath.c_str());
+                item->done = true;
+            } else {
+                // A body cut short ends like a complete one; the part stays
+                // incomplete (code 0) and is continued by the retry.
+                WRITE_LOG(L"part %s ended after %lu of %lu bytes", item->partPath.c_str(), item->downloaded,
+                          length);
+            }
+            break;
+        }
+        if (count > length - item->downloaded) {
+            fail(kPartReplyTooLong, count - (length - item->downloaded), L"reply runs past the range by");
+            break;
+        }
+        if (!file.write(buffer, count)) {
+            fail(kPartWriteFailed, ::GetLastError(), L"write part file error");
+            break;
+        }
+        addReceived(count);
+        item->downloaded += count;
+    }
+    WRITE_LOG(L"thread end");
+}

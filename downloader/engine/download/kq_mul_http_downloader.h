@@ -1,0 +1,39 @@
+#pragma once
+
+#include "downloader/engine/download/kq_mul_downloader.h"
+
+#include <map>
+#include <string>
+
+// The segmented download over WinINet: the engine's first route. Error codes
+// of the parts: -3 InternetOpenW, -4 the URL, -5 InternetConnectW,
+// -6 HttpOpenRequestW, -7 HttpSendRequestW, -8 the status query, -9 a status
+// outside 2xx, -10 a kept part file cannot be opened, -11 a read failed,
+// -12 a write to the part file failed, -13 the reply is not the range asked
+// for, -14 the reply runs past its range, -100 a new part file cannot be
+// created; 0 a part that ended short without an error. The probe: -1
+// InternetOpenW, -2 the HEAD request. The merge: -20, -21, -22, and -23 for
+// a part or package of the wrong length.
+class KQMulHttpDownloader : public KQMulDownloader {
+public:
+    explicit KQMulHttpDownloader(IKQMulDownloadHost& host);
+
+    // Blocks until the package at url is assembled at target (true) or the
+    // download failed (false, with the first failed part's code and detail).
+    // keepCache false deletes part files of earlier attempts first.
+    bool downloadFile(const std::wstring& url, const std::wstring& target, bool keepCache, int* errorCode,
+                      int* errorDetail);
+
+    // The Content-Length of the reply to a HEAD of url (0 when absent). The
+    // status is not judged here.
+    static bool getFileSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail);
+
+    // The request header text: Content-Type and User-Agent added when
+    // absent, then "name: value\r\n" for every header in name order.
+    static std::wstring buildHeaders(std::map<std::wstring, std::wstring> headers);
+
+    void _threadItemDownload(KQMultiDownloadItemInfo* item) override;
+
+protected:
+    bool probeSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail) override;
+};

@@ -1,0 +1,119 @@
+#include "downloader/engine/model/hx_downloader_model.h"
+
+#include "downloader/engine/report/ad_conversion.h"
+#include "downloader/engine/emulator/emulator_start.h"
+#include "downloader/engine/emulator/game_shortcut.h"
+#include "downloader/engine/report/kq_reporter.h"
+#include "downloader/engine/emulator/player_processes.h"
+#include "utility/log/log.h"
+#include "utility/process/process_list.h"
+
+#include <wininet.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The start page shows its checking state at least this long.
+constexpr DWORD kShortestCheckMs = 1000;
+// The network test is polled this often, this many times; one that has not
+// answered by then counts as connected.
+constexpr DWORD kNetworkPollMs = 100;
+constexpr int kNetworkPolls = 50;
+
+}  // namespace
+
+bool HXDownloaderModel::hasNetwork() const
+{
+    if (networkProbe_) {
+        return networkProbe_();
+    }
+    DWORD flags = 0;
+    return ::InternetGetConnectedState(&flags, 0) != FALSE;
+}
+
+void HXDownloaderModel::_threadCheckMainExe()
+{
+    if (++checkRuns_ > 1) {
+        ::Sleep(kShortestCheckMs);
+    }
+    WRITE_LOG(L"start check net");
+    // Shared with the test's own thread, which may outlive this run.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto connected = std::make_shared<std::atomic<bool>>(true);
+    std::thread([this, done, connected] {
+        if (!hasNetwork()) {
+            WRITE_LOG(L"no net!!");
+            *connected = false;
+            postNoNetwork();
+        }
+        *done = true;
+    }).detach();
+    for (int poll = 0; poll < kNetworkPolls && !*done; ++poll) {
+        ::Sleep(kNetworkPollMs);
+    }
+    const bool online = *connected;
+    WRITE_LOG(L"has net?%d", online ? 1 : 0);
+    if (!online) {
+        return;
+    }
+    const DWORD started = ::GetTickCount();
+    engine::ProcessMap running;
+    utility::process::getProcessRunningMac(running);
+    if (running.count(engine::kPlayerExe) != 0) {
+        WRITE_LOG(L"hxplayer.exe running");
+    }
+    const bool mainRunning = engine::isMainExeRunning(running);
+    if (!mainRunning) {
+        const DWORD elapsed = ::GetTickCount() - started;
+        if (elapsed < kShortestCheckMs) {
+            ::Sleep(kShortestCheckMs - elapsed);
+        }
+    }
+    postMainExeChecked(mainRunning);
+}
+
+void HXDownloaderModel::checkMainExe()
+{
+    checkThread_.stop(INFINITE);
+    Runable* unit = new MemberFuncRunable<HXDownloaderModel>(this, &HXDownloaderModel::_threadCheckMainExe);
+    if (!checkThread_.start(unit)) {
+        unit->release();
+    }
+}
+
+void HXDownloaderModel::killMainExe()
+{
+    engine::killMainExes();
+}
+
+void HXDownloaderModel::killRunningPlayers()
+{
+    engine::killRunningPlayers();
+}
+
+void HXDownloaderModel::createApkShortCut()
+{
+    const PackageConfig config = getPackageConfig();
+    engine::createGameShortcut(installPath_, config.shortcutName, config.runApp);
+}
+
+int HXDownloaderModel::reportBaiduActivity(int type)
+{
+    return engine::reportAdConversion(adClickId_, type);
+}
+
+void HXDownloaderModel::runPlayer(const std::wstring& arguments)
+{
+    engine::IEmulatorStarter& starter = emulatorStarter_ != nullptr ? *emulatorStarter_ : engine::systemEmulatorStarter();
+    engine::startEmulator(engine::emulatorProgram(installPath_), arguments, starter);
+    KQReporter::instance().addEvent(L"call_voz");
+    KQReporter::instance().wakeEvent();
+}
+
+void HXDownloaderModel::runPlayerWithGame()
+{
+    runPlayer(engine::emulatorGameArguments(gameId_, getPackageName()));
+}

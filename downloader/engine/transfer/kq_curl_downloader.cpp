@@ -1,0 +1,277 @@
+#include "downloader/engine/transfer/kq_curl_downloader.h"
+
+#include "downloader/engine/transfer/curl_handle.h"
+#include "utility/files/file_open.h"
+#include "utility/log/log.h"
+#include "utility/scoped_resource.h"
+#include "utility/strings/ustring.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <limits>
+#include <new>
+
+using engine::ScopedCurl;
+using engine::ScopedCurlHeaders;
+
+namespace {
+
+constexpr char kUserAgentHeader[] =
+    "User-Agent: Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/69.0.2228.0 Safari/537.36";
+constexpr char kFormContentType[] = "Content-Type: application/x-www-form-urlencoded";
+// The collection and API services expect it without a blank after the colon.
+constexpr char kJsonContentType[] = "Content-Type:application/json;charset=UTF-8";
+constexpr char kContentTypePrefix[] = "Content-Type: ";
+
+constexpr long kConnectTimeoutMs = 8000;
+constexpr long kMemoryTotalTimeoutMs = 8000;
+constexpr curl_off_t kFileMaxBytesPerSecond = 20971520;  // 20 MiB/s
+constexpr long kFileMaxRedirects = 5;
+
+struct StdioFileTraits {
+    using pointer = FILE*;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer file) noexcept { std::fclose(file); }
+};
+using ScopedStdioFile = utility::ScopedResource<StdioFileTraits>;
+
+std::wstring curlErrorText(CURLcode code)
+{
+    return utility::ustring::ansiToWide(curl_easy_strerror(code));
+}
+
+// Received bytes of a memory transfer.
+struct MemorySink {
+    std::string bytes;
+};
+
+// Grows the sink by the new bytes; 0 (libcurl then ends the transfer with a
+// write error) when the memory cannot be had.
+size_t appendToSink(const char* data, size_t size, size_t count, MemorySink& sink)
+{
+    if (count != 0 && size > std::numeric_limits<size_t>::max() / count) {
+        return 0;
+    }
+    const size_t bytes = size * count;
+    try {
+        sink.bytes.append(data, bytes);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    return bytes;
+}
+
+size_t WriteMemoryCallback(char* data, size_t size, size_t count, void* sink)
+{
+    const size_t written = appendToSink(data, size, count, *static_cast<MemorySink*>(sink));
+    if (written != size * count) {
+        WRITE_LOG(L"not enough memory error %d", static_cast<int>(::GetLastError()));
+    }
+    return written;
+}
+
+size_t WriteMemoryCallbackPost(char* data, size_t size, size_t count, void* sink)
+{
+    const size_t written = appendToSink(data, size, count, *static_cast<MemorySink*>(sink));
+    if (written != size * count) {
+        WRITE_LOG(L"not enough memory error %d", static_cast<int>(::GetLastError()));
+    }
+    return written;
+}
+
+size_t writeFileCallback(char* data, size_t size, size_t count, void* file)
+{
+    const size_t bytes = size * count;
+    if (bytes > MAXDWORD) {
+        return 0;
+    }
+    DWORD written = 0;
+    if (!::WriteFile(static_cast<HANDLE>(file), data, static_cast<DWORD>(bytes), &written, nullptr) ||
+        written != bytes) {
+        return 0;
+    }
+    return bytes;
+}
+
+int progressCallback(void* record, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
+{
+    engine::onCurlProgress(*static_cast<engine::KQCurlProgress*>(record), static_cast<double>(total),
+                           static_cast<double>(received), ::GetTickCount());
+    // Progress never ends a transfer.
+    return 0;
+}
+
+size_t readFileCallback(char* buffer, size_t size, size_t count, void* file)
+{
+    return std::fread(buffer, 1, size * count, static_cast<FILE*>(file));
+}
+
+// The fixed lines first, then the caller's in order.
+ScopedCurlHeaders headerList(const char* contentType, const KQCurlDownloader::HeaderLines& extra)
+{
+    ScopedCurlHeaders list;
+    engine::appendCurlHeader(list, contentType);
+    engine::appendCurlHeader(list, kUserAgentHeader);
+    for (const std::string& line : extra) {
+        engine::appendCurlHeader(list, line);
+    }
+    return list;
+}
+
+void setCommonOptions(CURL* curl, curl_write_callback write, void* sink)
+{
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+}
+
+// The common end of the memory fetch and the post.
+bool finishMemoryTransfer(CURLcode code, MemorySink& sink, std::string& reply)
+{
+    if (code != CURLE_OK) {
+        WRITE_LOG(L"curl download error %s", curlErrorText(code).c_str());
+        return false;
+    }
+    WRITE_LOG(L"curl download sucess %d", static_cast<int>(sink.bytes.size()));
+    reply.swap(sink.bytes);
+    return true;
+}
+
+// The memory fetch and the post: a fresh handle, the reply in memory, the
+// fixed headers and options; `ownOptions` adds what differs.
+template <typename OwnOptions>
+bool runMemoryTransfer(std::string& reply, const std::string& url, const char* contentType,
+                       const KQCurlDownloader::HeaderLines& headers, curl_write_callback write, OwnOptions ownOptions)
+{
+    ScopedCurl curl = engine::openCurlEasy();
+    if (!curl) {
+        WRITE_LOG(L"curl init error");
+        return false;
+    }
+    MemorySink sink;
+    const ScopedCurlHeaders list = headerList(contentType, headers);
+    setCommonOptions(curl.get(), write, &sink);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
+    ownOptions(curl.get());
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    return finishMemoryTransfer(curl_easy_perform(curl.get()), sink, reply);
+}
+
+}  // namespace
+
+bool KQCurlDownloader::downloadMemory(std::string& reply, const std::string& url, const HeaderLines& headers)
+{
+    WRITE_LOG(L"KQCurlDownloader::downloadMemory start");
+    return runMemoryTransfer(reply, url, kFormContentType, headers, WriteMemoryCallback, [](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kMemoryTotalTimeoutMs);
+    });
+}
+
+bool KQCurlDownloader::postRequest(const std::string& ansiBody, std::string& reply, const std::string& url,
+                                   const HeaderLines& headers)
+{
+    return postUtf8Request(utility::ustring::ansiToUtf8(ansiBody), reply, url, headers);
+}
+
+bool KQCurlDownloader::postUtf8Request(const std::string& utf8Body, std::string& reply, const std::string& url,
+                                       const HeaderLines& headers)
+{
+    WRITE_LOG(L"KQCurlDownloader::postRequest start");
+    // No limit on the whole post: only connecting is timed.
+    return runMemoryTransfer(reply, url, kJsonContentType, headers, WriteMemoryCallbackPost, [&utf8Body](CURL* curl) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, utf8Body.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(utf8Body.size()));
+    });
+}
+
+bool KQCurlDownloader::downloadFile(const std::wstring& path, const std::string& url,
+                                    const engine::KQCurlProgressFunction& progress)
+{
+    WRITE_LOG(L"KQCurlDownloader::downloadfile start");
+    ScopedCurl curl = engine::openCurlEasy();
+    if (!curl) {
+        WRITE_LOG(L"curl init error");
+        return false;
+    }
+    utility::ScopedFileHandle file = utility::ufile::openForReadWrite(path, CREATE_ALWAYS);
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        WRITE_LOG(L"openfile error path : %s. %d", path.c_str(), static_cast<int>(error));
+        return false;
+    }
+    engine::KQCurlProgress record;
+    record.function = progress;
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeFileCallback);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(file.get()));
+    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_MAX_RECV_SPEED_LARGE, kFileMaxBytesPerSecond);
+    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, kFileMaxRedirects);
+    curl_easy_setopt(curl.get(), CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &record);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    const CURLcode code = curl_easy_perform(curl.get());
+    file.reset();
+    if (code != CURLE_OK) {
+        WRITE_LOG(L"download error %s", curlErrorText(code).c_str());
+        WRITE_LOG(L"curl download file error %s", curlErrorText(code).c_str());
+        return false;
+    }
+    WRITE_LOG(L"curl download  file sucess");
+    return true;
+}
+
+bool KQCurlDownloader::uploadFile(const std::wstring& path, const std::string& url, const std::string& contentType)
+{
+    WRITE_LOG(L"uploadFile start");
+    ScopedCurl curl = engine::openCurlEasy();
+    if (!curl) {
+        WRITE_LOG(L"curl init error");
+        return false;
+    }
+    // The wide name: the log archive lives under the user's profile folder,
+    // whose name need not fit the ANSI code page.
+    ScopedStdioFile file(::_wfopen(path.c_str(), L"rb"));
+    if (!file) {
+        WRITE_LOG(L"failed to open file: %s", path.c_str());
+        return false;
+    }
+    ::_fseeki64(file.get(), 0, SEEK_END);
+    const curl_off_t size = ::_ftelli64(file.get());
+    std::rewind(file.get());
+
+    const ScopedCurlHeaders list = headerList((kContentTypePrefix + contentType).c_str(), {});
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_READDATA, file.get());
+    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readFileCallback);
+    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, size);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
+    const CURLcode code = curl_easy_perform(curl.get());
+    if (code != CURLE_OK) {
+        WRITE_LOG(L"request error %s", curlErrorText(code).c_str());
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+        WRITE_LOG(L"request error code(%d)", static_cast<int>(status));
+        return false;
+    }
+    WRITE_LOG(L"request sucess");
+    return true;
+}

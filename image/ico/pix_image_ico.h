@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image/core/pix_image.h"
+
+struct PixFormatEntry;
+struct IcoReadContext;
+struct IcoWritePlan;
+
+// Windows icon and cursor files: reads the entry chosen by frameIndex (a
+// bitmap with its AND mask, or an embedded PNG) and writes a picture as an
+// icon with one entry (an embedded PNG when a side exceeds 255 pixels).
+class PixImageICO : public PixImage {
+public:
+    PixImageICO();
+
+    bool Decode(PixFile* stream);
+    bool Encode(PixFile* stream);
+
+    // Where the next image's data would start while writing.
+    uint32_t imageOffset = 0;
+
+private:
+    bool ReadDirectory(IcoReadContext& context);
+    bool ReadHeaderOnly(IcoReadContext& context);
+    bool ReadEmbeddedPng(IcoReadContext& context);
+    bool ReadBitmapEntry(IcoReadContext& context);
+    bool ReadColourData(IcoReadContext& context, uint16_t fileBitCount);
+    void ApplyAndMask(const BYTE* mask, uint32_t maskRowBytes);
+    void SeparateMaskedPixels(const BYTE* mask, uint32_t maskRowBytes);
+
+    bool WriteBitmapEntry(PixFile& stream, const IcoWritePlan& plan);
+    bool WriteColourData(PixFile& stream, const IcoWritePlan& plan);
+    bool WriteAndMask(PixFile& stream, const IcoWritePlan& plan);
+
+    bool Fail(const char* message);
+};
+
+const PixFormatEntry& pixFormatIco();

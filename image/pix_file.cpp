@@ -1,6 +1,0 @@
-#include "image/pix_file.h"
-
-bool PixFile::PutByte(BYTE value)
-{
-    return WriteBlock(&value, 1, 1) == 1;
-}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/core/pix_image.h"
+
+struct PixFormatEntry;
+struct PngReadContext;
+struct PngWriteContext;
+// libpng's context record, as its callbacks receive it (png_structp).
+struct png_struct_def;
+
+// PNG files over libpng: reads every PNG colour type into a 1-, 4-, 8- or
+// 24-bit picture (16-bit samples keep their high byte, an alpha channel
+// becomes the alpha plane) and writes a picture as grey, palette or RGB,
+// with alpha when the picture has an alpha plane.
+//
+// The PNG option word (codecOptions of format 4): bit 0 = Adam7 interlace
+// (set by the decoder to say what it read); bits 1-3 pick the zlib level when
+// writing: 2 -> 0, 4 -> 1, 6 -> 9, anything else -> zlib's default.
+class PixImagePNG : public PixImage {
+public:
+    PixImagePNG();
+
+    // With escapeCode -1 on entry, reads the header only: width, height and
+    // typeId 4, no pixels.
+    bool Decode(PixFile* stream);
+    bool Encode(PixFile* stream);
+
+    // libpng's I/O and error callbacks; the I/O pointer is the PixFile, the
+    // error pointer the lastError buffer. A short read or write raises
+    // "Read Error" / "Write Error", a failed flush "Flush Error".
+    static void ReadCallback(png_struct_def* png, unsigned char* data, size_t length);
+    static void WriteCallback(png_struct_def* png, unsigned char* data, size_t length);
+    static void FlushCallback(png_struct_def* png);
+    // Copies the message into the error pointer and jumps back to the
+    // decoder; never returns.
+    [[noreturn]] static void ErrorCallback(png_struct_def* png, const char* message);
+
+    // Widens a row of `width` 2-bit pixels, in place, to 4-bit pixels (0-3
+    // in each nibble). The row must hold (width + 1) / 2 bytes.
+    static void ExpandRow2To4(BYTE* row, uint32_t width);
+
+private:
+    bool Fail(const char* message);
+
+    bool ReadPicture(PngReadContext& context);
+    bool CreatePicture(PngReadContext& context);
+    bool CreateAlphaPlane();
+    void ReadResolution(PngReadContext& context);
+    void ReadPalette(PngReadContext& context);
+    void ReadTransparency(PngReadContext& context);
+    bool ReadRows(PngReadContext& context);
+    void ReadPlainRow(PngReadContext& context, int32_t imageRow, bool laterPass, bool lastPass);
+    void ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool laterPass);
+
+    void WritePicture(PngWriteContext& context);
+    void DescribePicture(PngWriteContext& context);
+    void DescribePalette(PngWriteContext& context);
+    void FillPlainRow(PngWriteContext& context, const BYTE* dibRow);
+    void FillAlphaRow(PngWriteContext& context, int32_t dibRow);
+};
+
+const PixFormatEntry& pixFormatPng();

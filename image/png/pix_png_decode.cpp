@@ -1,0 +1,364 @@
+// PNG reading over libpng, one row at a time straight into the DIB.
+//
+// libpng reports errors by long-jumping back to Decode. Nothing between
+// Decode and libpng may therefore own anything with a destructor: the row
+// buffer and the library's records live in the plain PngReadContext, which
+// Decode releases on both ways out.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "image/stream/pix_file.h"
+#include "image/png/pix_image_png.h"
+
+namespace {
+
+constexpr uint32_t kPngTypeId = 4;
+constexpr uint32_t kInterlacedOption = 1;
+
+// The one ancillary chunk besides tRNS (which libpng always handles) that the
+// picture takes anything from.
+constexpr png_byte kUsedAncillaryChunks[] = "pHYs";
+
+constexpr char kNoReadStruct[] = "Failed to create PNG structure";
+constexpr char kNoInfoStruct[] = "Failed to initialize PNG info structure";
+constexpr char kUnknownColorType[] = "unknown PNG color type";
+constexpr char kNoRowBuffer[] = "PixImagePNG: can't allocate the row buffer";
+constexpr char kNoAlphaPlane[] = "PixImagePNG: can't allocate the alpha plane";
+
+// The library's row plus slack, as the row buffer has always been sized.
+constexpr size_t kRowSlack = 8;
+
+// Four grey levels for 2-bit grey, which is widened to a 4-bit bitmap.
+constexpr BYTE kTwoBitGreys[4] = {0, 85, 170, 255};
+
+int channelsOf(int colorType)
+{
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
+        return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+uint32_t depthFor(int channels, int bitDepth)
+{
+    if (channels == 1) {
+        return bitDepth > 8 ? 8 : static_cast<uint32_t>(bitDepth);
+    }
+    return channels == 2 ? 8 : 24;
+}
+
+// floor(pixels per metre x 0.0254 + 0.5), for any 32-bit value.
+int32_t dpiFromPixelsPerMetre(png_uint_32 perMetre)
+{
+    const double dpi = std::floor(static_cast<double>(perMetre) * 254.0 / 10000.0 + 0.5);
+    return static_cast<int32_t>(dpi);
+}
+
+}  // namespace
+
+struct PngReadContext {
+    PixFile* stream;
+    png_structp png;
+    png_infop info;
+    BYTE* row;
+    size_t rowBytes;
+    png_uint_32 width;
+    png_uint_32 height;
+    int bitDepth;
+    int colorType;
+    int channels;
+};
+
+bool PixImagePNG::Decode(PixFile* stream)
+{
+    PngReadContext storage{};
+    // Set once, before setjmp, and only read through afterwards.
+    PngReadContext* const context = &storage;
+    context->stream = stream;
+    context->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (context->png == nullptr) {
+        return Fail(kNoReadStruct);
+    }
+    context->info = png_create_info_struct(context->png);
+    if (context->info == nullptr) {
+        png_destroy_read_struct(&context->png, nullptr, nullptr);
+        return Fail(kNoInfoStruct);
+    }
+
+    bool decoded = false;
+    if (setjmp(png_jmpbuf(context->png)) == 0) {
+        png_set_read_fn(context->png, stream, &PixImagePNG::ReadCallback);
+        png_set_error_fn(context->png, info_.lastError, &PixImagePNG::ErrorCallback, nullptr);
+        // Every other ancillary chunk is skipped unread. libpng would
+        // otherwise allocate what a text, profile or palette chunk's length
+        // claims (a gigabyte in a 60-byte file) before finding the data
+        // missing, and inflate compressed text nobody uses.
+        png_set_keep_unknown_chunks(context->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        png_set_keep_unknown_chunks(context->png, PNG_HANDLE_CHUNK_AS_DEFAULT, kUsedAncillaryChunks, 1);
+        decoded = ReadPicture(*context);
+    } else {
+        // libpng's message is in lastError already. A header-only read has
+        // returned before any error could come, so this is always a failure,
+        // whatever typeId the information block brought along.
+        decoded = false;
+    }
+    std::free(context->row);
+    context->row = nullptr;
+    png_destroy_read_struct(&context->png, &context->info, nullptr);
+    return decoded;
+}
+
+bool PixImagePNG::ReadPicture(PngReadContext& context)
+{
+    png_read_info(context.png, context.info);
+    int interlaceType = 0;
+    png_get_IHDR(context.png, context.info, &context.width, &context.height, &context.bitDepth, &context.colorType,
+                 &interlaceType, nullptr, nullptr);
+    if (info_.escapeCode == -1) {
+        header_.biWidth = static_cast<LONG>(context.width);
+        header_.biHeight = static_cast<LONG>(context.height);
+        info_.typeId = kPngTypeId;
+        return true;
+    }
+
+    context.channels = channelsOf(context.colorType);
+    if (context.channels == 0) {
+        return Fail(kUnknownColorType);
+    }
+    if (!CreatePicture(context)) {
+        return false;
+    }
+    ReadResolution(context);
+    ReadPalette(context);
+    ReadTransparency(context);
+    if ((context.channels == 2 || context.channels == 4) && !CreateAlphaPlane()) {
+        return Fail(kNoAlphaPlane);
+    }
+    // RGB rows are copied as they are, so the library turns them into
+    // blue-green-red; RGBA rows are taken apart pixel by pixel anyway, which
+    // puts blue first at no extra cost.
+    if ((context.colorType & PNG_COLOR_MASK_COLOR) != 0 && context.channels != 4) {
+        png_set_bgr(context.png);
+    }
+    if (info_.escapeCode != 0 || !ReadRows(context)) {
+        return false;
+    }
+    png_read_end(context.png, nullptr);
+    return true;
+}
+
+bool PixImagePNG::CreatePicture(PngReadContext& context)
+{
+    ForgetTransparency();
+    const uint32_t depth = depthFor(context.channels, context.bitDepth);
+    return Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height), depth, kPngTypeId) !=
+           nullptr;
+}
+
+bool PixImagePNG::CreateAlphaPlane()
+{
+    // Every byte of the plane is written by the rows, so unlike
+    // EnsureAlphaPlane it is not filled first: on a large picture that pass
+    // over cold memory costs a noticeable part of the decode.
+    const size_t bytes = PlaneSize();
+    if (alpha_ != nullptr || bytes == 0) {
+        return alpha_ != nullptr;
+    }
+    alpha_ = static_cast<BYTE*>(std::malloc(bytes));
+    return alpha_ != nullptr;
+}
+
+void PixImagePNG::ReadResolution(PngReadContext& context)
+{
+    png_uint_32 perUnitX = 0;
+    png_uint_32 perUnitY = 0;
+    int unit = -1;
+    int32_t dpiX = 0;
+    int32_t dpiY = 0;
+    if (png_get_pHYs(context.png, context.info, &perUnitX, &perUnitY, &unit) != 0) {
+        if (unit == PNG_RESOLUTION_UNKNOWN) {
+            dpiX = static_cast<int32_t>(perUnitX);
+            dpiY = static_cast<int32_t>(perUnitY);
+        } else if (unit == PNG_RESOLUTION_METER) {
+            dpiX = dpiFromPixelsPerMetre(perUnitX);
+            dpiY = dpiFromPixelsPerMetre(perUnitY);
+        }
+    }
+    // Values under 1 (no pHYs, another unit) become the default 96 dpi.
+    SetResolutionX(dpiX);
+    SetResolutionY(dpiY);
+}
+
+void PixImagePNG::ReadPalette(PngReadContext& context)
+{
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(context.png, context.info, &entries, &count) != 0 && entries != nullptr) {
+        static_assert(sizeof(png_color) == 3, "PLTE entries are red, green, blue triples");
+        SetPaletteFromTriples(reinterpret_cast<const BYTE*>(entries), static_cast<uint32_t>(count));
+        SetPaletteUsedCount(static_cast<uint32_t>(count));
+    } else if (context.bitDepth == 2) {
+        for (uint32_t i = 0; i < 4; ++i) {
+            StorePaletteEntry(i, kTwoBitGreys[i], kTwoBitGreys[i], kTwoBitGreys[i]);
+        }
+    } else {
+        FillGreyPalette();
+    }
+}
+
+void PixImagePNG::ReadTransparency(PngReadContext& context)
+{
+    png_bytep alphas = nullptr;
+    int count = 0;
+    png_color_16p colour = nullptr;
+    if (png_get_tRNS(context.png, context.info, &alphas, &count, &colour) == 0) {
+        return;
+    }
+    // Sixteen-bit values keep their high byte, like the samples.
+    const int shift = context.bitDepth == 16 ? 8 : 0;
+    const bool palette = context.colorType == PNG_COLOR_TYPE_PALETTE;
+    RGBQUAD* entries = PaletteAddress();
+
+    // One palette alpha that is not 0 is a partly transparent entry, not a
+    // transparent one: it goes with the per-entry alphas below.
+    const bool onePartialAlpha = palette && count == 1 && alphas != nullptr && alphas[0] != 0;
+    if (count == 1 && !onePartialAlpha && colour != nullptr) {
+        info_.transparentIndex = palette ? colour->index : (colour->gray >> shift);
+    } else if (count >= 1 && entries != nullptr && alphas != nullptr && palette) {
+        const uint32_t withAlpha = std::min(static_cast<uint32_t>(count), static_cast<uint32_t>(header_.biClrUsed));
+        for (uint32_t i = 0; i < header_.biClrUsed; ++i) {
+            entries[i].rgbReserved = i < withAlpha ? alphas[i] : 255;
+        }
+        info_.paletteHasAlpha = true;
+    }
+    if (context.channels == 3 && colour != nullptr) {
+        info_.transparentColor = RGBQUAD{static_cast<BYTE>(colour->blue >> shift),
+                                         static_cast<BYTE>(colour->green >> shift),
+                                         static_cast<BYTE>(colour->red >> shift), 0};
+        info_.transparentIndex = 0;
+    }
+}
+
+bool PixImagePNG::ReadRows(PngReadContext& context)
+{
+    context.rowBytes = png_get_rowbytes(context.png, context.info);
+    context.row = static_cast<BYTE*>(std::malloc(context.rowBytes + kRowSlack));
+    if (context.row == nullptr) {
+        return Fail(kNoRowBuffer);
+    }
+    std::memset(context.row, 0, context.rowBytes + kRowSlack);
+    const int passes = png_set_interlace_handling(context.png);
+    uint32_t& options = info_.codecOptions[FormatIdToIndex(kPngTypeId)];
+    options = passes > 1 ? (options | kInterlacedOption) : (options & ~kInterlacedOption);
+
+    const bool alpha = alpha_ != nullptr;
+    const int32_t height = header_.biHeight;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int32_t y = 0; y < height; ++y) {
+            if (info_.escapeCode != 0) {
+                return false;
+            }
+            if (alpha) {
+                ReadAlphaRow(context, y, pass > 0);
+            } else {
+                ReadPlainRow(context, y, pass > 0, pass == passes - 1);
+            }
+        }
+    }
+    return true;
+}
+
+void PixImagePNG::ReadPlainRow(PngReadContext& context, int32_t imageRow, bool laterPass, bool lastPass)
+{
+    BYTE* const buffer = context.row;
+    BYTE* const dibRow = RowAddress(header_.biHeight - 1 - imageRow);
+    const size_t copied = std::min(context.rowBytes, static_cast<size_t>(info_.rowStride));
+    const bool wide = context.bitDepth == 16;
+    const size_t samples = static_cast<size_t>(context.width) * static_cast<size_t>(context.channels);
+
+    if (laterPass) {
+        // The library merges this pass's pixels into what earlier passes left.
+        std::memcpy(buffer, dibRow, copied);
+        if (wide) {
+            for (size_t k = samples; k-- > 0;) {
+                buffer[2 * k] = buffer[k];
+            }
+        }
+    }
+    png_read_row(context.png, buffer, nullptr);
+    if (wide) {
+        for (size_t k = 0; k < samples; ++k) {
+            buffer[k] = buffer[2 * k];
+        }
+    }
+    std::memcpy(dibRow, buffer, copied);
+    if (context.bitDepth == 2 && lastPass) {
+        ExpandRow2To4(dibRow, context.width);
+    }
+}
+
+void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool laterPass)
+{
+    BYTE* const buffer = context.row;
+    const int32_t dibRowIndex = header_.biHeight - 1 - imageRow;
+    BYTE* const dibRow = RowAddress(dibRowIndex);
+    BYTE* const alphaRow = alpha_ + static_cast<size_t>(dibRowIndex) * static_cast<size_t>(header_.biWidth);
+    const size_t sampleStep = static_cast<size_t>(context.bitDepth / 8);
+    const size_t pixelStep = sampleStep * static_cast<size_t>(context.channels);
+    const size_t width = context.width;
+    const bool grey = context.channels == 2;
+
+    if (laterPass) {
+        for (size_t x = 0; x < width; ++x) {
+            BYTE* pixel = buffer + x * pixelStep;
+            if (grey) {
+                pixel[0] = dibRow[x];
+                pixel[sampleStep] = alphaRow[x];
+            } else {
+                pixel[0] = dibRow[3 * x + 2];
+                pixel[sampleStep] = dibRow[3 * x + 1];
+                pixel[2 * sampleStep] = dibRow[3 * x];
+                pixel[3 * sampleStep] = alphaRow[x];
+            }
+        }
+    }
+    png_read_row(context.png, buffer, nullptr);
+    if (sampleStep == 1 && !grey) {
+        // The common case, 8-bit RGBA, with constant strides.
+        for (size_t x = 0; x < width; ++x) {
+            const BYTE* pixel = buffer + 4 * x;
+            BYTE* out = dibRow + 3 * x;
+            out[0] = pixel[2];
+            out[1] = pixel[1];
+            out[2] = pixel[0];
+            alphaRow[x] = pixel[3];
+        }
+        return;
+    }
+    for (size_t x = 0; x < width; ++x) {
+        const BYTE* pixel = buffer + x * pixelStep;
+        if (grey) {
+            dibRow[x] = pixel[0];
+            alphaRow[x] = pixel[sampleStep];
+        } else {
+            dibRow[3 * x] = pixel[2 * sampleStep];
+            dibRow[3 * x + 1] = pixel[sampleStep];
+            dibRow[3 * x + 2] = pixel[0];
+            alphaRow[x] = pixel[3 * sampleStep];
+        }
+    }
+}

@@ -1,0 +1,126 @@
+// The engine's package download against the stand-in: the cached package
+// and its signature, the four routes in turn, a refused download, and the
+// wait for a configuration that comes late or never.
+
+#include "downloader/engine/model/hx_downloader_model.h"
+#include "downloader/engine/download/package_signature.h"
+#include "tests/downloader/engine/support/started_model_fixture.h"
+#include "tests/support/standin.h"
+#include "tests/utility/support/message_pump.h"
+#include "tests/utility/support/scratch_folder.h"
+#include "utility/files/ufile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr DWORD kDownloadWaitMs = 120000;
+
+std::wstring standinPackage(const wchar_t* folder)
+{
+    return test_support::standinRoot() + L"\\download\\" + folder + L"\\kqinst9.0.exe";
+}
+
+class ModelDownloadTest : public testsupport::StartedModelTest {
+protected:
+    // An engine whose services answer with these settings, installing into
+    // a scratch folder; with `waitForConfiguration` the configuration thread
+    // has finished.
+    HXDownloaderModel& ready(const std::wstring& settings, bool waitForConfiguration = true)
+    {
+        HXDownloaderModel& engine = start(settings);
+        if (waitForConfiguration) {
+            EXPECT_TRUE(finished());
+        }
+        engine.setInstallPath(install);
+        engine.packageReadyCallback = [this] { ++packageReady; };
+        engine.downloadFailedCallback = [this] { ++downloadFailed; };
+        return engine;
+    }
+
+    bool outcome()
+    {
+        return testsupport::pumpMessagesUntil([this] { return packageReady + downloadFailed > 0; }, kDownloadWaitMs);
+    }
+
+    testsupport::ScratchFolder scratch;
+    std::wstring install = scratch.pathOf(L"Vantor");
+    int packageReady = 0;
+    int downloadFailed = 0;
+};
+
+TEST_F(ModelDownloadTest, CachedSignedPackageIsReusedWithoutDownload)
+{
+    HXDownloaderModel& engine = ready(L"");
+    ASSERT_TRUE(utility::ufile::makeDir(install));
+    ASSERT_TRUE(::CopyFileW(standinPackage(L"release").c_str(), engine.getPackagePath().c_str(), FALSE));
+    engine.startDownloadPlayerEx();
+    EXPECT_EQ(engine.getState(), kModelDownloadRequested);
+    EXPECT_EQ(packageReady, 1);   // at once, on the UI thread
+    EXPECT_EQ(engine.getDownloadThreadHandle(), nullptr);
+    EXPECT_EQ(requestsFor("/download/"), 0);
+}
+
+TEST_F(ModelDownloadTest, CachedPackagesThatFailTheCheckAreDeletedAndDownloadedAgain)
+{
+    const std::wstring sources[] = {standinPackage(L"unsigned"), standinPackage(L"tampered"),
+                                    utility::ufile::getModuleDir() + L"package-no-signer-cert.exe"};
+    for (const std::wstring& source : sources) {
+        packageReady = 0;
+        downloadFailed = 0;
+        HXDownloaderModel& engine = ready(L"");
+        ASSERT_TRUE(utility::ufile::makeDir(install));
+        ASSERT_TRUE(::CopyFileW(source.c_str(), engine.getPackagePath().c_str(), FALSE)) << source;
+        const int downloadsBefore = requestsFor("/download/release/");
+        engine.startDownloadPlayerEx();
+        EXPECT_EQ(packageReady, 0) << source;
+        ASSERT_TRUE(outcome()) << source;
+        EXPECT_EQ(packageReady, 1) << source;
+        EXPECT_GT(requestsFor("/download/release/"), downloadsBefore) << source;
+        const std::wstring package = engine.getPackagePath();
+        EXPECT_TRUE(verifyEmbeddedSigner(package)) << source;
+        model.reset();
+        ::DeleteFileW(package.c_str());
+    }
+}
+
+TEST_F(ModelDownloadTest, EveryRouteFailingReachesTheFourthAndReportsTheFailure)
+{
+    HXDownloaderModel& engine = ready(L"/set/package=missing/set/spare=missing");
+    engine.startDownloadPlayerEx();
+    ASSERT_TRUE(outcome());
+    EXPECT_EQ(downloadFailed, 1);
+    EXPECT_EQ(packageReady, 0);
+    EXPECT_TRUE(logged(L"download by spare"));
+    EXPECT_TRUE(logged(L"download by curl"));
+    EXPECT_TRUE(logged(L"download by curl spare"));
+    EXPECT_TRUE(logged(L"download finished, success = 0, "));
+    EXPECT_FALSE(utility::ufile::isExist(engine.getPackagePath()));
+}
+
+TEST_F(ModelDownloadTest, DownloadedPackageThatFailsTheCheckIsRefusedAndTheNextRouteTaken)
+{
+    HXDownloaderModel& engine = ready(L"/set/package=tampered");
+    engine.startDownloadPlayerEx();
+    ASSERT_TRUE(outcome());
+    EXPECT_EQ(packageReady, 1);
+    EXPECT_TRUE(logged(L"download by spare"));
+    EXPECT_FALSE(logged(L"download by curl"));
+    EXPECT_TRUE(verifyEmbeddedSigner(engine.getPackagePath()));
+}
+
+TEST_F(ModelDownloadTest, ConfigurationThatNeverComesFallsBackOnTheSecondTick)
+{
+    HXDownloaderModel& engine = ready(L"/set/config=slow-30000", false);
+    engine.startDownloadPlayerEx();
+    EXPECT_TRUE(logged(L"start downloader. bug getting player url"));
+    ASSERT_TRUE(outcome());
+    EXPECT_EQ(packageReady, 1);
+    // The built-in URL served both routes.
+    EXPECT_EQ(engine.getEdition().url, engine.getEdition().urlSpare);
+    EXPECT_NE(engine.getEdition().url.find(L"/download/release/"), std::wstring::npos);
+}
+
+}  // namespace

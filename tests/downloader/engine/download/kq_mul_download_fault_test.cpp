@@ -1,0 +1,124 @@
+#include "downloader/engine/download/kq_mul_part_file.h"
+#include "tests/downloader/engine/support/segmented_download_run.h"
+#include "tests/support/standin.h"
+#include "tests/utility/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using testsupport::SegmentedRoute;
+using test_support::generatedPath;
+using test_support::standinUrl;
+
+// Over 1 MiB (the libcurl route's floor) and not a multiple of the parts.
+constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 17;
+constexpr std::uint64_t kSeed = 57;
+constexpr int kParts = 3;
+constexpr int kUntouched = 12345;
+
+// Either the exact package or a failure; never a file that is neither.
+struct FaultRow {
+    const char* name;
+    const wchar_t* fault;  // prefix before the content path; "{key}" becomes a key of this test
+    bool succeeds;
+    // Expected outputs on failure per route; kUntouched when the probe
+    // refused the size, 0 for "any code".
+    int wininetCode;
+    int wininetDetail;
+    int curlCode;
+    int curlDetail;
+};
+
+const FaultRow kRows[] = {
+    {"Plain", L"", true, 0, 0, 0, 0},
+    {"DropAfterStart", L"/fault/drop-after/0", false, 0, 0, 0, 0},
+    {"DropMidPart", L"/fault/drop-after/100000", false, 0, 0, 0, 0},
+    {"ShortBody", L"/fault/short-body/1000", false, 0, 0, 0, 0},
+    {"LengthTooLong", L"/fault/wrong-length/1", false, -13, 206, -104, 206},
+    {"LengthTooShort", L"/fault/wrong-length/-1000", false, -13, 206, -104, 206},
+    // A server that ignores ranges sends the whole file to every part.
+    {"RangeIgnored", L"/fault/full-200", false, -13, 200, -104, 200},
+    {"SlowHeaders", L"/fault/slow/300", true, 0, 0, 0, 0},
+    {"Paced", L"/fault/rate/2000000", true, 0, 0, 0, 0},
+    {"NotFound", L"/fault/status/404", false, -9, 404, kUntouched, kUntouched},
+    {"Unavailable", L"/fault/status/503", false, -9, 503, kUntouched, kUntouched},
+    // One part fails once; its retry succeeds.
+    {"OneRangeFailsOnce", L"/fault/flaky-range/1/{key}", true, 0, 0, 0, 0},
+    {"OneRangeCutOnce", L"/fault/flaky-range/1/{key}/fault/drop-after/5000", true, 0, 0, 0, 0},
+    // Every part fails once and two of the retries fail again.
+    {"RetriesFailToo", L"/fault/flaky-range/5/{key}", false, -9, 503, -103, 503},
+    // The size probe itself meets the failure.
+    {"ProbeFails", L"/fault/flaky/1/{key}", false, 0, 0, kUntouched, kUntouched},
+};
+
+void PrintTo(const FaultRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class KQMulDownloadFault : public ::testing::TestWithParam<std::tuple<SegmentedRoute, FaultRow>> {};
+
+std::wstring withKey(std::wstring fault, const std::wstring& key)
+{
+    const size_t at = fault.find(L"{key}");
+    if (at != std::wstring::npos) {
+        fault.replace(at, 5, key);
+    }
+    return fault;
+}
+
+TEST_P(KQMulDownloadFault, GivesThePackageOrAFailure)
+{
+    const SegmentedRoute route = std::get<0>(GetParam());
+    const FaultRow& row = std::get<1>(GetParam());
+    testsupport::ScratchFolder folder;
+    testsupport::FakeDownloadHost host(kParts);
+    testsupport::SegmentedRun run;
+    run.route = route;
+    // The test's name holds the route and the row: a key of its own.
+    const std::wstring key = test_support::standinToken();
+    run.url = standinUrl(withKey(row.fault, key) + generatedPath(kSize, kSeed));
+    run.target = folder.pathOf(L"package.exe");
+
+    const testsupport::SegmentedOutcome outcome = testsupport::runSegmented(host, run);
+    ASSERT_TRUE(outcome.finished);
+    ASSERT_EQ(outcome.result, row.succeeds) << "code " << outcome.errorCode << " detail " << outcome.errorDetail;
+    if (row.succeeds) {
+        EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, kSize, kSeed));
+        for (int i = 0; i < kParts; ++i) {
+            EXPECT_FALSE(testsupport::fileExists(kqMulPartPath(run.target, i))) << "part " << i << " left behind";
+        }
+    } else {
+        EXPECT_FALSE(testsupport::fileExists(run.target)) << "a failed download left a package behind";
+        const int code = route == SegmentedRoute::WinInet ? row.wininetCode : row.curlCode;
+        const int detail = route == SegmentedRoute::WinInet ? row.wininetDetail : row.curlDetail;
+        if (code != 0) {
+            EXPECT_EQ(outcome.errorCode, code);
+            EXPECT_EQ(outcome.errorDetail, detail);
+        }
+    }
+    for (const testsupport::ProgressReport& report : outcome.reports) {
+        EXPECT_LE(report.percent, 100);
+        EXPECT_GE(report.percent, 0);
+        EXPECT_LE(report.received, report.total);
+        EXPECT_EQ(report.thread, ::GetCurrentThreadId()) << "progress off the UI thread";
+    }
+    EXPECT_EQ(outcome.lateReports, 0);
+}
+
+std::string rowName(const ::testing::TestParamInfo<std::tuple<SegmentedRoute, FaultRow>>& info)
+{
+    return std::string(testsupport::routeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KQMulDownloadFault,
+                         ::testing::Combine(::testing::Values(SegmentedRoute::WinInet, SegmentedRoute::Curl),
+                                            ::testing::ValuesIn(kRows)),
+                         rowName);
+
+}  // namespace

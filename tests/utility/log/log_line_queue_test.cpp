@@ -1,0 +1,136 @@
+#include "utility/log/log_file_writer.h"
+#include "utility/log/log_line_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using common::kLogThresholdBytes;
+using common::LogLineQueue;
+
+// Long enough that only a wake-up, never the interval, can end a wait
+// within a test.
+constexpr std::chrono::milliseconds kNeverDuringATest = std::chrono::minutes(10);
+
+std::string bytes(size_t count, char fill = 'x')
+{
+    return std::string(count, fill);
+}
+
+TEST(LogLineQueueTest, AcceptsWhilePendingIsAtMostTheThreshold)
+{
+    struct Case {
+        const char* name;
+        size_t pendingBefore;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"empty", 0, true},
+        {"just below", kLogThresholdBytes - 1, true},
+        {"exactly the threshold", kLogThresholdBytes, true},
+        {"one byte over", kLogThresholdBytes + 1, false},
+        {"far over", 2 * kLogThresholdBytes, false},
+    };
+    for (const Case& c : cases) {
+        LogLineQueue queue(kLogThresholdBytes);
+        if (c.pendingBefore > 0) {
+            ASSERT_TRUE(queue.append(bytes(c.pendingBefore))) << c.name;
+        }
+        EXPECT_EQ(queue.append("next line\r\n"), c.accepted) << c.name;
+        EXPECT_EQ(queue.pendingBytes(), c.pendingBefore + (c.accepted ? 11 : 0)) << c.name;
+    }
+}
+
+TEST(LogLineQueueTest, ExceedsTheThresholdByAtMostOneLine)
+{
+    LogLineQueue queue(kLogThresholdBytes);
+    const std::string line = bytes(300);
+    while (queue.append(line)) {
+    }
+    EXPECT_GT(queue.pendingBytes(), kLogThresholdBytes);
+    EXPECT_LE(queue.pendingBytes(), kLogThresholdBytes + line.size());
+}
+
+TEST(LogLineQueueTest, ReachingTheThresholdWakesTheWriterAtOnce)
+{
+    struct Case {
+        const char* name;
+        size_t firstBytes;
+        size_t secondBytes;
+    };
+    const Case cases[] = {
+        {"exactly the threshold", kLogThresholdBytes - 10, 10},
+        {"past the threshold", kLogThresholdBytes - 10, 500},
+    };
+    for (const Case& c : cases) {
+        LogLineQueue queue(kLogThresholdBytes);
+        std::string written;
+        auto writer = std::async(std::launch::async, [&] {
+            return queue.drain(kNeverDuringATest, [&](const std::string& batch) { written = batch; });
+        });
+        ASSERT_TRUE(queue.append(bytes(c.firstBytes, 'a')));
+        // Below the threshold nothing wakes the writer.
+        EXPECT_EQ(writer.wait_for(200ms), std::future_status::timeout) << c.name;
+        ASSERT_TRUE(queue.append(bytes(c.secondBytes, 'b')));
+        ASSERT_EQ(writer.wait_for(20s), std::future_status::ready) << c.name << ": not woken";
+        EXPECT_TRUE(writer.get());
+        EXPECT_EQ(written, bytes(c.firstBytes, 'a') + bytes(c.secondBytes, 'b')) << c.name;
+        EXPECT_EQ(queue.pendingBytes(), 0u);
+    }
+}
+
+TEST(LogLineQueueTest, IntervalHandsOverASmallBatchInOrder)
+{
+    LogLineQueue queue(kLogThresholdBytes);
+    ASSERT_TRUE(queue.append("one\r\n"));
+    ASSERT_TRUE(queue.append("two\r\n"));
+    int calls = 0;
+    std::string written;
+    EXPECT_TRUE(queue.drain(10ms, [&](const std::string& batch) {
+        ++calls;
+        written = batch;
+    }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(written, "one\r\ntwo\r\n");
+    EXPECT_EQ(queue.pendingBytes(), 0u);
+}
+
+TEST(LogLineQueueTest, NothingPendingMeansNoWrite)
+{
+    LogLineQueue queue(kLogThresholdBytes);
+    int calls = 0;
+    EXPECT_TRUE(queue.drain(10ms, [&](const std::string&) { ++calls; }));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(LogLineQueueTest, DrainedQueueAcceptsAgain)
+{
+    LogLineQueue queue(kLogThresholdBytes);
+    ASSERT_TRUE(queue.append(bytes(kLogThresholdBytes + 1)));
+    EXPECT_FALSE(queue.append("dropped\r\n"));
+    queue.drain(10ms, [](const std::string&) {});
+    EXPECT_TRUE(queue.append("kept\r\n"));
+}
+
+TEST(LogLineQueueTest, StopEndsTheWaitAndHandsOverWhatIsPending)
+{
+    LogLineQueue queue(kLogThresholdBytes);
+    std::string written;
+    auto writer = std::async(std::launch::async, [&] {
+        bool running = true;
+        while (running) {
+            running = queue.drain(kNeverDuringATest, [&](const std::string& batch) { written += batch; });
+        }
+    });
+    ASSERT_TRUE(queue.append("last words\r\n"));
+    queue.stop();
+    ASSERT_EQ(writer.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(written, "last words\r\n");
+}
+
+}  // namespace

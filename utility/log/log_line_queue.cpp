@@ -1,0 +1,61 @@
+#include "utility/log/log_line_queue.h"
+
+#include <new>
+
+namespace common {
+
+LogLineQueue::LogLineQueue(std::uint32_t thresholdBytes) : threshold_(thresholdBytes) {}
+
+bool LogLineQueue::append(std::string_view line)
+{
+    bool reachedThreshold = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Strictly more: a queue holding exactly the threshold still takes
+        // one line, so it can exceed the threshold by at most one line.
+        if (pending_.size() > threshold_) {
+            return false;
+        }
+        try {
+            pending_.append(line);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        reachedThreshold = pending_.size() >= threshold_;
+    }
+    if (reachedThreshold) {
+        wake_.notify_one();
+    }
+    return true;
+}
+
+bool LogLineQueue::drain(std::chrono::milliseconds interval,
+                         const std::function<void(const std::string& batch)>& write)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, interval, [this] { return stopping_ || pending_.size() >= threshold_; });
+    if (!pending_.empty()) {
+        write(pending_);
+        // Lines are lost rather than kept when the write failed: the queue
+        // must not grow without bound behind a broken file.
+        pending_.clear();
+    }
+    return !stopping_;
+}
+
+void LogLineQueue::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+}
+
+std::size_t LogLineQueue::pendingBytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.size();
+}
+
+}  // namespace common

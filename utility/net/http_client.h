@@ -1,0 +1,100 @@
+#pragma once
+
+#include "utility/tasks/critical_section.h"
+#include "utility/net/internet_handle.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace utility {
+
+// A synchronous HTTP GET over WinINet with a pluggable receiver. One request
+// at a time: open() a URL, then sendRequest(), which streams the body into the
+// receiver. Every call blocks the calling thread; close() from another thread
+// makes a blocked call fail, which is how a transfer is cancelled.
+class CHttpClient {
+public:
+    // Steps that report a failure through IHttpClientSink::onHttpError.
+    enum Stage {
+        kStageOpen = 0,       // InternetOpenW
+        kStageCrackUrl = 1,   // the URL is not an absolute http(s) URL
+        kStageConnect = 2,    // InternetConnectW
+        kStageRequest = 6,    // HttpOpenRequestW or HttpSendRequestW
+        kStageStatus = 7,     // the status code could not be read
+    };
+
+    // Content length reported when the server sent none.
+    static constexpr std::int64_t kUnknownLength = -1;
+
+    class IHttpClientSink {
+    public:
+        // code is GetLastError() of the failed step.
+        virtual void onHttpError(int stage, unsigned long code) = 0;
+        // False ends the request quietly (sendRequest answers false).
+        virtual bool onHttpRecvHeader(std::int64_t contentLength, int status) = 0;
+        // False ends the request.
+        virtual bool onHttpRecvData(const void* bytes, unsigned count) = 0;
+        // The whole body has arrived.
+        virtual void onHttpComplete() = 0;
+
+    protected:
+        ~IHttpClientSink() = default;
+    };
+
+    CHttpClient() = default;
+    // Owners call close(); the handles are released here as well so that a
+    // forgotten one never outlives its owner.
+    virtual ~CHttpClient() = default;
+    CHttpClient(const CHttpClient&) = delete;
+    CHttpClient& operator=(const CHttpClient&) = delete;
+
+    // Headers persist across requests of this object.
+    void setHeader(const std::wstring& name, const std::wstring& value);
+    void removeHeader(const std::wstring& name);
+
+    // Opens the root handle and takes the URL apart; sink may be null (every
+    // callback then counts as "go on").
+    bool open(const std::wstring& url, IHttpClientSink* sink);
+
+    // Connects, sends the GET and streams the reply into the sink. The
+    // request and connection are closed on every way out; the root handle
+    // stays open until close().
+    bool sendRequest();
+
+    // Reads the body of the current request into the sink. A body that ends
+    // before its declared Content-Length is a failure, never a completion.
+    bool readResponse();
+
+    // Adds the default Content-Type and User-Agent when absent (they stay in
+    // the map), then writes "name: value\r\n" for every header in name order.
+    std::wstring buildHeaders();
+
+    // Closes the root handle (and a request in progress with it). Safe to
+    // call from another thread while a request runs.
+    void close();
+
+private:
+    // Handles are read by the transfer thread and closed by close() from any
+    // thread, so both go through the lock: a handle is closed exactly once.
+    void* adopt(ScopedInternetHandle& slot, void* handle);
+    void* current(const ScopedInternetHandle& slot) const;
+    void closeSlot(ScopedInternetHandle& slot);
+    void closeRequest();
+    bool sendAndDispatch();
+
+    mutable CriticalSection handleLock_;
+    ScopedInternetHandle internet_;
+    ScopedInternetHandle connection_;
+    ScopedInternetHandle request_;
+
+    std::wstring host_;
+    std::uint16_t port_ = 0;
+    std::wstring path_;
+    bool https_ = false;
+    IHttpClientSink* sink_ = nullptr;
+    std::map<std::wstring, std::wstring> headers_;
+    std::int64_t contentLength_ = kUnknownLength;
+};
+
+}  // namespace utility

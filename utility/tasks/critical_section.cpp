@@ -1,0 +1,32 @@
+#include "utility/tasks/critical_section.h"
+
+CriticalSection::CriticalSection()
+{
+    ::InitializeCriticalSection(&section_);
+}
+
+CriticalSection::~CriticalSection()
+{
+    ::DeleteCriticalSection(&section_);
+}
+
+void CriticalSection::enter()
+{
+    ::EnterCriticalSection(&section_);
+}
+
+void CriticalSection::leave()
+{
+    ::LeaveCriticalSection(&section_);
+}
+
+CriticalSectionLock::CriticalSectionLock(CriticalSection& section) : section_(&section)
+{
+    section_->enter();
+}
+
+CriticalSectionLock::~CriticalSectionLock()
+{
+    section_->leave();
+    section_ = nullptr;
+}
