@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/ui/core/support/guarded_bytes.h"
 #include "tests/ui/core/support/markup_dump.h"
@@ -140,31 +141,31 @@ void RunMutations(const std::string& original, XmlEncoding encoding, Outcome& ou
     }
 }
 
-TEST(XmlMutation, MutatedUtf8LayoutsLoadOrFailCleanly)
+struct MutationRun {
+    const char* name;
+    XmlEncoding encoding;
+    std::vector<std::string> layouts;
+};
+
+class XmlMutation : public ::testing::TestWithParam<MutationRun> {};
+
+TEST_P(XmlMutation, MutatedLayoutsLoadOrFailCleanly)
 {
     Outcome outcome;
-    RunMutations(Utf8Bytes(kLayout, true), XmlEncoding::Utf8, outcome);
+    for (const std::string& layout : GetParam().layouts) {
+        RunMutations(layout, GetParam().encoding, outcome);
+    }
     // The run must exercise both sides, or it proves nothing.
     EXPECT_GT(outcome.loaded, 0);
     EXPECT_GT(outcome.refused, 0);
 }
 
-TEST(XmlMutation, MutatedUtf16LayoutsLoadOrFailCleanly)
-{
-    Outcome outcome;
-    RunMutations(Utf16Bytes(kLayout, false), XmlEncoding::Utf16, outcome);
-    RunMutations(Utf16Bytes(kLayout, true), XmlEncoding::Utf16, outcome);
-    EXPECT_GT(outcome.loaded, 0);
-    EXPECT_GT(outcome.refused, 0);
-}
-
-TEST(XmlMutation, MutatedAnsiLayoutsLoadOrFailCleanly)
-{
-    Outcome outcome;
-    // The UTF-8 bytes read in the ANSI code page: other characters, same syntax.
-    RunMutations(Utf8Bytes(kLayout, false), XmlEncoding::Ansi, outcome);
-    EXPECT_GT(outcome.loaded, 0);
-    EXPECT_GT(outcome.refused, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, XmlMutation,
+    ::testing::Values(MutationRun{"Utf8", XmlEncoding::Utf8, {Utf8Bytes(kLayout, true)}},
+                      MutationRun{"Utf16", XmlEncoding::Utf16, {Utf16Bytes(kLayout, false), Utf16Bytes(kLayout, true)}},
+                      // The UTF-8 bytes read in the ANSI code page: other characters, same syntax.
+                      MutationRun{"Ansi", XmlEncoding::Ansi, {Utf8Bytes(kLayout, false)}}),
+    [](const ::testing::TestParamInfo<MutationRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
