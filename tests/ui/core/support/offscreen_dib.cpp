@@ -1,6 +1,8 @@
 #include "tests/ui/core/support/offscreen_dib.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "ui/core/render/msimg32_functions.h"
 
@@ -66,6 +68,35 @@ int OffscreenDib::CountRgb(const RECT& area, DWORD rgb) const
         }
     }
     return count;
+}
+
+bool OffscreenDib::SaveBmp(const std::wstring& path) const
+{
+    ::GdiFlush();
+    const DWORD pixelBytes = static_cast<DWORD>(width_) * static_cast<DWORD>(height_) * 4;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = width_;
+    header.biHeight = -height_;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = file.bfOffBits + pixelBytes;
+    FILE* out = _wfopen(path.c_str(), L"wb");
+    if (out == nullptr) {
+        return false;
+    }
+    // GDI leaves the alpha byte 0; viewers would take that as transparent.
+    std::vector<DWORD> opaque(pixels_, pixels_ + static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    for (DWORD& pixel : opaque) {
+        pixel |= 0xFF000000;
+    }
+    const bool written = fwrite(&file, sizeof(file), 1, out) == 1 && fwrite(&header, sizeof(header), 1, out) == 1 &&
+                         fwrite(opaque.data(), pixelBytes, 1, out) == 1;
+    return fclose(out) == 0 && written;
 }
 
 ForcedMsimg32Fallbacks::ForcedMsimg32Fallbacks(bool force)

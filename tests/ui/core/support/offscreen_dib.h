@@ -31,6 +31,9 @@ public:
     std::string Picture(DWORD ink, char inkChar = '#', char otherChar = '.') const;
     // Counts pixels whose RGB is `rgb` inside [left, right) x [top, bottom).
     int CountRgb(const RECT& area, DWORD rgb) const;
+    // Writes the picture as a 32-bit BMP file (evidence to look at, not an
+    // assertion); false when the file cannot be written.
+    bool SaveBmp(const std::wstring& path) const;
 
 private:
     int width_;
