@@ -4,6 +4,8 @@
 
 namespace SkinUI {
 
+struct UIImageRecord;
+
 // Static drawing operations on a GDI device context. Colours are ARGB (alpha
 // in bits 24-31, red 16-23, green 8-15, blue 0-7); an alpha of 0 means no
 // colour to the fill operations, and pens and solid fills ignore alpha.
@@ -28,6 +30,10 @@ public:
 
     // Hue, saturation and lightness of 180, 100, 100 leave the colour as it is.
     static DWORD ShiftColorHsl(DWORD color, short hue, short saturation, short lightness);
+    // Rewrites the pixels of a colour-adjustable image from its kept copy,
+    // shifted when enabled and unchanged otherwise. Images without bitmap,
+    // pixels or kept copy are left alone.
+    static void ShiftImageHsl(bool enable, UIImageRecord* image, short hue, short saturation, short lightness);
 
     // A 32-bit bottom-up DIB section; null on failure.
     static HBITMAP CreateDib32(HDC dc, int width, int height, DWORD** pixels);
