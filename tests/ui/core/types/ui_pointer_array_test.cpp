@@ -1,10 +1,10 @@
 #include "ui/core/types/ui_pointer_array.h"
 
+#include "tests/ui/core/support/member_layout.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <initializer_list>
-#include <type_traits>
 #include <vector>
 
 using SkinUI::CUIPointerArray;
@@ -17,13 +17,9 @@ struct ArrayLayout {
     int count;
     int capacity;
 };
-static_assert(sizeof(ArrayLayout) == sizeof(CUIPointerArray), "storage, count and capacity only");
-static_assert(std::is_standard_layout<CUIPointerArray>::value, "members in declaration order");
 
 int capacityOf(const CUIPointerArray& array) {
-    ArrayLayout layout;
-    std::memcpy(&layout, &array, sizeof(layout));
-    return layout.capacity;
+    return memberLayoutOf<ArrayLayout>(array).capacity;
 }
 
 // Distinct non-null pointers that a test can name by number.

@@ -1,8 +1,9 @@
 #include "ui/core/types/ui_string_map.h"
 
+#include "tests/ui/core/support/member_layout.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,9 @@ struct MapLayout {
     int bucketCount;
     int itemCount;
 };
-static_assert(sizeof(MapLayout) == sizeof(CUIStringMap), "buckets, bucket count and item count only");
 
 int bucketCountOf(const CUIStringMap& map) {
-    MapLayout layout;
-    std::memcpy(&layout, &map, sizeof(layout));
-    return layout.bucketCount;
+    return memberLayoutOf<MapLayout>(map).bucketCount;
 }
 
 void* v(int n) {
