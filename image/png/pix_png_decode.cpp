@@ -89,7 +89,8 @@ bool PixImagePNG::Decode(PixFile* stream)
     // Set once, before setjmp, and only read through afterwards.
     PngReadContext* const context = &storage;
     context->stream = stream;
-    context->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    context->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, info_.lastError, &PixImagePNG::ErrorCallback,
+                                          &PixImagePNG::WarningCallback);
     if (context->png == nullptr) {
         return Fail(kNoReadStruct);
     }
@@ -102,7 +103,6 @@ bool PixImagePNG::Decode(PixFile* stream)
     bool decoded = false;
     if (setjmp(png_jmpbuf(context->png)) == 0) {
         png_set_read_fn(context->png, stream, &PixImagePNG::ReadCallback);
-        png_set_error_fn(context->png, info_.lastError, &PixImagePNG::ErrorCallback, nullptr);
         // Every other ancillary chunk is skipped unread. libpng would
         // otherwise allocate what a text, profile or palette chunk's length
         // claims (a gigabyte in a 60-byte file) before finding the data
@@ -165,8 +165,9 @@ bool PixImagePNG::CreatePicture(PngReadContext& context)
 {
     ForgetTransparency();
     const uint32_t depth = depthFor(context.channels, context.bitDepth);
-    return Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height), depth, kPngTypeId) !=
-           nullptr;
+    const uint32_t alphaPlanes = (context.channels == 2 || context.channels == 4) ? 1 : 0;
+    return Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height), depth, kPngTypeId,
+                  alphaPlanes) != nullptr;
 }
 
 bool PixImagePNG::CreateAlphaPlane()
@@ -177,6 +178,9 @@ bool PixImagePNG::CreateAlphaPlane()
     const size_t bytes = PlaneSize();
     if (alpha_ != nullptr || bytes == 0) {
         return alpha_ != nullptr;
+    }
+    if (!RoomForAnotherPlane()) {
+        return false;
     }
     alpha_ = static_cast<BYTE*>(std::malloc(bytes));
     return alpha_ != nullptr;

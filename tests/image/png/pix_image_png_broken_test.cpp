@@ -127,6 +127,11 @@ std::vector<Broken> brokenFiles()
     rows.push_back({"RGB just over the memory limit", withSize(file, 9460, 9460), "PIXIMAGE_MAX_MEMORY exceeded"});
     rows.push_back(
         {"grey just over the memory limit", withSize(file, 16385, 16384, 0), "PIXIMAGE_MAX_MEMORY exceeded"});
+    // The limit counts the alpha plane too: 243 MB of bitmap and 81 MB of alpha.
+    rows.push_back({"RGBA over the limit with its alpha plane", withSize(file, 9000, 9000, 6),
+                    "PIXIMAGE_MAX_MEMORY exceeded"});
+    rows.push_back({"grey and alpha over the limit with its alpha plane", withSize(file, 11586, 11586, 4),
+                    "PIXIMAGE_MAX_MEMORY exceeded"});
     return rows;
 }
 
