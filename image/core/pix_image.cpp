@@ -32,13 +32,18 @@ uint32_t effectiveDepth(uint32_t bitsPerPixel)
     return 24;
 }
 
+}  // namespace
+
 // The bitmap's pixel bytes (padding aside) and the 8-bit planes beside it.
-bool withinMemoryLimit(int32_t width, int32_t height, uint32_t depth, uint32_t planes)
+bool PixImage::WithinMemoryLimit(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t planes)
 {
     const float pixels = static_cast<float>(static_cast<uint32_t>(width)) *
                          static_cast<float>(static_cast<uint32_t>(height));
-    return pixels * (static_cast<float>(depth) * 0.125f + static_cast<float>(planes)) <= kMaxImageBytes;
+    const float depth = static_cast<float>(effectiveDepth(bitsPerPixel));
+    return pixels * (depth * 0.125f + static_cast<float>(planes)) <= kMaxImageBytes;
 }
+
+namespace {
 
 uint32_t paletteEntriesFor(uint32_t depth)
 {
@@ -184,7 +189,7 @@ BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uin
         return nullptr;
     }
     const uint32_t depth = effectiveDepth(bitsPerPixel);
-    if (!withinMemoryLimit(width, height, depth, plannedPlanes) || width < 0 || height < 0) {
+    if (!WithinMemoryLimit(width, height, depth, plannedPlanes) || width < 0 || height < 0) {
         SetLastError(kMaxMemoryMessage);
         return nullptr;
     }
@@ -359,7 +364,7 @@ size_t PixImage::PlaneSize() const
 bool PixImage::RoomForAnotherPlane()
 {
     const uint32_t planes = (alpha_ != nullptr ? 1u : 0u) + (selection_ != nullptr ? 1u : 0u) + 1u;
-    if (withinMemoryLimit(header_.biWidth, header_.biHeight, header_.biBitCount, planes)) {
+    if (WithinMemoryLimit(header_.biWidth, header_.biHeight, header_.biBitCount, planes)) {
         return true;
     }
     SetLastError(kMaxMemoryMessage);

@@ -125,6 +125,9 @@ public:
     void FillWithIndex(BYTE value);
     void SetResolutionX(int32_t dpi);
     void SetResolutionY(int32_t dpi);
+    // PIXIMAGE_MAX_MEMORY: whether a bitmap of that size and depth, with
+    // that many 8-bit planes beside it, may be created.
+    static bool WithinMemoryLimit(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t planes);
     static uint32_t FormatIdToIndex(uint32_t typeId);
     uint32_t ReadCodecOption(uint32_t typeId) const;
     bool WriteCodecOption(uint32_t value);

@@ -52,6 +52,7 @@ private:
 
     bool ReadPicture(PngReadContext& context);
     bool CreatePicture(PngReadContext& context);
+    bool StreamCanHoldRows(PngReadContext& context);
     bool CreateAlphaPlane();
     void ReadResolution(PngReadContext& context);
     void ReadPalette(PngReadContext& context);
