@@ -16,20 +16,9 @@
 
 #include "utility/xml/xml_node.h"
 #include "utility/xml/xml_tree.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
-
-double nowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 std::wstring attribute(int i)
 {
@@ -60,9 +49,9 @@ double bestLoadMs(const std::wstring& document, int rounds, bool (*check)(const 
     double best = -1;
     for (int round = 0; round < rounds; ++round) {
         utility::CXmlTree tree;
-        const double start = nowMs();
+        const double start = benchNowMs();
         const bool loaded = tree.loadFromString(document);
-        const double elapsed = nowMs() - start;
+        const double elapsed = benchNowMs() - start;
         if (!loaded || tree.getRoot() == nullptr || !check(*tree.getRoot(), count)) {
             return -1;
         }
