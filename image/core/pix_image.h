@@ -218,11 +218,11 @@ public:
     static double BesselJ1(double x);
 
     // ---- format dispatch ----
-    bool Decode(PixFile* stream, uint32_t typeId);
-    bool Encode(PixFile* stream, uint32_t typeId);
-    bool DecodeFileHandle(FILE* handle, uint32_t typeId);
-    bool DecodeFromFile(const wchar_t* path, uint32_t typeId);
-    bool EncodeToFile(const wchar_t* path, uint32_t typeId);
+    [[nodiscard]] bool Decode(PixFile* stream, uint32_t typeId);
+    [[nodiscard]] bool Encode(PixFile* stream, uint32_t typeId);
+    [[nodiscard]] bool DecodeFileHandle(FILE* handle, uint32_t typeId);
+    [[nodiscard]] bool DecodeFromFile(const wchar_t* path, uint32_t typeId);
+    [[nodiscard]] bool EncodeToFile(const wchar_t* path, uint32_t typeId);
 
 protected:
     // Bytes of one alpha or selection plane; 0 for an empty or unrepresentable size.
