@@ -85,3 +85,57 @@ Extraction extractRecorded(const Bytes& archive)
 }
 
 }  // namespace skin_test
+
+#include <lzma/7zCrc.h>
+
+#include <algorithm>
+
+namespace skin_test {
+namespace {
+
+constexpr size_t kStartHeaderSize = 32;
+
+uint64_t readLe(const Bytes& bytes, size_t at, int count)
+{
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = (value << 8) | bytes[at + i];
+    }
+    return value;
+}
+
+void writeLe32(Bytes& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i, value >>= 8) {
+        bytes[at + i] = static_cast<unsigned char>(value);
+    }
+}
+
+}  // namespace
+
+long findInHeader(const Bytes& archive, const Bytes& pattern)
+{
+    if (archive.size() < kStartHeaderSize) {
+        return -1;
+    }
+    const uint64_t headerStart = kStartHeaderSize + readLe(archive, 12, 8);
+    if (headerStart >= archive.size()) {
+        return -1;
+    }
+    const auto found = std::search(archive.begin() + static_cast<long>(headerStart), archive.end(),
+                                   pattern.begin(), pattern.end());
+    return found == archive.end() ? -1 : static_cast<long>(found - archive.begin());
+}
+
+void resealHeader(Bytes& archive)
+{
+    CrcGenerateTable();
+    const uint64_t headerStart = kStartHeaderSize + readLe(archive, 12, 8);
+    const uint64_t headerSize = readLe(archive, 20, 8);
+    if (headerStart <= archive.size() && headerSize <= archive.size() - headerStart) {
+        writeLe32(archive, 28, CrcCalc(archive.data() + headerStart, static_cast<size_t>(headerSize)));
+    }
+    writeLe32(archive, 8, CrcCalc(archive.data() + 12, 20));
+}
+
+}  // namespace skin_test

@@ -37,3 +37,15 @@ struct Extraction {
 Extraction extractRecorded(const Bytes& archive);
 
 }  // namespace skin_test
+
+namespace skin_test {
+
+// Header surgery on archives written with an uncompressed header (7z -mhc=off).
+// The byte offset of the first occurrence of the pattern inside the archive's
+// header, or -1.
+long findInHeader(const Bytes& archive, const Bytes& pattern);
+// Recomputes the header CRC and the start-header CRC after a change, so that
+// the archive library reads the changed fields instead of refusing them.
+void resealHeader(Bytes& archive);
+
+}  // namespace skin_test
