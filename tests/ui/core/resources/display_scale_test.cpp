@@ -11,6 +11,16 @@ bool sameRect(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// First in the program: it checks the settings of a fresh process.
+TEST(DisplayScale, SettingsStartOffAndKeepWhatIsSet)
+{
+    EXPECT_FALSE(CUIManager::IsScalingEnabled());
+    EXPECT_EQ(CUIManager::ScaleFactor(), 1.0f);
+    EXPECT_EQ(CUIManager::ScaledFontOffset(), 0);
+    CUIManager::SetScaledFontOffset(6);
+    EXPECT_EQ(CUIManager::ScaledFontOffset(), 6);
+}
+
 TEST(DisplayScale, ValuesAreMultipliedAndTruncatedOnlyWhileScalingIsOn)
 {
     CUIManager::EnableScaling(false);
@@ -31,15 +41,6 @@ TEST(DisplayScale, ValuesAreMultipliedAndTruncatedOnlyWhileScalingIsOn)
     EXPECT_TRUE(sameRect(CUIManager::ScaleRect(RECT{1, 1, 3, 3}), RECT{1, 1, 4, 4}));
     CUIManager::EnableScaling(false);
     EXPECT_TRUE(sameRect(CUIManager::ScaleRect(RECT{1, 1, 3, 3}), RECT{1, 1, 3, 3}));
-}
-
-TEST(DisplayScale, SettingsStartOffAndKeepWhatIsSet)
-{
-    EXPECT_FALSE(CUIManager::IsScalingEnabled());
-    EXPECT_EQ(CUIManager::ScaleFactor(), 1.0f);
-    EXPECT_EQ(CUIManager::ScaledFontOffset(), 0);
-    CUIManager::SetScaledFontOffset(6);
-    EXPECT_EQ(CUIManager::ScaledFontOffset(), 6);
 }
 
 }  // namespace
