@@ -168,3 +168,38 @@ MutationTally runTruncations(const std::string& file, uint32_t typeId, size_t st
 }
 
 }  // namespace image_test
+
+namespace image_test {
+
+RgbaPicture stbPicture(const std::string& file)
+{
+    const ReferencePicture reference = referenceDecode(file);
+    RgbaPicture picture;
+    picture.width = reference.width;
+    picture.height = reference.height;
+    picture.rgba = reference.rgba;
+    picture.error = reference.error;
+    return picture;
+}
+
+RgbaPicture fixtureReference(const std::wstring& file, int frame)
+{
+    const size_t dot = file.rfind(L'.');
+    return readPam(file.substr(0, dot) + L"." + std::to_wstring(frame) + L".pam");
+}
+
+bool decodeFile(PixImage& image, const std::wstring& path, uint32_t typeId, int32_t frame)
+{
+    image.Info().frameIndex = frame;
+    PixMemFile stream;
+    fillStream(stream, readWholeFile(path));
+    return image.Decode(&stream, typeId);
+}
+
+std::string baseName(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace image_test

@@ -59,3 +59,15 @@ MutationTally runTruncations(const std::string& file, uint32_t typeId, size_t st
 bool decodeChecked(const std::string& bytes, uint32_t typeId, MutationTally& tally, int32_t escapeCode = 0);
 
 }  // namespace image_test
+
+namespace image_test {
+
+// stb_image's reading of a BMP, JPEG, PNG or GIF (first frame).
+RgbaPicture stbPicture(const std::string& file);
+// ImageMagick's reference for frame `frame` of a fixture (NAME.FRAME.pam).
+RgbaPicture fixtureReference(const std::wstring& file, int frame);
+// Decodes a file with our dispatch for the given type and frame.
+bool decodeFile(PixImage& image, const std::wstring& path, uint32_t typeId, int32_t frame = 0);
+std::string baseName(const std::wstring& path);
+
+}  // namespace image_test
