@@ -75,12 +75,14 @@ bool PixImageTIF::Decode(PixFile* stream)
     if (context.tiff == nullptr) {
         return Finish(context, kOpenFailed);
     }
-    if (!ReadPage(context)) {
-        return false;
+    // ReadPage closes the handle itself on every way out through Finish,
+    // the header-only answer included.
+    const bool decoded = ReadPage(context);
+    if (context.tiff != nullptr) {
+        TIFFClose(context.tiff);
+        context.tiff = nullptr;
     }
-    TIFFClose(context.tiff);
-    context.tiff = nullptr;
-    return true;
+    return decoded;
 }
 
 bool PixImageTIF::ReadPage(TiffReadContext& context)
@@ -217,14 +219,17 @@ void PixImageTIF::ApplyOrientation(uint16_t orientation)
         MirrorHorizontal();
         break;
     case ORIENTATION_RIGHTTOP:
-        TurnLeft();
+        // The first row is the right-hand column: a clockwise quarter turn
+        // stands the page up (a counter-clockwise one would leave it upside
+        // down).
+        TurnRight();
         break;
     case ORIENTATION_RIGHTBOT:
         TurnLeft();
         MirrorHorizontal();
         break;
     case ORIENTATION_LEFTBOT:
-        TurnRight();
+        TurnLeft();
         break;
     default:
         break;
