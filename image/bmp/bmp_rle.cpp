@@ -12,13 +12,12 @@ constexpr int kEndOfLine = 0;
 constexpr int kEndOfBitmap = 1;
 constexpr int kDelta = 2;
 
-// The pixel data as RLE sees it: a row and a byte column, and the bytes that
-// may be written.
+// Where RLE writes: a row and a byte column over the pixel data.
 class RleCanvas {
 public:
     RleCanvas(BYTE* pixels, size_t size, size_t stride) : pixels_(pixels), size_(size), stride_(stride) {}
 
-    BYTE* At(int64_t row, int64_t column) const
+    BYTE* At() const
     {
         if (row < 0 || column < 0) {
             return nullptr;
@@ -27,93 +26,75 @@ public:
         return offset < size_ ? pixels_ + offset : nullptr;
     }
 
+    int64_t row = 0;
+    int64_t column = 0;
+
 private:
     BYTE* pixels_;
     size_t size_;
     size_t stride_;
 };
 
-// Writes one 4-bit pixel: the first of a byte clears the low half.
-void putNibble(const RleCanvas& canvas, int64_t row, int64_t& column, bool& half, BYTE nibble)
-{
-    BYTE* target = canvas.At(row, column);
-    if (!half) {
-        if (target != nullptr) {
-            *target = static_cast<BYTE>(nibble << 4);
+// 8-bit pixels: one byte each.
+class Rle8Writer {
+public:
+    explicit Rle8Writer(RleCanvas& canvas) : canvas_(canvas) {}
+
+    void Put(BYTE index)
+    {
+        if (BYTE* target = canvas_.At()) {
+            *target = index;
         }
-    } else {
-        if (target != nullptr) {
-            *target = static_cast<BYTE>(*target | nibble);
-        }
-        ++column;
+        ++canvas_.column;
     }
-    half = !half;
-}
+    static BYTE RunPixel(int colour, int) { return static_cast<BYTE>(colour); }
+    static constexpr int kPixelsPerByte = 1;
+    static bool LiteralPadded(int pixels) { return (pixels & 1) != 0; }
+    void EndOfLine() { canvas_.column = 0; }
+    void Delta(int dx) { canvas_.column += dx; }
 
-}  // namespace
+private:
+    RleCanvas& canvas_;
+};
 
-void PixImageBMP::DecodeRle8(PixFile& stream)
-{
-    std::memset(info_.pixelData, 0, header_.biSizeImage);
-    const RleCanvas canvas(info_.pixelData, header_.biSizeImage, info_.rowStride);
-    int64_t row = 0;
-    int64_t column = 0;
-    for (;;) {
-        const int count = stream.GetByte();
-        if (count < 0) {
-            return;
-        }
-        if (count > 0) {
-            const int colour = stream.GetByte();
-            if (colour < 0) {
-                return;
+// 4-bit pixels: two a byte, high half first; the column counts bytes.
+class Rle4Writer {
+public:
+    explicit Rle4Writer(RleCanvas& canvas) : canvas_(canvas) {}
+
+    void Put(BYTE nibble)
+    {
+        BYTE* target = canvas_.At();
+        if (!half_) {
+            if (target != nullptr) {
+                *target = static_cast<BYTE>(nibble << 4);
             }
-            for (int i = 0; i < count; ++i, ++column) {
-                if (BYTE* target = canvas.At(row, column)) {
-                    *target = static_cast<BYTE>(colour);
-                }
-            }
-            continue;
-        }
-        const int escape = stream.GetByte();
-        if (escape < 0 || escape == kEndOfBitmap) {
-            return;
-        }
-        if (escape == kEndOfLine) {
-            ++row;
-            column = 0;
-        } else if (escape == kDelta) {
-            const int dx = stream.GetByte();
-            const int dy = stream.GetByte();
-            if (dx < 0 || dy < 0) {
-                return;
-            }
-            column += dx;
-            row += dy;
         } else {
-            for (int i = 0; i < escape; ++i, ++column) {
-                const int value = stream.GetByte();
-                if (value < 0) {
-                    return;
-                }
-                if (BYTE* target = canvas.At(row, column)) {
-                    *target = static_cast<BYTE>(value);
-                }
+            if (target != nullptr) {
+                *target = static_cast<BYTE>(*target | nibble);
             }
-            if ((escape & 1) != 0 && stream.GetByte() < 0) {
-                return;
-            }
+            ++canvas_.column;
         }
+        half_ = !half_;
     }
-}
+    static BYTE RunPixel(int colour, int i) { return static_cast<BYTE>(i % 2 == 0 ? colour >> 4 : colour & 0x0F); }
+    static constexpr int kPixelsPerByte = 2;
+    static bool LiteralPadded(int pixels) { return ((pixels - 1) & 2) == 0; }
+    void EndOfLine()
+    {
+        canvas_.column = 0;
+        half_ = false;
+    }
+    void Delta(int dx) { canvas_.column += dx / 2; }
 
-void PixImageBMP::DecodeRle4(PixFile& stream)
+private:
+    RleCanvas& canvas_;
+    bool half_ = false;
+};
+
+template <class Writer>
+void decodeRle(PixFile& stream, RleCanvas& canvas, Writer& writer)
 {
-    std::memset(info_.pixelData, 0, header_.biSizeImage);
-    const RleCanvas canvas(info_.pixelData, header_.biSizeImage, info_.rowStride);
-    int64_t row = 0;
-    int64_t column = 0;
-    bool half = false;
     for (;;) {
         const int count = stream.GetByte();
         if (count < 0) {
@@ -125,8 +106,7 @@ void PixImageBMP::DecodeRle4(PixFile& stream)
                 return;
             }
             for (int i = 0; i < count; ++i) {
-                const BYTE nibble = static_cast<BYTE>((i % 2 == 0) ? (colour >> 4) : (colour & 0x0F));
-                putNibble(canvas, row, column, half, nibble);
+                writer.Put(Writer::RunPixel(colour, i));
             }
             continue;
         }
@@ -135,33 +115,47 @@ void PixImageBMP::DecodeRle4(PixFile& stream)
             return;
         }
         if (escape == kEndOfLine) {
-            ++row;
-            column = 0;
-            half = false;
+            ++canvas.row;
+            writer.EndOfLine();
         } else if (escape == kDelta) {
             const int dx = stream.GetByte();
             const int dy = stream.GetByte();
             if (dx < 0 || dy < 0) {
                 return;
             }
-            row += dy;
-            column += dx / 2;
+            canvas.row += dy;
+            writer.Delta(dx);
         } else {
-            int value = stream.GetByte();
+            // Literal pixels, packed in bytes as the writer stores them.
+            int value = 0;
             for (int i = 0; i < escape; ++i) {
-                if (value < 0) {
+                if (i % Writer::kPixelsPerByte == 0 && (value = stream.GetByte()) < 0) {
                     return;
                 }
-                const BYTE nibble = static_cast<BYTE>((i % 2 == 0) ? (value >> 4) : (value & 0x0F));
-                putNibble(canvas, row, column, half, nibble);
-                if (i % 2 == 1 && i != escape - 1) {
-                    value = stream.GetByte();
-                }
+                writer.Put(Writer::RunPixel(value, i));
             }
             // The literal bytes are padded to an even count.
-            if (((escape - 1) & 2) == 0 && stream.GetByte() < 0) {
+            if (Writer::LiteralPadded(escape) && stream.GetByte() < 0) {
                 return;
             }
         }
     }
+}
+
+}  // namespace
+
+void PixImageBMP::DecodeRle8(PixFile& stream)
+{
+    std::memset(info_.pixelData, 0, header_.biSizeImage);
+    RleCanvas canvas(info_.pixelData, header_.biSizeImage, info_.rowStride);
+    Rle8Writer writer(canvas);
+    decodeRle(stream, canvas, writer);
+}
+
+void PixImageBMP::DecodeRle4(PixFile& stream)
+{
+    std::memset(info_.pixelData, 0, header_.biSizeImage);
+    RleCanvas canvas(info_.pixelData, header_.biSizeImage, info_.rowStride);
+    Rle4Writer writer(canvas);
+    decodeRle(stream, canvas, writer);
 }

@@ -9,6 +9,7 @@
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/decoder_checks.h"
 #include "tests/image/support/png_fixtures.h"
+#include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"
 
 using namespace image_test;
@@ -16,20 +17,6 @@ using namespace image_test;
 namespace {
 
 constexpr uint32_t kTiff = 6;
-
-class QuietLibtiff {
-public:
-    QuietLibtiff() : error_(TIFFSetErrorHandler(nullptr)), warning_(TIFFSetWarningHandler(nullptr)) {}
-    ~QuietLibtiff()
-    {
-        TIFFSetErrorHandler(error_);
-        TIFFSetWarningHandler(warning_);
-    }
-
-private:
-    TIFFErrorHandler error_;
-    TIFFErrorHandler warning_;
-};
 
 std::string fixture(const wchar_t* name)
 {

@@ -11,6 +11,7 @@
 #include "image/core/pix_image.h"
 #include "tests/image/support/decoder_checks.h"
 #include "tests/image/support/png_fixtures.h"
+#include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"
 
 using namespace image_test;
@@ -37,20 +38,6 @@ bool differsByDesign(const std::string& name)
            contains(name, "ojpeg") || contains(name, "EXIF_GPS") || contains(name, "subifd") ||
            contains(name, "alpha") || contains(name, "rgba");
 }
-
-class QuietLibtiff {
-public:
-    QuietLibtiff() : error_(TIFFSetErrorHandler(nullptr)), warning_(TIFFSetWarningHandler(nullptr)) {}
-    ~QuietLibtiff()
-    {
-        TIFFSetErrorHandler(error_);
-        TIFFSetWarningHandler(warning_);
-    }
-
-private:
-    TIFFErrorHandler error_;
-    TIFFErrorHandler warning_;
-};
 
 }  // namespace
 
