@@ -177,7 +177,7 @@ elif [ -z "$(apt-cache showsrc zlib 2>/dev/null | head -n 1)" ]; then
 fi
 
 # Source package -> the build scripts that need it
-SRC_PACKAGES=(openssl curl zlib libjpeg-turbo libpng1.6 tiff libmng openjpeg2 7zip)
+SRC_PACKAGES=(openssl curl zlib libjpeg-turbo libpng1.6 tiff libmng openjpeg2 7zip giflib)
 chown _apt:root "$SOURCES" 2>/dev/null || true
 # fetch_source PKG: download the upstream tarball of the newest version of PKG that the archive
 # still serves (a security update's version may lack the tarball there, e.g. zlib).

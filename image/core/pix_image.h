@@ -134,6 +134,9 @@ public:
     bool SetTypeId(uint32_t typeId);
     uint16_t FromLittleEndian16(uint16_t value) const;
     void HeaderFromLittleEndian(BITMAPINFOHEADER& header) const;
+    // Fills the 24-bit rows from 16-bit (rows padded to 4 bytes) or 32-bit
+    // bit-field pixels; the source may be the pixel data itself.
+    void ExpandBitfields(const BYTE* source, uint32_t redMask, uint32_t greenMask, uint32_t blueMask, uint32_t bits);
 
     // ---- palette ----
     RGBQUAD* PaletteAddress() const;
