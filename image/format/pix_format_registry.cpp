@@ -2,7 +2,14 @@
 
 #include "image/core/pix_image.h"
 #include "image/ico/pix_image_ico.h"
+#include "image/jpeg2000/pix_image_jas.h"
+#include "image/metafile/pix_image_wmf.h"
+#include "image/mng/pix_image_mng.h"
+#include "image/pcx/pix_image_pcx.h"
 #include "image/png/pix_image_png.h"
+#include "image/ska/pix_image_ska.h"
+#include "image/tga/pix_image_tga.h"
+#include "image/wbmp/pix_image_wbmp.h"
 
 PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*> entries) : entries_(entries)
 {
@@ -12,7 +19,9 @@ const PixFormatRegistry& PixFormatRegistry::BuiltIn()
 {
     // A new format: give its class a PixFormatEntry and list it here. PSD
     // and camera raw come later; until then their ids fail like unknown ones.
-    static const PixFormatRegistry registry{&pixFormatIco(), &pixFormatPng()};
+    static const PixFormatRegistry registry{&pixFormatIco(), &pixFormatPng(),
+                                            &pixFormatMng(), &pixFormatTga(), &pixFormatPcx(), &pixFormatWbmp(),
+                                            &pixFormatWmf(), &pixFormatJas(), &pixFormatSka()};
     return registry;
 }
 
