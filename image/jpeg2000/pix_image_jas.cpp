@@ -189,6 +189,6 @@ bool PixImageJAS::StoreComponent(const JasRaster& raster, uint32_t typeId)
 
 const PixFormatEntry& pixFormatJas()
 {
-    static const PixFormatEntry entry = pixDecoderEntry<PixImageJAS>("JPEG 2000", kFirstTypeId, kLastTypeId);
+    static const PixFormatEntry entry = pixDecoderEntry<PixImageJAS>("JPEG 2000", kFirstTypeId, kLastTypeId, true);
     return entry;
 }
