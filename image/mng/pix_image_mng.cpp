@@ -209,27 +209,42 @@ bool PixImageMNG::Decode(PixFile* stream)
         return true;
     }
 
-    while (mng_status_reading(handle) && info_.frameCount < kMostFrames) {
+    // Each display step that ends waiting for the timer has drawn one more
+    // frame; the canvas after step frameIndex is the picture asked for.
+    int32_t shownFrames = 1;
+    bool captured = TakeFrameIfAsked(0);
+    while (mng_status_reading(handle) && result == MNG_NEEDTIMERWAIT && shownFrames < kMostFrames) {
         result = mng_display_resume(handle);
-        ++info_.frameCount;
-        if (!isDisplayResult(result)) {
-            break;
+        if (result == MNG_NEEDTIMERWAIT) {
+            captured = TakeFrameIfAsked(shownFrames) || captured;
+            ++shownFrames;
         }
     }
-    if (result != MNG_NEEDTIMERWAIT) {
-        --info_.frameCount;
+    if (!isDisplayResult(result)) {
+        return FailWithLibraryText();
     }
-    if (info_.frameCount < 1) {
-        info_.frameCount = 1;
-    }
-
-    if (info_.frameIndex < 0 || info_.frameIndex >= info_.frameCount) {
+    info_.frameCount = shownFrames;
+    if (!captured) {
         return Fail(kNoSuchFrame);
     }
-    for (int32_t step = 0; step < info_.frameIndex; ++step) {
-        mng_display_resume(handle);
-    }
     return CopyCanvas();
+}
+
+bool PixImageMNG::TakeFrameIfAsked(int32_t frame)
+{
+    if (frame != info_.frameIndex) {
+        return false;
+    }
+    const size_t canvasBytes = static_cast<size_t>(state_.rowSize) * state_.height;
+    const size_t alphaBytes = static_cast<size_t>(state_.width) * state_.height;
+    frameCanvas_.reset(static_cast<BYTE*>(std::malloc(canvasBytes)));
+    frameAlpha_.reset(static_cast<BYTE*>(std::malloc(alphaBytes)));
+    if (!frameCanvas_ || !frameAlpha_) {
+        return false;
+    }
+    std::memcpy(frameCanvas_.get(), state_.canvas.get(), canvasBytes);
+    std::memcpy(frameAlpha_.get(), state_.alpha.get(), alphaBytes);
+    return true;
 }
 
 bool PixImageMNG::CopyCanvas()
@@ -243,10 +258,10 @@ bool PixImageMNG::CopyCanvas()
         nullptr) {
         return Fail(kCannotCreate);
     }
-    std::memcpy(info_.pixelData, state_.canvas.get(), static_cast<size_t>(info_.rowStride) * state_.height);
+    std::memcpy(info_.pixelData, frameCanvas_.get(), static_cast<size_t>(info_.rowStride) * state_.height);
     SwapRedBlueAll();
-    if (EnsureAlphaPlane() && state_.alpha) {
-        std::memcpy(AlphaPlane(), state_.alpha.get(), static_cast<size_t>(state_.width) * state_.height);
+    if (EnsureAlphaPlane()) {
+        std::memcpy(AlphaPlane(), frameAlpha_.get(), static_cast<size_t>(state_.width) * state_.height);
     }
     return true;
 }

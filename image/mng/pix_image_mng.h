@@ -30,8 +30,8 @@ struct MngDecodeState {
 
 // MNG and JNG through libmng, which draws each frame onto a 24-bit canvas
 // with a separate alpha plane. The decoder lets libmng show the whole
-// animation to count the frames, then steps on as many frames as frameIndex
-// asks and takes the canvas.
+// animation once to count the frames, keeping the canvas as it stood after
+// frame frameIndex (0 = the first frame shown).
 class PixImageMNG : public PixImage {
 public:
     PixImageMNG();
@@ -45,11 +45,15 @@ private:
     bool Fail(const char* message);
     bool FailWithLibraryText();
     void InstallCallbacks();
+    // Keeps a copy of the canvas when `frame` is the one asked for.
+    bool TakeFrameIfAsked(int32_t frame);
     bool CopyCanvas();
 
     // libmng's handle (mng_handle), released by the destructor.
     void* handle_ = nullptr;
     MngDecodeState state_;
+    std::unique_ptr<BYTE, FreeWithCRuntime> frameCanvas_;
+    std::unique_ptr<BYTE, FreeWithCRuntime> frameAlpha_;
 };
 
 const PixFormatEntry& pixFormatMng();

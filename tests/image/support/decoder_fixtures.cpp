@@ -91,7 +91,7 @@ ReferencePicture pictureOf(const PixImage& image)
 }
 
 PictureDifference comparePictures(const ReferencePicture& ours, const ReferencePicture& reference, int tolerance,
-                                  bool compareAlpha)
+                                  bool compareAlpha, bool colourWhereOpaqueOnly)
 {
     PictureDifference difference;
     difference.sameSize = ours.width == reference.width && ours.height == reference.height &&
@@ -102,7 +102,8 @@ PictureDifference comparePictures(const ReferencePicture& ours, const ReferenceP
     const size_t channels = compareAlpha ? 4 : 3;
     for (size_t i = 0; i < ours.rgba.size(); i += 4) {
         bool differs = false;
-        for (size_t c = 0; c < channels; ++c) {
+        const bool colourCounts = !colourWhereOpaqueOnly || reference.rgba[i + 3] == 255;
+        for (size_t c = colourCounts ? 0 : 3; c < channels; ++c) {
             const int d = std::abs(static_cast<int>(ours.rgba[i + c]) - static_cast<int>(reference.rgba[i + c]));
             difference.largestChannelDifference = std::max(difference.largestChannelDifference, d);
             differs = differs || d > tolerance;

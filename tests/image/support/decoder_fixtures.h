@@ -31,8 +31,10 @@ struct PictureDifference {
     size_t differingPixels = 0;
     int largestChannelDifference = 0;
 };
+// With colourWhereOpaqueOnly, colours count only where the reference is
+// opaque (a reader may keep any colour under full transparency).
 PictureDifference comparePictures(const ReferencePicture& ours, const ReferencePicture& reference, int tolerance,
-                                  bool compareAlpha);
+                                  bool compareAlpha, bool colourWhereOpaqueOnly = false);
 
 // Seeded mutation run: `rounds` copies of `file`, each with a few bytes,
 // bits or 16/32-bit fields changed or the end cut off, decoded as `typeId`.
