@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include <windows.h>
+
 #include "image/core/pix_image.h"
 #include "temp_path.h"
 
@@ -161,8 +163,14 @@ MutationOutcome runMutations(const std::string& file, uint32_t typeId, uint32_t 
 {
     MutationOutcome outcome;
     std::mt19937 random(seed);
+    // To reproduce a crash: each input is written here before it is decoded.
+    wchar_t dumpPath[MAX_PATH] = {};
+    const bool dump = GetEnvironmentVariableW(L"VANTOR_MUTATION_DUMP", dumpPath, MAX_PATH) != 0;
     for (int round = 0; round < rounds; ++round) {
         const std::string bytes = mutate(file, random);
+        if (dump) {
+            writeWholeFile(dumpPath, bytes);
+        }
         PixImage image;
         if (decodeBytes(image, bytes, typeId)) {
             if (image.HasDib() && image.Width() > 0 && image.Height() > 0) {
