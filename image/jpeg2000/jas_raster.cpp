@@ -8,8 +8,8 @@ int32_t* JasRaster::AddComponent(int32_t width, int32_t height, uint32_t precisi
     component.precision = precision;
     int32_t* samples = nullptr;
     if (!headerOnly) {
-        planes.emplace_back(static_cast<size_t>(width) * static_cast<size_t>(height));
-        samples = planes.back().data();
+        planes.emplace_back(new int32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+        samples = planes.back().get();
         component.samples = samples;
     }
     components.push_back(component);

@@ -21,7 +21,8 @@ struct JasRaster {
     std::vector<JasComponent> components;
     // Three components holding luma and two chroma differences (sYCC).
     bool ycc = false;
-    std::vector<std::vector<int32_t>> planes;
+    // Left unfilled on allocation: every reader writes each sample or fails.
+    std::vector<std::unique_ptr<int32_t[]>> planes;
     std::shared_ptr<void> keeper;
 
     // A new component with its own zeroed plane (none when headerOnly).

@@ -137,19 +137,30 @@ bool PixImageJAS::StoreColour(const JasRaster& raster, uint32_t typeId)
     const SampleScale scale(red, shift);
     const int32_t largest = scale.largest;
     const int32_t centre = (largest + 1) / 2;
+    const bool plain = !raster.ycc && scale.offset == 0 && shift == 0;
     for (int32_t y = 0; y < red.height; ++y) {
         BYTE* out = RowAddress(red.height - 1 - y);
         const size_t base = static_cast<size_t>(y) * red.width;
-        for (int32_t x = 0; x < red.width; ++x) {
-            int32_t rgb[3] = {scale.Unsigned(red.samples[base + x]), scale.Unsigned(green.samples[base + x]),
-                              scale.Unsigned(blue.samples[base + x])};
+        const int32_t* r = red.samples + base;
+        const int32_t* g = green.samples + base;
+        const int32_t* b = blue.samples + base;
+        if (plain) {
+            // Unsigned samples of at most 8 bits: only out-of-range values need care.
+            for (int32_t x = 0; x < red.width; ++x, out += 3) {
+                out[0] = static_cast<BYTE>(std::clamp(b[x], 0, largest));
+                out[1] = static_cast<BYTE>(std::clamp(g[x], 0, largest));
+                out[2] = static_cast<BYTE>(std::clamp(r[x], 0, largest));
+            }
+            continue;
+        }
+        for (int32_t x = 0; x < red.width; ++x, out += 3) {
+            int32_t rgb[3] = {scale.Unsigned(r[x]), scale.Unsigned(g[x]), scale.Unsigned(b[x])};
             if (raster.ycc) {
                 yccToRgb(rgb[0], rgb[1], rgb[2], centre, largest, rgb);
             }
             out[0] = scale.Byte(rgb[2]);
             out[1] = scale.Byte(rgb[1]);
             out[2] = scale.Byte(rgb[0]);
-            out += 3;
         }
     }
     return true;
