@@ -159,13 +159,18 @@ TEST(PixImageJas, BrokenFilesFailWithTheirMessage)
     }
 }
 
-TEST(PixImageJas, OverTheMemoryLimitTheCreationFails)
+TEST(PixImageJas, PicturesPastTheMemoryLimitAreRefusedBeforeAnyAllocation)
 {
-    // 12000 x 12000 colour pixels are 432 MB as a bitmap.
-    const std::string file = "P6 12000 12000 255\n" + std::string(12000u * 12000u * 3u, '\x10');
-    PixImage image;
-    EXPECT_FALSE(decodeBytes(image, file, kPnm));
-    EXPECT_STREQ(image.LastError(), "error: cannot load image data");
+    // 12000 x 12000 colour pixels would be 432 MB as a bitmap.
+    for (const std::string& header : {std::string("P6 12000 12000 255\n"), std::string("PG ML + 8 20000 20000\n")}) {
+        SCOPED_TRACE(header);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, header + std::string(4096, '\x10'), 0));
+        EXPECT_FALSE(image.HasDib());
+    }
+    PixImage pnm;
+    EXPECT_FALSE(decodeBytes(pnm, "P6 12000 12000 255\n" + std::string(4096, '\x10'), kPnm));
+    EXPECT_STREQ(pnm.LastError(), "error: cannot load image data");
 }
 
 }  // namespace
