@@ -5,8 +5,15 @@
 #include "image/gif/pix_image_gif.h"
 #include "image/ico/pix_image_ico.h"
 #include "image/jpeg/pix_image_jpg.h"
+#include "image/jpeg2000/pix_image_jas.h"
+#include "image/metafile/pix_image_wmf.h"
+#include "image/mng/pix_image_mng.h"
+#include "image/pcx/pix_image_pcx.h"
 #include "image/png/pix_image_png.h"
+#include "image/ska/pix_image_ska.h"
+#include "image/tga/pix_image_tga.h"
 #include "image/tiff/pix_image_tif.h"
+#include "image/wbmp/pix_image_wbmp.h"
 
 PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*> entries) : entries_(entries)
 {
@@ -16,8 +23,10 @@ const PixFormatRegistry& PixFormatRegistry::BuiltIn()
 {
     // A new format: give its class a PixFormatEntry and list it here. PSD
     // and camera raw come later; until then their ids fail like unknown ones.
-    static const PixFormatRegistry registry{&pixFormatBmp(), &pixFormatGif(), &pixFormatIco(), &pixFormatJpeg(), &pixFormatPng(),
-                                            &pixFormatTiff()};
+    static const PixFormatRegistry registry{&pixFormatBmp(),  &pixFormatGif(),  &pixFormatIco(), &pixFormatJpeg(),
+                                            &pixFormatPng(),  &pixFormatTiff(), &pixFormatMng(), &pixFormatTga(),
+                                            &pixFormatPcx(),  &pixFormatWbmp(), &pixFormatWmf(), &pixFormatJas(),
+                                            &pixFormatSka()};
     return registry;
 }
 

@@ -1,0 +1,155 @@
+// JP2 files and raw JPEG 2000 code streams through OpenJPEG, read straight
+// from the PixFile. The decoder runs in strict mode, so a stream cut inside a
+// tile is an error rather than a picture with missing parts.
+#include <openjpeg-2.5/openjpeg.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_raster.h"
+#include "image/stream/pix_file.h"
+
+namespace {
+
+constexpr OPJ_SIZE_T kStreamChunkBytes = 1 << 16;
+// No picture is read whose samples alone would pass what the largest bitmap
+// may hold (OpenJPEG keeps 4 bytes per sample).
+constexpr uint64_t kMostSamples = 268435456;
+
+struct StreamSource {
+    PixFile* file;
+    int32_t start;
+};
+
+OPJ_SIZE_T readFromPixFile(void* buffer, OPJ_SIZE_T count, void* user)
+{
+    auto* source = static_cast<StreamSource*>(user);
+    const size_t got = source->file->ReadBlock(buffer, 1, count);
+    return got == 0 ? static_cast<OPJ_SIZE_T>(-1) : got;
+}
+
+OPJ_OFF_T skipInPixFile(OPJ_OFF_T count, void* user)
+{
+    auto* source = static_cast<StreamSource*>(user);
+    const int64_t target = static_cast<int64_t>(source->file->Position()) + count;
+    if (target < source->start || target > INT32_MAX ||
+        !source->file->SeekTo(static_cast<int32_t>(target), PixFile::kFromStart)) {
+        return -1;
+    }
+    return count;
+}
+
+OPJ_BOOL seekInPixFile(OPJ_OFF_T offset, void* user)
+{
+    auto* source = static_cast<StreamSource*>(user);
+    const int64_t target = static_cast<int64_t>(source->start) + offset;
+    return offset >= 0 && target <= INT32_MAX &&
+           source->file->SeekTo(static_cast<int32_t>(target), PixFile::kFromStart);
+}
+
+void keepError(const char* message, void* user)
+{
+    auto* error = static_cast<std::string*>(user);
+    if (error->empty() && message != nullptr) {
+        *error = message;
+        while (!error->empty() && (error->back() == '\n' || error->back() == '\r')) {
+            error->pop_back();
+        }
+    }
+}
+
+void ignoreMessage(const char*, void*)
+{
+}
+
+struct CodecDeleter {
+    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct StreamDeleter {
+    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+};
+struct ImageDeleter {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+
+bool componentsFit(const opj_image_t& image)
+{
+    uint64_t samples = 0;
+    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+        samples += static_cast<uint64_t>(image.comps[c].w) * image.comps[c].h;
+    }
+    return samples <= kMostSamples;
+}
+
+void describe(const opj_image_t& image, JasRaster& raster, bool withSamples)
+{
+    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+        const opj_image_comp_t& source = image.comps[c];
+        JasComponent component;
+        component.width = static_cast<int32_t>(source.w);
+        component.height = static_cast<int32_t>(source.h);
+        component.precision = source.prec;
+        component.isSigned = source.sgnd != 0;
+        component.samples = withSamples ? source.data : nullptr;
+        raster.components.push_back(component);
+    }
+    raster.ycc = image.color_space == OPJ_CLRSPC_SYCC;
+}
+
+}  // namespace
+
+bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
+{
+    StreamSource source{&stream, stream.Position()};
+    const int32_t total = stream.TotalSize();
+    if (source.start < 0 || total < source.start) {
+        return false;
+    }
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
+        opj_create_decompress(format == JasFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    std::unique_ptr<opj_stream_t, StreamDeleter> input(opj_stream_create(kStreamChunkBytes, OPJ_TRUE));
+    if (!codec || !input) {
+        return false;
+    }
+    opj_stream_set_user_data(input.get(), &source, nullptr);
+    opj_stream_set_user_data_length(input.get(), static_cast<OPJ_UINT64>(total - source.start));
+    opj_stream_set_read_function(input.get(), readFromPixFile);
+    opj_stream_set_skip_function(input.get(), skipInPixFile);
+    opj_stream_set_seek_function(input.get(), seekInPixFile);
+
+    opj_set_error_handler(codec.get(), keepError, &error);
+    opj_set_warning_handler(codec.get(), ignoreMessage, nullptr);
+    opj_set_info_handler(codec.get(), ignoreMessage, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE)) {
+        return false;
+    }
+
+    opj_image_t* header = nullptr;
+    if (!opj_read_header(input.get(), codec.get(), &header)) {
+        opj_image_destroy(header);
+        return false;
+    }
+    std::shared_ptr<opj_image_t> image(header, ImageDeleter());
+    if (image->numcomps == 0 || !componentsFit(*image)) {
+        return false;
+    }
+    if (headerOnly) {
+        describe(*image, raster, false);
+        return true;
+    }
+    if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get())) {
+        return false;
+    }
+    for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+        if (image->comps[c].data == nullptr) {
+            return false;
+        }
+    }
+    describe(*image, raster, true);
+    raster.keeper = image;
+    return true;
+}

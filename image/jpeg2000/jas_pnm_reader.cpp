@@ -1,0 +1,136 @@
+// PNM (P1 to P6): one grey component or three colour components whose
+// precision is the bits of the file's maximum value. PBM's 1 means black, so
+// its samples are inverted to read as grey levels like the others.
+#include <vector>
+
+#include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_raster.h"
+#include "image/jpeg2000/jas_text_scanner.h"
+#include "image/stream/pix_stream_reader.h"
+
+namespace {
+
+constexpr uint32_t kLargestSide = 0x7FFFFFFF;
+constexpr uint32_t kLargestMaxValue = 65535;
+// The most samples a PNM may hold here: as many as the largest bitmap has bytes.
+constexpr uint64_t kMostSamples = 268435456;
+
+struct PnmHeader {
+    int kind = 0;  // 1..6
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t maxValue = 1;
+    uint32_t components = 1;
+};
+
+bool isBitmap(int kind)
+{
+    return kind == 1 || kind == 4;
+}
+
+bool isBinary(int kind)
+{
+    return kind >= 4;
+}
+
+bool readHeader(PixStreamReader& reader, JasTextScanner& scanner, PnmHeader& header)
+{
+    if (reader.ReadU8() != 'P') {
+        return false;
+    }
+    header.kind = reader.ReadU8() - '0';
+    if (reader.Failed() || header.kind < 1 || header.kind > 6) {
+        return false;
+    }
+    if (!scanner.ReadNumber(header.width, kLargestSide) || !scanner.ReadNumber(header.height, kLargestSide)) {
+        return false;
+    }
+    if (!isBitmap(header.kind) && !scanner.ReadNumber(header.maxValue, kLargestMaxValue)) {
+        return false;
+    }
+    header.components = (header.kind == 3 || header.kind == 6) ? 3 : 1;
+    return header.width > 0 && header.height > 0 && header.maxValue > 0;
+}
+
+// Bytes (binary) or characters (text, at least one per sample) the samples need.
+uint64_t leastDataBytes(const PnmHeader& header)
+{
+    const uint64_t samples = static_cast<uint64_t>(header.width) * header.height * header.components;
+    if (header.kind == 4) {
+        return (static_cast<uint64_t>(header.width) + 7) / 8 * header.height;
+    }
+    if (isBinary(header.kind)) {
+        return samples * (header.maxValue > 255 ? 2 : 1);
+    }
+    return samples;
+}
+
+bool readBinaryRows(PixStreamReader& reader, const PnmHeader& header, std::vector<int32_t*>& planes)
+{
+    const size_t width = header.width;
+    const size_t sampleBytes = header.kind == 4 ? 0 : (header.maxValue > 255 ? 2 : 1);
+    const size_t rowBytes = header.kind == 4 ? (width + 7) / 8 : width * header.components * sampleBytes;
+    std::vector<uint8_t> row(rowBytes);
+    for (size_t y = 0; y < header.height; ++y) {
+        if (!reader.ReadBytes(row.data(), rowBytes)) {
+            return false;
+        }
+        const size_t base = y * width;
+        if (header.kind == 4) {
+            for (size_t x = 0; x < width; ++x) {
+                planes[0][base + x] = ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0 ? 0 : 1;
+            }
+            continue;
+        }
+        const uint8_t* p = row.data();
+        for (size_t x = 0; x < width; ++x) {
+            for (uint32_t c = 0; c < header.components; ++c) {
+                planes[c][base + x] = sampleBytes == 2 ? (p[0] << 8) | p[1] : p[0];
+                p += sampleBytes;
+            }
+        }
+    }
+    return true;
+}
+
+bool readTextSamples(JasTextScanner& scanner, const PnmHeader& header, std::vector<int32_t*>& planes)
+{
+    const size_t pixels = static_cast<size_t>(header.width) * header.height;
+    for (size_t i = 0; i < pixels; ++i) {
+        for (uint32_t c = 0; c < header.components; ++c) {
+            uint32_t value = 0;
+            if (header.kind == 1 ? !scanner.ReadBit(value) : !scanner.ReadNumber(value, kLargestMaxValue)) {
+                return false;
+            }
+            planes[c][i] = header.kind == 1 ? static_cast<int32_t>(1 - value) : static_cast<int32_t>(value);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool jasReadPnm(PixStreamReader& reader, bool headerOnly, JasRaster& raster)
+{
+    JasTextScanner scanner(reader, true);
+    PnmHeader header;
+    if (!readHeader(reader, scanner, header)) {
+        return false;
+    }
+    const uint32_t precision = isBitmap(header.kind) ? 1 : jasPrecisionFor(header.maxValue);
+    if (!headerOnly) {
+        const uint64_t samples = static_cast<uint64_t>(header.width) * header.height * header.components;
+        if (samples > kMostSamples || !reader.Fits(leastDataBytes(header))) {
+            return false;
+        }
+    }
+    std::vector<int32_t*> planes;
+    for (uint32_t c = 0; c < header.components; ++c) {
+        planes.push_back(raster.AddComponent(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),
+                                             precision, headerOnly));
+    }
+    if (headerOnly) {
+        return true;
+    }
+    return isBinary(header.kind) ? readBinaryRows(reader, header, planes) : readTextSamples(scanner, header, planes);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// What a reader of the JPEG 2000 family hands to PixImageJAS: the picture
+// as separate components of integer samples, rows top first. Samples live
+// either in planes the raster owns or in a library's own image, which
+// `keeper` holds alive.
+struct JasComponent {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t precision = 0;
+    bool isSigned = false;
+    // width x height samples; null after a header-only read.
+    const int32_t* samples = nullptr;
+};
+
+struct JasRaster {
+    std::vector<JasComponent> components;
+    // Three components holding luma and two chroma differences (sYCC).
+    bool ycc = false;
+    // Left unfilled on allocation: every reader writes each sample or fails.
+    std::vector<std::unique_ptr<int32_t[]>> planes;
+    std::shared_ptr<void> keeper;
+
+    // A new component with its own zeroed plane (none when headerOnly).
+    int32_t* AddComponent(int32_t width, int32_t height, uint32_t precision, bool headerOnly);
+};
+
+// Bits needed to hold values up to maxValue (at least 1).
+uint32_t jasPrecisionFor(uint32_t maxValue);

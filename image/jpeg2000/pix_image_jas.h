@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image/core/pix_image.h"
+
+struct JasRaster;
+struct PixFormatEntry;
+
+// The JPEG 2000 family: JP2 files (type 11) and code streams (12) through
+// OpenJPEG, PGX (13), PNM P1-P6 (14) and Sun raster (15) read here. Three
+// components of one size and precision make a 24-bit colour picture (samples
+// above 8 bits shifted down); any other layout is shown one component at a
+// time as a grey picture, the component chosen by frameIndex, with
+// frameCount set to the number of components.
+class PixImageJAS : public PixImage {
+public:
+    PixImageJAS();
+
+    // With escapeCode -1 on entry, reads the header only: width, height and
+    // the type id, "output dimensions returned" in lastError, true.
+    bool Decode(PixFile* stream);
+
+private:
+    bool Fail(const char* message);
+    bool StoreColour(const JasRaster& raster, uint32_t typeId);
+    bool StoreComponent(const JasRaster& raster, uint32_t typeId);
+};
+
+const PixFormatEntry& pixFormatJas();

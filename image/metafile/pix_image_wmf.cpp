@@ -1,0 +1,266 @@
+#include "image/metafile/pix_image_wmf.h"
+
+#include <cstring>
+#include <vector>
+
+#include "image/format/pix_decoder_entry.h"
+#include "image/metafile/metafile_framing.h"
+#include "image/stream/pix_file.h"
+#include "image/stream/pix_stream_reader.h"
+#include "utility/scoped_resource.h"
+
+namespace {
+
+constexpr uint32_t kWmfTypeId = 10;
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr uint32_t kPlaceableHeaderBytes = 22;
+constexpr uint32_t kStandardHeaderBytes = 18;
+constexpr uint16_t kLargestUnitsPerInch = 2540;
+constexpr uint32_t kEnhancedHeaderBytes = 108;
+constexpr uint32_t kEmfSignature = 0x464D4520;
+// The picture description SetWinMetaFileBits gets: 10 cm square, stretched
+// to the placeable header's size when played.
+constexpr LONG kPictureExtent = 10000;
+
+constexpr char kCorrupted[] = "corrupted WMF";
+constexpr char kEmpty[] = "empty WMF";
+constexpr char kCancelled[] = "Cancelled";
+constexpr char kDimensionsReturned[] = "output dimensions returned";
+
+struct EnhMetaFileTraits {
+    using pointer = HENHMETAFILE;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer metafile) noexcept { ::DeleteEnhMetaFile(metafile); }
+};
+using ScopedEnhMetaFile = utility::ScopedResource<EnhMetaFileTraits>;
+
+struct ScreenDcTraits {
+    using pointer = HDC;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer dc) noexcept { ::ReleaseDC(nullptr, dc); }
+};
+using ScopedScreenDc = utility::ScopedResource<ScreenDcTraits>;
+
+// The whole rest of the stream (or `count` bytes of it), or nothing.
+bool readExactly(PixStreamReader& reader, std::vector<uint8_t>& bytes, uint64_t count)
+{
+    if (!reader.Fits(count)) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(count));
+    return reader.ReadBytes(bytes.data(), bytes.size());
+}
+
+HENHMETAFILE convertWindowsMetafile(const std::vector<uint8_t>& bytes)
+{
+    ScopedScreenDc screen(GetDC(nullptr));
+    METAFILEPICT picture{MM_ANISOTROPIC, kPictureExtent, kPictureExtent, nullptr};
+    HENHMETAFILE metafile = SetWinMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data(), screen.get(), &picture);
+    if (metafile == nullptr) {
+        picture.mm = MM_TEXT;
+        metafile = SetWinMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data(), screen.get(), &picture);
+    }
+    return metafile;
+}
+
+int32_t screenPixelsPerInch(int index)
+{
+    ScopedScreenDc screen(GetDC(nullptr));
+    return screen ? GetDeviceCaps(screen.get(), index) : 96;
+}
+
+}  // namespace
+
+PixImageWMF::PixImageWMF() : PixImage(kWmfTypeId)
+{
+}
+
+bool PixImageWMF::Fail(const char* message)
+{
+    SetLastError(message);
+    return false;
+}
+
+bool PixImageWMF::CheckPlaceableHeader(const PlaceableHeader& header)
+{
+    const uint16_t words[10] = {static_cast<uint16_t>(header.key & 0xFFFF),
+                                static_cast<uint16_t>(header.key >> 16),
+                                header.handle,
+                                static_cast<uint16_t>(header.left),
+                                static_cast<uint16_t>(header.top),
+                                static_cast<uint16_t>(header.right),
+                                static_cast<uint16_t>(header.bottom),
+                                header.unitsPerInch,
+                                static_cast<uint16_t>(header.reserved & 0xFFFF),
+                                static_cast<uint16_t>(header.reserved >> 16)};
+    uint16_t sum = 0;
+    for (uint16_t word : words) {
+        sum ^= word;
+    }
+    return sum == header.checksum && header.unitsPerInch != 0 && header.unitsPerInch <= kLargestUnitsPerInch;
+}
+
+void PixImageWMF::ClampSize(int32_t& width, int32_t& height)
+{
+    if (width > kLargestSide) {
+        height = static_cast<int32_t>(static_cast<int64_t>(height) * kLargestSide / width);
+        width = kLargestSide;
+    }
+    if (height > kLargestSide) {
+        width = static_cast<int32_t>(static_cast<int64_t>(width) * kLargestSide / height);
+        height = kLargestSide;
+    }
+}
+
+HENHMETAFILE PixImageWMF::LoadPlaceableMetafile(PixFile* stream, PlaceableHeader& header)
+{
+    PixStreamReader reader(*stream);
+    const int64_t start = reader.Position();
+    header.key = reader.ReadU32();
+    header.handle = reader.ReadU16();
+    header.left = static_cast<int16_t>(reader.ReadU16());
+    header.top = static_cast<int16_t>(reader.ReadU16());
+    header.right = static_cast<int16_t>(reader.ReadU16());
+    header.bottom = static_cast<int16_t>(reader.ReadU16());
+    header.unitsPerInch = reader.ReadU16();
+    header.reserved = reader.ReadU32();
+    header.checksum = reader.ReadU16();
+    if (reader.Failed() || header.key != kPlaceableKey || !CheckPlaceableHeader(header)) {
+        return nullptr;
+    }
+    const uint16_t type = reader.ReadU16();
+    reader.Skip(4);
+    const uint64_t metafileBytes = static_cast<uint64_t>(reader.ReadU32()) * 2;
+    if (reader.Failed() || (type != 1 && type != 2) || metafileBytes < kStandardHeaderBytes) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (!reader.SeekTo(start + kPlaceableHeaderBytes) || !readExactly(reader, bytes, metafileBytes) ||
+        !wmfRecordsFit(bytes.data(), bytes.size())) {
+        return nullptr;
+    }
+    return convertWindowsMetafile(bytes);
+}
+
+HENHMETAFILE PixImageWMF::LoadEnhancedMetafile(PixFile* stream, ENHMETAHEADER& header)
+{
+    PixStreamReader reader(*stream);
+    const int64_t start = reader.Position();
+    uint8_t head[kEnhancedHeaderBytes];
+    if (!reader.ReadBytes(head, sizeof(head))) {
+        return nullptr;
+    }
+    ENHMETAHEADER peek{};
+    std::memcpy(&peek, head, std::min(sizeof(peek), sizeof(head)));
+    if (peek.iType != EMR_HEADER || peek.dSignature != kEmfSignature) {
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+    if (!reader.SeekTo(start) || !readExactly(reader, bytes, static_cast<uint64_t>(reader.Remaining())) ||
+        !emfRecordsFit(bytes.data(), bytes.size())) {
+        return nullptr;
+    }
+    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    if (metafile != nullptr && GetEnhMetaFileHeader(metafile, sizeof(header), &header) == 0) {
+        DeleteEnhMetaFile(metafile);
+        return nullptr;
+    }
+    return metafile;
+}
+
+bool PixImageWMF::Decode(PixFile* stream)
+{
+    if (stream == nullptr) {
+        return false;
+    }
+    const int32_t start = stream->Position();
+    int32_t width = 0;
+    int32_t height = 0;
+    PlaceableHeader placeable{};
+    ScopedEnhMetaFile metafile(LoadPlaceableMetafile(stream, placeable));
+    if (metafile) {
+        const int32_t units = placeable.unitsPerInch;
+        width = ((placeable.right - placeable.left) * screenPixelsPerInch(LOGPIXELSX) + units / 2) / units;
+        height = ((placeable.bottom - placeable.top) * screenPixelsPerInch(LOGPIXELSY) + units / 2) / units;
+    } else {
+        ENHMETAHEADER enhanced{};
+        stream->SeekTo(start, PixFile::kFromStart);
+        metafile.reset(LoadEnhancedMetafile(stream, enhanced));
+        width = enhanced.rclBounds.right - enhanced.rclBounds.left;
+        height = enhanced.rclBounds.bottom - enhanced.rclBounds.top;
+    }
+    if (!metafile) {
+        return Fail(kCorrupted);
+    }
+    if (info_.escapeCode == -1) {
+        header_.biWidth = width;
+        header_.biHeight = height;
+        info_.typeId = kWmfTypeId;
+        SetLastError(kDimensionsReturned);
+        return true;
+    }
+    // A box drawn the wrong way round has no size either.
+    if (width <= 0 || height <= 0) {
+        return Fail(kEmpty);
+    }
+    ClampSize(width, height);
+    return Render(metafile.get(), width, height);
+}
+
+bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
+{
+    utility::ScopedGdiObject bitmap;
+    utility::ScopedMemoryDc memory;
+    {
+        ScopedScreenDc screen(GetDC(nullptr));
+        bitmap.reset(CreateCompatibleBitmap(screen.get(), width, height));
+        memory.reset(CreateCompatibleDC(screen.get()));
+    }
+    if (!bitmap || !memory) {
+        return false;
+    }
+    const int depth = GetDeviceCaps(memory.get(), BITSPIXEL);
+    const RECT area{0, 0, width, height};
+    HGDIOBJ previousBitmap = SelectObject(memory.get(), bitmap.get());
+    const COLORREF previousBackground = SetBkColor(memory.get(), GetSysColor(COLOR_WINDOW));
+    ExtTextOutW(memory.get(), 0, 0, ETO_OPAQUE, &area, L"", 0, nullptr);
+    SetBkColor(memory.get(), previousBackground);
+
+    utility::ScopedGdiObject palette;
+    HPALETTE previousPalette = nullptr;
+    const UINT paletteEntries = GetEnhMetaFilePaletteEntries(metafile, 0, nullptr);
+    if (paletteEntries != 0 && paletteEntries != GDI_ERROR) {
+        std::vector<BYTE> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * paletteEntries);
+        auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+        logical->palVersion = 0x300;
+        logical->palNumEntries = static_cast<WORD>(paletteEntries);
+        GetEnhMetaFilePaletteEntries(metafile, paletteEntries, logical->palPalEntry);
+        palette.reset(CreatePalette(logical));
+        if (palette) {
+            previousPalette = SelectPalette(memory.get(), static_cast<HPALETTE>(palette.get()), FALSE);
+            RealizePalette(memory.get());
+        }
+    }
+    PlayEnhMetaFile(memory.get(), metafile, &area);
+    SelectObject(memory.get(), previousBitmap);
+    if (previousPalette != nullptr) {
+        SelectPalette(memory.get(), previousPalette, FALSE);
+    }
+    if (info_.escapeCode != 0) {
+        return Fail(kCancelled);
+    }
+
+    ForgetTransparency();
+    if (Create(width, height, static_cast<uint32_t>(depth), kWmfTypeId) == nullptr) {
+        return false;
+    }
+    const int copied = GetDIBits(memory.get(), static_cast<HBITMAP>(bitmap.get()), 0, static_cast<UINT>(height),
+                                 info_.pixelData, reinterpret_cast<BITMAPINFO*>(Dib()), DIB_RGB_COLORS);
+    return copied > 0;
+}
+
+const PixFormatEntry& pixFormatWmf()
+{
+    static const PixFormatEntry entry = pixDecoderEntry<PixImageWMF>("WMF", kWmfTypeId, kWmfTypeId);
+    return entry;
+}

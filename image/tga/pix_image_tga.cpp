@@ -1,0 +1,282 @@
+#include "image/tga/pix_image_tga.h"
+
+#include <cstring>
+
+#include "image/format/pix_decoder_entry.h"
+#include "image/stream/pix_file.h"
+#include "image/stream/pix_stream_reader.h"
+
+namespace {
+
+constexpr uint32_t kTgaTypeId = 7;
+constexpr uint32_t kHeaderBytes = 18;
+constexpr uint16_t kMaxColorMapEntries = 256;
+constexpr uint8_t kTopDownBit = 0x20;
+constexpr uint8_t kRightToLeftBit = 0x10;
+constexpr uint8_t kRunPacketBit = 0x80;
+// One packet (a header byte and one pixel) describes at most 128 pixels.
+constexpr uint64_t kMostPixelsPerByte = 128;
+
+constexpr char kNotTga[] = "Not a TGA";
+constexpr char kUnknownType[] = "Unknown TGA image type";
+constexpr char kBadHeader[] = "bad TGA header";
+constexpr char kCreateFailed[] = "TGA Create failed";
+constexpr char kCancelled[] = "Cancelled";
+constexpr char kCorrupted[] = "corrupted TGA";
+
+bool isCompressed(uint8_t imageType)
+{
+    return imageType >= 9 && imageType <= 11;
+}
+
+bool isKnownType(uint8_t imageType)
+{
+    return (imageType >= 1 && imageType <= 3) || isCompressed(imageType);
+}
+
+bool isGrey(uint8_t imageType)
+{
+    return imageType == 3 || imageType == 11;
+}
+
+// x1rrrrrgggggbbbbb, each 5-bit value shifted up to the top of its byte.
+void expand555(uint16_t value, BYTE* bgr)
+{
+    bgr[0] = static_cast<BYTE>((value << 3) & 0xFF);
+    bgr[1] = static_cast<BYTE>((value >> 2) & 0xF8);
+    bgr[2] = static_cast<BYTE>((value >> 7) & 0xF8);
+}
+
+PixImageTGA::Header readHeader(PixStreamReader& reader)
+{
+    PixImageTGA::Header header{};
+    header.idLength = reader.ReadU8();
+    header.colorMapType = reader.ReadU8();
+    header.imageType = reader.ReadU8();
+    header.colorMapFirst = reader.ReadU16();
+    header.colorMapLength = reader.ReadU16();
+    header.colorMapEntryBits = reader.ReadU8();
+    header.xOrigin = reader.ReadU16();
+    header.yOrigin = reader.ReadU16();
+    header.width = reader.ReadU16();
+    header.height = reader.ReadU16();
+    header.pixelDepth = reader.ReadU8();
+    header.descriptor = reader.ReadU8();
+    return header;
+}
+
+bool isValidDepth(uint8_t depth)
+{
+    return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+}
+
+}  // namespace
+
+PixImageTGA::PixImageTGA() : PixImage(kTgaTypeId)
+{
+}
+
+bool PixImageTGA::Fail(const char* message)
+{
+    SetLastError(message);
+    return false;
+}
+
+bool PixImageTGA::Decode(PixFile* stream)
+{
+    if (stream == nullptr) {
+        return false;
+    }
+    PixStreamReader reader(*stream);
+    if (!reader.Fits(kHeaderBytes)) {
+        return Fail(kNotTga);
+    }
+    const Header header = readHeader(reader);
+    if (!isKnownType(header.imageType)) {
+        return Fail(kUnknownType);
+    }
+    if (header.width == 0 || header.height == 0 || header.pixelDepth == 0 ||
+        header.colorMapLength > kMaxColorMapEntries || !isValidDepth(header.pixelDepth)) {
+        return Fail(kBadHeader);
+    }
+    if (info_.escapeCode == -1) {
+        header_.biWidth = header.width;
+        header_.biHeight = header.height;
+        info_.typeId = kTgaTypeId;
+        return true;
+    }
+
+    if (!reader.Skip(header.idLength)) {
+        return Fail(kCorrupted);
+    }
+    // A file far too short for its size is refused before the bitmap is made.
+    const uint64_t pixels = static_cast<uint64_t>(header.width) * header.height;
+    if (pixels > static_cast<uint64_t>(reader.Remaining()) * kMostPixelsPerByte) {
+        return Fail(kCorrupted);
+    }
+    ForgetTransparency();
+    const uint32_t bitmapDepth = header.pixelDepth == 8 ? 8 : 24;
+    if (Create(header.width, header.height, bitmapDepth, kTgaTypeId) == nullptr) {
+        return Fail(kCreateFailed);
+    }
+    if (header.pixelDepth == 32 && !EnsureAlphaPlane()) {
+        return Fail(kCreateFailed);
+    }
+    if (info_.escapeCode != 0) {
+        return Fail(kCancelled);
+    }
+    if (header.colorMapType != 0 && !ReadColorMap(header, reader)) {
+        return Fail(kCorrupted);
+    }
+    if (isGrey(header.imageType)) {
+        FillGreyPalette();
+    }
+
+    const bool topDown = (header.descriptor & kTopDownBit) != 0;
+    uint8_t pending = kNoPendingPacket;
+    for (int32_t line = 0; line < header.height; ++line) {
+        if (info_.escapeCode != 0) {
+            return Fail(kCancelled);
+        }
+        if (reader.Failed() || reader.Remaining() == 0) {
+            return Fail(kCorrupted);
+        }
+        const int32_t row = topDown ? header.height - 1 - line : line;
+        if (isCompressed(header.imageType)) {
+            pending = ExpandRleLine(RowAddress(row), header, reader, row, pending);
+        } else {
+            ExpandRawLine(RowAddress(row), reader, header.width, row, 0, header.pixelDepth);
+        }
+    }
+    if ((header.descriptor & kRightToLeftBit) != 0) {
+        MirrorHorizontal();
+    }
+    return true;
+}
+
+bool PixImageTGA::ReadColorMap(const Header& header, PixStreamReader& reader)
+{
+    // Entries are stored in the size the header gives (24 bits in nearly
+    // every file); reading them as anything else would shift the pixels too.
+    uint32_t entryBytes = (header.colorMapEntryBits + 7u) / 8u;
+    if (entryBytes < 2 || entryBytes > 4) {
+        entryBytes = 3;
+    }
+    BYTE entry[4] = {};
+    for (uint32_t i = 0; i < header.colorMapLength; ++i) {
+        if (!reader.ReadBytes(entry, entryBytes)) {
+            return false;
+        }
+        BYTE bgr[3] = {entry[0], entry[1], entry[2]};
+        if (entryBytes == 2) {
+            expand555(static_cast<uint16_t>(entry[0] | (entry[1] << 8)), bgr);
+        }
+        if (i < header_.biClrUsed) {
+            StorePaletteEntry(i, bgr[2], bgr[1], bgr[0]);
+        }
+    }
+    return true;
+}
+
+void PixImageTGA::ExpandRawLine(BYTE* row, PixStreamReader& reader, int32_t count, int32_t fileLine,
+                                int32_t firstColumn, uint32_t depth)
+{
+    switch (depth) {
+    case 8:
+        reader.ReadBytes(row, static_cast<size_t>(count));
+        break;
+    case 15:
+    case 16:
+        for (int32_t i = 0; i < count; ++i) {
+            expand555(reader.ReadU16(), row + 3 * i);
+        }
+        break;
+    case 24:
+        reader.ReadBytes(row, static_cast<size_t>(count) * 3);
+        break;
+    case 32:
+        for (int32_t i = 0; i < count; ++i) {
+            BYTE bgra[4];
+            reader.ReadBytes(bgra, sizeof(bgra));
+            std::memcpy(row + 3 * i, bgra, 3);
+            PutAlpha(firstColumn + i, fileLine, bgra[3]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PixImageTGA::ReadRunPixel(PixStreamReader& reader, uint32_t depth, BYTE* pixel, BYTE* alpha)
+{
+    switch (depth) {
+    case 8:
+        pixel[0] = reader.ReadU8();
+        break;
+    case 15:
+    case 16:
+        expand555(reader.ReadU16(), pixel);
+        break;
+    case 24:
+        reader.ReadBytes(pixel, 3);
+        break;
+    default: {
+        BYTE bgra[4];
+        reader.ReadBytes(bgra, sizeof(bgra));
+        std::memcpy(pixel, bgra, 3);
+        *alpha = bgra[3];
+        break;
+    }
+    }
+}
+
+uint8_t PixImageTGA::ExpandRleLine(BYTE* row, const Header& header, PixStreamReader& reader, int32_t fileLine,
+                                   uint8_t pendingPacket)
+{
+    const int32_t width = header.width;
+    const uint32_t depth = header.pixelDepth;
+    const int32_t bitmapPixelBytes = depth == 8 ? 1 : 3;
+    int32_t column = 0;
+    while (column < width && !reader.Failed()) {
+        uint8_t packet = pendingPacket;
+        pendingPacket = kNoPendingPacket;
+        if (packet == kNoPendingPacket) {
+            packet = reader.ReadU8();
+        }
+        const bool run = (packet & kRunPacketBit) != 0;
+        int32_t count = run ? packet - 127 : packet + 1;
+        const int32_t room = width - column;
+        if (count > room) {
+            pendingPacket = static_cast<uint8_t>(packet - room);
+            count = room;
+        }
+        if (run) {
+            // A run cut at the line's end goes on with the same pixel on the
+            // next line, which reads the value again.
+            const int64_t valueAt = reader.Position();
+            BYTE pixel[3] = {};
+            BYTE alpha = 0;
+            ReadRunPixel(reader, depth, pixel, &alpha);
+            if (pendingPacket != kNoPendingPacket) {
+                reader.SeekTo(valueAt);
+            }
+            for (int32_t i = 0; i < count; ++i) {
+                std::memcpy(row + bitmapPixelBytes * i, pixel, bitmapPixelBytes);
+                if (depth == 32) {
+                    PutAlpha(column + i, fileLine, alpha);
+                }
+            }
+        } else {
+            ExpandRawLine(row, reader, count, fileLine, column, depth);
+        }
+        row += static_cast<ptrdiff_t>(count) * bitmapPixelBytes;
+        column += count;
+    }
+    return pendingPacket;
+}
+
+const PixFormatEntry& pixFormatTga()
+{
+    static const PixFormatEntry entry = pixDecoderEntry<PixImageTGA>("TGA", kTgaTypeId, kTgaTypeId);
+    return entry;
+}

@@ -1,0 +1,144 @@
+// The JPEG 2000 family on ImageMagick's files (JP2 and code streams written
+// through OpenJPEG, PGX, PNM, Sun raster) against ImageMagick's reading, and
+// PNM against stb_image too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "support/decoder_fixtures.h"
+
+namespace {
+
+using namespace image_test;
+
+struct FixtureRow {
+    const wchar_t* name;
+    uint32_t typeId;
+    uint32_t bitCount;
+    // 16- and 12-bit samples are shifted down here, rounded by ImageMagick.
+    int tolerance;
+    // stb_image reads binary 8-bit PNM; this version takes the low byte of
+    // 16-bit samples (it does not swap them from big-endian), so not those.
+    bool alsoStb;
+};
+
+const std::vector<FixtureRow> kFixtures = {
+    {L"jp2\\rgb8-lossless.jp2", 11, 24, 0, false},  {L"jp2\\rgb8-lossy.jp2", 11, 24, 0, false},
+    {L"jp2\\rgb12-lossless.jp2", 11, 24, 1, false}, {L"jp2\\rgb16-lossless.jp2", 11, 24, 1, false},
+    {L"jp2\\grey8-lossless.jp2", 11, 8, 0, false},  {L"jp2\\rgb8-lossless.j2k", 12, 24, 0, false},
+    {L"jp2\\grey8-lossy.j2k", 12, 8, 0, false},     {L"pgx\\grey8.pgx", 13, 8, 0, false},
+    {L"pgx\\grey16.pgx", 13, 8, 1, false},          {L"pnm\\p1.pbm", 14, 1, 0, false},
+    {L"pnm\\p2.pgm", 14, 8, 0, false},              {L"pnm\\p3.ppm", 14, 24, 0, false},
+    {L"pnm\\p3-16.ppm", 14, 24, 1, false},          {L"pnm\\p4.pbm", 14, 1, 0, false},
+    {L"pnm\\p5.pgm", 14, 8, 0, true},               {L"pnm\\p5-16.pgm", 14, 8, 1, false},
+    {L"pnm\\p6.ppm", 14, 24, 0, true},              {L"pnm\\p6-16.ppm", 14, 24, 1, false},
+    {L"sun\\rgb.ras", 15, 24, 0, false},            {L"sun\\rgb-type3.ras", 15, 24, 0, false},
+    {L"sun\\palette.ras", 15, 24, 0, false},        {L"sun\\palette16.ras", 15, 24, 0, false},
+};
+
+TEST(PixImageJasFiles, MatchImageMagickAndStbImage)
+{
+    int compared = 0;
+    for (const FixtureRow& row : kFixtures) {
+        SCOPED_TRACE(narrow(row.name));
+        const std::string bytes = readFixture(row.name);
+        ASSERT_FALSE(bytes.empty());
+        for (uint32_t typeId : {row.typeId, 0u}) {
+            PixImage image;
+            ASSERT_TRUE(decodeBytes(image, bytes, typeId)) << image.LastError();
+            EXPECT_EQ(image.TypeId(), row.typeId);
+            EXPECT_EQ(image.BitCount(), row.bitCount);
+            const ReferencePicture ours = pictureOf(image);
+            const PictureDifference magick = comparePictures(ours, fixtureReference(row.name), row.tolerance, true);
+            EXPECT_TRUE(magick.sameSize);
+            EXPECT_EQ(magick.differingPixels, 0u) << "largest difference " << magick.largestChannelDifference;
+            ++compared;
+            if (row.alsoStb && typeId != 0) {
+                const PictureDifference stb = comparePictures(ours, stbDecode(bytes), 0, true);
+                EXPECT_TRUE(stb.sameSize);
+                EXPECT_EQ(stb.differingPixels, 0u);
+                ++compared;
+            }
+        }
+    }
+    std::printf("JPEG 2000 family: %d comparisons with ImageMagick and stb_image\n", compared);
+}
+
+TEST(PixImageJasFiles, FourComponentsAreShownOneAtATimeAsGrey)
+{
+    const std::wstring name = L"jp2\\rgba8-lossless.jp2";
+    const ReferencePicture reference = fixtureReference(name);
+    for (int component = 0; component < 4; ++component) {
+        SCOPED_TRACE(component);
+        PixImage image;
+        image.Info().frameIndex = component;
+        ASSERT_TRUE(decodeBytes(image, readFixture(name), 11)) << image.LastError();
+        EXPECT_EQ(image.Info().frameCount, 4);
+        EXPECT_EQ(image.BitCount(), 8u);
+        const ReferencePicture ours = pictureOf(image);
+        ReferencePicture channel = reference;
+        for (size_t i = 0; i < channel.rgba.size(); i += 4) {
+            const uint8_t value = reference.rgba[i + static_cast<size_t>(component)];
+            channel.rgba[i] = channel.rgba[i + 1] = channel.rgba[i + 2] = value;
+            channel.rgba[i + 3] = 255;
+        }
+        const PictureDifference difference = comparePictures(ours, channel, 0, true);
+        EXPECT_TRUE(difference.sameSize);
+        EXPECT_EQ(difference.differingPixels, 0u);
+    }
+    PixImage beyond;
+    beyond.Info().frameIndex = 4;
+    EXPECT_FALSE(decodeBytes(beyond, readFixture(name), 11));
+    EXPECT_STREQ(beyond.LastError(), "wrong frame!");
+    EXPECT_EQ(beyond.Info().frameCount, 4);
+}
+
+TEST(PixImageJasFiles, HeaderOnlyReadsGiveSizeTypeAndTheirMessage)
+{
+    const std::vector<FixtureRow> rows = {{L"jp2\\rgb8-lossless.jp2", 11, 0, 0, false},
+                                          {L"jp2\\rgb8-lossless.j2k", 12, 0, 0, false},
+                                          {L"pgx\\grey16.pgx", 13, 0, 0, false},
+                                          {L"pnm\\p6.ppm", 14, 0, 0, false},
+                                          {L"sun\\rgb.ras", 15, 0, 0, false}};
+    for (const FixtureRow& row : rows) {
+        SCOPED_TRACE(narrow(row.name));
+        PixImage image;
+        image.Info().escapeCode = -1;
+        ASSERT_TRUE(decodeBytes(image, readFixture(row.name), row.typeId));
+        EXPECT_EQ(image.TypeId(), row.typeId);
+        EXPECT_EQ(image.Width(), 227);
+        EXPECT_EQ(image.Height(), 149);
+        EXPECT_STREQ(image.LastError(), "output dimensions returned");
+        EXPECT_FALSE(image.HasDib());
+    }
+    // A format of the family's wider world that this decoder does not read.
+    PixImage bmp;
+    bmp.Info().escapeCode = -1;
+    EXPECT_FALSE(decodeBytes(bmp, "BM" + std::string(60, '\0'), 11));
+    EXPECT_EQ(bmp.TypeId(), 0u);
+}
+
+TEST(PixImageJasFiles, MutatedFilesDecodeOrFailWithAMessage)
+{
+    struct Seeded {
+        const wchar_t* name;
+        uint32_t typeId;
+        int rounds;
+    };
+    const std::vector<Seeded> files = {{L"jp2\\rgba8-lossless.jp2", 11, 300}, {L"jp2\\rgb8-lossy.jp2", 11, 150},
+                                       {L"jp2\\grey8-lossy.j2k", 12, 300},    {L"pgx\\grey8.pgx", 13, 300},
+                                       {L"pnm\\p3.ppm", 14, 100},            {L"pnm\\p1.pbm", 14, 100},
+                                       {L"sun\\palette.ras", 15, 300}};
+    uint32_t seed = 11001;
+    for (const Seeded& file : files) {
+        SCOPED_TRACE(narrow(file.name));
+        const MutationOutcome outcome = runMutations(readFixture(file.name), file.typeId, seed++, file.rounds);
+        EXPECT_EQ(outcome.unexplained, 0);
+        std::printf("%s mutation run: %d decoded, %d refused with a message\n", narrow(file.name).c_str(),
+                    outcome.decoded, outcome.refused);
+    }
+}
+
+}  // namespace

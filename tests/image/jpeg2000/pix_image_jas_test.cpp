@@ -1,0 +1,176 @@
+// The JPEG 2000 family on hand-built files: the layouts ImageMagick does not
+// write (1-bit PGX, signed and little-endian PGX, 1-bit and run-length Sun
+// raster, PNM with comments and small maximum values), and broken files of
+// every member.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "support/decoder_fixtures.h"
+#include "support/pixel_grid.h"
+
+namespace {
+
+using namespace image_test;
+
+constexpr uint32_t kJp2 = 11;
+constexpr uint32_t kCodeStream = 12;
+constexpr uint32_t kPgx = 13;
+constexpr uint32_t kPnm = 14;
+constexpr uint32_t kSun = 15;
+
+std::string be32(uint32_t value)
+{
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                       static_cast<char>(value)};
+}
+
+std::string sunHeader(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, uint32_t mapType = 0,
+                      uint32_t mapLength = 0)
+{
+    return be32(0x59A66A95) + be32(width) + be32(height) + be32(depth) + be32(0) + be32(type) + be32(mapType) +
+           be32(mapLength);
+}
+
+TEST(PixImageJas, OneBitPgxIsAOneBitGreyPicture)
+{
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, std::string("PG ML + 1 3 1\n\x00\x01\x00", 17), kPgx)) << image.LastError();
+    EXPECT_EQ(image.BitCount(), 1u);
+    EXPECT_EQ(image.TypeId(), kPgx);
+    EXPECT_EQ(readGrid(image), (PixelGrid{{0, 1, 0}}));
+    EXPECT_EQ(pictureOf(image).rgba[4], 255);
+}
+
+TEST(PixImageJas, PgxByteOrderAndSign)
+{
+    struct Row {
+        std::string file;
+        PixelGrid grid;
+    };
+    const std::vector<Row> rows = {
+        // 16-bit big-endian: 0x1234 >> 8.
+        {std::string("PG ML + 16 2 1\n\x12\x34\xFF\x00", 19), {{0x12, 0xFF}}},
+        {std::string("PG LM + 16 2 1\n\x34\x12\x00\xFF", 19), {{0x12, 0xFF}}},
+        // Signed 8-bit: -128 is black, 0 mid-grey, 127 white.
+        {std::string("PG ML - 8 3 1\n\x80\x00\x7F", 17), {{0, 128, 255}}},
+        // No sign at all reads as unsigned.
+        {std::string("PG ML 8 2 1\n\x05\x06", 14), {{5, 6}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.substr(0, 10));
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, row.file, kPgx)) << image.LastError();
+        EXPECT_EQ(readGrid(image), row.grid);
+    }
+}
+
+TEST(PixImageJas, SunRasterOneBitAndRunLength)
+{
+    // 1 bit: set bits are black; rows padded to 16 bits.
+    PixImage bits;
+    ASSERT_TRUE(decodeBytes(bits, sunHeader(3, 2, 1, 1) + std::string("\xA0\x00\x40\x00", 4), kSun))
+        << bits.LastError();
+    EXPECT_EQ(bits.BitCount(), 1u);
+    EXPECT_EQ(readGrid(bits), (PixelGrid{{0, 1, 0}, {1, 0, 1}}));
+
+    // Byte-encoded 8-bit grey: a run of five 7s, an escaped 0x80, literals 9 and 0.
+    PixImage runs;
+    const std::string data = std::string("\x80\x04\x07\x80\x00\x09\x00", 7);
+    ASSERT_TRUE(decodeBytes(runs, sunHeader(4, 2, 8, 2) + data, kSun)) << runs.LastError();
+    EXPECT_EQ(readGrid(runs), (PixelGrid{{7, 7, 7, 7}, {7, 0x80, 9, 0}}));
+}
+
+TEST(PixImageJas, PnmHeadersWithCommentsAndSmallMaximumValues)
+{
+    PixImage grey;
+    ASSERT_TRUE(decodeBytes(grey, "P2 # a comment\n# another\n3 1 15\n0 7 15\n", kPnm)) << grey.LastError();
+    // Fifteen levels need four bits: a 4-bit grey picture.
+    EXPECT_EQ(grey.BitCount(), 4u);
+    EXPECT_EQ(readGrid(grey), (PixelGrid{{0, 7, 15}}));
+    EXPECT_EQ(pictureOf(grey).rgba[8], 255);
+
+    PixImage bits;
+    ASSERT_TRUE(decodeBytes(bits, "P1\n4 1\n1001", kPnm)) << bits.LastError();
+    EXPECT_EQ(readGrid(bits), (PixelGrid{{0, 1, 1, 0}}));
+}
+
+TEST(PixImageJas, BrokenFilesFailWithTheirMessage)
+{
+    const std::string j2k = readFixture(L"jp2\\rgb8-lossless.j2k");
+    const std::string jp2 = readFixture(L"jp2\\rgb8-lossless.jp2");
+    ASSERT_GT(j2k.size(), 1000u);
+    std::string hugeSiz = j2k;
+    hugeSiz.replace(8, 8, be32(0x7FFFFFF0) + be32(0x7FFFFFF0));
+    std::string zeroSiz = j2k;
+    zeroSiz.replace(8, 4, be32(0));
+
+    constexpr char kCannotLoad[] = "error: cannot load image data";
+    struct Broken {
+        std::string name;
+        std::string bytes;
+        uint32_t typeId;
+        const char* message;
+    };
+    std::vector<Broken> rows = {
+        {"empty", "", kJp2, "error: unknowm format"},
+        {"not of the family", "GIF89a", kJp2, "error: unknowm format"},
+        {"JP2 signature only", jp2.substr(0, 12), kJp2, kCannotLoad},
+        {"JP2 cut in its header boxes", jp2.substr(0, 60), kJp2, kCannotLoad},
+        {"code stream of SOC and SIZ marker only", j2k.substr(0, 4), kCodeStream, kCannotLoad},
+        {"code stream claiming 2^31 x 2^31", hugeSiz, kCodeStream, kCannotLoad},
+        {"code stream of zero width", zeroSiz, kCodeStream, kCannotLoad},
+        {"PNM without a size", "P6\n", kPnm, kCannotLoad},
+        {"PNM maximum 0", "P5 2 2 0\n\x01\x02\x03\x04", kPnm, kCannotLoad},
+        {"PNM maximum 65536", "P5 2 2 65536\n\x01\x02\x03\x04", kPnm, kCannotLoad},
+        {"PNM of zero width", "P5 0 2 255\n\x01\x02", kPnm, kCannotLoad},
+        {"binary PNM cut", "P6 4 4 255\n" + std::string(40, 'x'), kPnm, kCannotLoad},
+        {"text PNM cut", "P3 2 1 255\n1 2 3 4 5", kPnm, kCannotLoad},
+        {"text PNM with a word", "P2 2 1 255\n1 two", kPnm, kCannotLoad},
+        {"PNM 2^31 x 2^31", "P5 2147483647 2147483647 255\n\x01", kPnm, kCannotLoad},
+        {"PGX with an unknown byte order", "PG XY + 8 2 1\n\x01\x02", kPgx, kCannotLoad},
+        {"PGX of precision 0", "PG ML + 0 2 1\n\x01\x02", kPgx, kCannotLoad},
+        {"PGX of precision 17", "PG ML + 17 2 1\n\x01\x02\x03\x04\x05\x06", kPgx, kCannotLoad},
+        {"PGX cut", "PG ML + 8 4 4\n\x01\x02", kPgx, kCannotLoad},
+        {"Sun raster of depth 4", sunHeader(2, 2, 4, 1) + "abcd", kSun, kCannotLoad},
+        {"Sun raster of type 5", sunHeader(2, 2, 8, 5) + "abcd", kSun, kCannotLoad},
+        {"Sun raster header cut", sunHeader(2, 2, 8, 1).substr(0, 20), kSun, kCannotLoad},
+        {"Sun raster colour map past the end", sunHeader(2, 2, 8, 1, 1, 768) + "abcd", kSun, kCannotLoad},
+        {"Sun raster pixels cut", sunHeader(4, 4, 24, 1) + "abcd", kSun, kCannotLoad},
+        {"Sun raster runs ending early", sunHeader(4, 4, 8, 2) + std::string("\x80\x03\x01", 3), kSun,
+         kCannotLoad},
+        {"Sun raster 2^31 x 2^31", sunHeader(0x7FFFFFFF, 0x7FFFFFFF, 8, 2) + "\x80\xFF\x01", kSun, kCannotLoad},
+    };
+    // A code stream cut inside its tile data, at several places.
+    for (size_t percent : {30u, 60u, 90u, 99u}) {
+        rows.push_back({"code stream cut at " + std::to_string(percent) + "%", j2k.substr(0, j2k.size() * percent / 100),
+                        kCodeStream, kCannotLoad});
+        rows.push_back(
+            {"JP2 cut at " + std::to_string(percent) + "%", jp2.substr(0, jp2.size() * percent / 100), kJp2, kCannotLoad});
+    }
+    for (const Broken& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, row.bytes, row.typeId));
+        EXPECT_STREQ(image.LastError(), row.message);
+        EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(PixImageJas, PicturesPastTheMemoryLimitAreRefusedBeforeAnyAllocation)
+{
+    // 12000 x 12000 colour pixels would be 432 MB as a bitmap.
+    for (const std::string& header : {std::string("P6 12000 12000 255\n"), std::string("PG ML + 8 20000 20000\n")}) {
+        SCOPED_TRACE(header);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, header + std::string(4096, '\x10'), 0));
+        EXPECT_FALSE(image.HasDib());
+    }
+    PixImage pnm;
+    EXPECT_FALSE(decodeBytes(pnm, "P6 12000 12000 255\n" + std::string(4096, '\x10'), kPnm));
+    EXPECT_STREQ(pnm.LastError(), "error: cannot load image data");
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// WMF and EMF: metafiles recorded here with GDI's own calls (shapes, text, a
+// bitmap), decoded through PixImage and compared with GDI's own playback into
+// a DIB in the same test; the size rules, broken files and mutation runs.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/metafile/pix_image_wmf.h"
+#include "support/decoder_fixtures.h"
+#include "support/memory_canvas.h"
+#include "utility/scoped_resource.h"
+
+namespace {
+
+using namespace image_test;
+
+constexpr uint32_t kWmf = 10;
+
+// Shapes, text and a small bitmap, drawn into whatever device records them.
+void drawScene(HDC dc)
+{
+    utility::ScopedGdiObject red(CreateSolidBrush(RGB(220, 30, 40)));
+    utility::ScopedGdiObject blue(CreateSolidBrush(RGB(20, 60, 200)));
+    utility::ScopedGdiObject pen(CreatePen(PS_SOLID, 3, RGB(0, 128, 0)));
+    HGDIOBJ oldBrush = SelectObject(dc, red.get());
+    HGDIOBJ oldPen = SelectObject(dc, pen.get());
+    Rectangle(dc, 10, 10, 120, 70);
+    SelectObject(dc, blue.get());
+    Ellipse(dc, 90, 40, 190, 110);
+    MoveToEx(dc, 0, 119, nullptr);
+    LineTo(dc, 199, 0);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(10, 10, 10));
+    TextOutW(dc, 20, 80, L"Vantor", 6);
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biSizeImage = 64;
+    uint32_t pixels[16];
+    for (int i = 0; i < 16; ++i) {
+        pixels[i] = (i % 2 == 0) ? 0x00FFD700 : 0x00008080;
+    }
+    StretchDIBits(dc, 150, 5, 40, 30, 0, 0, 4, 4, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+}
+
+std::string recordEnhanced()
+{
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    drawScene(recorder);
+    HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+    const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
+    std::string bytes(size, '\0');
+    GetEnhMetaFileBits(metafile, size, reinterpret_cast<BYTE*>(&bytes[0]));
+    DeleteEnhMetaFile(metafile);
+    return bytes;
+}
+
+std::string recordWindows()
+{
+    HDC recorder = CreateMetaFileW(nullptr);
+    SetWindowOrgEx(recorder, 0, 0, nullptr);
+    SetWindowExtEx(recorder, 200, 120, nullptr);
+    drawScene(recorder);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+    std::string bytes(size, '\0');
+    GetMetaFileBitsEx(metafile, size, &bytes[0]);
+    DeleteMetaFile(metafile);
+    return bytes;
+}
+
+std::string placeableHeader(int16_t left, int16_t top, int16_t right, int16_t bottom, uint16_t unitsPerInch,
+                            int checksumChange = 0)
+{
+    std::string header = le32(0x9AC6CDD7) + le16(0) + le16(static_cast<uint16_t>(left)) +
+                         le16(static_cast<uint16_t>(top)) + le16(static_cast<uint16_t>(right)) +
+                         le16(static_cast<uint16_t>(bottom)) + le16(unitsPerInch) + le32(0);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < header.size(); i += 2) {
+        sum ^= static_cast<uint16_t>(static_cast<uint8_t>(header[i]) | (static_cast<uint8_t>(header[i + 1]) << 8));
+    }
+    return header + le16(static_cast<uint16_t>(sum + checksumChange));
+}
+
+uint32_t windowColour()
+{
+    const COLORREF c = GetSysColor(COLOR_WINDOW);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// GDI's own playback of the metafile into a 32-bit DIB of the same size on
+// the window background, compared pixel by pixel with the decoded picture.
+size_t pixelsDifferingFromGdi(const PixImage& image, HENHMETAFILE metafile)
+{
+    MemoryCanvas canvas(image.Width(), image.Height(), windowColour());
+    EXPECT_TRUE(canvas.ready());
+    const RECT area{0, 0, image.Width(), image.Height()};
+    PlayEnhMetaFile(canvas.dc(), metafile, &area);
+    const ReferencePicture ours = pictureOf(image);
+    size_t differing = 0;
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const uint8_t* p = &ours.rgba[(static_cast<size_t>(y) * image.Width() + x) * 4];
+            const uint32_t colour = (p[0] << 16) | (p[1] << 8) | p[2];
+            differing += colour != canvas.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+int screenDpi(int index)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, index);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+TEST(PixImageWmf, EnhancedMetafileMatchesGdisPlayback)
+{
+    const std::string bytes = recordEnhanced();
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, bytes, kWmf)) << image.LastError();
+    ENHMETAHEADER header{};
+    HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()),
+                                               reinterpret_cast<const BYTE*>(bytes.data()));
+    ASSERT_NE(metafile, nullptr);
+    GetEnhMetaFileHeader(metafile, sizeof(header), &header);
+    EXPECT_EQ(image.Width(), header.rclBounds.right - header.rclBounds.left);
+    EXPECT_EQ(image.Height(), header.rclBounds.bottom - header.rclBounds.top);
+    EXPECT_EQ(image.TypeId(), kWmf);
+    EXPECT_EQ(image.BitCount(), 24u);
+    EXPECT_EQ(pixelsDifferingFromGdi(image, metafile), 0u);
+    DeleteEnhMetaFile(metafile);
+    std::printf("EMF: %dx%d picture compared with GDI's playback\n", image.Width(), image.Height());
+}
+
+TEST(PixImageWmf, PlaceableMetafileMatchesGdisPlaybackAtTheHeadersSize)
+{
+    const std::string wmf = recordWindows();
+    const std::string file = placeableHeader(0, 0, 400, 240, 720) + wmf;
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, file, kWmf)) << image.LastError();
+    EXPECT_EQ(image.Width(), (400 * screenDpi(LOGPIXELSX) + 360) / 720);
+    EXPECT_EQ(image.Height(), (240 * screenDpi(LOGPIXELSY) + 360) / 720);
+
+    HDC screen = GetDC(nullptr);
+    METAFILEPICT picture{MM_ANISOTROPIC, 10000, 10000, nullptr};
+    HENHMETAFILE metafile = SetWinMetaFileBits(static_cast<UINT>(wmf.size()),
+                                               reinterpret_cast<const BYTE*>(wmf.data()), screen, &picture);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_EQ(pixelsDifferingFromGdi(image, metafile), 0u);
+    DeleteEnhMetaFile(metafile);
+    // Something was drawn: the picture is not all background.
+    const ReferencePicture ours = pictureOf(image);
+    size_t painted = 0;
+    for (size_t i = 0; i < ours.rgba.size(); i += 4) {
+        painted += static_cast<uint32_t>((ours.rgba[i] << 16) | (ours.rgba[i + 1] << 8) | ours.rgba[i + 2]) != windowColour() ? 1 : 0;
+    }
+    EXPECT_GT(painted, ours.rgba.size() / 4 / 10);
+}
+
+TEST(PixImageWmf, UnpaintedPartsKeepTheWindowBackground)
+{
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    utility::ScopedGdiObject brush(CreateSolidBrush(RGB(0, 0, 255)));
+    RECT left{0, 0, 20, 40};
+    FillRect(recorder, &left, static_cast<HBRUSH>(brush.get()));
+    MoveToEx(recorder, 79, 39, nullptr);
+    LineTo(recorder, 80, 40);
+    HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+    const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
+    std::string bytes(size, '\0');
+    GetEnhMetaFileBits(metafile, size, reinterpret_cast<BYTE*>(&bytes[0]));
+    DeleteEnhMetaFile(metafile);
+
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, bytes, kWmf)) << image.LastError();
+    ASSERT_GE(image.Width(), 60);
+    const ReferencePicture ours = pictureOf(image);
+    const uint8_t* farPixel = &ours.rgba[(static_cast<size_t>(image.Height() / 2) * image.Width() + 50) * 4];
+    EXPECT_EQ(static_cast<uint32_t>((farPixel[0] << 16) | (farPixel[1] << 8) | farPixel[2]), windowColour());
+    const uint8_t* nearPixel = &ours.rgba[(static_cast<size_t>(image.Height() / 2) * image.Width() + 5) * 4];
+    EXPECT_EQ(static_cast<uint32_t>((nearPixel[0] << 16) | (nearPixel[1] << 8) | nearPixel[2]), 0x0000FFu);
+}
+
+TEST(PixImageWmf, HeaderOnlyReadGivesTheSizeBeforeTheClamp)
+{
+    const std::string file = placeableHeader(0, 0, 30000, 7500, 360) + recordWindows();
+    PixImage image;
+    image.Info().escapeCode = -1;
+    ASSERT_TRUE(decodeBytes(image, file, kWmf));
+    EXPECT_EQ(image.Width(), (30000 * screenDpi(LOGPIXELSX) + 180) / 360);
+    EXPECT_EQ(image.TypeId(), kWmf);
+    EXPECT_STREQ(image.LastError(), "output dimensions returned");
+    EXPECT_FALSE(image.HasDib());
+}
+
+TEST(PixImageWmf, LargeMetafilesAreClampedTo4000Pixels)
+{
+    struct Row {
+        int32_t width, height, clampedWidth, clampedHeight;
+    };
+    const std::vector<Row> rows = {
+        {8000, 2000, 4000, 1000}, {3000, 6000, 2000, 4000}, {4000, 4000, 4000, 4000}, {9000, 9000, 4000, 4000},
+        {100, 50, 100, 50}};
+    for (const Row& row : rows) {
+        int32_t width = row.width;
+        int32_t height = row.height;
+        PixImageWMF::ClampSize(width, height);
+        EXPECT_EQ(width, row.clampedWidth);
+        EXPECT_EQ(height, row.clampedHeight);
+    }
+    // 8000 x 2000 pixels at 96 dpi: a real decode comes out 4000 x 1000.
+    const int dpi = screenDpi(LOGPIXELSX);
+    const std::string file = placeableHeader(0, 0, 8000, 2000, static_cast<uint16_t>(dpi)) + recordWindows();
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, file, kWmf)) << image.LastError();
+    EXPECT_EQ(image.Width(), 4000);
+    EXPECT_EQ(image.Height(), 1000 * screenDpi(LOGPIXELSY) / dpi);
+}
+
+TEST(PixImageWmf, PlaceableHeaderChecks)
+{
+    PixImageWMF::PlaceableHeader header{0x9AC6CDD7, 0, 0, 0, 400, 300, 720, 0, 0};
+    uint16_t sum = 0;
+    for (uint16_t word : {uint16_t(0xCDD7), uint16_t(0x9AC6), uint16_t(400), uint16_t(300), uint16_t(720)}) {
+        sum ^= word;
+    }
+    header.checksum = sum;
+    EXPECT_TRUE(PixImageWMF::CheckPlaceableHeader(header));
+    PixImageWMF::PlaceableHeader wrongSum = header;
+    wrongSum.checksum ^= 1;
+    EXPECT_FALSE(PixImageWMF::CheckPlaceableHeader(wrongSum));
+    for (uint16_t units : {0, 2541}) {
+        PixImageWMF::PlaceableHeader wrongUnits = header;
+        wrongUnits.checksum = static_cast<uint16_t>(header.checksum ^ header.unitsPerInch ^ units);
+        wrongUnits.unitsPerInch = units;
+        EXPECT_FALSE(PixImageWMF::CheckPlaceableHeader(wrongUnits));
+    }
+}
+
+TEST(PixImageWmf, BrokenFilesFailWithTheirMessage)
+{
+    const std::string wmf = recordWindows();
+    const std::string emf = recordEnhanced();
+    std::string wmfLyingRecord = wmf;
+    wmfLyingRecord.replace(18, 4, le32(0x00FFFFFF));  // the first record's size in words
+    std::string wmfLyingSize = wmf;
+    wmfLyingSize.replace(6, 4, le32(0x0FFFFFFF));  // the whole metafile's size in words
+    std::string emfLyingRecord = emf;
+    const uint32_t headerBytes = static_cast<uint8_t>(emf[4]) | (static_cast<uint8_t>(emf[5]) << 8);
+    emfLyingRecord.replace(headerBytes + 4, 4, le32(0x7FFFFFF0));
+    std::string emfOddRecord = emf;
+    emfOddRecord.replace(headerBytes + 4, 4, le32(6));
+    std::string emfEmpty = emf;
+    emfEmpty.replace(8, 16, le32(10) + le32(10) + le32(10) + le32(50));  // rclBounds 0 wide
+
+    struct Broken {
+        std::string name;
+        std::string bytes;
+        const char* message;
+    };
+    const std::vector<Broken> rows = {
+        {"empty", "", "corrupted WMF"},
+        {"plain WMF without a placeable header", wmf, "corrupted WMF"},
+        {"placeable header with a wrong checksum", placeableHeader(0, 0, 400, 240, 720, 1) + wmf, "corrupted WMF"},
+        {"placeable header with 0 units per inch", placeableHeader(0, 0, 400, 240, 0) + wmf, "corrupted WMF"},
+        {"placeable header with 2541 units per inch", placeableHeader(0, 0, 400, 240, 2541) + wmf, "corrupted WMF"},
+        {"placeable header only", placeableHeader(0, 0, 400, 240, 720), "corrupted WMF"},
+        {"placeable WMF cut", (placeableHeader(0, 0, 400, 240, 720) + wmf).substr(0, 60), "corrupted WMF"},
+        {"WMF record with a lying size", placeableHeader(0, 0, 400, 240, 720) + wmfLyingRecord, "corrupted WMF"},
+        {"WMF claiming more than the file", placeableHeader(0, 0, 400, 240, 720) + wmfLyingSize, "corrupted WMF"},
+        {"placeable box of zero width", placeableHeader(100, 0, 100, 240, 720) + wmf, "empty WMF"},
+        {"placeable box drawn backwards", placeableHeader(400, 0, 0, 240, 720) + wmf, "empty WMF"},
+        {"EMF cut in its header", emf.substr(0, 50), "corrupted WMF"},
+        {"EMF cut in its records", emf.substr(0, emf.size() - 30), "corrupted WMF"},
+        {"EMF record with a lying size", emfLyingRecord, "corrupted WMF"},
+        {"EMF record size not a multiple of 4", emfOddRecord, "corrupted WMF"},
+        {"EMF bounds of zero width", emfEmpty, "empty WMF"},
+    };
+    for (const Broken& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, row.bytes, kWmf));
+        EXPECT_STREQ(image.LastError(), row.message);
+        EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(PixImageWmf, MutatedFilesDecodeOrFailWithAMessage)
+{
+    const std::string placeable = placeableHeader(0, 0, 200, 120, 96) + recordWindows();
+    uint32_t seed = 10001;
+    for (const std::string& file : {placeable, recordEnhanced()}) {
+        const MutationOutcome outcome = runMutations(file, kWmf, seed++, 300);
+        EXPECT_EQ(outcome.unexplained, 0);
+        std::printf("%s mutation run: %d decoded, %d refused with a message\n", seed == 10002 ? "WMF" : "EMF",
+                    outcome.decoded, outcome.refused);
+    }
+}
+
+}  // namespace

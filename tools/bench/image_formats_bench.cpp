@@ -1,0 +1,328 @@
+// Decoding speed of the JPEG 2000 family, TGA and PNM: the same generated
+// picture decoded through PixImage (format dispatch, decoder, DIB) and
+// through a reference in the same run, alternately: OpenJPEG on its own
+// (opj_decode into its component planes) for JP2, stb_image for TGA (raw and
+// run-length) and binary PNM. Prints the best and median time of each and
+// their ratio.
+//
+// Usage: image_formats_bench.exe [width height rounds]
+#include <windows.h>
+
+#include <openjpeg-2.5/openjpeg.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_TGA
+#define STBI_ONLY_PNM
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/stream/pix_mem_file.h"
+
+namespace {
+
+double nowMs()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Red, green, blue rows top first: smooth gradients with a little noise.
+std::vector<uint8_t> makePicture(int width, int height)
+{
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = static_cast<int>((seed >> 16) & 7) - 3;
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = static_cast<uint8_t>(std::clamp(x * 255 / width + noise, 0, 255));
+            p[1] = static_cast<uint8_t>(std::clamp(y * 255 / height + noise, 0, 255));
+            p[2] = static_cast<uint8_t>(std::clamp(((x / 64 + y / 64) % 2) * 200 + noise, 0, 255));
+        }
+    }
+    return rgb;
+}
+
+// ---- OpenJPEG memory streams ----
+struct MemoryStream {
+    std::string* bytes;
+    size_t position;
+};
+
+OPJ_SIZE_T readMemory(void* out, OPJ_SIZE_T count, void* user)
+{
+    auto* stream = static_cast<MemoryStream*>(user);
+    const size_t left = stream->bytes->size() - stream->position;
+    if (left == 0) {
+        return static_cast<OPJ_SIZE_T>(-1);
+    }
+    const size_t n = std::min(left, static_cast<size_t>(count));
+    std::memcpy(out, stream->bytes->data() + stream->position, n);
+    stream->position += n;
+    return n;
+}
+
+OPJ_SIZE_T writeMemory(void* in, OPJ_SIZE_T count, void* user)
+{
+    auto* stream = static_cast<MemoryStream*>(user);
+    if (stream->bytes->size() < stream->position + count) {
+        stream->bytes->resize(stream->position + count);
+    }
+    std::memcpy(&(*stream->bytes)[stream->position], in, count);
+    stream->position += count;
+    return count;
+}
+
+OPJ_OFF_T skipMemory(OPJ_OFF_T count, void* user)
+{
+    auto* stream = static_cast<MemoryStream*>(user);
+    stream->position += static_cast<size_t>(count);
+    return count;
+}
+
+OPJ_BOOL seekMemory(OPJ_OFF_T offset, void* user)
+{
+    static_cast<MemoryStream*>(user)->position = static_cast<size_t>(offset);
+    return OPJ_TRUE;
+}
+
+opj_stream_t* memoryStream(MemoryStream& memory, bool input)
+{
+    opj_stream_t* stream = opj_stream_create(1 << 16, input ? OPJ_TRUE : OPJ_FALSE);
+    opj_stream_set_user_data(stream, &memory, nullptr);
+    if (input) {
+        opj_stream_set_user_data_length(stream, memory.bytes->size());
+        opj_stream_set_read_function(stream, readMemory);
+    } else {
+        opj_stream_set_write_function(stream, writeMemory);
+    }
+    opj_stream_set_skip_function(stream, skipMemory);
+    opj_stream_set_seek_function(stream, seekMemory);
+    return stream;
+}
+
+// A JP2 file of the picture: lossless (5-3 wavelet) or lossy at 20:1.
+std::string encodeJp2(const std::vector<uint8_t>& rgb, int width, int height, bool lossy)
+{
+    opj_image_cmptparm_t parameters[3] = {};
+    for (auto& component : parameters) {
+        component.dx = component.dy = 1;
+        component.w = static_cast<OPJ_UINT32>(width);
+        component.h = static_cast<OPJ_UINT32>(height);
+        component.prec = 8;
+    }
+    opj_image_t* image = opj_image_create(3, parameters, OPJ_CLRSPC_SRGB);
+    image->x1 = static_cast<OPJ_UINT32>(width);
+    image->y1 = static_cast<OPJ_UINT32>(height);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            image->comps[c].data[i] = rgb[i * 3 + c];
+        }
+    }
+    opj_cparameters_t settings;
+    opj_set_default_encoder_parameters(&settings);
+    settings.tcp_mct = 1;
+    if (lossy) {
+        settings.irreversible = 1;
+        settings.tcp_numlayers = 1;
+        settings.tcp_rates[0] = 20;
+        settings.cp_disto_alloc = 1;
+    }
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_setup_encoder(codec, &settings, image);
+    std::string bytes;
+    MemoryStream memory{&bytes, 0};
+    opj_stream_t* stream = memoryStream(memory, false);
+    const bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                    opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    return ok ? bytes : std::string();
+}
+
+bool decodeOpenJpegDirect(std::string& file)
+{
+    MemoryStream memory{&file, 0};
+    opj_stream_t* stream = memoryStream(memory, true);
+    opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_setup_decoder(codec, &parameters);
+    opj_image_t* image = nullptr;
+    const bool ok = opj_read_header(stream, codec, &image) && opj_decode(codec, stream, image) &&
+                    opj_end_decompress(codec, stream);
+    opj_image_destroy(image);
+    opj_destroy_codec(codec);
+    opj_stream_destroy(stream);
+    return ok;
+}
+
+// ---- TGA and PNM files ----
+std::string tgaFile(const std::vector<uint8_t>& rgb, int width, int height, bool runLength)
+{
+    std::string file(18, '\0');
+    file[2] = static_cast<char>(runLength ? 10 : 2);
+    file[12] = static_cast<char>(width & 0xFF);
+    file[13] = static_cast<char>(width >> 8);
+    file[14] = static_cast<char>(height & 0xFF);
+    file[15] = static_cast<char>(height >> 8);
+    file[16] = 24;
+    file[17] = 0x20;  // top row first
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = &rgb[static_cast<size_t>(y) * width * 3];
+        auto bgr = [&](int x) { return std::string{char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])}; };
+        if (!runLength) {
+            for (int x = 0; x < width; ++x) {
+                file += bgr(x);
+            }
+            continue;
+        }
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 128 && bgr(x + run) == bgr(x)) {
+                ++run;
+            }
+            if (run > 1) {
+                file += static_cast<char>(0x80 | (run - 1));
+                file += bgr(x);
+                x += run;
+                continue;
+            }
+            int raw = 1;
+            while (x + raw < width && raw < 128 && bgr(x + raw) != bgr(x + raw - 1)) {
+                ++raw;
+            }
+            file += static_cast<char>(raw - 1);
+            for (int k = 0; k < raw; ++k) {
+                file += bgr(x + k);
+            }
+            x += raw;
+        }
+    }
+    return file;
+}
+
+std::string ppmFile(const std::vector<uint8_t>& rgb, int width, int height)
+{
+    return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
+           std::string(reinterpret_cast<const char*>(rgb.data()), rgb.size());
+}
+
+bool decodeOurs(const std::string& file, uint32_t typeId)
+{
+    PixMemFile stream;
+    stream.OpenBuffer();
+    stream.WriteBlock(file.data(), 1, file.size());
+    stream.SeekTo(0, PixFile::kFromStart);
+    PixImage image(0);
+    if (!image.Decode(&stream, typeId)) {
+        std::printf("PixImage decode failed: %s\n", image.LastError());
+        return false;
+    }
+    return true;
+}
+
+bool decodeStb(const std::string& file)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()),
+                                            static_cast<int>(file.size()), &width, &height, &channels, 3);
+    stbi_image_free(pixels);
+    return pixels != nullptr;
+}
+
+struct Figures {
+    double best = 1e30;
+    double median = 0;
+};
+
+Figures summarise(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.front(), times[times.size() / 2]};
+}
+
+// Alternates the two decoders `rounds` times after one warm-up each.
+bool compare(const char* name, const char* referenceName, int rounds, const std::function<bool()>& ours,
+             const std::function<bool()>& reference)
+{
+    if (!ours() || !reference()) {
+        std::printf("%s: a decoder failed\n", name);
+        return false;
+    }
+    std::vector<double> ourTimes;
+    std::vector<double> referenceTimes;
+    for (int i = 0; i < rounds; ++i) {
+        double start = nowMs();
+        ours();
+        ourTimes.push_back(nowMs() - start);
+        start = nowMs();
+        reference();
+        referenceTimes.push_back(nowMs() - start);
+    }
+    const Figures a = summarise(ourTimes);
+    const Figures b = summarise(referenceTimes);
+    std::printf("%-22s PixImage best %8.2f ms median %8.2f ms | %-14s best %8.2f ms median %8.2f ms | ratio %.2fx "
+                "(median %.2fx)\n",
+                name, a.best, a.median, referenceName, b.best, b.median, a.best / b.best, a.median / b.median);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int width = argc > 2 ? std::atoi(argv[1]) : 2048;
+    const int height = argc > 2 ? std::atoi(argv[2]) : 1536;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || rounds <= 0) {
+        std::printf("usage: image_formats_bench.exe [width height rounds]\n");
+        return 2;
+    }
+    const std::vector<uint8_t> rgb = makePicture(width, height);
+    std::printf("picture %d x %d RGB, %d rounds each, decoders alternating\n", width, height, rounds);
+
+    bool ok = true;
+    for (bool lossy : {false, true}) {
+        std::string jp2 = encodeJp2(rgb, width, height, lossy);
+        if (jp2.empty()) {
+            std::printf("OpenJPEG could not encode the picture\n");
+            return 1;
+        }
+        const std::string name = std::string("JP2 ") + (lossy ? "lossy" : "lossless") + " (" +
+                                 std::to_string(jp2.size() / 1024) + " KB)";
+        ok = compare(name.c_str(), "OpenJPEG", rounds, [&] { return decodeOurs(jp2, 11); },
+                     [&] { return decodeOpenJpegDirect(jp2); }) && ok;
+    }
+    const std::string tga = tgaFile(rgb, width, height, false);
+    const std::string tgaRle = tgaFile(rgb, width, height, true);
+    const std::string ppm = ppmFile(rgb, width, height);
+    ok = compare("TGA raw", "stb_image", rounds, [&] { return decodeOurs(tga, 7); }, [&] { return decodeStb(tga); }) &&
+         ok;
+    ok = compare("TGA run-length", "stb_image", rounds, [&] { return decodeOurs(tgaRle, 7); },
+                 [&] { return decodeStb(tgaRle); }) &&
+         ok;
+    ok = compare("PNM P6", "stb_image", rounds, [&] { return decodeOurs(ppm, 14); }, [&] { return decodeStb(ppm); }) &&
+         ok;
+    return ok ? 0 : 1;
+}
