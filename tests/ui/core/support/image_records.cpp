@@ -1,5 +1,9 @@
 #include "tests/ui/core/support/image_records.h"
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 #include <cstring>
 
 #include "ui/core/render/ui_render.h"
@@ -28,6 +32,16 @@ SkinUI::RgbaImage RgbaFromArgb(int width, int height, const std::vector<DWORD>& 
 OwnedImageRecord MakeImageRecord(int width, int height, const std::vector<DWORD>& argb, DWORD maskColor)
 {
     return OwnedImageRecord(SkinUI::CreateImageRecord(RgbaFromArgb(width, height, argb), maskColor));
+}
+
+std::vector<BYTE> EncodePng(int width, int height, const std::vector<DWORD>& argb)
+{
+    const SkinUI::RgbaImage image = RgbaFromArgb(width, height, argb);
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(image.pixels.data(), width * 4, width, height, 4, &length);
+    std::vector<BYTE> bytes(png, png + (png != nullptr ? length : 0));
+    STBIW_FREE(png);
+    return bytes;
 }
 
 DWORD RecordPixel(const SkinUI::UIImageRecord& record, int x, int y)

@@ -21,6 +21,9 @@ SkinUI::RgbaImage RgbaFromArgb(int width, int height, const std::vector<DWORD>& 
 // An image record made by the render engine from straight ARGB pixels.
 OwnedImageRecord MakeImageRecord(int width, int height, const std::vector<DWORD>& argb, DWORD maskColor = 0);
 
+// Straight ARGB pixels encoded as a PNG file (by stb_image_write).
+std::vector<BYTE> EncodePng(int width, int height, const std::vector<DWORD>& argb);
+
 // The record's DIB pixels (premultiplied 0xAARRGGBB), rows top first.
 DWORD RecordPixel(const SkinUI::UIImageRecord& record, int x, int y);
 
