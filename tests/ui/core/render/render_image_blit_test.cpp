@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tests/ui/core/support/blend_path.h"
@@ -197,6 +199,49 @@ TEST_P(RenderImageBlit, WithoutABitmapOrDcNothingIsDrawn)
     EXPECT_FALSE(CUIRender::BlitImage(nullptr, image->bitmap, RECT{0, 0, 2, 2}, RECT{0, 0, 2, 2},
                                       RECT{0, 0, 1, 1}, kNoCorners, false, 255, false, false, false));
     EXPECT_EQ(target.CountRgb(RECT{0, 0, 2, 2}, kBlue & 0xFFFFFF), 4);
+}
+
+// A rounded button skin stretched by its nine-grid over a gradient, with a
+// tiled stripe below it. Set VANTOR_SHOTS_DIR to keep the picture.
+TEST_P(RenderImageBlit, PaintsARoundedButtonSkinOverAGradient)
+{
+    std::vector<DWORD> skin;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const bool rim = x < 2 || y < 2 || x > 21 || y > 21;
+            skin.push_back(rim ? 0xFF9CC8FF : 0xFF2B7BE4);
+        }
+    }
+    SkinUI::RgbaImage rgba = testing_support::RgbaFromArgb(24, 24, skin);
+    CUIRender::RoundImageCorners(rgba.pixels.data(), 24, 24, 6, 1);
+    OwnedImageRecord button(SkinUI::CreateImageRecord(rgba, 0));
+    OwnedImageRecord stripe = MakeImageRecord(4, 1, {0xFFE4A02B, 0xFFE4A02B, 0x00000000, 0x00000000});
+    ASSERT_TRUE(button && stripe);
+
+    OffscreenDib dib(200, 100, kBlue);
+    CUIRender::FillGradient(dib.dc(), RECT{0, 0, 200, 100}, 0xFF20203A, 0xFF505070, true, 32);
+    const RECT full = {0, 0, 200, 100};
+    ASSERT_TRUE(CUIRender::BlitImage(dib.dc(), button->bitmap, RECT{20, 15, 180, 65}, full, RECT{0, 0, 24, 24},
+                                     RECT{8, 8, 8, 8}, button->hasAlpha, 255, false, false, false));
+    ASSERT_TRUE(CUIRender::BlitImage(dib.dc(), stripe->bitmap, RECT{20, 75, 180, 85}, full, RECT{0, 0, 4, 1},
+                                     kNoCorners, stripe->hasAlpha, 200, false, true, false));
+    if (const char* folder = std::getenv("VANTOR_SHOTS_DIR")) {
+        const std::string name = GetParam() == BlendPath::Fallback ? "\\render_image_button_fallback.bmp"
+                                                                   : "\\render_image_button_msimg32.bmp";
+        const std::string path = folder + name;
+        EXPECT_TRUE(dib.SaveBmp(std::wstring(path.begin(), path.end())));
+    }
+    // The cut corner shows the gradient; the rim and the face keep their colours.
+    const DWORD background = dib.Rgb(10, 15);
+    EXPECT_EQ(dib.Rgb(20, 15), background);
+    EXPECT_EQ(dib.Rgb(100, 15), 0x9CC8FFu);
+    EXPECT_EQ(dib.Rgb(100, 40), 0x2B7BE4u);
+    EXPECT_EQ(dib.Rgb(179, 40), 0x9CC8FFu);
+    // The stripe: two faded orange columns, then two of background, repeated.
+    EXPECT_NE(dib.Rgb(20, 80), dib.Rgb(10, 80));
+    EXPECT_EQ(dib.Rgb(20, 80), dib.Rgb(24, 80));
+    EXPECT_EQ(dib.Rgb(22, 80), dib.Rgb(10, 80));
+    EXPECT_EQ(dib.Rgb(178, 80), dib.Rgb(22, 80));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, RenderImageBlit,
