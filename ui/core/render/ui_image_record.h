@@ -12,7 +12,7 @@ namespace SkinUI {
 struct UIImageRecord {
     HBITMAP bitmap = nullptr;
     BYTE* pixels = nullptr;          // the DIB's own pixels
-    BYTE* keptPixels = nullptr;      // a copy for colour adjustment, or null
+    BYTE* keptPixels = nullptr;      // a copy for colour adjustment (new[]), or null
     int width = 0;
     int height = 0;
     bool hasAlpha = false;           // some pixel is not fully opaque, or was masked

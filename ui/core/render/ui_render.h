@@ -4,7 +4,9 @@
 
 namespace SkinUI {
 
+class CUIManager;
 struct UIImageRecord;
+struct UIImageDrawRecord;
 
 // Static drawing operations on a GDI device context. Colours are ARGB (alpha
 // in bits 24-31, red 16-23, green 8-15, blue 0-7); an alpha of 0 means no
@@ -48,6 +50,33 @@ public:
     static bool AlphaBlendFallback(HDC destination, int destinationX, int destinationY, int destinationWidth,
                                    int destinationHeight, HDC source, int sourceX, int sourceY, int sourceWidth,
                                    int sourceHeight, BLENDFUNCTION blend);
+
+    // Decodes a skin image (by name, or by resource name and type; type
+    // "*COLOR*" makes a 1 x 1 image of the ARGB colour in the name) into a
+    // premultiplied top-down DIB, display-scaled unless `noScale`, with
+    // rounded corners when `cornerRadius` is not 0. Null on any failure.
+    static UIImageRecord* LoadImageRecord(const wchar_t* name, const wchar_t* resourceType, DWORD maskColor,
+                                          bool noScale, int cornerRadius);
+    // Deletes the bitmap and the kept copy and, with `deleteRecord`, the record.
+    static void FreeImageRecord(UIImageRecord* record, bool deleteRecord);
+    // Fades the alpha of RGBA pixels outside four corner circles of `radius`
+    // over `edgeWidth` pixels.
+    static void RoundImageCorners(BYTE* rgba, int width, int height, int radius, int edgeWidth);
+
+    // Parses (once) the image attribute string of `record`, loads its image
+    // through the manager and draws it into `item` when a DC is given.
+    static bool PaintImageSpec(HDC dc, CUIManager* manager, const RECT& item, const RECT& dirty,
+                               UIImageDrawRecord& record);
+    // The same for a strip of four equal frames side by side; draws frame
+    // `frameIndex` (0-3).
+    static bool PaintImageStripFrame(HDC dc, CUIManager* manager, const RECT& item, const RECT& dirty,
+                                     UIImageDrawRecord& record, int frameIndex);
+    // Nine-grid drawing of `source` of the bitmap into `destination`: corners
+    // unscaled, edges stretched along their length, the centre stretched or
+    // tiled (or left out with `hole`). Blended, with `fade` as constant alpha,
+    // when the image has alpha or fade is below 255.
+    static bool BlitImage(HDC dc, HBITMAP bitmap, const RECT& destination, const RECT& dirty, const RECT& source,
+                          const RECT& corners, bool hasAlpha, BYTE fade, bool hole, bool xTiled, bool yTiled);
 
 private:
     static void ColorToHsl(DWORD color, float& hue, float& saturation, float& lightness);
