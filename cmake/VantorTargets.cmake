@@ -62,6 +62,8 @@ function(vantor_add_tests folder)
   set(support_target ${prefix}_test_support)
   add_library(${support_target} STATIC ${support})
   target_link_libraries(${support_target} PUBLIC vantor_flags ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # Tests in subfolders include their folder's helpers as "support/...".
+  target_include_directories(${support_target} PUBLIC ${PROJECT_SOURCE_DIR}/tests/${folder})
   target_compile_definitions(${support_target} PUBLIC
     VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
     VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}")
