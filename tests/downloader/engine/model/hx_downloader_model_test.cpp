@@ -65,13 +65,13 @@ TEST_F(ModelTest, FileNameWithoutPiecesKeepsTheDefaults)
 TEST_F(ModelTest, InitReadsTheProgramsOwnFileName)
 {
     // This test program's own name splits into more than four pieces:
-    // "downloader", "engine", "hx", "downloader", "model", "test".
+    // "downloader", "engine", "model", "hx", "downloader", "model", "test".
     model = std::make_unique<HXDownloaderModel>();
     serviceOverride.set(test_support::standinUrl(L"/t/" + token).c_str());
     model->init(nullptr);
     ASSERT_TRUE(finished());
-    EXPECT_TRUE(logged(L"HXDownloaderModel::exe filename= downloader_engine_hx_downloader_model_test"));
-    EXPECT_TRUE(logged(L"type: downloader, package:engine, openID:hx gameID downloader"));
+    EXPECT_TRUE(logged(L"HXDownloaderModel::exe filename= downloader_engine_model_hx_downloader_model_test"));
+    EXPECT_TRUE(logged(L"type: downloader, package:engine, openID:model gameID hx"));
     EXPECT_EQ(model->getPackageName(), L"engine");
     EXPECT_TRUE(model->getOpenId().empty());
     EXPECT_TRUE(model->getGameId().empty());
