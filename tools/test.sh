@@ -11,8 +11,7 @@ bash third_party/setup.sh
 bash tools/build.sh
 
 jobs=${VANTOR_JOBS:-$(nproc)}
-# Under heavy load Wine now and then fails to start a program at all (no output,
-# well under a second); a test is retried once so that such a start does not
-# count as a verdict. A test that really fails fails both times.
+# A test that fails is tried once more; every test that passes only then is
+# named at the end (tools/ctest-retry.sh), so flakiness stays visible.
 bash tools/wine-session.sh bash tools/standin/with-standin.sh \
-  ctest --test-dir build/x86_64 --output-on-failure --timeout 600 --repeat until-pass:2 -j "$jobs"
+  bash tools/ctest-retry.sh build/x86_64 --output-on-failure --timeout 600 -j "$jobs"

@@ -2,8 +2,15 @@
 # Runs a command with a throwaway Wine prefix, inside a virtual X display when
 # there is none, and cleans both up afterwards. Windows programs started by the
 # command find a ready wineserver, so each start costs milliseconds.
+# The build's test root certificate (tools/installer_standin) goes into this
+# prefix's trusted root store, and into no other, so that the packages signed
+# under it pass the package check here.
+#   VANTOR_TEST_CHAIN_DIR  where the test root and its importer were built
+#                          (default: build/x86_64/tools/installer_standin of
+#                          this checkout); nothing is trusted when it is missing
 # Usage: tools/wine-session.sh COMMAND [ARGS...]
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ -z "${DISPLAY:-}" ]; then
   # Wine needs the display from the wineserver's first start on.
@@ -26,5 +33,14 @@ trap cleanup EXIT
 # to nothing, so ask again once it has gone.)
 wineserver -w >/dev/null 2>&1 || true
 (wineserver -p; /usr/lib/wine/wine64 cmd /c exit) </dev/null >/dev/null 2>&1 || true
+
+chain=${VANTOR_TEST_CHAIN_DIR:-$here/../build/x86_64/tools/installer_standin}
+if [ -f "$chain/test-root.der" ] && [ -f "$chain/vantor_trust_test_root.exe" ]; then
+  root_der=$(cd "$chain" && pwd)/test-root.der
+  if ! /usr/lib/wine/wine64 "$chain/vantor_trust_test_root.exe" "Z:${root_der//\//\\}" </dev/null; then
+    echo "wine-session: the test root could not be trusted in $prefix" >&2
+    exit 1
+  fi
+fi
 
 "$@"

@@ -333,12 +333,16 @@ struct PackageCase {
     bool embeddedSigner;
 };
 
-// The tampered copy keeps its signature: only a digest check, which the
-// online installer's test does not make, tells it apart.
+// The tampered copy keeps its signature, and the copies signed by others
+// carry theirs: only the digest, the chain and the signer's name tell them
+// apart.
 const PackageCase kPackageCases[] = {
     {"Signed", L"release", true},
     {"Unsigned", L"unsigned", false},
     {"Tampered", L"tampered", true},
+    {"OtherName", L"other-name", true},
+    {"UntrustedRoot", L"untrusted-root", true},
+    {"SelfSigned", L"self-signed", true},
 };
 
 TEST(InstallerStandinPackageTest, CopiesCarryTheSignatureTheirKindPromises)

@@ -17,7 +17,7 @@ import time
 
 # The stand-in's reading of the Range header, so both servers agree on it.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "standin"))
-from service.ranges import UNSATISFIABLE, parse_range  # noqa: E402
+from service.ranges import UNSATISFIABLE, content_range, parse_range, send_unsatisfiable  # noqa: E402
 PIECE = 256 * 1024
 
 
@@ -33,10 +33,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         size = os.path.getsize(self.path_served)
         wanted = parse_range(self.headers.get("Range"), size)
         if wanted == UNSATISFIABLE:
-            self.send_response(416)
-            self.send_header("Content-Range", "bytes */%d" % size)
-            self.send_header("Content-Length", "0")
-            self.end_headers()
+            send_unsatisfiable(self, size)
             return
         if wanted is None:
             first, last = 0, size - 1
@@ -44,7 +41,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             first, last = wanted
             self.send_response(206)
-            self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
+            self.send_header("Content-Range", content_range(first, last, size))
         count = last - first + 1
         self.send_header("Content-Length", str(count))
         self.send_header("Content-Type", "application/octet-stream")

@@ -167,7 +167,8 @@ void DemoRun::onPackageReady()
         fail(L"the package's embedded signature does not verify: " + packagePath);
         return;
     }
-    demo::say(L"signature verified: " + packagePath);
+    demo::say(L"signature verified: " + packagePath + L", signed by " + kPackagePublisherName +
+              L" under a trusted root");
     step_ = L"running the installer";
     engine_.startInstallPlayer();
 }

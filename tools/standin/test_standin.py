@@ -1010,8 +1010,10 @@ class PackagePlacementTest(unittest.TestCase):
     def test_places_every_name_of_every_kind(self):
         builds = make_builds(self.builds_folder)
         written = place_packages(self.builds_folder, self.root)
-        self.assertEqual(len(written), 3 * len(configuration.RELEASE_FILES))
-        for kind, folder in (("signed", "release"), ("unsigned", "unsigned"), ("tampered", "tampered")):
+        self.assertEqual(len(written), len(BUILDS) * len(configuration.RELEASE_FILES))
+        for kind, folder in (("signed", "release"), ("unsigned", "unsigned"), ("tampered", "tampered"),
+                             ("other-name", "other-name"), ("untrusted-root", "untrusted-root"),
+                             ("self-signed", "self-signed")):
             for name in configuration.RELEASE_FILES:
                 self.assertEqual(self.read(folder, name), builds[kind])
 
@@ -1023,7 +1025,8 @@ class PackagePlacementTest(unittest.TestCase):
         newer = make_builds(self.builds_folder, b"new")
         for name in BUILDS.values():
             os.utime(os.path.join(self.builds_folder, name), (later, later))
-        self.assertEqual(len(place_packages(self.builds_folder, self.root)), 3 * len(configuration.RELEASE_FILES))
+        self.assertEqual(len(place_packages(self.builds_folder, self.root)),
+                         len(BUILDS) * len(configuration.RELEASE_FILES))
         self.assertEqual(self.read("release", "kqinst9.0.exe"), newer["signed"])
 
     def test_missing_builds_place_nothing(self):

@@ -10,7 +10,7 @@
 #   VANTOR_STANDIN_PACKAGES  the folder with the stand-in installer's builds
 #                        (default: build/x86_64/tools/installer_standin of this
 #                        checkout); when it exists they are placed under
-#                        <root>/download/{release,unsigned,tampered}/ with every
+#                        <root>/download/<kind>/ (service/packages.py) with every
 #                        edition's release file name (kqinst9.0.exe, ...)
 # Usage: tools/standin/with-standin.sh COMMAND [ARGS...]
 set -euo pipefail

@@ -72,6 +72,12 @@ bool isExist(const std::wstring& path)
     return ::PathFileExistsW(path.c_str()) != FALSE;
 }
 
+bool isFile(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 bool getFileSize(const std::wstring& path, std::uint64_t& size)
 {
     const ScopedFileHandle file = openForSharedRead(path);

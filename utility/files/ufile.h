@@ -14,6 +14,8 @@ namespace ufile {
 
 // Files and folders alike.
 bool isExist(const std::wstring& path);
+// Files only: false for a folder and for a path that does not exist.
+bool isFile(const std::wstring& path);
 
 // False while another handle holds the file open for writing, since the file
 // is opened shared with readers only; size is written only on success.

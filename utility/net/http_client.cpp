@@ -1,10 +1,9 @@
 #include "utility/net/http_client.h"
 
 #include "utility/log/log.h"
+#include "utility/net/wininet_request_flags.h"
 
 #include <wininet.h>
-
-#include <cwctype>
 
 namespace utility {
 
@@ -15,33 +14,10 @@ constexpr wchar_t kUserAgent[] =
     L"Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) "
     L"Chrome/69.0.2228.0 Safari/537.36";
 
-// Always fresh from the server, never through the WinINet cache; certificate
-// date and name errors are ignored like everywhere else in the program. The
-// low bit is the FTP transfer-type bit (ASCII): it has no effect on HTTP but
-// is part of the value every WinINet transfer of the program sends.
-constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                INTERNET_FLAG_IGNORE_CERT_DATE_INVALID |
-                                INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_PRAGMA_NOCACHE |
-                                INTERNET_FLAG_CACHE_ASYNC | INTERNET_FLAG_TRANSFER_ASCII;
-static_assert(kRequestFlags == 0x84003181, "the request flags every WinINet transfer uses");
-
 constexpr DWORD kReceiveTimeoutMs = 15000;
 constexpr DWORD kReadChunkBytes = 0x8000;
 constexpr DWORD kHostChars = 255;
 constexpr DWORD_PTR kContext = 1;
-
-bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix)
-{
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::towlower(text[i]) != std::towlower(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The Content-Length header as a 64-bit number (the numeric query flag is
 // 32 bits wide); kUnknownLength when absent or not a plain decimal number.
@@ -116,7 +92,7 @@ bool CHttpClient::open(const std::wstring& url, IHttpClientSink* sink)
     if (path_.empty()) {
         path_ = L"/";
     }
-    https_ = startsWithNoCase(url, L"https://");
+    requestFlags_ = winInetRequestFlags(url);
     return true;
 }
 
@@ -142,7 +118,7 @@ bool CHttpClient::sendAndDispatch()
 
     const std::wstring headerText = buildHeaders();
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-    const DWORD flags = kRequestFlags | (https_ ? INTERNET_FLAG_SECURE : 0);
+    const DWORD flags = requestFlags_;
     HINTERNET request = adopt(request_, ::HttpOpenRequestW(connection, L"GET", path_.c_str(), L"HTTP/1.1", nullptr,
                                                            acceptTypes, flags, kContext));
     if (request == nullptr ||

@@ -91,7 +91,7 @@ private:
     std::wstring host_;
     std::uint16_t port_ = 0;
     std::wstring path_;
-    bool https_ = false;
+    DWORD requestFlags_ = 0;  // winInetRequestFlags of the URL
     IHttpClientSink* sink_ = nullptr;
     std::map<std::wstring, std::wstring> headers_;
     std::int64_t contentLength_ = kUnknownLength;

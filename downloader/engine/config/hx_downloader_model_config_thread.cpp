@@ -106,9 +106,15 @@ void HXDownloaderModel::_threadGetPlayerUrl()
 {
     WRITE_LOG(L"start get config");
     std::string reply;
-    if (utility::ufile::isExist(kConfigCacheFile)) {
+    // Only a file is a configuration; a folder of that name is not there.
+    if (utility::ufile::isFile(kConfigCacheFile)) {
         WRITE_LOG(L"read tarvelex from cache");
-        readWholeFile(kConfigCacheFile, reply);
+        if (!readWholeFile(kConfigCacheFile, reply)) {
+            // Not read, or too large to be one: no configuration, as for an
+            // unreadable reply, so the built-in URL serves.
+            reply.clear();
+            WRITE_LOG(L"tarvelex cannot be read");
+        }
     } else {
         fetchToMemory(configDownloader_, ConfigImp::getInstance()->getConfigUrl(), reply, L"error 1");
     }

@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-// Owners of the CryptoAPI handles that reading an embedded signature hands out.
+// Owners of the CryptoAPI handles that checking an embedded signature hands out.
 namespace engine {
 
 struct CertStoreTraits {
@@ -26,6 +26,12 @@ struct CertContextTraits {
     static void close(pointer certificate) noexcept { ::CertFreeCertificateContext(certificate); }
 };
 
+struct ChainContextTraits {
+    using pointer = PCCERT_CHAIN_CONTEXT;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer chain) noexcept { ::CertFreeCertificateChain(chain); }
+};
+
 // Blocks from LocalAlloc.
 struct LocalMemoryTraits {
     using pointer = HLOCAL;
@@ -36,6 +42,7 @@ struct LocalMemoryTraits {
 using ScopedCertStore = utility::ScopedResource<CertStoreTraits>;
 using ScopedCryptMsg = utility::ScopedResource<CryptMsgTraits>;
 using ScopedCertContext = utility::ScopedResource<CertContextTraits>;
+using ScopedChainContext = utility::ScopedResource<ChainContextTraits>;
 using ScopedLocalMemory = utility::ScopedResource<LocalMemoryTraits>;
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "downloader/engine/transfer/curl_global.h"
 #include "downloader/engine/transfer/curl_handle.h"
+#include "downloader/engine/transfer/curl_options.h"
 #include "downloader/engine/download/kq_mul_range_reply.h"
 #include "downloader/engine/download/kq_mul_part_writer.h"
 #include "utility/log/log.h"
@@ -152,10 +153,13 @@ bool KQMulCurlDownloader::queryFileSize(const std::wstring& url, DWORD* size, CU
         return false;
     }
     const std::string ansiUrl = utility::ustring::wideToAnsi(url);
+    engine::CurlTransferOptions options;
+    options.write = &discardBody;
+    options.followRedirects = true;
+    options.certificates = engine::CurlCertificates::kLibraryDefault;
+    engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, ansiUrl.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &discardBody);
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
     if (curl_easy_perform(curl.get()) != CURLE_OK) {
         return false;
     }
@@ -210,22 +214,21 @@ void KQMulCurlDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
                           [this, item]() { return shouldStop(*item); }};
     const std::string range = std::to_string(first) + "-" + std::to_string(item->end);
     const std::string ansiUrl = utility::ustring::wideToAnsi(item->url);
+    engine::CurlTransferOptions options;
+    options.write = &writePart;
+    options.writeData = &transfer;
+    options.progress = &checkStop;
+    options.progressData = &transfer;
+    options.followRedirects = true;
+    options.maxRedirects = kMaxRedirects;
+    options.forbidReuse = true;
+    options.noSignal = true;
+    options.connectTimeoutMs = kConnectTimeoutMs;
+    options.maxBytesPerSecond = kPartSpeedCap;
+    options.lowSpeedBytes = 1;
+    options.lowSpeedSeconds = kStallSeconds;
+    engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &writePart);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAX_RECV_SPEED_LARGE, kPartSpeedCap);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(curl.get(), CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &checkStop);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_URL, ansiUrl.c_str());
 
     const CURLcode result = curl_easy_perform(curl.get());

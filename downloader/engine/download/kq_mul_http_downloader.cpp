@@ -4,22 +4,14 @@
 #include "downloader/engine/download/kq_mul_url.h"
 #include "downloader/engine/download/kq_mul_part_writer.h"
 #include "utility/net/http_client.h"
+#include "utility/net/wininet_request_flags.h"
 #include "utility/log/log.h"
 #include "utility/strings/ustring.h"
 
 #include <wininet.h>
 
-#include <cwctype>
 
 namespace {
-
-// Always fresh from the server, never through the WinINet cache; certificate
-// date and name errors are ignored like in every transfer of the program.
-constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                INTERNET_FLAG_IGNORE_CERT_DATE_INVALID | INTERNET_FLAG_IGNORE_CERT_CN_INVALID |
-                                INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_CACHE_ASYNC |
-                                INTERNET_FLAG_TRANSFER_ASCII;
-static_assert(kRequestFlags == 0x84003181, "the request flags every WinINet transfer uses");
 
 constexpr DWORD kConnectTimeoutMs = 8000;
 constexpr DWORD kTransferTimeoutMs = 60000;
@@ -38,25 +30,14 @@ enum PartCode {
     kPartSendFailed = -7,
     kPartQueryFailed = -8,
     kPartBadStatus = -9,
-    kPartAppendOpenFailed = -10,
+    kPartFileFailed = -10,
     kPartReadFailed = -11,
     kPartWriteFailed = -12,
     kPartRangeIgnored = -13,
     kPartReplyTooLong = -14,
-    kPartCreateFailed = -100,
 };
 
 constexpr KQMulMergeCodes kMergeCodes{-21, -22, -23};
-
-DWORD requestFlags(const std::wstring& url)
-{
-    static const wchar_t kHttps[] = L"https://";
-    bool secure = url.size() >= 8;
-    for (size_t i = 0; secure && i < 8; ++i) {
-        secure = std::towlower(url[i]) == kHttps[i];
-    }
-    return kRequestFlags | (secure ? INTERNET_FLAG_SECURE : 0);
-}
 
 void setTimeouts(HINTERNET handle)
 {
@@ -146,7 +127,7 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
         }
         const wchar_t* acceptTypes[] = {L"*/*", nullptr};
         request.reset(::HttpOpenRequestW(connection.get(), L"HEAD", target.path.c_str(), L"HTTP/1.1", nullptr,
-                                         acceptTypes, requestFlags(url), kContext));
+                                         acceptTypes, utility::winInetRequestFlags(url), kContext));
         if (!request) {
             return false;
         }
@@ -243,7 +224,7 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
     const utility::ScopedInternetHandle request(::HttpOpenRequestW(connection.get(), L"GET", url.path.c_str(),
                                                                    L"HTTP/1.1", nullptr, acceptTypes,
-                                                                   requestFlags(item->url), kContext));
+                                                                   utility::winInetRequestFlags(item->url), kContext));
     if (!request) {
         fail(kPartOpenRequestFailed, ::GetLastError(), L"open  request error");
         return;
@@ -290,11 +271,11 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     KQMulPartWriter file;
     if (cached > 0) {
         if (!file.append(item->partPath)) {
-            fail(kPartAppendOpenFailed, ::GetLastError(), L"open file error");
+            fail(kPartFileFailed, ::GetLastError(), L"open file error");
             return;
         }
     } else if (!kqMulTagPart(item->partPath, identity) || !file.create(item->partPath)) {
-        fail(kPartCreateFailed, ::GetLastError(), L"open file error");
+        fail(kPartFileFailed, ::GetLastError(), L"open file error");
         return;
     }
 

@@ -8,10 +8,11 @@
 // The segmented download over WinINet: the engine's first route. Error codes
 // of the parts: -3 InternetOpenW, -4 the URL, -5 InternetConnectW,
 // -6 HttpOpenRequestW, -7 HttpSendRequestW, -8 the status query, -9 a status
-// outside 2xx, -10 a kept part file cannot be opened, -11 a read failed,
-// -12 a write to the part file failed, -13 the reply is not the range asked
-// for, -14 the reply runs past its range, -100 a new part file cannot be
-// created; 0 a part that ended short without an error. The probe: -1
+// outside 2xx, -10 the part file cannot be opened or created, -11 a read
+// failed, -12 a write to the part file failed, -13 the reply is not the
+// range asked for, -14 the reply runs past its range; 0 a part that ended
+// short without an error. (-100 is the libcurl route's, for a handle that
+// cannot be made; it means nothing else.) The probe: -1
 // InternetOpenW, -2 the HEAD request. The merge: -20, -21, -22, and -23 for
 // a part or package of the wrong length.
 class KQMulHttpDownloader : public KQMulDownloader {

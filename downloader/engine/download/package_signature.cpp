@@ -2,12 +2,15 @@
 
 #include "downloader/engine/download/authenticode_digest.h"
 #include "downloader/engine/download/crypt_resources.h"
+#include "utility/log/log.h"
+#include "utility/strings/ustring.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,6 +18,31 @@ namespace {
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 // SPC_INDIRECT_DATA_OBJID: the content type of an Authenticode signature.
 constexpr char kSpcIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
+// Expired or not yet valid certificates are not what the chain is refused
+// for: nothing here checks a time stamp, and a release stays installable
+// after the certificate that signed it has run out.
+constexpr DWORD kIgnoredTrustErrors = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_CTL_IS_NOT_TIME_VALID;
+
+// The outcome with its one line: printed to standard output, where the check
+// has always said why, and kept for the log file, which is what anyone reads
+// of a program without a console.
+struct Verdict {
+    SignerCheck check = SignerCheck::kSigned;
+    std::string reason;
+};
+
+template <typename... Args>
+Verdict refuse(SignerCheck check, const char* format, Args... args)
+{
+    char line[512];
+    std::snprintf(line, sizeof(line), format, args...);
+    std::fputs(line, stdout);
+    Verdict verdict{check, line};
+    while (!verdict.reason.empty() && verdict.reason.back() == '\n') {
+        verdict.reason.pop_back();
+    }
+    return verdict;
+}
 
 bool messageParam(HCRYPTMSG message, DWORD param, std::vector<std::uint8_t>& out)
 {
@@ -31,37 +59,91 @@ bool messageParam(HCRYPTMSG message, DWORD param, std::vector<std::uint8_t>& out
 }
 
 // The signed content must be an image digest, and that digest the file's.
-SignerCheck checkImageDigest(HCRYPTMSG message, const std::wstring& path)
+Verdict checkImageDigest(HCRYPTMSG message, const std::wstring& path)
 {
     std::vector<std::uint8_t> type;
     if (!messageParam(message, CMSG_INNER_CONTENT_TYPE_PARAM, type) ||
         std::strncmp(reinterpret_cast<const char*>(type.data()), kSpcIndirectDataOid, type.size()) != 0) {
-        std::printf("Signed content is not an image digest\n");
-        return SignerCheck::kNotImageSignature;
+        return refuse(SignerCheck::kNotImageSignature, "Signed content is not an image digest\n");
     }
     std::vector<std::uint8_t> content;
     engine::SignedImageDigest signedDigest;
     if (!messageParam(message, CMSG_CONTENT_PARAM, content) || !engine::parseSpcIndirectData(content, signedDigest)) {
-        std::printf("Signed image digest unreadable\n");
-        return SignerCheck::kNotImageSignature;
+        return refuse(SignerCheck::kNotImageSignature, "Signed image digest unreadable\n");
     }
     engine::PeHashLayout layout;
     std::vector<std::uint8_t> fileDigest;
     if (engine::readPeHashLayout(path, layout) != engine::PeLayoutError::kNone ||
         !engine::computeAuthenticodeDigest(path, layout, signedDigest.algorithmOid, fileDigest)) {
-        std::printf("Image digest cannot be computed\n");
-        return SignerCheck::kImageUnreadable;
+        return refuse(SignerCheck::kImageUnreadable, "Image digest cannot be computed\n");
     }
     if (fileDigest != signedDigest.digest) {
-        std::printf("Image digest mismatch\n");
-        return SignerCheck::kImageDigestMismatch;
+        return refuse(SignerCheck::kImageDigestMismatch, "Image digest mismatch\n");
     }
-    return SignerCheck::kSigned;
+    return {};
 }
 
-}  // namespace
+// The signer's certificate must lead, for code signing, to a root in the
+// machine's trusted root store; the signature's own certificates may supply
+// the links between, never the trust.
+Verdict checkChain(PCCERT_CONTEXT signer, HCERTSTORE signatureStore)
+{
+    char codeSigning[] = szOID_PKIX_KP_CODE_SIGNING;
+    LPSTR usages[] = {codeSigning};
+    CERT_CHAIN_PARA para = {};
+    para.cbSize = sizeof(para);
+    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+    para.RequestedUsage.Usage.cUsageIdentifier = 1;
+    para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    engine::ScopedChainContext chain;
+    if (!::CertGetCertificateChain(HCCE_LOCAL_MACHINE, signer, nullptr, signatureStore, &para, 0, nullptr,
+                                   chain.put())) {
+        return refuse(SignerCheck::kUntrustedChain, "CertGetCertificateChain failed with %lx\n", ::GetLastError());
+    }
+    const DWORD trustErrors = chain.get()->TrustStatus.dwErrorStatus & ~kIgnoredTrustErrors;
+    CERT_CHAIN_POLICY_PARA policy = {};
+    policy.cbSize = sizeof(policy);
+    policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
+    CERT_CHAIN_POLICY_STATUS status = {};
+    status.cbSize = sizeof(status);
+    if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain.get(), &policy, &status)) {
+        return refuse(SignerCheck::kUntrustedChain, "CertVerifyCertificateChainPolicy failed with %lx\n",
+                      ::GetLastError());
+    }
+    // Both must hold: the policy's verdict, and no error in the chain that
+    // the policy might have let pass.
+    if (status.dwError != 0 || trustErrors != 0) {
+        return refuse(SignerCheck::kUntrustedChain,
+                      "Signer certificate is not trusted: policy error %lx, trust status %lx\n",
+                      static_cast<unsigned long>(status.dwError), static_cast<unsigned long>(trustErrors));
+    }
+    return {};
+}
 
-SignerCheck checkEmbeddedSigner(const std::wstring& path)
+std::wstring commonName(PCCERT_CONTEXT certificate)
+{
+    char oid[] = szOID_COMMON_NAME;
+    const DWORD chars = ::CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, oid, nullptr, 0);
+    if (chars <= 1) {
+        return {};
+    }
+    std::wstring name(chars, L'\0');
+    ::CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, oid, &name[0], chars);
+    name.resize(chars - 1);
+    return name;
+}
+
+Verdict checkPublisher(PCCERT_CONTEXT signer)
+{
+    const std::wstring name = commonName(signer);
+    if (name != kPackagePublisherName) {
+        return refuse(SignerCheck::kNotPublisher, "Signer is not the publisher: %s\n",
+                      utility::ustring::wideToMultiByte(name.c_str(), static_cast<int>(name.size()), CP_UTF8).c_str());
+    }
+    return {};
+}
+
+Verdict inspect(const std::wstring& path)
 {
     DWORD encoding = 0;
     DWORD contentType = 0;
@@ -71,22 +153,18 @@ SignerCheck checkEmbeddedSigner(const std::wstring& path)
     if (!::CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
                             CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, store.put(),
                             message.put(), nullptr)) {
-        std::printf("CryptQueryObject failed with %lx\n", ::GetLastError());
-        return SignerCheck::kNoEmbeddedSignature;
+        return refuse(SignerCheck::kNoEmbeddedSignature, "CryptQueryObject failed with %lx\n", ::GetLastError());
     }
     DWORD size = 0;
     if (!::CryptMsgGetParam(message.get(), CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size)) {
-        std::printf("CryptMsgGetParam failed with %lx\n", ::GetLastError());
-        return SignerCheck::kNoSignerInfo;
+        return refuse(SignerCheck::kNoSignerInfo, "CryptMsgGetParam failed with %lx\n", ::GetLastError());
     }
     engine::ScopedLocalMemory block(::LocalAlloc(LPTR, size));
     if (!block) {
-        std::printf("Unable to allocate memory for Signer Info.\n");
-        return SignerCheck::kNoSignerInfo;
+        return refuse(SignerCheck::kNoSignerInfo, "Unable to allocate memory for Signer Info.\n");
     }
     if (!::CryptMsgGetParam(message.get(), CMSG_SIGNER_INFO_PARAM, 0, block.get(), &size)) {
-        std::printf("CryptMsgGetParam failed with %lx\n", ::GetLastError());
-        return SignerCheck::kNoSignerInfo;
+        return refuse(SignerCheck::kNoSignerInfo, "CryptMsgGetParam failed with %lx\n", ::GetLastError());
     }
     const auto* signer = static_cast<const CMSG_SIGNER_INFO*>(block.get());
     CERT_INFO wanted = {};
@@ -95,18 +173,36 @@ SignerCheck checkEmbeddedSigner(const std::wstring& path)
     const engine::ScopedCertContext certificate(::CertFindCertificateInStore(
         store.get(), kEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) {
-        std::printf("CertFindCertificateInStore failed with %lx\n", ::GetLastError());
-        return SignerCheck::kSignerCertificateMissing;
+        return refuse(SignerCheck::kSignerCertificateMissing, "CertFindCertificateInStore failed with %lx\n",
+                      ::GetLastError());
     }
     std::printf("Signer Certificate:\n\n");
     // A certificate that is merely present proves nothing about the file:
     // the signature over the signed data, and the digest of the image that
-    // data names, must both hold.
+    // data names, must both hold; and only then does it matter who signed.
     if (!::CryptMsgControl(message.get(), 0, CMSG_CTRL_VERIFY_SIGNATURE, certificate.get()->pCertInfo)) {
-        std::printf("CryptMsgControl failed with %lx\n", ::GetLastError());
-        return SignerCheck::kSignatureInvalid;
+        return refuse(SignerCheck::kSignatureInvalid, "CryptMsgControl failed with %lx\n", ::GetLastError());
     }
-    return checkImageDigest(message.get(), path);
+    Verdict verdict = checkImageDigest(message.get(), path);
+    if (verdict.check == SignerCheck::kSigned) {
+        verdict = checkChain(certificate.get(), store.get());
+    }
+    if (verdict.check == SignerCheck::kSigned) {
+        verdict = checkPublisher(certificate.get());
+    }
+    return verdict;
+}
+
+}  // namespace
+
+SignerCheck checkEmbeddedSigner(const std::wstring& path)
+{
+    const Verdict verdict = inspect(path);
+    if (verdict.check != SignerCheck::kSigned) {
+        WRITE_LOG(L"package signature refused: %s (%s)", utility::ustring::utf8ToWide(verdict.reason).c_str(),
+                  path.c_str());
+    }
+    return verdict.check;
 }
 
 bool verifyEmbeddedSigner(const std::wstring& path)

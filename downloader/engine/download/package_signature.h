@@ -15,12 +15,21 @@ enum class SignerCheck {
     kNotImageSignature,         // signed content other than an image digest, or malformed
     kImageUnreadable,           // the PE headers cannot be read or hashed
     kImageDigestMismatch,       // the file changed after it was signed
+    kUntrustedChain,            // the signer's certificate does not lead to a trusted root
+    kNotPublisher,              // trusted, but issued to someone other than the publisher
 };
 
+// The maker's name as the subject (common name) of its code-signing
+// certificate. The build makes the test certificates in this name too.
+constexpr wchar_t kPackagePublisherName[] = L"Tarvel Technology Co., Ltd.";
+
 // The whole check: the signer's certificate must be included, its signature
-// must verify, and the image digest it signed must be the file's own. No
-// chain, trust, time or publisher test is made. Failures print one line to
-// the process's standard output.
+// must verify, and the image digest it signed must be the file's own; then
+// the certificate must chain, for code signing, to a root in the machine's
+// trusted root store, and name the publisher. Revocation is not checked (the
+// installer may run offline), nor validity dates (a release outlives the
+// certificate that signed it). A refusal prints one line to the process's
+// standard output and logs it.
 SignerCheck checkEmbeddedSigner(const std::wstring& path);
 
 // checkEmbeddedSigner(path) == SignerCheck::kSigned.

@@ -1,6 +1,7 @@
 #include "downloader/engine/transfer/kq_curl_downloader.h"
 
 #include "downloader/engine/transfer/curl_handle.h"
+#include "downloader/engine/transfer/curl_options.h"
 #include "utility/files/file_open.h"
 #include "utility/log/log.h"
 #include "utility/scoped_resource.h"
@@ -120,16 +121,6 @@ ScopedCurlHeaders headerList(const char* contentType, const KQCurlDownloader::He
     return list;
 }
 
-void setCommonOptions(CURL* curl, curl_write_callback write, void* sink)
-{
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, sink);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-}
-
 // The common end of the memory fetch and the post.
 bool finishMemoryTransfer(CURLcode code, MemorySink& sink, std::string& reply)
 {
@@ -143,10 +134,12 @@ bool finishMemoryTransfer(CURLcode code, MemorySink& sink, std::string& reply)
 }
 
 // The memory fetch and the post: a fresh handle, the reply in memory, the
-// fixed headers and options; `ownOptions` adds what differs.
+// fixed headers and options; `totalTimeoutMs` and `ownOptions` add what
+// differs.
 template <typename OwnOptions>
 bool runMemoryTransfer(std::string& reply, const std::string& url, const char* contentType,
-                       const KQCurlDownloader::HeaderLines& headers, curl_write_callback write, OwnOptions ownOptions)
+                       const KQCurlDownloader::HeaderLines& headers, curl_write_callback write, long totalTimeoutMs,
+                       OwnOptions ownOptions)
 {
     ScopedCurl curl = engine::openCurlEasy();
     if (!curl) {
@@ -155,11 +148,17 @@ bool runMemoryTransfer(std::string& reply, const std::string& url, const char* c
     }
     MemorySink sink;
     const ScopedCurlHeaders list = headerList(contentType, headers);
-    setCommonOptions(curl.get(), write, &sink);
+    engine::CurlTransferOptions options;
+    options.write = write;
+    options.writeData = &sink;
+    options.followRedirects = true;
+    options.forbidReuse = true;
+    options.noSignal = true;
+    options.connectTimeoutMs = kConnectTimeoutMs;
+    options.totalTimeoutMs = totalTimeoutMs;
+    engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
     ownOptions(curl.get());
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     return finishMemoryTransfer(curl_easy_perform(curl.get()), sink, reply);
 }
@@ -169,9 +168,8 @@ bool runMemoryTransfer(std::string& reply, const std::string& url, const char* c
 bool KQCurlDownloader::downloadMemory(std::string& reply, const std::string& url, const HeaderLines& headers)
 {
     WRITE_LOG(L"KQCurlDownloader::downloadMemory start");
-    return runMemoryTransfer(reply, url, kFormContentType, headers, WriteMemoryCallback, [](CURL* curl) {
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kMemoryTotalTimeoutMs);
-    });
+    return runMemoryTransfer(reply, url, kFormContentType, headers, WriteMemoryCallback, kMemoryTotalTimeoutMs,
+                             [](CURL*) {});
 }
 
 bool KQCurlDownloader::postRequest(const std::string& ansiBody, std::string& reply, const std::string& url,
@@ -185,7 +183,8 @@ bool KQCurlDownloader::postUtf8Request(const std::string& utf8Body, std::string&
 {
     WRITE_LOG(L"KQCurlDownloader::postRequest start");
     // No limit on the whole post: only connecting is timed.
-    return runMemoryTransfer(reply, url, kJsonContentType, headers, WriteMemoryCallbackPost, [&utf8Body](CURL* curl) {
+    return runMemoryTransfer(reply, url, kJsonContentType, headers, WriteMemoryCallbackPost, 0,
+                             [&utf8Body](CURL* curl) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, utf8Body.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(utf8Body.size()));
@@ -209,18 +208,17 @@ bool KQCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     }
     engine::KQCurlProgress record;
     record.function = progress;
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeFileCallback);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, static_cast<void*>(file.get()));
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAX_RECV_SPEED_LARGE, kFileMaxBytesPerSecond);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, kFileMaxRedirects);
-    curl_easy_setopt(curl.get(), CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &record);
-    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, progressCallback);
+    engine::CurlTransferOptions options;
+    options.write = writeFileCallback;
+    options.writeData = file.get();
+    options.progress = progressCallback;
+    options.progressData = &record;
+    options.followRedirects = true;
+    options.maxRedirects = kFileMaxRedirects;
+    options.forbidReuse = true;
+    options.noSignal = true;
+    options.maxBytesPerSecond = kFileMaxBytesPerSecond;
+    engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     const CURLcode code = curl_easy_perform(curl.get());
     file.reset();
@@ -253,13 +251,15 @@ bool KQCurlDownloader::uploadFile(const std::wstring& path, const std::string& u
     std::rewind(file.get());
 
     const ScopedCurlHeaders list = headerList((kContentTypePrefix + contentType).c_str(), {});
+    // No redirects, connection reuse allowed and signals left alone: the
+    // upload is the one transfer that keeps libcurl's defaults for them.
+    engine::CurlTransferOptions options;
+    options.read = readFileCallback;
+    options.readData = file.get();
+    engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_READDATA, file.get());
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readFileCallback);
     curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, size);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list.get());
     const CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK) {

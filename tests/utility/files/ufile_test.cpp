@@ -43,6 +43,14 @@ TEST_F(UfileTest, IsExistSeesFilesAndFoldersButNotMissingPaths)
     EXPECT_FALSE(ufile::isExist(folder_.pathOf(L"missing\\file.txt")));
 }
 
+TEST_F(UfileTest, IsFileSeesFilesOnly)
+{
+    ASSERT_TRUE(writeFileBytes(folder_.pathOf(L"file.txt"), "x"));
+    EXPECT_TRUE(ufile::isFile(folder_.pathOf(L"file.txt")));
+    EXPECT_FALSE(ufile::isFile(folder_.path()));
+    EXPECT_FALSE(ufile::isFile(folder_.pathOf(L"missing.txt")));
+}
+
 TEST_F(UfileTest, GetFileSizeReportsByteCount)
 {
     const std::wstring empty = folder_.pathOf(L"empty.bin");

@@ -23,7 +23,8 @@ EDITIONS = [
 RELEASE_FILES = [edition[1] for edition in EDITIONS]
 
 # Folder below the served root (and below /download) for each package kind.
-PACKAGE_FOLDERS = {"signed": "release", "unsigned": "unsigned", "tampered": "tampered", "missing": "missing"}
+PACKAGE_FOLDERS = {"signed": "release", "unsigned": "unsigned", "tampered": "tampered", "other-name": "other-name",
+                   "untrusted-root": "untrusted-root", "self-signed": "self-signed", "missing": "missing"}
 
 GAME_PACKAGE = "com.vantor.standin.game"
 GAME_NAME = "Standin Game"

@@ -88,10 +88,7 @@ def serve_source(handler, source, effects=None, head_only=False):
     size = source.size
     wanted = None if effects.ignore_range else ranges.parse_range(handler.headers.get("Range"), size)
     if wanted == ranges.UNSATISFIABLE:
-        handler.send_response(416)
-        handler.send_header("Content-Range", "bytes */%d" % size)
-        handler.send_header("Content-Length", "0")
-        handler.end_headers()
+        ranges.send_unsatisfiable(handler, size)
         return
 
     if wanted is None:
@@ -108,7 +105,7 @@ def serve_source(handler, source, effects=None, head_only=False):
     if source.last_modified:
         handler.send_header("Last-Modified", source.last_modified)
     if status == 206:
-        handler.send_header("Content-Range", "bytes %d-%d/%d" % (first, first + length - 1, size))
+        handler.send_header("Content-Range", ranges.content_range(first, first + length - 1, size))
     if effects.breaks_framing:
         # The client cannot find the end of this body; nothing may follow it.
         handler.send_header("Connection", "close")

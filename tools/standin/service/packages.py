@@ -6,6 +6,9 @@ The builds come from a folder holding (tools/installer_standin makes them):
   kqinst-standin.exe            signed        -> download/release/
   kqinst-standin-unsigned.exe   never signed  -> download/unsigned/
   kqinst-standin-tampered.exe   signed, then bytes changed -> download/tampered/
+  kqinst-standin-other-name.exe      another name, test root -> download/other-name/
+  kqinst-standin-untrusted-root.exe  untrusted root          -> download/untrusted-root/
+  kqinst-standin-self-signed.exe     self-signed             -> download/self-signed/
 
 A copy is made when the target is missing or older than the build, so a
 rebuilt package replaces a stale one in a root that is kept between runs.
@@ -20,6 +23,9 @@ BUILDS = {
     "signed": "kqinst-standin.exe",
     "unsigned": "kqinst-standin-unsigned.exe",
     "tampered": "kqinst-standin-tampered.exe",
+    "other-name": "kqinst-standin-other-name.exe",
+    "untrusted-root": "kqinst-standin-untrusted-root.exe",
+    "self-signed": "kqinst-standin-self-signed.exe",
 }
 
 

@@ -1,5 +1,8 @@
 """The Range request header, for a single byte range.
 
+Shared by the stand-in service and the download benchmark's server, so that
+both read and answer ranges alike.
+
 parse_range answers one of:
   None                 serve the whole body (no header, another unit, several
                        ranges, or syntax the server may ignore)
@@ -37,3 +40,16 @@ def parse_range(header, size):
     if first >= size or first > last:
         return UNSATISFIABLE
     return (first, min(last, size - 1))
+
+
+def send_unsatisfiable(handler, size):
+    """The whole 416 reply to a range outside a body of `size` bytes."""
+    handler.send_response(416)
+    handler.send_header("Content-Range", "bytes */%d" % size)
+    handler.send_header("Content-Length", "0")
+    handler.end_headers()
+
+
+def content_range(first, last, size):
+    """The Content-Range value of a 206 reply with inclusive offsets."""
+    return "bytes %d-%d/%d" % (first, last, size)

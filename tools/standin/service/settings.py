@@ -24,7 +24,9 @@ A setting in the path wins over a stored one.
   slow-<ms>         the reply waits that long (combines with the others)
   none              a sound reply (the default)
 
-<kind> is one of signed (the default), unsigned, tampered, missing (a URL that
+<kind> is one of signed (the default), unsigned, tampered, other-name (signed
+under the test root in another name), untrusted-root (signed in the
+publisher's name under a root nobody trusts), self-signed, missing (a URL that
 answers 404).
 """
 
@@ -32,7 +34,7 @@ import re
 import threading
 
 BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty")
-PACKAGE_KINDS = ("signed", "unsigned", "tampered", "missing")
+PACKAGE_KINDS = ("signed", "unsigned", "tampered", "other-name", "untrusted-root", "self-signed", "missing")
 NAMES = ("config", "openid", "package", "spare")
 MAX_DELAY_MS = 600000
 

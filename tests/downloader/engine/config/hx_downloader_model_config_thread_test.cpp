@@ -176,6 +176,37 @@ TEST_F(ConfigThreadTest, BrokenCacheFileIsNoConfiguration)
     EXPECT_EQ(requestsFor("kq/tarvelex"), 0);
 }
 
+TEST_F(ConfigThreadTest, FolderNamedLikeTheCacheFileIsNoConfiguration)
+{
+    ASSERT_TRUE(::CreateDirectoryW(HXDownloaderModel::kConfigCacheFile, nullptr));
+    HXDownloaderModel& engine = start(L"", L"vantor9", L"12");
+    const bool done = finished();
+    ::RemoveDirectoryW(HXDownloaderModel::kConfigCacheFile);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(logged(L"read tarvelex from cache"));
+    EXPECT_EQ(requestsFor("kq/tarvelex"), 1);
+    EXPECT_EQ(engine.getVersion(), L"9.0.0.1");
+}
+
+TEST_F(ConfigThreadTest, CacheFileThatCannotBeReadIsNoConfiguration)
+{
+    ConfigCacheFile cache("{\"voz9\":{\"ver\":\"7.7\",\"url\":\"http://cache.invalid/kqinst_7.7.exe\"}}");
+    ASSERT_TRUE(cache.written());
+    // Held open without sharing: the engine sees the file but cannot read it.
+    const HANDLE held = ::CreateFileW(HXDownloaderModel::kConfigCacheFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HXDownloaderModel& engine = start(L"", L"vantor9", L"12");
+    const bool done = finished();
+    ::CloseHandle(held);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(logged(L"read tarvelex from cache"));
+    EXPECT_TRUE(logged(L"tarvelex cannot be read"));
+    EXPECT_TRUE(logged(L"error 2"));
+    EXPECT_TRUE(engine.getVersion().empty());
+    EXPECT_EQ(requestsFor("kq/tarvelex"), 0);
+}
+
 TEST_F(ConfigThreadTest, OpenIdOfFiveDigitsOrTheTestAccountFetchesItsConfiguration)
 {
     const struct {

@@ -4,6 +4,7 @@
 
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "downloader/engine/download/package_signature.h"
+#include "tests/downloader/engine/support/log_lines.h"
 #include "tests/downloader/engine/support/started_model_fixture.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/message_pump.h"
@@ -65,7 +66,9 @@ TEST_F(ModelDownloadTest, CachedSignedPackageIsReusedWithoutDownload)
 
 TEST_F(ModelDownloadTest, CachedPackagesThatFailTheCheckAreDeletedAndDownloadedAgain)
 {
-    const std::wstring sources[] = {standinPackage(L"unsigned"), standinPackage(L"tampered"),
+    const std::wstring sources[] = {standinPackage(L"unsigned"),       standinPackage(L"tampered"),
+                                    standinPackage(L"other-name"),     standinPackage(L"untrusted-root"),
+                                    standinPackage(L"self-signed"),
                                     utility::ufile::getModuleDir() + L"package-no-signer-cert.exe"};
     for (const std::wstring& source : sources) {
         packageReady = 0;
@@ -102,13 +105,25 @@ TEST_F(ModelDownloadTest, EveryRouteFailingReachesTheFourthAndReportsTheFailure)
 
 TEST_F(ModelDownloadTest, DownloadedPackageThatFailsTheCheckIsRefusedAndTheNextRouteTaken)
 {
-    HXDownloaderModel& engine = ready(L"/set/package=tampered");
-    engine.startDownloadPlayerEx();
-    ASSERT_TRUE(outcome());
-    EXPECT_EQ(packageReady, 1);
-    EXPECT_TRUE(logged(L"download by spare"));
-    EXPECT_FALSE(logged(L"download by curl"));
-    EXPECT_TRUE(verifyEmbeddedSigner(engine.getPackagePath()));
+    // Changed after signing, or signed intact by anyone but the publisher
+    // under a trusted root.
+    for (const wchar_t* kind : {L"tampered", L"other-name", L"untrusted-root", L"self-signed"}) {
+        packageReady = 0;
+        downloadFailed = 0;
+        testsupport::LogCapture capture;
+        HXDownloaderModel& engine = ready(std::wstring(L"/set/package=") + kind);
+        engine.startDownloadPlayerEx();
+        ASSERT_TRUE(outcome()) << kind;
+        EXPECT_EQ(packageReady, 1) << kind;
+        EXPECT_TRUE(enginetest::hasLogLine(capture, L"downloaded package refused")) << kind;
+        EXPECT_TRUE(enginetest::hasLogLine(capture, L"package signature refused: ")) << kind;
+        EXPECT_TRUE(enginetest::hasLogLine(capture, L"download by spare")) << kind;
+        EXPECT_FALSE(enginetest::hasLogLine(capture, L"download by curl")) << kind;
+        const std::wstring package = engine.getPackagePath();
+        EXPECT_TRUE(verifyEmbeddedSigner(package)) << kind;
+        model.reset();
+        ::DeleteFileW(package.c_str());
+    }
 }
 
 TEST_F(ModelDownloadTest, ConfigurationThatNeverComesFallsBackOnTheSecondTick)

@@ -291,6 +291,21 @@ TEST_P(KQMulDownload, FailedWriteFailsThePart)
     EXPECT_FALSE(testsupport::fileExists(run.target));
 }
 
+// -100 is libcurl's handle that could not be made, and nothing else: a part
+// file that cannot be created has each route's file code.
+TEST_P(KQMulDownload, PartFileThatCannotBeCreatedFailsWithTheFileCode)
+{
+    testsupport::SegmentedRun run = runFor(generatedPath(2 * kMiB, kSeed));
+    testsupport::FakeDownloadHost host(2);
+    // A folder where the first part file belongs.
+    ASSERT_TRUE(::CreateDirectoryW(kqMulPartPath(run.target, 0).c_str(), nullptr));
+    const testsupport::SegmentedOutcome outcome = testsupport::runSegmented(host, run);
+    ::RemoveDirectoryW(kqMulPartPath(run.target, 0).c_str());
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.errorCode, GetParam() == SegmentedRoute::WinInet ? -10 : -101);
+    EXPECT_FALSE(testsupport::fileExists(run.target));
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, KQMulDownload, ::testing::Values(SegmentedRoute::WinInet, SegmentedRoute::Curl),
                          [](const ::testing::TestParamInfo<SegmentedRoute>& info) {
                              return std::string(testsupport::routeName(info.param));

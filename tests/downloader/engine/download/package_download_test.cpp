@@ -26,6 +26,9 @@ TEST(PackageDownload, SignedCacheIsReusedAnythingElseDeleted)
         {L"vantor_test_peer.exe", false},
         {L"package-no-signer-cert.exe", false},
         {L"package-tampered.exe", false},
+        {L"package-other-name.exe", false},
+        {L"package-untrusted-root.exe", false},
+        {L"package-self-signed.exe", false},
     };
     for (const Row& row : rows) {
         testsupport::ScratchFolder folder;

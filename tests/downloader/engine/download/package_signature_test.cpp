@@ -1,6 +1,7 @@
 #include "downloader/engine/download/authenticode_digest.h"
 #include "downloader/engine/download/package_signature.h"
 
+#include "tests/downloader/engine/support/log_lines.h"
 #include "tests/utility/support/param_row_name.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/files/ufile.h"
@@ -52,13 +53,49 @@ INSTANTIATE_TEST_SUITE_P(
                       SignerRow{L"package-bad-signature.exe", SignerCheck::kSignatureInvalid},
                       SignerRow{L"package-forged-digest.exe", SignerCheck::kSignatureInvalid,
                                 SignerCheck::kImageDigestMismatch},
+                      // Intact signatures by someone other than the publisher.
+                      SignerRow{L"package-other-name.exe", SignerCheck::kNotPublisher},
+                      SignerRow{L"package-untrusted-root.exe", SignerCheck::kUntrustedChain},
+                      SignerRow{L"package-self-signed.exe", SignerCheck::kUntrustedChain},
                       // The stand-in product installer, a package of the real size.
                       SignerRow{L"..\\tools\\installer_standin\\kqinst-standin.exe", SignerCheck::kSigned},
                       SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-unsigned.exe",
                                 SignerCheck::kNoEmbeddedSignature},
                       SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-tampered.exe",
-                                SignerCheck::kImageDigestMismatch}),
+                                SignerCheck::kImageDigestMismatch},
+                      SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-other-name.exe",
+                                SignerCheck::kNotPublisher},
+                      SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-untrusted-root.exe",
+                                SignerCheck::kUntrustedChain},
+                      SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-self-signed.exe",
+                                SignerCheck::kUntrustedChain}),
     testing_support::rowIndexName<SignerRow>);
+
+struct RefusalLogRow {
+    const wchar_t* file;
+    const wchar_t* reason;  // the start of the logged reason
+};
+
+// Nobody sees a GUI program's standard output: each refusal says why in the
+// log file too, beside the line it prints.
+TEST(EmbeddedSignerLog, RefusalReasonReachesTheLog)
+{
+    const RefusalLogRow rows[] = {
+        {L"vantor_test_peer.exe", L"package signature refused: CryptQueryObject failed with "},
+        {L"package-tampered.exe", L"package signature refused: Image digest mismatch"},
+        {L"package-other-name.exe", L"package signature refused: Signer is not the publisher: Someone Else Software"},
+        {L"package-untrusted-root.exe", L"package signature refused: Signer certificate is not trusted"},
+        {L"package-self-signed.exe", L"package signature refused: Signer certificate is not trusted"},
+    };
+    for (const RefusalLogRow& row : rows) {
+        testsupport::LogCapture capture;
+        EXPECT_FALSE(verifyEmbeddedSigner(fixture(row.file))) << row.file;
+        EXPECT_TRUE(enginetest::hasLogLine(capture, row.reason)) << row.file;
+    }
+    testsupport::LogCapture capture;
+    EXPECT_TRUE(verifyEmbeddedSigner(fixture(L"package-signed.exe")));
+    EXPECT_FALSE(enginetest::hasLogLine(capture, L"package signature refused"));
+}
 
 std::string withByteChanged(std::string bytes, std::size_t at)
 {
