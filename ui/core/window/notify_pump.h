@@ -10,6 +10,7 @@ namespace SkinUI {
 class CNotifyPump {
 public:
     CNotifyPump() = default;
+    virtual ~CNotifyPump() = default;
     CNotifyPump(const CNotifyPump&) = delete;
     CNotifyPump& operator=(const CNotifyPump&) = delete;
 
@@ -31,9 +32,6 @@ public:
     // Pumps of virtual windows are not owned; false when the name is taken.
     bool AddVirtualWindow(const wchar_t* name, CNotifyPump* pump);
     bool RemoveVirtualWindow(const wchar_t* name);
-
-protected:
-    virtual ~CNotifyPump() = default;
 
 private:
     CUIStringMap virtualWindows_{CUIStringMap::kDefaultBuckets};

@@ -12,6 +12,7 @@ namespace SkinUI {
 class CWindowWnd {
 public:
     CWindowWnd() = default;
+    virtual ~CWindowWnd() = default;
     CWindowWnd(const CWindowWnd&) = delete;
     CWindowWnd& operator=(const CWindowWnd&) = delete;
 
@@ -48,9 +49,6 @@ public:
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK SuperclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-protected:
-    virtual ~CWindowWnd() = default;
 
 private:
     struct BindingStore;
