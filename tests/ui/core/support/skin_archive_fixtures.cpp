@@ -1,0 +1,141 @@
+#include "tests/ui/core/support/skin_archive_fixtures.h"
+
+#include "ui/core/archive/archive_extractor.h"
+#include "utility/files/mapped_file.h"
+#include "utility/scoped_resource.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace skin_test {
+namespace {
+
+// The callback is a plain function, so the recording goes through one slot.
+Extraction* g_recording = nullptr;
+
+void recordFile(const wchar_t* path, const unsigned char* bytes, int size)
+{
+    g_recording->files.push_back({path, Bytes(bytes, bytes + size)});
+}
+
+void walk(const std::wstring& folder, const std::wstring& relative,
+          std::map<std::wstring, std::wstring>& files)
+{
+    WIN32_FIND_DATAW found;
+    utility::ScopedFindHandle search(
+        ::FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search) {
+        return;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        const std::wstring full = folder + L"\\" + name;
+        const std::wstring key = relative.empty() ? name : relative + L"/" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            walk(full, key, files);
+        } else if (found.nFileSizeLow != 0 || found.nFileSizeHigh != 0) {
+            files[key] = full;
+        }
+    } while (::FindNextFileW(search.get(), &found));
+}
+
+}  // namespace
+
+std::wstring fixturePath(const std::wstring& relative)
+{
+    return std::wstring(VANTOR_SKIN_ARCHIVES_W) + L"\\" + relative;
+}
+
+std::wstring archivePath(const std::wstring& name)
+{
+    return fixturePath(L"archives\\" + name + L".7z");
+}
+
+Bytes readWholeFile(const std::wstring& path)
+{
+    utility::ufile::MappedFile file;
+    if (!file.open(path)) {
+        ADD_FAILURE() << "cannot read " << std::string(path.begin(), path.end());
+        return {};
+    }
+    const auto* data = static_cast<const unsigned char*>(file.data());
+    return Bytes(data, data + file.size());
+}
+
+std::map<std::wstring, std::wstring> treeFilesWithData(const std::wstring& treeName)
+{
+    std::map<std::wstring, std::wstring> files;
+    walk(fixturePath(L"trees\\" + treeName), L"", files);
+    return files;
+}
+
+Extraction extractRecorded(const Bytes& archive)
+{
+    Extraction extraction;
+    g_recording = &extraction;
+    extraction.result = SkinUI::ExtractArchiveFromMemory(archive.data(), archive.size(), recordFile);
+    g_recording = nullptr;
+    return extraction;
+}
+
+}  // namespace skin_test
+
+#include <lzma/7zCrc.h>
+
+#include <algorithm>
+
+namespace skin_test {
+namespace {
+
+constexpr size_t kStartHeaderSize = 32;
+
+uint64_t readLe(const Bytes& bytes, size_t at, int count)
+{
+    uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = (value << 8) | bytes[at + i];
+    }
+    return value;
+}
+
+void writeLe32(Bytes& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i, value >>= 8) {
+        bytes[at + i] = static_cast<unsigned char>(value);
+    }
+}
+
+}  // namespace
+
+long findInHeader(const Bytes& archive, const Bytes& pattern)
+{
+    if (archive.size() < kStartHeaderSize) {
+        return -1;
+    }
+    const uint64_t headerStart = kStartHeaderSize + readLe(archive, 12, 8);
+    if (headerStart >= archive.size()) {
+        return -1;
+    }
+    const auto found = std::search(archive.begin() + static_cast<long>(headerStart), archive.end(),
+                                   pattern.begin(), pattern.end());
+    return found == archive.end() ? -1 : static_cast<long>(found - archive.begin());
+}
+
+void resealHeader(Bytes& archive)
+{
+    CrcGenerateTable();
+    const uint64_t headerStart = kStartHeaderSize + readLe(archive, 12, 8);
+    const uint64_t headerSize = readLe(archive, 20, 8);
+    if (headerStart <= archive.size() && headerSize <= archive.size() - headerStart) {
+        writeLe32(archive, 28, CrcCalc(archive.data() + headerStart, static_cast<size_t>(headerSize)));
+    }
+    writeLe32(archive, 8, CrcCalc(archive.data() + 12, 20));
+}
+
+}  // namespace skin_test

@@ -1,0 +1,72 @@
+#include "ui/core/archive/archive_extractor.h"
+
+#include "ui/core/archive/archive_result.h"
+#include "ui/core/archive/file_split_sink.h"
+#include "ui/core/archive/folder_decoder.h"
+#include "ui/core/archive/memory_in_stream.h"
+
+#include <lzma/7z.h>
+#include <lzma/7zAlloc.h>
+#include <lzma/7zCrc.h>
+
+#include <memory>
+#include <new>
+
+namespace SkinUI {
+namespace {
+
+constexpr size_t kLookAheadBytes = 1 << 14;
+
+// Releases the opened database whatever way the extraction ends.
+class ArchiveDatabase {
+public:
+    explicit ArchiveDatabase(ISzAllocPtr alloc) : alloc_(alloc) { SzArEx_Init(&db_); }
+    ~ArchiveDatabase() { SzArEx_Free(&db_, alloc_); }
+    ArchiveDatabase(const ArchiveDatabase&) = delete;
+    ArchiveDatabase& operator=(const ArchiveDatabase&) = delete;
+
+    CSzArEx* get() { return &db_; }
+
+private:
+    CSzArEx db_;
+    ISzAllocPtr alloc_;
+};
+
+}  // namespace
+
+SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink)
+{
+    static const ISzAlloc allocMain = {SzAlloc, SzFree};
+    static const ISzAlloc allocTemp = {SzAllocTemp, SzFreeTemp};
+
+    std::unique_ptr<Byte[]> lookBuffer(new (std::nothrow) Byte[kLookAheadBytes]);
+    if (!lookBuffer) {
+        return SZ_ERROR_MEM;
+    }
+    CLookToRead2 look;
+    LookToRead2_CreateVTable(&look, True);
+    look.buf = lookBuffer.get();
+    look.bufSize = kLookAheadBytes;
+    look.realStream = input;
+    LookToRead2_INIT(&look);
+
+    CrcGenerateTable();
+    ArchiveDatabase archive(&allocMain);
+    SRes result = SzArEx_Open(archive.get(), &look.vt, &allocMain, &allocTemp);
+    if (result != SZ_OK) {
+        return result;
+    }
+    sink.AttachArchive(archive.get());
+    return ExtractAllFolders(*archive.get(), &look.vt, sink, &allocMain);
+}
+
+int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback)
+{
+    MemoryInStream input(data, size);
+    FileSplitSink sink(callback);
+    const int result = MapArchiveResult(OpenAndExtractArchive(&input.vt, sink));
+    sink.ReleaseBuffer();
+    return sink.error() != 0 ? sink.error() : result;
+}
+
+}  // namespace SkinUI

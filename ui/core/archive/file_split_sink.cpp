@@ -1,0 +1,133 @@
+#include "ui/core/archive/file_split_sink.h"
+
+#include "ui/core/archive/archive_result.h"
+
+#include <lzma/7zCrc.h>
+
+#include <algorithm>
+#include <new>
+
+namespace SkinUI {
+namespace {
+
+// The callback takes the size as int.
+constexpr uint64_t kLargestFile = 0x7FFFFFFF;
+
+// Room reserved ahead of a file's first byte. Sizes come from the archive's
+// headers, so a lying one must not make us reserve gigabytes up front; a
+// larger file simply grows past this.
+constexpr uint64_t kLargestReservation = 64u << 20;
+
+bool hasData(const CSzArEx* archive, UInt32 index)
+{
+    return !SzArEx_IsDir(archive, index) && SzArEx_GetFileSize(archive, index) != 0;
+}
+
+}  // namespace
+
+FileSplitSink::FileSplitSink(ArchiveFileCallback callback) : callback_(callback) {}
+
+void FileSplitSink::AttachArchive(const CSzArEx* archive)
+{
+    archive_ = archive;
+}
+
+void FileSplitSink::BeginFolder(UInt32 folderIndex)
+{
+    folderIndex_ = folderIndex;
+}
+
+SRes FileSplitSink::EndFolder()
+{
+    if (error_ != 0) {
+        return SZ_OK;  // the sink's own error is the extraction's result
+    }
+    if (fileOpen_) {
+        return SZ_ERROR_DATA;
+    }
+    for (UInt32 i = fileIndex_; i < archive_->NumFiles; ++i) {
+        if (hasData(archive_, i)) {
+            return archive_->FileToFolder[i] == folderIndex_ ? SZ_ERROR_DATA : SZ_OK;
+        }
+    }
+    return SZ_OK;
+}
+
+bool FileSplitSink::advanceToNextFile()
+{
+    for (; fileIndex_ < archive_->NumFiles; ++fileIndex_) {
+        if (!hasData(archive_, fileIndex_)) {
+            continue;
+        }
+        if (archive_->FileToFolder[fileIndex_] != folderIndex_) {
+            return false;  // the rest belongs to a later folder
+        }
+        const uint64_t size = SzArEx_GetFileSize(archive_, fileIndex_);
+        if (size > kLargestFile ||
+            SzArEx_GetFileNameUtf16(archive_, fileIndex_, nullptr) > kNameUnits) {
+            error_ = kArchiveUnsupported;
+            return false;
+        }
+        SzArEx_GetFileNameUtf16(archive_, fileIndex_, reinterpret_cast<UInt16*>(name_));
+        needed_ = size;
+        bytes_.clear();
+        try {
+            bytes_.reserve(static_cast<size_t>(std::min(size, kLargestReservation)));
+        } catch (const std::bad_alloc&) {
+            error_ = kArchiveMemoryError;
+            return false;
+        }
+        fileOpen_ = true;
+        return true;
+    }
+    return false;
+}
+
+void FileSplitSink::deliverCurrentFile()
+{
+    fileOpen_ = false;
+    if (SzBitWithVals_Check(&archive_->CRCs, fileIndex_) &&
+        CrcCalc(bytes_.data(), bytes_.size()) != archive_->CRCs.Vals[fileIndex_]) {
+        error_ = kArchiveCrcError;
+        return;
+    }
+    callback_(name_, bytes_.data(), static_cast<int>(bytes_.size()));
+    ++fileIndex_;
+}
+
+size_t FileSplitSink::Write(uint8_t* data, size_t size)
+{
+    if (error_ != 0) {
+        return 0;
+    }
+    size_t consumed = 0;
+    while (consumed < size) {
+        if (!fileOpen_ && !advanceToNextFile()) {
+            return consumed;
+        }
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(size - consumed, needed_));
+        try {
+            bytes_.insert(bytes_.end(), data + consumed, data + consumed + piece);
+        } catch (const std::bad_alloc&) {
+            error_ = kArchiveMemoryError;
+            return consumed;
+        }
+        consumed += piece;
+        delivered_ += piece;
+        needed_ -= piece;
+        if (needed_ == 0) {
+            deliverCurrentFile();
+            if (error_ != 0) {
+                return consumed;
+            }
+        }
+    }
+    return consumed;
+}
+
+void FileSplitSink::ReleaseBuffer()
+{
+    std::vector<unsigned char>().swap(bytes_);
+}
+
+}  // namespace SkinUI
