@@ -228,6 +228,16 @@ public:
     void SetLayeredImage(const wchar_t* imageAttribute);
 
 private:
+    void NotifyListeners(UINotifyRecord& notification);
+    void DeliverQueuedNotifications();
+    void FreeQueuedNotifications();
+    void DisposeDelayedCleanup();
+    UITimerRecord* TimerAt(int index) const;
+    bool Win32TimerIdInUse(UINT id) const;
+    void DeliverTimer(UINT win32Id, LPARAM lParam);
+    // Kill-focus event and "killfocus" for the focus control; no focus after.
+    void ClearFocus(CControlUI* sender);
+
     // Fields in the order the rest of the framework reasons about them; the
     // files that implement each group of members add their own helpers.
     CUIString name_;

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include "ui/core/render/ui_image_record.h"
+#include "ui/core/types/ui_string_or_id.h"
+
 namespace SkinUI {
+
+class CUIManager;
 
 // Static drawing operations on a GDI device context. Colours are ARGB (alpha
 // in bits 24-31, red 16-23, green 8-15, blue 0-7); an alpha of 0 means no
@@ -42,6 +47,21 @@ public:
     static bool AlphaBlendFallback(HDC destination, int destinationX, int destinationY, int destinationWidth,
                                    int destinationHeight, HDC source, int sourceX, int sourceY, int sourceWidth,
                                    int sourceHeight, BLENDFUNCTION blend);
+
+    // ---- Images ----
+    // A file name or resource id (with a resource type) loaded as a
+    // premultiplied 32-bit DIB; null when it cannot be loaded.
+    static UIImageRecord* LoadImageRecord(CUIStringOrId source, const wchar_t* resourceType, DWORD maskColor,
+                                          bool noScale, int cornerRadius);
+    // Deletes the bitmap and the kept pixels; with deleteRecord also the
+    // record itself.
+    static void FreeImageRecord(UIImageRecord* record, bool deleteRecord);
+    // Resolves an image attribute string once and draws it placed in the
+    // item rectangle, clipped to the dirty one; a null DC only resolves and
+    // loads. False for an empty string, a failed earlier attempt or a failed
+    // load.
+    static bool PaintImageSpec(HDC dc, CUIManager* manager, const RECT& item, const RECT& dirty,
+                               UIImageDrawRecord& record);
 
 private:
     static void ColorToHsl(DWORD color, float& hue, float& saturation, float& lightness);
