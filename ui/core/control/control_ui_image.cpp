@@ -33,6 +33,9 @@ void CControlUI::PaintBackImage(HDC dc)
 
 bool CControlUI::PaintImageRecord(HDC dc, UIImageDrawRecord& record)
 {
+    if (!CUIRender::ImageRendererLinked()) {
+        return false;
+    }
     return CUIRender::PaintImageSpec(dc, manager_, position_, paintRect_, record);
 }
 

@@ -49,19 +49,23 @@ public:
                                    int sourceHeight, BLENDFUNCTION blend);
 
     // ---- Images ----
+    // The image renderer is linked only into programs that draw images: the
+    // three are weak, and callers treat a missing renderer as an image that
+    // cannot be loaded (ImageRendererLinked).
+    static bool ImageRendererLinked() { return &CUIRender::PaintImageSpec != nullptr; }
     // A file name or resource id (with a resource type) loaded as a
     // premultiplied 32-bit DIB; null when it cannot be loaded.
     static UIImageRecord* LoadImageRecord(CUIStringOrId source, const wchar_t* resourceType, DWORD maskColor,
-                                          bool noScale, int cornerRadius);
+                                          bool noScale, int cornerRadius) __attribute__((weak));
     // Deletes the bitmap and the kept pixels; with deleteRecord also the
     // record itself.
-    static void FreeImageRecord(UIImageRecord* record, bool deleteRecord);
+    static void FreeImageRecord(UIImageRecord* record, bool deleteRecord) __attribute__((weak));
     // Resolves an image attribute string once and draws it placed in the
     // item rectangle, clipped to the dirty one; a null DC only resolves and
     // loads. False for an empty string, a failed earlier attempt or a failed
     // load.
     static bool PaintImageSpec(HDC dc, CUIManager* manager, const RECT& item, const RECT& dirty,
-                               UIImageDrawRecord& record);
+                               UIImageDrawRecord& record) __attribute__((weak));
 
 private:
     static void ColorToHsl(DWORD color, float& hue, float& saturation, float& lightness);
