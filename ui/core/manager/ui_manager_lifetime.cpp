@@ -18,9 +18,11 @@ CUIManager::~CUIManager()
     }
     RemoveAllOptionGroups();
     RemoveAllTimers();
+    ReleaseOffscreen();
     if (windowDc_ != nullptr) {
         ReleaseDC(window_, windowDc_);
     }
+    LeaveLiveManagers();
 }
 
 void CUIManager::BindWindow(HWND window, const wchar_t* name)
@@ -35,6 +37,8 @@ void CUIManager::BindWindow(HWND window, const wchar_t* name)
         }
         window_ = window;
         windowDc_ = GetDC(window);
+        LeaveLiveManagers();
+        LiveManagers().push_back(this);
     }
 }
 
