@@ -18,8 +18,9 @@ die() { say "ERROR: $*" >&2; exit 1; }
 
 # ---------------------------------------------------------------------------------------------
 # 1. Debian packages
-APT_PACKAGES=(mingw-w64 wine64 xvfb xauth imagemagick cmake ninja-build googletest libz-mingw-w64-dev
-              rapidjson-dev libstb-dev osslsigncode p7zip-full nasm aria2 dpkg-dev python3)
+# The list lives in a file of its own, outside the dependency root's key: adding a tool the tests
+# use must not rebuild the libraries.
+mapfile -t APT_PACKAGES < <(sed -e 's/#.*//' "$HERE/apt-packages.txt" | tr -s ' \t' '\n' | sed '/^$/d')
 APT_UPDATED=0
 apt_update() {
     apt-get update -qq -o DPkg::Lock::Timeout=600 || { sleep 5; apt-get update -qq -o DPkg::Lock::Timeout=600; }
@@ -176,7 +177,7 @@ elif [ -z "$(apt-cache showsrc zlib 2>/dev/null | head -n 1)" ]; then
 fi
 
 # Source package -> the build scripts that need it
-SRC_PACKAGES=(openssl curl zlib libjpeg-turbo libpng1.6 tiff libmng openjpeg2 7zip)
+SRC_PACKAGES=(openssl curl zlib libjpeg-turbo libpng1.6 tiff libmng openjpeg2 7zip giflib)
 chown _apt:root "$SOURCES" 2>/dev/null || true
 # fetch_source PKG: download the upstream tarball of the newest version of PKG that the archive
 # still serves (a security update's version may lack the tarball there, e.g. zlib).

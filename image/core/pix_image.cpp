@@ -32,6 +32,19 @@ uint32_t effectiveDepth(uint32_t bitsPerPixel)
     return 24;
 }
 
+}  // namespace
+
+// The bitmap's pixel bytes (padding aside) and the 8-bit planes beside it.
+bool PixImage::WithinMemoryLimit(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t planes)
+{
+    const float pixels = static_cast<float>(static_cast<uint32_t>(width)) *
+                         static_cast<float>(static_cast<uint32_t>(height));
+    const float depth = static_cast<float>(effectiveDepth(bitsPerPixel));
+    return pixels * (depth * 0.125f + static_cast<float>(planes)) <= kMaxImageBytes;
+}
+
+namespace {
+
 uint32_t paletteEntriesFor(uint32_t depth)
 {
     return depth == 24 ? 0 : (1u << depth);
@@ -166,7 +179,7 @@ PixImage* PixImage::KeptFrame(int32_t index) const
     return frames_[index];
 }
 
-BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t typeId)
+BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t typeId, uint32_t plannedPlanes)
 {
     if (IsGhost()) {
         return nullptr;
@@ -176,10 +189,7 @@ BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uin
         return nullptr;
     }
     const uint32_t depth = effectiveDepth(bitsPerPixel);
-    const float wanted = static_cast<float>(static_cast<uint32_t>(width)) *
-                         static_cast<float>(static_cast<uint32_t>(height)) *
-                         static_cast<float>(depth) * 0.125f;
-    if (wanted > kMaxImageBytes || width < 0 || height < 0) {
+    if (!WithinMemoryLimit(width, height, depth, plannedPlanes) || width < 0 || height < 0) {
         SetLastError(kMaxMemoryMessage);
         return nullptr;
     }
@@ -252,14 +262,14 @@ bool PixImage::CopyFromImage(const PixImage& source, bool copyPixels, bool copyS
 
     // A plane that cannot be allocated is left out rather than failing the copy.
     const size_t planeBytes = copy.PlaneSize();
-    if (copySelection && source.selection_ != nullptr && planeBytes != 0) {
+    if (copySelection && source.selection_ != nullptr && planeBytes != 0 && copy.RoomForAnotherPlane()) {
         copy.selection_ = static_cast<BYTE*>(std::malloc(planeBytes));
         if (copy.selection_ != nullptr) {
             std::memcpy(copy.selection_, source.selection_, planeBytes);
             copy.info_.selectionBox = source.info_.selectionBox;
         }
     }
-    if (copyAlpha && source.alpha_ != nullptr && planeBytes != 0) {
+    if (copyAlpha && source.alpha_ != nullptr && planeBytes != 0 && copy.RoomForAnotherPlane()) {
         copy.alpha_ = static_cast<BYTE*>(std::malloc(planeBytes));
         if (copy.alpha_ != nullptr) {
             std::memcpy(copy.alpha_, source.alpha_, planeBytes);
@@ -349,6 +359,16 @@ size_t PixImage::PlaneSize() const
     }
     const uint64_t bytes = static_cast<uint64_t>(header_.biWidth) * static_cast<uint64_t>(header_.biHeight);
     return bytes <= SIZE_MAX ? static_cast<size_t>(bytes) : 0;
+}
+
+bool PixImage::RoomForAnotherPlane()
+{
+    const uint32_t planes = (alpha_ != nullptr ? 1u : 0u) + (selection_ != nullptr ? 1u : 0u) + 1u;
+    if (WithinMemoryLimit(header_.biWidth, header_.biHeight, header_.biBitCount, planes)) {
+        return true;
+    }
+    SetLastError(kMaxMemoryMessage);
+    return false;
 }
 
 void PixImage::SetSelectionBoxEmpty()

@@ -84,7 +84,10 @@ public:
     bool FreeFrames();
     // Builds the new DIB before touching the current one, so a refusal or a
     // failed allocation leaves the image as it was (only lastError changes).
-    BYTE* Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t typeId);
+    // PIXIMAGE_MAX_MEMORY covers the whole picture: a decoder that will add
+    // planes (an alpha plane, say) counts them here, before anything is
+    // allocated; the planes themselves are checked again when they come.
+    BYTE* Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t typeId, uint32_t plannedPlanes = 0);
     bool CopyFromImage(const PixImage& source, bool copyPixels, bool copySelection, bool copyAlpha);
     void AdoptInfoBlock(const PixImage& source);
     bool TakeBuffersFrom(PixImage& source, bool takeFrames);
@@ -122,12 +125,18 @@ public:
     void FillWithIndex(BYTE value);
     void SetResolutionX(int32_t dpi);
     void SetResolutionY(int32_t dpi);
+    // PIXIMAGE_MAX_MEMORY: whether a bitmap of that size and depth, with
+    // that many 8-bit planes beside it, may be created.
+    static bool WithinMemoryLimit(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t planes);
     static uint32_t FormatIdToIndex(uint32_t typeId);
     uint32_t ReadCodecOption(uint32_t typeId) const;
     bool WriteCodecOption(uint32_t value);
     bool SetTypeId(uint32_t typeId);
     uint16_t FromLittleEndian16(uint16_t value) const;
     void HeaderFromLittleEndian(BITMAPINFOHEADER& header) const;
+    // Fills the 24-bit rows from 16-bit (rows padded to 4 bytes) or 32-bit
+    // bit-field pixels; the source may be the pixel data itself.
+    void ExpandBitfields(const BYTE* source, uint32_t redMask, uint32_t greenMask, uint32_t blueMask, uint32_t bits);
 
     // ---- palette ----
     RGBQUAD* PaletteAddress() const;
@@ -212,15 +221,18 @@ public:
     static double BesselJ1(double x);
 
     // ---- format dispatch ----
-    bool Decode(PixFile* stream, uint32_t typeId);
-    bool Encode(PixFile* stream, uint32_t typeId);
-    bool DecodeFileHandle(FILE* handle, uint32_t typeId);
-    bool DecodeFromFile(const wchar_t* path, uint32_t typeId);
-    bool EncodeToFile(const wchar_t* path, uint32_t typeId);
+    [[nodiscard]] bool Decode(PixFile* stream, uint32_t typeId);
+    [[nodiscard]] bool Encode(PixFile* stream, uint32_t typeId);
+    [[nodiscard]] bool DecodeFileHandle(FILE* handle, uint32_t typeId);
+    [[nodiscard]] bool DecodeFromFile(const wchar_t* path, uint32_t typeId);
+    [[nodiscard]] bool EncodeToFile(const wchar_t* path, uint32_t typeId);
 
 protected:
     // Bytes of one alpha or selection plane; 0 for an empty or unrepresentable size.
     size_t PlaneSize() const;
+    // Whether one more alpha or selection plane keeps the bitmap and its
+    // planes within PIXIMAGE_MAX_MEMORY; when not, says so in lastError.
+    bool RoomForAnotherPlane();
     void ClearNearestCache() { info_.nearestCache.valid = false; }
     void SetSelectionBoxEmpty();
     // A decoder writes into the target's information block: what described

@@ -13,7 +13,7 @@ bool PixImage::EnsureAlphaPlane()
         return true;
     }
     const size_t bytes = PlaneSize();
-    if (bytes == 0 || IsGhost()) {
+    if (bytes == 0 || IsGhost() || !RoomForAnotherPlane()) {
         return false;
     }
     alpha_ = static_cast<BYTE*>(std::malloc(bytes));

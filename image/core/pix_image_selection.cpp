@@ -10,7 +10,7 @@ bool PixImage::CreateSelectionPlane()
         return false;
     }
     const size_t bytes = PlaneSize();
-    if (bytes == 0) {
+    if (bytes == 0 || !RoomForAnotherPlane()) {
         return false;
     }
     selection_ = static_cast<BYTE*>(std::calloc(bytes, 1));
@@ -35,7 +35,7 @@ bool PixImage::CopySelectionPlane(const PixImage& source)
     }
     if (source.selection_ != selection_) {
         if (selection_ == nullptr) {
-            if (IsGhost()) {
+            if (IsGhost() || !RoomForAnotherPlane()) {
                 return false;
             }
             selection_ = static_cast<BYTE*>(std::malloc(PlaneSize()));

@@ -39,15 +39,20 @@ Attempt tryFormat(const PixFormatEntry& format, PixImage& target, PixFile& strea
     if (!object) {
         return Attempt::Abandoned;
     }
-    // Settings such as escapeCode and frameIndex reach the decoder this way.
+    // Settings such as escapeCode and frameIndex reach the decoder this way;
+    // the text of an earlier failure does not, or a success would carry it.
     object->AdoptInfoBlock(target);
+    object->SetLastError("");
     if (runCodec(format.decode, *object, &stream, kDecoderFaultMessage)) {
         return target.TakeBuffersFrom(*object, true) ? Attempt::Decoded : Attempt::Abandoned;
     }
     if (format.keepsFrameCountOnFailure) {
         target.Info().frameCount = object->Info().frameCount;
     }
-    target.SetLastError(object->LastError());
+    // A decoder stopped by escapeCode has nothing to say and says nothing.
+    if (object->LastError()[0] != '\0') {
+        target.SetLastError(object->LastError());
+    }
     stream.SeekTo(start, PixFile::kFromStart);
     return Attempt::Refused;
 }

@@ -127,13 +127,41 @@ bool PixImageICO::Decode(PixFile* stream)
     if (info_.escapeCode == -1) {
         return ReadHeaderOnly(context);
     }
-    if (!context.reader.SeekTo(context.start + context.entry.imageOffset)) {
+    if (!SeekToEntry(context)) {
         return Fail(kTruncated);
     }
     if (context.entry.width == 0 && context.entry.height == 0) {
         return ReadEmbeddedPng(context);
     }
     return ReadBitmapEntry(context);
+}
+
+bool PixImageICO::SeekToEntry(IcoReadContext& context)
+{
+    // Whatever follows the entry's bytes (the next image, often) is not its
+    // data: a bitmap without an AND mask must not take those bytes as one.
+    const int64_t begin = context.start + context.entry.imageOffset;
+    if (!context.reader.SeekTo(begin)) {
+        return false;
+    }
+    context.reader.LimitTo(begin + context.entry.bytesInResource);
+    return true;
+}
+
+bool PixImageICO::DecodeEntryPng(IcoReadContext& context, PixImage& png)
+{
+    // libpng reads the stream on its own, so it gets a copy of the entry's
+    // bytes and nothing beyond them.
+    PixStreamReader& reader = context.reader;
+    std::vector<BYTE> bytes(static_cast<size_t>(reader.Remaining()));
+    PixMemFile entry;
+    if (!reader.ReadBytes(bytes.data(), bytes.size()) || !entry.OpenBuffer() ||
+        entry.WriteBlock(bytes.data(), 1, bytes.size()) != bytes.size() ||
+        !entry.SeekTo(0, PixFile::kFromStart)) {
+        png.SetLastError(kTruncated);
+        return false;
+    }
+    return png.Decode(&entry, kPngTypeId);
 }
 
 bool PixImageICO::ReadDirectory(IcoReadContext& context)
@@ -169,11 +197,10 @@ bool PixImageICO::ReadHeaderOnly(IcoReadContext& context)
 {
     header_.biWidth = context.entry.width;
     header_.biHeight = context.entry.height;
-    if (context.entry.width == 0 && context.entry.height == 0 &&
-        context.reader.SeekTo(context.start + context.entry.imageOffset)) {
+    if (context.entry.width == 0 && context.entry.height == 0 && SeekToEntry(context)) {
         PixImage png(0);
         png.Info().escapeCode = -1;
-        if (png.Decode(&context.reader.Stream(), kPngTypeId)) {
+        if (DecodeEntryPng(context, png)) {
             TakeBuffersFrom(png, true);
             info_.frameCount = context.count;
         }
@@ -186,7 +213,7 @@ bool PixImageICO::ReadEmbeddedPng(IcoReadContext& context)
 {
     PixImage png(0);
     // An entry whose picture cannot be read is a failure, not an empty success.
-    if (!png.Decode(&context.reader.Stream(), kPngTypeId)) {
+    if (!DecodeEntryPng(context, png)) {
         return Fail(png.LastError());
     }
     TakeBuffersFrom(png, true);

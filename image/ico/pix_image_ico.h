@@ -23,6 +23,9 @@ public:
 
 private:
     bool ReadDirectory(IcoReadContext& context);
+    // Stands the reader at the chosen entry's data and ends it after them.
+    bool SeekToEntry(IcoReadContext& context);
+    bool DecodeEntryPng(IcoReadContext& context, PixImage& png);
     bool ReadHeaderOnly(IcoReadContext& context);
     bool ReadEmbeddedPng(IcoReadContext& context);
     bool ReadBitmapEntry(IcoReadContext& context);

@@ -80,6 +80,10 @@ void PixImagePNG::ErrorCallback(png_struct_def* png, const char* message)
     png_longjmp(png, 1);
 }
 
+void PixImagePNG::WarningCallback(png_struct_def*, const char*)
+{
+}
+
 void PixImagePNG::ExpandRow2To4(BYTE* row, uint32_t width)
 {
     // From the last pixel back: pixel n's 4-bit slot (byte n / 2) never lies

@@ -36,7 +36,12 @@ public:
     static void FlushCallback(png_struct_def* png);
     // Copies the message into the error pointer and jumps back to the
     // decoder; never returns.
+    // Without an error pointer (the encoder's case) it only jumps back.
     [[noreturn]] static void ErrorCallback(png_struct_def* png, const char* message);
+    // libpng's warnings (a damaged ancillary chunk it skipped, say) change
+    // nothing in the result, and a library that never logs has nowhere to
+    // put them: they are dropped here instead of reaching standard error.
+    static void WarningCallback(png_struct_def* png, const char* message);
 
     // Widens a row of `width` 2-bit pixels, in place, to 4-bit pixels (0-3
     // in each nibble). The row must hold (width + 1) / 2 bytes.
@@ -47,6 +52,7 @@ private:
 
     bool ReadPicture(PngReadContext& context);
     bool CreatePicture(PngReadContext& context);
+    bool StreamCanHoldRows(PngReadContext& context);
     bool CreateAlphaPlane();
     void ReadResolution(PngReadContext& context);
     void ReadPalette(PngReadContext& context);

@@ -29,9 +29,13 @@ constexpr char kNoInfoStruct[] = "Failed to initialize PNG info structure";
 constexpr char kUnknownColorType[] = "unknown PNG color type";
 constexpr char kNoRowBuffer[] = "PixImagePNG: can't allocate the row buffer";
 constexpr char kNoAlphaPlane[] = "PixImagePNG: can't allocate the alpha plane";
+constexpr char kFileTooShort[] = "PixImagePNG: the file is too short for its picture";
 
 // The library's row plus slack, as the row buffer has always been sized.
 constexpr size_t kRowSlack = 8;
+
+// Deflate packs at most 1032 bytes of data into one byte of its stream.
+constexpr double kMostInflatedPerByte = 1032.0;
 
 // Four grey levels for 2-bit grey, which is widened to a 4-bit bitmap.
 constexpr BYTE kTwoBitGreys[4] = {0, 85, 170, 255};
@@ -89,7 +93,8 @@ bool PixImagePNG::Decode(PixFile* stream)
     // Set once, before setjmp, and only read through afterwards.
     PngReadContext* const context = &storage;
     context->stream = stream;
-    context->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    context->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, info_.lastError, &PixImagePNG::ErrorCallback,
+                                          &PixImagePNG::WarningCallback);
     if (context->png == nullptr) {
         return Fail(kNoReadStruct);
     }
@@ -102,7 +107,6 @@ bool PixImagePNG::Decode(PixFile* stream)
     bool decoded = false;
     if (setjmp(png_jmpbuf(context->png)) == 0) {
         png_set_read_fn(context->png, stream, &PixImagePNG::ReadCallback);
-        png_set_error_fn(context->png, info_.lastError, &PixImagePNG::ErrorCallback, nullptr);
         // Every other ancillary chunk is skipped unread. libpng would
         // otherwise allocate what a text, profile or palette chunk's length
         // claims (a gigabyte in a 60-byte file) before finding the data
@@ -165,8 +169,29 @@ bool PixImagePNG::CreatePicture(PngReadContext& context)
 {
     ForgetTransparency();
     const uint32_t depth = depthFor(context.channels, context.bitDepth);
-    return Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height), depth, kPngTypeId) !=
-           nullptr;
+    const uint32_t alphaPlanes = (context.channels == 2 || context.channels == 4) ? 1 : 0;
+    const auto width = static_cast<int32_t>(context.width);
+    const auto height = static_cast<int32_t>(context.height);
+    if (WithinMemoryLimit(width, height, depth, alphaPlanes) && !StreamCanHoldRows(context)) {
+        return Fail(kFileTooShort);
+    }
+    return Create(width, height, depth, kPngTypeId, alphaPlanes) != nullptr;
+}
+
+bool PixImagePNG::StreamCanHoldRows(PngReadContext& context)
+{
+    // A few bytes that claim a huge picture would otherwise reserve the
+    // whole bitmap before the rows turn out to be missing. The rows' samples
+    // (filter bytes and interlace padding aside, so never more than the
+    // file really needs) must fit in what is left, inflated to the most.
+    const int32_t size = context.stream->TotalSize();
+    const int32_t position = context.stream->Position();
+    if (size < 0 || position < 0 || position > size) {
+        return true;  // nothing to judge by; the reads will tell
+    }
+    const double sampleBytes = static_cast<double>(context.width) * static_cast<double>(context.height) *
+                               static_cast<double>(context.bitDepth * context.channels) / 8.0;
+    return sampleBytes <= static_cast<double>(size - position) * kMostInflatedPerByte;
 }
 
 bool PixImagePNG::CreateAlphaPlane()
@@ -177,6 +202,9 @@ bool PixImagePNG::CreateAlphaPlane()
     const size_t bytes = PlaneSize();
     if (alpha_ != nullptr || bytes == 0) {
         return alpha_ != nullptr;
+    }
+    if (!RoomForAnotherPlane()) {
+        return false;
     }
     alpha_ = static_cast<BYTE*>(std::malloc(bytes));
     return alpha_ != nullptr;

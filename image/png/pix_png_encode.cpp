@@ -75,7 +75,10 @@ bool PixImagePNG::Encode(PixFile* stream)
     PngWriteContext storage{};
     // Set once, before setjmp, and only read through afterwards.
     PngWriteContext* const context = &storage;
-    context->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // libpng's own message is not kept: every failure reads "Error saving PNG
+    // file", and nothing goes to standard error on the way.
+    context->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PixImagePNG::ErrorCallback,
+                                           &PixImagePNG::WarningCallback);
     if (context->png == nullptr) {
         return Fail(kNoWriteStruct);
     }

@@ -29,6 +29,10 @@ public:
     bool Failed() const { return failed_; }
     // Latches failure for a reason the reader cannot see (a bad value).
     void Fail() { failed_ = true; }
+    // Ends the readable part at `end` (an absolute offset) when that comes
+    // before the end of the stream: a record of a given size inside a file
+    // is read as if the file stopped after it.
+    void LimitTo(int64_t end) { end_ = end < end_ ? end : end_; }
     PixFile& Stream() { return stream_; }
 
 private:

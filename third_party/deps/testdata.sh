@@ -2,7 +2,7 @@
 # Copy the test images shipped in the Debian source tarballs into one folder for the image tests.
 #   testdata.sh SOURCES_DIR TESTDATA_DIR WORK_DIR
 # Layout: libpng/pngsuite/, libpng/testpngs/ (with crashers/), libjpeg-turbo/, libtiff/images/,
-# libtiff/refs/, libmng/, openjpeg/ (whatever image files each tarball carries).
+# libtiff/refs/, libmng/, openjpeg/ (whatever image files each tarball carries), giflib/ (its pic/ GIFs).
 set -euo pipefail
 sources=$1 out=$2 work=$3
 
@@ -47,6 +47,12 @@ copy_images "$work/libmng" "$out/libmng"
 
 unpack openjpeg2 "$work/openjpeg"
 copy_images "$work/openjpeg" "$out/openjpeg"
+
+# giflib: its sample pictures only.
+unpack giflib "$work/giflib"
+mkdir -p "$out/giflib"
+find "$work/giflib/pic" -maxdepth 1 -type f -iname '*.gif' -print0 | xargs -0 -r cp -t "$out/giflib"
+[ -n "$(ls "$out/giflib")" ] || { echo "giflib pic/ holds no GIF" >&2; exit 1; }
 
 chmod -R u+rwX,go+rX "$out"
 rm -rf "$work"

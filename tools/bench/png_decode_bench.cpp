@@ -18,6 +18,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/stream/pix_mem_file.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ double cpuMs()
         return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
     };
     return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
-}
-
-double nowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 // Smooth gradients with a little noise: compresses like a photo-ish icon,
@@ -139,13 +128,13 @@ Timing timeOurs(const std::string& file, const PixImage& source, bool check)
     stream.WriteBlock(file.data(), 1, file.size());
     stream.SeekTo(0, PixFile::kFromStart);
     PixImage image(0);
-    const double start = nowMs();
+    const double start = benchNowMs();
     const double cpuStart = cpuMs();
     if (!image.Decode(&stream, kPng)) {
         std::printf("PixImage decode failed: %s\n", image.LastError());
         return {0, 0, false};
     }
-    const Timing timing{nowMs() - start, cpuMs() - cpuStart, true};
+    const Timing timing{benchNowMs() - start, cpuMs() - cpuStart, true};
     const size_t plane = static_cast<size_t>(source.Width()) * static_cast<size_t>(source.Height());
     if (check && (std::memcmp(image.Dib() + 40, source.Dib() + 40, source.Header().biSizeImage) != 0 ||
                   std::memcmp(image.AlphaPlane(), source.AlphaPlane(), plane) != 0)) {
@@ -160,13 +149,13 @@ Timing timeDirect(const std::string& file, const PixImage& source, bool check)
     std::vector<BYTE> pixels;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    const double start = nowMs();
+    const double start = benchNowMs();
     const double cpuStart = cpuMs();
     if (!decodeDirect(file, pixels, width, height)) {
         std::printf("libpng decode failed\n");
         return {0, 0, false};
     }
-    const Timing timing{nowMs() - start, cpuMs() - cpuStart, true};
+    const Timing timing{benchNowMs() - start, cpuMs() - cpuStart, true};
     // The top-left pixel of the RGBA rows against the DIB's top row.
     const BYTE* top = source.RowAddress(source.Height() - 1);
     if (check && (width != static_cast<png_uint_32>(source.Width()) || pixels[0] != top[2] ||
@@ -225,12 +214,12 @@ int main(int argc, char** argv)
     }
     PixMemFile encoded;
     encoded.OpenBuffer();
-    const double encodeStart = nowMs();
+    const double encodeStart = benchNowMs();
     if (!source.Encode(&encoded, kPng)) {
         std::printf("encoding failed: %s\n", source.LastError());
         return 1;
     }
-    const double encodeMs = nowMs() - encodeStart;
+    const double encodeMs = benchNowMs() - encodeStart;
     const std::string file(reinterpret_cast<const char*>(encoded.Data()), static_cast<size_t>(encoded.TotalSize()));
     std::printf("picture: %dx%d RGBA, PNG of %zu bytes (written in %.1f ms)\n", width, height, file.size(), encodeMs);
 

@@ -74,9 +74,12 @@ bool DemoRun::start()
     swprintf(limit, ARRAYSIZE(limit), L"time limit %lu s; checking for a running emulator",
              static_cast<unsigned long>(options_.timeLimitMs / 1000));
     demo::say(limit);
-    timeLimit_.start(options_.timeLimitMs, makeFunctionRunable([this] {
-        fail(std::wstring(L"time limit reached while ") + step_);
-    }));
+    if (!timeLimit_.start(options_.timeLimitMs, makeFunctionRunable([this] {
+            fail(std::wstring(L"time limit reached while ") + step_);
+        }))) {
+        demo::say(L"FAILED: the time limit timer could not be started");
+        return false;
+    }
     step_ = L"checking for a running emulator";
     engine_.checkMainExe();
     return true;
@@ -276,7 +279,9 @@ void DemoRun::sayDataFolder()
 
 void DemoRun::waitForEmulatorStart()
 {
-    emulatorPoll_.start(kEmulatorPollMs, makeFunctionRunable([this] { checkEmulatorStarted(); }));
+    if (!emulatorPoll_.start(kEmulatorPollMs, makeFunctionRunable([this] { checkEmulatorStarted(); }))) {
+        fail(L"the emulator poll timer could not be started");
+    }
 }
 
 void DemoRun::checkEmulatorStarted()

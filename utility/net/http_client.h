@@ -55,16 +55,16 @@ public:
 
     // Opens the root handle and takes the URL apart; sink may be null (every
     // callback then counts as "go on").
-    bool open(const std::wstring& url, IHttpClientSink* sink);
+    [[nodiscard]] bool open(const std::wstring& url, IHttpClientSink* sink);
 
     // Connects, sends the GET and streams the reply into the sink. The
     // request and connection are closed on every way out; the root handle
     // stays open until close().
-    bool sendRequest();
+    [[nodiscard]] bool sendRequest();
 
     // Reads the body of the current request into the sink. A body that ends
     // before its declared Content-Length is a failure, never a completion.
-    bool readResponse();
+    [[nodiscard]] bool readResponse();
 
     // Adds the default Content-Type and User-Agent when absent (they stay in
     // the map), then writes "name: value\r\n" for every header in name order.

@@ -28,13 +28,14 @@ public:
     CHttpDownloader() = default;
 
     // The body as it comes: a failed request can leave part of it in out.
-    bool download2mem(std::string& out, const std::wstring& url);
+    [[nodiscard]] bool download2mem(std::string& out, const std::wstring& url);
 
     // True only for the whole body written to path. On failure a partly
     // written file stays behind for the caller to delete or resume. With
     // resume, the bytes already in the file are kept and only the rest is
     // asked for (a Range request); a file of 2 GiB or more cannot be resumed.
-    bool download2file(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress, bool resume);
+    [[nodiscard]] bool download2file(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
+                                     bool resume);
 
     // From another thread: makes the running transfer fail soon and leaves
     // the downloader ready for the next one.

@@ -30,3 +30,18 @@ CriticalSectionLock::~CriticalSectionLock()
     section_->leave();
     section_ = nullptr;
 }
+
+ConditionVariable::ConditionVariable()
+{
+    ::InitializeConditionVariable(&condition_);
+}
+
+void ConditionVariable::wait(CriticalSection& section)
+{
+    ::SleepConditionVariableCS(&condition_, &section.section_, INFINITE);
+}
+
+void ConditionVariable::wakeAll()
+{
+    ::WakeAllConditionVariable(&condition_);
+}

@@ -6,21 +6,24 @@
 // A unit of work. Whoever accepts a unit (the UI-thread dispatcher, a
 // dispatcher timer, a worker thread) owns it from then on and releases it
 // exactly once: after running it, after skipping it, or when its timer or
-// thread stops. An operation that refuses a unit leaves it with the caller.
+// thread stops. Units travel as RunablePtr: an operation that accepts one
+// takes it as `RunablePtr&&` and moves from it only when it accepts, so a
+// refused unit is still held by the caller's pointer (and a refused
+// temporary is released with it).
 class Runable {
 public:
     Runable() = default;
     Runable(const Runable&) = delete;
     Runable& operator=(const Runable&) = delete;
 
-    // Ends the unit's life; units live on the heap. Callers holding a pointer
-    // that may be null use RunablePtr instead of testing it themselves.
+    // Ends the unit's life; units live on the heap, held by a RunablePtr
+    // whose deleter calls this.
     virtual void release() { delete this; }
     virtual ~Runable() = default;
     virtual void run() = 0;
 };
 
-// Owns a unit until it is handed on with release().
+// The owning pointer of a unit: ends its life with Runable::release.
 struct RunableReleaser {
     void operator()(Runable* unit) const noexcept
     {
@@ -45,9 +48,9 @@ private:
 };
 
 template <typename Function>
-Runable* makeFunctionRunable(Function function)
+RunablePtr makeFunctionRunable(Function function)
 {
-    return new FunctionRunable<Function>(std::move(function));
+    return RunablePtr(new FunctionRunable<Function>(std::move(function)));
 }
 
 // Calls a member function taking nothing; the object must outlive the unit
@@ -65,6 +68,12 @@ private:
     Object* object_;
     Method method_;
 };
+
+template <typename Object>
+RunablePtr makeMemberFuncRunable(Object* object, void (Object::*method)())
+{
+    return RunablePtr(new MemberFuncRunable<Object>(object, method));
+}
 
 // Calls a member function with one argument stored by value.
 template <typename Object, typename Argument>

@@ -2,6 +2,8 @@
 
 #include <process.h>
 
+#include <utility>
+
 namespace {
 
 constexpr DWORD kDestructorStopTimeoutMs = 1000;
@@ -25,6 +27,8 @@ bool endThread(HANDLE thread, DWORD timeoutMs)
 
 }  // namespace
 
+RunableThread::RunableThread() : stopEvent_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
 RunableThread::~RunableThread()
 {
     if (thread_) {
@@ -33,30 +37,54 @@ RunableThread::~RunableThread()
     }
 }
 
-bool RunableThread::start(Runable* unit)
+bool RunableThread::start(RunablePtr&& unit)
 {
-    if (thread_ || unit == nullptr) {
+    if (thread_ || !unit) {
         return false;
     }
-    stopRequested_ = false;
-    unit_.reset(unit);
+    clearStopRequest();
     thread_.reset(reinterpret_cast<HANDLE>(
-        ::_beginthreadex(nullptr, 0, &RunableThread::threadProc, unit, 0, nullptr)));
+        ::_beginthreadex(nullptr, 0, &RunableThread::threadProc, unit.get(), 0, nullptr)));
     if (!thread_) {
-        unit_.release();  // no thread: the unit goes back to the caller, who sees false
-        return false;
+        return false;  // the unit stays with the caller
     }
+    unit_ = std::move(unit);
     return true;
 }
 
 void RunableThread::requestStop()
 {
     stopRequested_ = true;
+    if (stopEvent_) {
+        ::SetEvent(stopEvent_.get());
+    }
 }
 
 bool RunableThread::isStopRequested() const
 {
     return stopRequested_;
+}
+
+HANDLE RunableThread::stopEvent() const
+{
+    return stopEvent_.get();
+}
+
+bool RunableThread::sleepUnlessStopped(DWORD timeoutMs) const
+{
+    if (!stopEvent_) {
+        ::Sleep(timeoutMs);
+        return isStopRequested();
+    }
+    return ::WaitForSingleObject(stopEvent_.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+void RunableThread::clearStopRequest()
+{
+    stopRequested_ = false;
+    if (stopEvent_) {
+        ::ResetEvent(stopEvent_.get());
+    }
 }
 
 void RunableThread::stop(DWORD timeoutMs)
@@ -70,7 +98,7 @@ void RunableThread::stop(DWORD timeoutMs)
         }
     }
     unit_.reset();
-    stopRequested_ = false;
+    clearStopRequest();
 }
 
 HANDLE RunableThread::getHandle() const

@@ -19,10 +19,10 @@ TaskOwner::~TaskOwner()
     cancelAll();
 }
 
-bool TaskOwner::post(Runable* unit)
+bool TaskOwner::post(RunablePtr&& unit)
 {
     UiTaskDispatcher* dispatcher = UiTaskDispatcher::instance();
-    return dispatcher != nullptr && dispatcher->post(this, unit);
+    return dispatcher != nullptr && dispatcher->post(this, std::move(unit));
 }
 
 void TaskOwner::cancelAll()
@@ -32,9 +32,9 @@ void TaskOwner::cancelAll()
     }
 }
 
-bool postToUiThread(Runable* unit)
+bool postToUiThread(RunablePtr&& unit)
 {
-    return processTaskOwner().post(unit);
+    return processTaskOwner().post(std::move(unit));
 }
 
 bool postFunctionToUiThread(std::function<void()> function)
@@ -43,10 +43,5 @@ bool postFunctionToUiThread(std::function<void()> function)
     if (!function) {
         return false;
     }
-    RunablePtr unit(makeFunctionRunable(std::move(function)));
-    if (!postToUiThread(unit.get())) {
-        return false;
-    }
-    unit.release();  // the dispatcher owns it now
-    return true;
+    return postToUiThread(makeFunctionRunable(std::move(function)));
 }

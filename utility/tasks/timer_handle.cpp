@@ -2,14 +2,16 @@
 
 #include "utility/tasks/ui_task_dispatcher.h"
 
+#include <utility>
+
 TimerHandle::~TimerHandle()
 {
     stop();
 }
 
-bool TimerHandle::start(UINT periodMs, Runable* unit)
+bool TimerHandle::start(UINT periodMs, RunablePtr&& unit)
 {
-    if (periodMs == 0 || unit == nullptr) {
+    if (periodMs == 0 || !unit) {
         return false;
     }
     stop();
@@ -17,7 +19,7 @@ bool TimerHandle::start(UINT periodMs, Runable* unit)
     if (dispatcher == nullptr) {
         return false;
     }
-    id_ = dispatcher->setTimer(periodMs, unit);
+    id_ = dispatcher->setTimer(periodMs, std::move(unit));
     return id_ != 0;
 }
 

@@ -13,10 +13,10 @@ public:
     TimerHandle(const TimerHandle&) = delete;
     TimerHandle& operator=(const TimerHandle&) = delete;
 
-    // A period of 0 or a null unit is refused (false, the caller keeps the
-    // unit). A timer already held is stopped first, so it cannot keep
-    // running with no one left to stop it.
-    bool start(UINT periodMs, Runable* unit);
+    // Takes the unit. A period of 0, a null unit or a failed timer is
+    // refused (false, the unit stays with the caller). A timer already held
+    // is stopped first, so it cannot keep running with no one left to stop it.
+    [[nodiscard]] bool start(UINT periodMs, RunablePtr&& unit);
     // Releases the unit; does nothing when no timer is held.
     void stop();
 

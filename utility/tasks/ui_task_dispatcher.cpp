@@ -1,5 +1,6 @@
 #include "utility/tasks/ui_task_dispatcher.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -27,16 +28,6 @@ UiTaskDispatcher* UiTaskDispatcher::instance()
     return g_instance.load();
 }
 
-UiTaskDispatcher::~UiTaskDispatcher()
-{
-    for (auto& [unit, queued] : queued_) {
-        unit->release();
-    }
-    for (auto& [id, timer] : timers_) {
-        timer.unit->release();
-    }
-}
-
 bool UiTaskDispatcher::createWindow()
 {
     // A message-only window of a system class: it needs no class of its own
@@ -46,6 +37,7 @@ bool UiTaskDispatcher::createWindow()
     if (!window_) {
         return false;
     }
+    uiThreadId_ = ::GetCurrentThreadId();
     ::SetWindowLongPtrW(window_.get(), GWLP_WNDPROC,
                         reinterpret_cast<LONG_PTR>(&UiTaskDispatcher::windowProc));
     return true;
@@ -67,19 +59,20 @@ LRESULT CALLBACK UiTaskDispatcher::windowProc(HWND window, UINT message, WPARAM 
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool UiTaskDispatcher::post(const void* ownerKey, Runable* unit)
+bool UiTaskDispatcher::post(const void* ownerKey, RunablePtr&& unit)
 {
-    if (unit == nullptr) {
+    if (!unit) {
         return false;
     }
     // The post and the record happen under one lock, so runPosted (which
     // takes the lock) always finds the record of a unit it receives.
     CriticalSectionLock lock(lock_);
+    Runable* const posted = unit.get();
     if (!::PostMessageW(window_.get(), kRunPostedMessage, reinterpret_cast<WPARAM>(ownerKey),
-                        reinterpret_cast<LPARAM>(unit))) {
+                        reinterpret_cast<LPARAM>(posted))) {
         return false;
     }
-    queued_[unit] = QueuedUnit{ownerKey, false};
+    queued_[posted] = QueuedUnit{ownerKey, false, std::move(unit)};
     return true;
 }
 
@@ -91,10 +84,24 @@ void UiTaskDispatcher::cancel(const void* ownerKey)
             queued.cancelled = true;
         }
     }
+    // On the UI thread a running unit of the key is further up this very
+    // stack: waiting for it would never end.
+    if (::GetCurrentThreadId() == uiThreadId_) {
+        return;
+    }
+    while (isRunningUnitOf(ownerKey)) {
+        unitReturned_.wait(lock_);
+    }
+}
+
+bool UiTaskDispatcher::isRunningUnitOf(const void* ownerKey) const
+{
+    return std::find(running_.begin(), running_.end(), ownerKey) != running_.end();
 }
 
 void UiTaskDispatcher::runPosted(const void* ownerKey, Runable* unit)
 {
+    RunablePtr owned;
     bool cancelled = false;
     {
         CriticalSectionLock lock(lock_);
@@ -103,17 +110,27 @@ void UiTaskDispatcher::runPosted(const void* ownerKey, Runable* unit)
             return;  // not posted through us: nothing here to run or release
         }
         cancelled = found->second.cancelled;
+        owned = std::move(found->second.unit);
         queued_.erase(found);
+        if (!cancelled) {
+            running_.push_back(ownerKey);
+        }
     }
-    RunablePtr owned(unit);
-    if (!cancelled) {
-        owned->run();
+    if (cancelled) {
+        return;
     }
+    owned->run();
+    // Released before a waiting cancel returns: the unit's own members (a
+    // captured object, say) may go with what the canceller frees.
+    owned.reset();
+    CriticalSectionLock lock(lock_);
+    running_.pop_back();
+    unitReturned_.wakeAll();
 }
 
-UINT_PTR UiTaskDispatcher::setTimer(UINT periodMs, Runable* unit)
+UINT_PTR UiTaskDispatcher::setTimer(UINT periodMs, RunablePtr&& unit)
 {
-    if (unit == nullptr) {
+    if (!unit) {
         return 0;
     }
     CriticalSectionLock lock(lock_);
@@ -122,7 +139,7 @@ UINT_PTR UiTaskDispatcher::setTimer(UINT periodMs, Runable* unit)
     if (::SetTimer(window_.get(), id, periodMs, nullptr) == 0) {
         return 0;
     }
-    timers_[id] = Timer{unit, false, false};
+    timers_[id] = Timer{std::move(unit), false, false};
     return id;
 }
 
@@ -140,7 +157,7 @@ void UiTaskDispatcher::killTimer(UINT_PTR timerId)
             found->second.killed = true;  // onTimer releases it when the tick returns
             return;
         }
-        released.reset(found->second.unit);
+        released = std::move(found->second.unit);
         timers_.erase(found);
     }
 }
@@ -157,8 +174,10 @@ void UiTaskDispatcher::onTimer(UINT_PTR timerId)
             return;
         }
         found->second.running = true;
-        unit = found->second.unit;
+        unit = found->second.unit.get();
     }
+    // The map entry keeps owning the unit: killTimer leaves a running one
+    // in place for this tick to release.
     unit->run();
     RunablePtr released;
     {
@@ -166,7 +185,7 @@ void UiTaskDispatcher::onTimer(UINT_PTR timerId)
         auto found = timers_.find(timerId);
         found->second.running = false;
         if (found->second.killed) {
-            released.reset(unit);
+            released = std::move(found->second.unit);
             timers_.erase(found);
         }
     }

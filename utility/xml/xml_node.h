@@ -35,6 +35,10 @@ public:
     std::wstring getAttribute(const std::wstring& name) const;
     // Replaces the value of an attribute of that name, else appends one.
     void setAttribute(const std::wstring& name, const std::wstring& value);
+    // Replaces every attribute at once. The names are taken to be distinct
+    // (as CXmlParser::getAttribs gives them): nothing is compared, so a wide
+    // tag is stored in one step instead of one search per attribute.
+    void setAttributes(std::vector<Attribute> attributes) { attributes_ = std::move(attributes); }
     const std::vector<Attribute>& getAttributes() const { return attributes_; }
 
 private:

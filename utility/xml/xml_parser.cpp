@@ -1,10 +1,10 @@
 #include "utility/xml/xml_parser.h"
 
 #include <new>
+#include <unordered_set>
 
 #include "utility/xml/xml_entities.h"
 #include "utility/xml/xml_node_scanner.h"
-#include "utility/xml/xml_start_tag.h"
 
 namespace utility {
 
@@ -36,6 +36,8 @@ std::wstring joinCharacterData(std::wstring_view content)
 
 bool CXmlParser::setDoc(const std::wstring& document)
 {
+    cachedTagElement_ = 0;
+    cachedTag_ = xml::StartTagContents();
     try {
         document_ = document;
         parseDocument();
@@ -67,7 +69,7 @@ bool CXmlParser::findElem(const std::wstring& name)
     const auto& records = index_.records;
     uint32_t candidate = current_ != 0 ? records[current_].nextSibling : records[parent_].firstChild;
     for (; candidate != 0; candidate = records[candidate].nextSibling) {
-        if (name.empty() || xml::readStartTag(startTagOf(candidate)).name == name) {
+        if (name.empty() || xml::readTagName(startTagOf(candidate)) == name) {
             current_ = candidate;
             child_ = 0;
             return true;
@@ -103,7 +105,7 @@ std::wstring CXmlParser::getTagName() const
     if (current_ == 0) {
         return std::wstring();
     }
-    return std::wstring(xml::readStartTag(startTagOf(current_)).name);
+    return std::wstring(xml::readTagName(startTagOf(current_)));
 }
 
 std::wstring CXmlParser::getAttribName(int index) const
@@ -111,7 +113,7 @@ std::wstring CXmlParser::getAttribName(int index) const
     if (current_ == 0 || index < 0) {
         return std::wstring();
     }
-    const xml::StartTagContents tag = xml::readStartTag(startTagOf(current_));
+    const xml::StartTagContents& tag = currentStartTag();
     if (static_cast<size_t>(index) >= tag.attributes.size()) {
         return std::wstring();
     }
@@ -123,12 +125,29 @@ std::wstring CXmlParser::getAttrib(const std::wstring& name) const
     if (current_ == 0) {
         return std::wstring();
     }
-    for (const xml::TagAttribute& attribute : xml::readStartTag(startTagOf(current_)).attributes) {
+    for (const xml::TagAttribute& attribute : currentStartTag().attributes) {
         if (attribute.name == name) {
             return xml::decodeEntities(attribute.rawValue);
         }
     }
     return std::wstring();
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> CXmlParser::getAttribs() const
+{
+    std::vector<std::pair<std::wstring, std::wstring>> attributes;
+    if (current_ == 0) {
+        return attributes;
+    }
+    const xml::StartTagContents& tag = currentStartTag();
+    attributes.reserve(tag.attributes.size());
+    std::unordered_set<std::wstring_view> seen;
+    for (const xml::TagAttribute& attribute : tag.attributes) {
+        if (seen.insert(attribute.name).second) {
+            attributes.emplace_back(attribute.name, xml::decodeEntities(attribute.rawValue));
+        }
+    }
+    return attributes;
 }
 
 std::wstring CXmlParser::getData() const
@@ -153,6 +172,15 @@ std::wstring_view CXmlParser::startTagOf(uint32_t element) const
 {
     const xml::ElementRecord& record = index_.records[element];
     return std::wstring_view(document_).substr(record.start, record.startTagLength);
+}
+
+const xml::StartTagContents& CXmlParser::currentStartTag() const
+{
+    if (cachedTagElement_ != current_) {
+        cachedTag_ = xml::readStartTag(startTagOf(current_));
+        cachedTagElement_ = current_;
+    }
+    return cachedTag_;
 }
 
 std::wstring_view CXmlParser::contentOf(uint32_t element) const

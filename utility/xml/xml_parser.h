@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "utility/xml/xml_element_index.h"
+#include "utility/xml/xml_start_tag.h"
 
 namespace utility {
 
@@ -43,6 +46,10 @@ public:
     std::wstring getAttribName(int index) const;
     // Decoded value of the first attribute of that name; empty when absent.
     std::wstring getAttrib(const std::wstring& name) const;
+    // Every attribute of the current element in document order with its
+    // decoded value; a name repeated later in the tag is left out, since
+    // getAttrib answers its first value. Empty when no element is current.
+    std::vector<std::pair<std::wstring, std::wstring>> getAttribs() const;
     // The current element's text: empty for an element with child elements
     // or an empty element; otherwise its character data and CDATA contents
     // joined, without comments or processing instructions, not trimmed.
@@ -54,6 +61,10 @@ private:
     void parseDocument();
     void resetCursor();
     std::wstring_view startTagOf(uint32_t element) const;
+    // The current element's start tag, read once however many of its
+    // attributes are asked for (a caller walking N attributes would
+    // otherwise read the tag N times). Only while an element is current.
+    const xml::StartTagContents& currentStartTag() const;
     std::wstring_view contentOf(uint32_t element) const;
 
     std::wstring document_;
@@ -61,6 +72,9 @@ private:
     uint32_t current_ = 0;
     uint32_t child_ = 0;
     xml::ElementIndex index_;
+    // Views into document_; element 0 means nothing is cached.
+    mutable uint32_t cachedTagElement_ = 0;
+    mutable xml::StartTagContents cachedTag_;
 };
 
 }  // namespace utility

@@ -105,4 +105,12 @@ StartTagContents readStartTag(std::wstring_view tag)
     return std::move(ctx.contents);
 }
 
+std::wstring_view readTagName(std::wstring_view tag)
+{
+    // A start tag's name begins right after '<' (the scanner saw to that).
+    TagReadContext ctx;
+    ctx.tag = tag;
+    return readUntil(ctx, endsWord);
+}
+
 }  // namespace utility::xml

@@ -20,4 +20,7 @@ struct StartTagContents {
 // '=' runs to the next blank or '>', and a name without '=' is its own value.
 StartTagContents readStartTag(std::wstring_view tag);
 
+// The name alone, without reading the attributes after it.
+std::wstring_view readTagName(std::wstring_view tag);
+
 }  // namespace utility::xml

@@ -44,14 +44,8 @@ std::unique_ptr<CXmlNode> CXmlTree::build(CXmlParser& parser)
 std::unique_ptr<CXmlNode> CXmlTree::createRootNode(const CXmlParser& parser)
 {
     auto node = std::make_unique<CXmlNode>(parser.getTagName());
-    for (int index = 0;; ++index) {
-        const std::wstring name = parser.getAttribName(index);
-        if (name.empty()) {
-            break;
-        }
-        // By name, so a repeated attribute keeps the first value once.
-        node->setAttribute(name, parser.getAttrib(name));
-    }
+    // A repeated attribute comes once, with its first value.
+    node->setAttributes(parser.getAttribs());
     return node;
 }
 

@@ -64,9 +64,9 @@ void HXDownloaderModel::startDownloadPlayerEx()
         return;
     }
     WRITE_LOG(L"start downloader. bug getting player url");
-    Runable* tick = new MemberFuncRunable<HXDownloaderModel>(this, &HXDownloaderModel::waitConfigTick);
-    if (!downloadStartTimer_.start(kDownloadStartTickMs, tick)) {
-        tick->release();
+    if (!downloadStartTimer_.start(kDownloadStartTickMs,
+                                   makeMemberFuncRunable(this, &HXDownloaderModel::waitConfigTick))) {
+        WRITE_LOG(L"download-start wait timer not started");
     }
 }
 
@@ -98,9 +98,7 @@ void HXDownloaderModel::realDownloadPlayer()
     }
     // A retry never overlaps a download still running.
     downloadThread_.stop(INFINITE);
-    Runable* unit = new MemberFuncRunable<HXDownloaderModel>(this, &HXDownloaderModel::_threadDownloadPlayer);
-    if (!downloadThread_.start(unit)) {
-        unit->release();
+    if (!downloadThread_.start(makeMemberFuncRunable(this, &HXDownloaderModel::_threadDownloadPlayer))) {
         WRITE_LOG(L"download thread not started");
     }
 }
@@ -130,8 +128,8 @@ void HXDownloaderModel::_threadDownloadPlayer()
         utility::ufile::makeDir(installPath_);
     }
     lastProgressTick_ = 0;
-    if (!hasNetwork()) {
-        ::Sleep(kOfflinePauseMs);
+    if (!hasNetwork() && downloadThread_.sleepUnlessStopped(kOfflinePauseMs)) {
+        return;
     }
     const EditionValues edition = getEdition();
     const std::wstring target = getPackagePath();

@@ -22,7 +22,8 @@ public:
     // download failed (false, with the first failed part's code and detail).
     // Sizes below 1 MiB are refused: such files go over the single
     // transfers. Part files of earlier attempts are continued when they can.
-    bool downloadFile(const std::wstring& url, const std::wstring& target, int* errorCode, int* errorDetail);
+    [[nodiscard]] bool downloadFile(const std::wstring& url, const std::wstring& target, int* errorCode,
+                                    int* errorDetail);
 
     // The Content-Length of a HEAD of url; false when it is missing, 0 or
     // 4 GiB and beyond. Cleans the handle up in every case.

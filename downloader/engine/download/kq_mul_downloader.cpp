@@ -194,10 +194,7 @@ void KQMulDownloader::startHeartbeat()
         heartbeat_->active = true;
     }
     std::shared_ptr<Heartbeat> heartbeat = heartbeat_;
-    RunablePtr unit(makeFunctionRunable([heartbeat]() { heartbeat->tick(); }));
-    if (heartbeatTimer_.start(kHeartbeatMs, unit.get())) {
-        unit.release();  // the timer owns it now
-    } else {
+    if (!heartbeatTimer_.start(kHeartbeatMs, makeFunctionRunable([heartbeat]() { heartbeat->tick(); }))) {
         WRITE_LOG(L"no progress timer");
     }
 }
@@ -217,8 +214,7 @@ void KQMulDownloader::runParts(const std::vector<KQMultiDownloadItemInfo*>& item
         item->abortRequested = false;
         RunablePtr unit(new MemberFuncRunable1<KQMulDownloader, KQMultiDownloadItemInfo*>(
             this, &KQMulDownloader::_threadItemDownload, item));
-        if (item->thread.start(unit.get())) {
-            unit.release();  // the thread owns it now
+        if (item->thread.start(std::move(unit))) {
             handles.push_back(item->thread.getHandle());
         } else {
             WRITE_LOG(L"cannot start the thread of %s", item->partPath.c_str());

@@ -77,8 +77,8 @@ protected:
     };
 
     // The whole download; see the twins' downloadFile.
-    bool runDownload(const std::wstring& url, const std::wstring& target, const Route& route, int* errorCode,
-                     int* errorDetail);
+    [[nodiscard]] bool runDownload(const std::wstring& url, const std::wstring& target, const Route& route,
+                                   int* errorCode, int* errorDetail);
 
     // The size of the file at url; on failure the outputs may be set.
     virtual bool probeSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail) = 0;

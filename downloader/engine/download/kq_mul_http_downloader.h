@@ -21,8 +21,8 @@ public:
     // Blocks until the package at url is assembled at target (true) or the
     // download failed (false, with the first failed part's code and detail).
     // keepCache false deletes part files of earlier attempts first.
-    bool downloadFile(const std::wstring& url, const std::wstring& target, bool keepCache, int* errorCode,
-                      int* errorDetail);
+    [[nodiscard]] bool downloadFile(const std::wstring& url, const std::wstring& target, bool keepCache, int* errorCode,
+                                    int* errorDetail);
 
     // The Content-Length of the reply to a HEAD of url (0 when absent). The
     // status is not judged here.

@@ -36,8 +36,8 @@ bool HXDownloaderModel::hasNetwork() const
 
 void HXDownloaderModel::_threadCheckMainExe()
 {
-    if (++checkRuns_ > 1) {
-        ::Sleep(kShortestCheckMs);
+    if (++checkRuns_ > 1 && checkThread_.sleepUnlessStopped(kShortestCheckMs)) {
+        return;
     }
     WRITE_LOG(L"start check net");
     // Shared with the test's own thread, which may outlive this run.
@@ -52,7 +52,9 @@ void HXDownloaderModel::_threadCheckMainExe()
         *done = true;
     }).detach();
     for (int poll = 0; poll < kNetworkPolls && !*done; ++poll) {
-        ::Sleep(kNetworkPollMs);
+        if (checkThread_.sleepUnlessStopped(kNetworkPollMs)) {
+            return;
+        }
     }
     const bool online = *connected;
     WRITE_LOG(L"has net?%d", online ? 1 : 0);
@@ -68,8 +70,8 @@ void HXDownloaderModel::_threadCheckMainExe()
     const bool mainRunning = engine::isMainExeRunning(running);
     if (!mainRunning) {
         const DWORD elapsed = ::GetTickCount() - started;
-        if (elapsed < kShortestCheckMs) {
-            ::Sleep(kShortestCheckMs - elapsed);
+        if (elapsed < kShortestCheckMs && checkThread_.sleepUnlessStopped(kShortestCheckMs - elapsed)) {
+            return;
         }
     }
     postMainExeChecked(mainRunning);
@@ -78,9 +80,8 @@ void HXDownloaderModel::_threadCheckMainExe()
 void HXDownloaderModel::checkMainExe()
 {
     checkThread_.stop(INFINITE);
-    Runable* unit = new MemberFuncRunable<HXDownloaderModel>(this, &HXDownloaderModel::_threadCheckMainExe);
-    if (!checkThread_.start(unit)) {
-        unit->release();
+    if (!checkThread_.start(makeMemberFuncRunable(this, &HXDownloaderModel::_threadCheckMainExe))) {
+        WRITE_LOG(L"check thread not started");
     }
 }
 

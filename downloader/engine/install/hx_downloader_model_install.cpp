@@ -77,9 +77,7 @@ void HXDownloaderModel::startInstallPlayer()
 {
     state_ = kModelInstalling;
     installStarted_ = true;
-    Runable* unit = new MemberFuncRunable<HXDownloaderModel>(this, &HXDownloaderModel::_threadInstallPlayer);
-    if (!installThread_.start(unit)) {
-        unit->release();
+    if (!installThread_.start(makeMemberFuncRunable(this, &HXDownloaderModel::_threadInstallPlayer))) {
         WRITE_LOG(L"install thread still held");
     }
 }
@@ -95,7 +93,12 @@ void HXDownloaderModel::_threadInstallPlayer()
         engine::reportInstallFail(L"no_path", true);
     }
     engine::writePackageHandover(engine::packageHandoverFile(), package);
-    const int code = engine::runInstaller(package, arguments, installerWaitMs_, engine::reportInstallFail);
+    const int code = engine::runInstaller(package, arguments, installerWaitMs_, engine::reportInstallFail,
+                                          installThread_.stopEvent());
+    // Quitting: nothing more is written or delivered.
+    if (code == engine::kInstallerWaitStopped || installThread_.isStopRequested()) {
+        return;
+    }
     if (code == engine::kInstallerTimedOut) {
         installTimedOut_ = true;
     } else if (code != engine::kInstallerEnded) {

@@ -35,7 +35,7 @@ std::wstring buildInstallerArguments(const std::wstring& openId, const std::wstr
 }
 
 int runInstaller(const std::wstring& installer, const std::wstring& arguments, DWORD waitMs,
-                 const InstallFailReporter& report)
+                 const InstallFailReporter& report, HANDLE stopEvent)
 {
     const std::wstring commandLine = utility::process::quotedCommandLine(installer, arguments);
     // CreateProcessW may write into the command line.
@@ -56,10 +56,14 @@ int runInstaller(const std::wstring& installer, const std::wstring& arguments, D
     const utility::ScopedHandle process(created.hProcess);
     ::CloseHandle(created.hThread);
     WRITE_LOG(L"install player wait");
-    switch (::WaitForSingleObject(process.get(), waitMs)) {
+    const HANDLE waitedFor[] = {process.get(), stopEvent};
+    switch (::WaitForMultipleObjects(stopEvent != nullptr ? 2 : 1, waitedFor, FALSE, waitMs)) {
     case WAIT_OBJECT_0:
         WRITE_LOG(L"install player complete");
         return kInstallerEnded;
+    case WAIT_OBJECT_0 + 1:
+        WRITE_LOG(L"install player wait stopped");
+        return kInstallerWaitStopped;
     case WAIT_TIMEOUT:
         WRITE_LOG(L"install player timeout");
         return kInstallerTimedOut;

@@ -18,6 +18,7 @@ enum InstallerRunResult : int {
     kInstallerNotCreated = -1,
     kInstallerTimedOut = -2,    // 254 as a byte
     kInstallerWaitFailed = -3,  // 253 as a byte
+    kInstallerWaitStopped = -4, // the engine quits: it stopped waiting, the installer runs on
 };
 
 // Receives the failure reasons of a run ("runerror_<error>", "runerror_unknow1",
@@ -36,11 +37,12 @@ std::wstring quoteFolderArgument(const std::wstring& folder);
 std::wstring buildInstallerArguments(const std::wstring& openId, const std::wstring& language,
                                      const std::wstring& installPath);
 
-// Starts the installer shown in a new console and waits up to waitMs for it.
-// Failures to start or to wait go to report; a time-out does not (the
-// installer's messages decide that outcome).
+// Starts the installer shown in a new console and waits up to waitMs for it,
+// or until stopEvent (when given) is signalled. Failures to start or to wait
+// go to report; a time-out or a stop does not (the installer's messages
+// decide that outcome).
 int runInstaller(const std::wstring& installer, const std::wstring& arguments, DWORD waitMs,
-                 const InstallFailReporter& report);
+                 const InstallFailReporter& report, HANDLE stopEvent = nullptr);
 
 }  // namespace engine
 

@@ -153,9 +153,7 @@ void HXDownloaderModel::switchTo32Player()
 
 void HXDownloaderModel::startGetPlayerUrl()
 {
-    Runable* unit = new MemberFuncRunable<HXDownloaderModel>(this, &HXDownloaderModel::_threadGetPlayerUrl);
-    if (!configThread_.start(unit)) {
-        unit->release();
+    if (!configThread_.start(makeMemberFuncRunable(this, &HXDownloaderModel::_threadGetPlayerUrl))) {
         WRITE_LOG(L"configuration thread already held");
     }
 }
@@ -172,9 +170,12 @@ void HXDownloaderModel::stop()
     }
     downloadStartTimer_.stop();
     singleInstanceMutex_.reset();
-    // A fetch in progress is cut short, so that the thread ends by itself
-    // rather than being terminated in the middle of a transfer.
+    // Every thread is asked first, so that they all wind down together; a
+    // fetch in progress is cut short and the long waits end at once, so that
+    // each thread ends by itself rather than being terminated.
     configThread_.requestStop();
+    installThread_.requestStop();
+    downloadThread_.requestStop();
     cancelFetch();
     configThread_.stop(kThreadStopTimeoutMs);
     installThread_.stop(kThreadStopTimeoutMs);

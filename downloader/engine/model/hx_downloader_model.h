@@ -180,6 +180,8 @@ public:
     void onInstallSuccess();
     // The user leaves during the install.
     void reportInstallTimeout();
+    // The install thread while one is held (for waiting on it); null otherwise.
+    HANDLE getInstallThreadHandle() const { return installThread_.getHandle(); }
     bool loadLanguage(const std::wstring& xml);
     engine::LanguageTable getLanguageTable() const;
     // How long the install thread waits for the installer (tests shorten it).

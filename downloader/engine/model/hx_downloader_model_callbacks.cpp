@@ -11,12 +11,10 @@ void HXDownloaderModel::postOwned(std::function<void()> fn)
 {
     // stop() drops what is queued; a unit that a worker slipped in after
     // that is stopped here, so none runs once the engine has quit.
-    Runable* unit = makeFunctionRunable([this, fn = std::move(fn)] {
-        if (!quit_)
-            fn();
-    });
-    if (!taskOwner_.post(unit)) {
-        unit->release();
+    if (!taskOwner_.post(makeFunctionRunable([this, fn = std::move(fn)] {
+            if (!quit_)
+                fn();
+        }))) {
         WRITE_LOG(L"no UI thread to deliver to");
     }
 }

@@ -49,9 +49,8 @@ void KQReporter::start(const std::wstring& openid, const std::wstring& deviceId)
             return;
         }
     }
-    Runable* unit = new MemberFuncRunable<KQReporter>(this, &KQReporter::_threadReport);
-    if (!reportThread_.start(unit)) {
-        unit->release();
+    if (!reportThread_.start(makeMemberFuncRunable(this, &KQReporter::_threadReport))) {
+        WRITE_LOG(L"report thread not started");
     }
 }
 
@@ -179,6 +178,8 @@ void KQReporter::sendQueued()
     const std::string url =
         utility::ustring::wideToAnsi(engine::serviceUrl(engine::ServiceHost::Analytics, kCollectionPath));
     std::string reply;
-    KQCurlDownloader::postUtf8Request(body, reply, url, headers);
+    // A batch that does not go out is dropped with its events: the reply
+    // (empty then) is all there is to log.
+    static_cast<void>(KQCurlDownloader::postUtf8Request(body, reply, url, headers));
     WRITE_LOG(L"report ret:%s", utility::ustring::utf8ToWide(reply).c_str());
 }

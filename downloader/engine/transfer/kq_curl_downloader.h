@@ -18,26 +18,28 @@ public:
     // GET into memory with 8000 ms to connect and 8000 ms in all. Any HTTP
     // status is a success: the error page becomes the reply, for the caller
     // to judge. On failure the reply is left as it was.
-    static bool downloadMemory(std::string& reply, const std::string& url, const HeaderLines& headers = {});
+    [[nodiscard]] static bool downloadMemory(std::string& reply, const std::string& url,
+                                             const HeaderLines& headers = {});
 
     // POST of a JSON body given in the ANSI code page, sent as UTF-8; 8000 ms
     // to connect and no limit on the whole. Replies as downloadMemory.
-    static bool postRequest(const std::string& ansiBody, std::string& reply, const std::string& url,
-                            const HeaderLines& headers = {});
+    [[nodiscard]] static bool postRequest(const std::string& ansiBody, std::string& reply, const std::string& url,
+                                          const HeaderLines& headers = {});
 
     // The same for a body that is UTF-8 already (analytics batches and other
     // JSON the engine writes itself), sent byte for byte: converting it from
     // the ANSI code page would garble every character outside ASCII.
-    static bool postUtf8Request(const std::string& utf8Body, std::string& reply, const std::string& url,
-                                const HeaderLines& headers = {});
+    [[nodiscard]] static bool postUtf8Request(const std::string& utf8Body, std::string& reply, const std::string& url,
+                                              const HeaderLines& headers = {});
 
     // GET into a file created anew, with progress at most once a second (see
     // kq_curl_progress.h) and up to 5 redirects; no time limit. On failure
     // the partly written file stays for the caller to delete or reuse.
-    static bool downloadFile(const std::wstring& path, const std::string& url,
-                             const engine::KQCurlProgressFunction& progress);
+    [[nodiscard]] static bool downloadFile(const std::wstring& path, const std::string& url,
+                                           const engine::KQCurlProgressFunction& progress);
 
     // HTTP PUT of a file's bytes with the given content type; succeeds only
     // when the server answers exactly 200.
-    static bool uploadFile(const std::wstring& path, const std::string& url, const std::string& contentType);
+    [[nodiscard]] static bool uploadFile(const std::wstring& path, const std::string& url,
+                                         const std::string& contentType);
 };

@@ -158,6 +158,57 @@ TEST(PixImageLayout, MemoryLimitAdmitsExactlyTwoToTheTwentyEighthBytes)
     EXPECT_EQ(image.Header().biSizeImage, 268435456u);
 }
 
+TEST(PixImageLayout, MemoryLimitCountsThePlannedPlanes)
+{
+    // 8192 x 8192 at 24 bits is 192 MiB; each plane adds 64 MiB.
+    struct Row {
+        int32_t height;
+        uint32_t planes;
+        bool admitted;
+    };
+    const Row rows[] = {{8192, 1, true}, {8193, 1, false}, {8193, 0, true}, {8192, 2, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.height << " rows, " << row.planes << " planes");
+        PixImage image(2, 2, 8, 1);
+        if (!row.admitted) {
+            EXPECT_EQ(image.Create(8192, row.height, 24, 1, row.planes), nullptr);
+            EXPECT_STREQ(image.LastError(), kMaxMemory);
+            EXPECT_EQ(image.Width(), 2);
+            continue;
+        }
+        if (image.Create(8192, row.height, 24, 1, row.planes) == nullptr) {
+            // Allowed only when the machine cannot spare the memory.
+            EXPECT_STREQ(image.LastError(), "PixImage::Create can't allocate memory");
+            continue;
+        }
+        EXPECT_EQ(image.Height(), row.height);
+        EXPECT_EQ(image.AlphaPlane(), nullptr);  // counted, not made
+    }
+}
+
+TEST(PixImageLayout, PlanesCountAgainstTheMemoryLimit)
+{
+    // 10000 x 10000 at 8 bits: bitmap and alpha make 200 MB; a selection
+    // plane would bring the picture to 300 MB.
+    PixImage image(10000, 10000, 8, 1);
+    ASSERT_TRUE(image.HasDib());
+    ASSERT_TRUE(image.EnsureAlphaPlane());
+    EXPECT_FALSE(image.CreateSelectionPlane());
+    EXPECT_STREQ(image.LastError(), kMaxMemory);
+    EXPECT_EQ(image.SelectionPlane(), nullptr);
+    EXPECT_NE(image.AlphaPlane(), nullptr);
+
+    // 16384 x 16384 at 1 bit is 32 MiB; an alpha plane would add 256 MiB.
+    PixImage bits(16384, 16384, 1, 1);
+    ASSERT_TRUE(bits.HasDib());
+    EXPECT_FALSE(bits.EnsureAlphaPlane());
+    EXPECT_STREQ(bits.LastError(), kMaxMemory);
+    EXPECT_EQ(bits.AlphaPlane(), nullptr);
+    bits.SetLastError("");
+    EXPECT_FALSE(bits.CreateSelectionPlane());
+    EXPECT_STREQ(bits.LastError(), kMaxMemory);
+}
+
 TEST(PixImageLayout, PaddingBeyondThirtyTwoBitsIsRefusedNotWrapped)
 {
     // 1 x 2^31-1 at one bit passes the limit, but its padded rows would need

@@ -142,6 +142,21 @@ TEST_F(PixFormatDispatch, NothingAcceptsThePicture)
     EXPECT_EQ(stream.Position(), 3);
 }
 
+TEST_F(PixFormatDispatch, SuccessCarriesNoTextOfAFormatTriedBefore)
+{
+    // BMP, JPEG and ICO fail with their texts before PNG reads the picture.
+    for (uint32_t type : {0u, 4u}) {
+        SCOPED_TRACE(type);
+        PixImage image(0);
+        image.SetLastError("text of an earlier call");
+        PixMemFile stream;
+        fillStream(stream, fakePicture("P4", 2, 2));
+        ASSERT_TRUE(pixDecodeWith(fakeFormats(), image, &stream, type));
+        EXPECT_STREQ(image.LastError(), "");
+        expectFakePixels(image, 2, 2);
+    }
+}
+
 TEST_F(PixFormatDispatch, FailureOfTheAskedFormatKeepsItsTextAndRewinds)
 {
     KeptPicture kept;

@@ -104,6 +104,10 @@ TEST(PixImageIcoPng, BrokenEmbeddedPngFailsAndLeavesTheTargetAlone)
         {"offset at the directory", iconWith(png, 6), "Not a PNG file"},
         {"PNG cut short", whole.substr(0, whole.size() - png.size() / 2), "Read Error"},
         {"PNG without its end", whole.substr(0, whole.size() - 12), "Read Error"},
+        // The whole PNG is in the file, but the entry says it ends earlier.
+        {"entry ends before the PNG does", whole.substr(0, 14) + le32(static_cast<uint32_t>(png.size()) - 12) +
+                                               whole.substr(18),
+         "Read Error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

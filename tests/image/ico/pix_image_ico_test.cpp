@@ -383,6 +383,41 @@ TEST(PixImageIcoDecode, ThirtyTwoBitIconWithClearMaskKeepsItsAlpha)
     EXPECT_EQ(image.ColorAt(1, 1, false).rgbRed, 90);
 }
 
+TEST(PixImageIcoDecode, ThirtyTwoBitEntryWithoutMaskIsNotMaskedByWhatFollowsIt)
+{
+    // 8 x 2 quads whose entry ends after its colour data, with no AND mask.
+    // The bytes after it would mask pixels 2 and 4 of row 0 (a BITMAPINFOHEADER
+    // starts 28 00 00 00) or, all 0xFF, invert the picture.
+    std::string quads;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            quads += std::string{char(10 * x), char(20 * y), char(x + y), static_cast<char>(100 + 10 * x + y)};
+        }
+    }
+    const std::string nextEntry = IconBuilder()
+                                      .bitmap(8, 2, 32, {}, quads, "")
+                                      .bitmap(1, 1, 8, distinctPalette(256), std::string(4, '\x01'),
+                                              std::string(4, '\0'))
+                                      .build();
+    const std::string trailingOnes = IconBuilder().bitmap(8, 2, 32, {}, quads, "").build() + std::string(8, '\xFF');
+    for (const std::string& file : {nextEntry, trailingOnes}) {
+        PixImage image(0);
+        ASSERT_TRUE(decodeIcon(image, file));
+        ASSERT_EQ(image.Width(), 8);
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        EXPECT_EQ(image.Info().transparentIndex, -1);
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 8; ++x) {
+                ASSERT_EQ(image.AlphaAt(x, y), 100 + 10 * x + y) << x << "," << y;
+                const RGBQUAD colour = image.ColorAt(x, y, false);
+                ASSERT_EQ(colour.rgbBlue, 10 * x);
+                ASSERT_EQ(colour.rgbGreen, 20 * y);
+                ASSERT_EQ(colour.rgbRed, x + y);
+            }
+        }
+    }
+}
+
 TEST(PixImageIcoDecode, MaskedPixelsOfAPaletteIconMoveToTheHighestUnusedIndex)
 {
     // Indices 0..3 in use; the masked pixels show two different colours.
@@ -513,6 +548,7 @@ TEST(PixImageIcoDecode, BrokenFilesFailWithATextAndLeaveTheTargetAlone)
         {"palette cut", oneEntry.substr(0, 22 + 40 + 100), "PixImageICO: truncated image data"},
         {"pixels cut", oneEntry.substr(0, 22 + 40 + 1024 + 3), "PixImageICO: truncated image data"},
         {"palette count past the file", hugePalette, "PixImageICO: truncated image data"},
+        {"entry shorter than its pixels", withByte(oneEntry, 14, 0x2C), "PixImageICO: truncated image data"},
         {"one side zero", withByte(oneEntry, 6, 0),
          "PixImage::Create : width and height must be greater than zero"},
     };

@@ -127,6 +127,19 @@ std::vector<Broken> brokenFiles()
     rows.push_back({"RGB just over the memory limit", withSize(file, 9460, 9460), "PIXIMAGE_MAX_MEMORY exceeded"});
     rows.push_back(
         {"grey just over the memory limit", withSize(file, 16385, 16384, 0), "PIXIMAGE_MAX_MEMORY exceeded"});
+    // Within the limit, but no file this short can hold such a picture: it is
+    // refused before 256 MB are reserved for it.
+    const std::string smallest = std::string("\x89PNG\r\n\x1a\n", 8) +
+                                 pngChunk("IHDR", be32(9459) + be32(9459) + std::string("\x08\x02\0\0\0", 5)) +
+                                 pngChunk("IDAT", "") + pngChunk("IEND", "");
+    rows.push_back({"57 bytes claiming 256 MB of RGB", smallest, "PixImagePNG: the file is too short for its picture"});
+    rows.push_back({"RGBA far larger than its file", withSize(file, 8000, 8000, 6),
+                    "PixImagePNG: the file is too short for its picture"});
+    // The limit counts the alpha plane too: 243 MB of bitmap and 81 MB of alpha.
+    rows.push_back({"RGBA over the limit with its alpha plane", withSize(file, 9000, 9000, 6),
+                    "PIXIMAGE_MAX_MEMORY exceeded"});
+    rows.push_back({"grey and alpha over the limit with its alpha plane", withSize(file, 11586, 11586, 4),
+                    "PIXIMAGE_MAX_MEMORY exceeded"});
     return rows;
 }
 

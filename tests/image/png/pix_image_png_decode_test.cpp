@@ -8,6 +8,7 @@
 #include "image/stream/pix_mem_file.h"
 #include "support/mem_stream.h"
 #include "support/png_fixtures.h"
+#include "support/stderr_capture.h"
 #include "support/temp_path.h"
 
 namespace {
@@ -334,6 +335,30 @@ TEST(PixImagePngDecode, UnknownTypeFindsThePngAfterTheOtherFormatsFail)
     ASSERT_TRUE(image.Decode(&stream, 0)) << image.LastError();
     EXPECT_EQ(image.TypeId(), kPng);
     EXPECT_EQ(argbAt(image, 1, 0), 0xFF040506u);
+}
+
+TEST(PixImagePngDecode, SuccessAfterOtherFormatsCarriesNoTextAndWarningsStayQuiet)
+{
+    // The ICO decoder fails before PNG is tried; the pHYs chunk is one byte
+    // short, which libpng warns about and skips.
+    const std::string file = buildPng([] {
+        PngSpec png = spec(2, 1, 8, 2, {bytes({1, 2, 3, 4, 5, 6})});
+        png.phys = physData(3780, 3780, 1).substr(0, 8);
+        return png;
+    }());
+    for (uint32_t type : {0u, kPng}) {
+        SCOPED_TRACE(type);
+        PixImage image(0);
+        image.SetLastError("text of an earlier call");
+        StderrCapture standardError;
+        ASSERT_TRUE(standardError.active());
+        const bool decoded = decodeBytes(image, file, type);
+        EXPECT_EQ(standardError.text(), "");
+        ASSERT_TRUE(decoded) << image.LastError();
+        EXPECT_STREQ(image.LastError(), "");
+        EXPECT_EQ(image.Info().xDpi, 96);
+        EXPECT_EQ(argbAt(image, 1, 0), 0xFF040506u);
+    }
 }
 
 TEST(PixImagePngDecode, DecodeFromFileAskingPngOfATextFileKeepsThePngMessage)

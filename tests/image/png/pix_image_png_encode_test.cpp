@@ -8,6 +8,7 @@
 #include "image/png/pix_image_png.h"
 #include "image/stream/pix_mem_file.h"
 #include "support/png_fixtures.h"
+#include "support/stderr_capture.h"
 
 namespace {
 
@@ -323,7 +324,10 @@ TEST(PixImagePngEncode, FailedWriteLeavesThePictureAsItWas)
     for (size_t limit : {size_t{0}, size_t{8}, size_t{40}, size_t{900}, whole - 12, whole - 1}) {
         SCOPED_TRACE(limit);
         ShortStream stream(limit);
+        StderrCapture standardError;
+        ASSERT_TRUE(standardError.active());
         EXPECT_FALSE(image->Encode(&stream, kPng));
+        EXPECT_EQ(standardError.text(), "");  // libpng's message goes nowhere else either
         EXPECT_STREQ(image->LastError(), "Error saving PNG file");
         EXPECT_EQ(0, std::memcmp(before.data(), image->Dib(), before.size()));
     }

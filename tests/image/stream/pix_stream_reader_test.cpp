@@ -65,6 +65,32 @@ TEST(PixStreamReaderTest, SeeksOnlyInsideTheStream)
     EXPECT_FALSE(beyond.SeekTo(11));
 }
 
+TEST(PixStreamReaderTest, LimitEndsTheReadablePartButNeverWidensIt)
+{
+    PixMemFile stream;
+    image_test::fillStream(stream, "0123456789");
+    PixStreamReader reader(stream);
+    ASSERT_TRUE(reader.SeekTo(2));
+    reader.LimitTo(5);
+    EXPECT_EQ(reader.Remaining(), 3);
+    EXPECT_FALSE(reader.Fits(4));
+    EXPECT_FALSE(reader.SeekTo(6));
+
+    PixStreamReader bounded(stream);
+    ASSERT_TRUE(bounded.SeekTo(2));
+    bounded.LimitTo(5);
+    char bytes[4] = {};
+    EXPECT_FALSE(bounded.ReadBytes(bytes, 4));  // the fourth byte lies past the limit
+    EXPECT_TRUE(bounded.Failed());
+
+    PixStreamReader wide(stream);
+    ASSERT_TRUE(wide.SeekTo(0));
+    wide.LimitTo(1000);
+    EXPECT_EQ(wide.Remaining(), 10);
+    wide.LimitTo(0);
+    EXPECT_EQ(wide.Remaining(), 0);
+}
+
 TEST(PixStreamReaderTest, StreamWithoutDataFailsAtOnce)
 {
     PixMemFile noBuffer;

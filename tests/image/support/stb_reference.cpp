@@ -1,6 +1,9 @@
-// stb_image as the independent PNG reader the PNG tests compare against.
+// stb_image as the independent reader the PNG, BMP, JPEG and GIF tests compare against.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_GIF
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 

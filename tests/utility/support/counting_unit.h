@@ -44,4 +44,9 @@ private:
     std::function<void()> action_;
 };
 
+inline RunablePtr countingUnit(UnitCounts& counts, std::function<void()> action = {})
+{
+    return RunablePtr(new CountingUnit(counts, std::move(action)));
+}
+
 }  // namespace testsupport

@@ -51,10 +51,10 @@ TEST(RunableTest, RunablePtrReleasesOnceAndAcceptsNull)
 TEST(RunableTest, FunctionRunableCallsItsCopyEachRun)
 {
     int calls = 0;
-    Runable* unit = makeFunctionRunable([&calls] { ++calls; });
+    RunablePtr unit = makeFunctionRunable([&calls] { ++calls; });
     unit->run();
     unit->run();
-    unit->release();
+    unit.reset();
     EXPECT_EQ(calls, 2);
 }
 
@@ -65,22 +65,22 @@ TEST(RunableTest, FunctionRunableFreesItsFunctionObjectOnRelease)
     std::function<void()> function = [captured] { captured->append(L"!"); };
     captured.reset();
 
-    Runable* unit = makeFunctionRunable(function);
+    RunablePtr unit = makeFunctionRunable(function);
     function = nullptr;  // the unit holds its own copy
     ASSERT_FALSE(watch.expired());
     unit->run();
     EXPECT_EQ(*watch.lock(), L"payload!");
-    unit->release();
+    unit.reset();
     EXPECT_TRUE(watch.expired());
 }
 
 TEST(RunableTest, MemberFuncRunableCallsTheMethodOnTheObject)
 {
     Recorder recorder;
-    Runable* unit = new MemberFuncRunable<Recorder>(&recorder, &Recorder::touch);
+    RunablePtr unit = makeMemberFuncRunable(&recorder, &Recorder::touch);
     unit->run();
     unit->run();
-    unit->release();
+    unit.reset();
     EXPECT_EQ(recorder.touches, 2);
 }
 

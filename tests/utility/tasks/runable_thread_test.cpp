@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "utility/scoped_resource.h"
+
 #include <atomic>
+#include <thread>
+#include <utility>
 
 namespace {
 
 using testsupport::CountingUnit;
+using testsupport::countingUnit;
 using testsupport::UnitCounts;
 
 constexpr DWORD kGenerousMs = 20000;
@@ -19,10 +24,10 @@ bool threadEnds(const RunableThread& thread)
 }
 
 // A well-behaved unit: works until its thread's stop flag is set.
-Runable* unitPollingStop(UnitCounts& counts, const RunableThread& thread,
+RunablePtr unitPollingStop(UnitCounts& counts, const RunableThread& thread,
                          std::atomic<bool>& finished)
 {
-    return new CountingUnit(counts, [&thread, &finished] {
+    return countingUnit(counts, [&thread, &finished] {
         while (!thread.isStopRequested()) {
             ::Sleep(1);
         }
@@ -59,7 +64,7 @@ TEST(RunableThreadTest, UnitRunsOnItsOwnThreadAndStopReleasesIt)
 {
     UnitCounts counts;
     RunableThread thread;
-    ASSERT_TRUE(thread.start(new CountingUnit(counts)));
+    ASSERT_TRUE(thread.start(countingUnit(counts)));
     ASSERT_NE(thread.getHandle(), nullptr);
     ASSERT_TRUE(threadEnds(thread));
 
@@ -75,15 +80,17 @@ TEST(RunableThreadTest, RestartIsRefusedUntilStop)
 {
     UnitCounts counts;
     RunableThread thread;
-    ASSERT_TRUE(thread.start(new CountingUnit(counts)));
+    ASSERT_TRUE(thread.start(countingUnit(counts)));
     ASSERT_TRUE(threadEnds(thread));
 
-    RunablePtr refused(new CountingUnit(counts));
-    EXPECT_FALSE(thread.start(refused.get()));
+    RunablePtr refused = countingUnit(counts);
+    EXPECT_FALSE(thread.start(std::move(refused)));
+    EXPECT_NE(refused, nullptr);  // still the caller's
     EXPECT_EQ(counts.destroyed, 0);
 
     thread.stop(1000);
-    ASSERT_TRUE(thread.start(refused.release()));
+    ASSERT_TRUE(thread.start(std::move(refused)));
+    EXPECT_EQ(refused, nullptr);
     ASSERT_TRUE(threadEnds(thread));
     thread.stop(1000);
     EXPECT_EQ(counts.runs, 2);
@@ -120,7 +127,7 @@ TEST(RunableThreadTest, UnitIgnoringTheFlagIsTerminatedAfterTheTimeOut)
     std::atomic<bool> entered{false};
     std::atomic<bool> finished{false};
     RunableThread thread;
-    ASSERT_TRUE(thread.start(new CountingUnit(counts, [&] {
+    ASSERT_TRUE(thread.start(countingUnit(counts, [&] {
         entered = true;
         for (;;) {
             ::Sleep(10);
@@ -141,6 +148,72 @@ TEST(RunableThreadTest, UnitIgnoringTheFlagIsTerminatedAfterTheTimeOut)
     EXPECT_FALSE(thread.isStopRequested());
     EXPECT_GE(elapsed, kTimeoutMs / 2);
     EXPECT_LT(elapsed, kGenerousMs);
+}
+
+TEST(RunableThreadTest, StopEventIsSetByARequestUntilStop)
+{
+    RunableThread thread;
+    ASSERT_NE(thread.stopEvent(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(::WaitForSingleObject(thread.stopEvent(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        thread.requestStop();
+        EXPECT_EQ(::WaitForSingleObject(thread.stopEvent(), 0), WAIT_OBJECT_0);
+        EXPECT_EQ(::WaitForSingleObject(thread.stopEvent(), 0), WAIT_OBJECT_0);  // stays set
+        thread.stop(1000);
+    }
+}
+
+TEST(RunableThreadTest, SleepUnlessStoppedRunsItsTimeOrEndsAtARequest)
+{
+    RunableThread thread;
+    ULONGLONG begun = ::GetTickCount64();
+    EXPECT_FALSE(thread.sleepUnlessStopped(200));
+    EXPECT_GE(::GetTickCount64() - begun, 150u);
+
+    std::thread requester([&thread] {
+        ::Sleep(100);
+        thread.requestStop();
+    });
+    begun = ::GetTickCount64();
+    EXPECT_TRUE(thread.sleepUnlessStopped(kGenerousMs));
+    EXPECT_LT(::GetTickCount64() - begun, static_cast<ULONGLONG>(kGenerousMs));
+    requester.join();
+    // A request already made ends the next sleep at once.
+    begun = ::GetTickCount64();
+    EXPECT_TRUE(thread.sleepUnlessStopped(kGenerousMs));
+    EXPECT_LT(::GetTickCount64() - begun, static_cast<ULONGLONG>(kGenerousMs));
+}
+
+TEST(RunableThreadTest, UnitInALongWaitEndsByItselfWithinTheStopTimeOut)
+{
+    UnitCounts counts;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> entered{false};
+    const utility::ScopedHandle never(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(never);
+    RunableThread thread;
+    ASSERT_TRUE(thread.start(countingUnit(counts, [&] {
+        const HANDLE waits[] = {never.get(), thread.stopEvent()};
+        entered = true;
+        // Ten minutes, as the installer gets.
+        ::WaitForMultipleObjects(2, waits, FALSE, 600000);
+        finished = true;
+    })));
+    while (!entered) {
+        ::Sleep(1);
+    }
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), thread.getHandle(), ::GetCurrentProcess(), &copy, 0,
+                                  FALSE, DUPLICATE_SAME_ACCESS));
+    const utility::ScopedHandle handle(copy);
+    thread.requestStop();
+    thread.stop(1000);
+
+    EXPECT_TRUE(finished);
+    DWORD exitCode = STILL_ACTIVE;
+    ASSERT_TRUE(::GetExitCodeThread(handle.get(), &exitCode));
+    EXPECT_EQ(exitCode, 0u);  // not terminated (that leaves -1)
+    EXPECT_EQ(counts.destroyed, 1);
 }
 
 TEST(RunableThreadTest, DestructionStopsARunningThreadAndReleasesTheUnit)

@@ -11,10 +11,12 @@
 #include <functional>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace {
 
 using testsupport::CountingUnit;
+using testsupport::countingUnit;
 using testsupport::pumpMessagesFor;
 using testsupport::pumpMessagesUntil;
 using testsupport::UnitCounts;
@@ -39,9 +41,10 @@ TEST_F(TimerHandleTest, StartRefusesAndLeavesTheUnitWithTheCaller)
     for (const RefusedStart& row : cases) {
         SCOPED_TRACE(row.name);
         UnitCounts counts;
-        RunablePtr unit(row.withUnit ? new CountingUnit(counts) : nullptr);
+        RunablePtr unit = row.withUnit ? countingUnit(counts) : nullptr;
         TimerHandle handle;
-        EXPECT_FALSE(handle.start(row.periodMs, unit.get()));
+        EXPECT_FALSE(handle.start(row.periodMs, std::move(unit)));
+        EXPECT_EQ(unit != nullptr, row.withUnit);  // still the caller's
         EXPECT_EQ(handle.id(), 0u);
         pumpMessagesFor(3 * kPeriodMs);
         EXPECT_EQ(counts.runs, 0);
@@ -53,7 +56,7 @@ TEST_F(TimerHandleTest, UnitRunsOnUiThreadAtEveryTickUntilStopReleasesItOnce)
 {
     UnitCounts counts;
     TimerHandle handle;
-    ASSERT_TRUE(handle.start(kPeriodMs, new CountingUnit(counts)));
+    ASSERT_TRUE(handle.start(kPeriodMs, countingUnit(counts)));
     EXPECT_NE(handle.id(), 0u);
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return counts.runs >= 3; }));
@@ -80,9 +83,9 @@ TEST_F(TimerHandleTest, StopOnEmptyHandleDoesNothing)
 TEST_F(TimerHandleTest, TimerIdsCountUpFromOne)
 {
     UnitCounts counts;
-    const UINT_PTR first = dispatcher->setTimer(1000, new CountingUnit(counts));
-    const UINT_PTR second = dispatcher->setTimer(1000, new CountingUnit(counts));
-    const UINT_PTR third = dispatcher->setTimer(1000, new CountingUnit(counts));
+    const UINT_PTR first = dispatcher->setTimer(1000, countingUnit(counts));
+    const UINT_PTR second = dispatcher->setTimer(1000, countingUnit(counts));
+    const UINT_PTR third = dispatcher->setTimer(1000, countingUnit(counts));
     EXPECT_GE(first, 1u);
     EXPECT_EQ(second, first + 1);
     EXPECT_EQ(third, first + 2);
@@ -95,7 +98,7 @@ TEST_F(TimerHandleTest, TimerIdsCountUpFromOne)
 TEST_F(TimerHandleTest, KillOfUnknownOrKilledIdIsIgnored)
 {
     UnitCounts counts;
-    const UINT_PTR id = dispatcher->setTimer(1000, new CountingUnit(counts));
+    const UINT_PTR id = dispatcher->setTimer(1000, countingUnit(counts));
     dispatcher->killTimer(id + 1000);
     EXPECT_EQ(counts.destroyed, 0);
     dispatcher->killTimer(id);
@@ -108,9 +111,9 @@ TEST_F(TimerHandleTest, RestartStopsTheTimerHeldBefore)
     UnitCounts replaced;
     UnitCounts current;
     TimerHandle handle;
-    ASSERT_TRUE(handle.start(kPeriodMs, new CountingUnit(replaced)));
+    ASSERT_TRUE(handle.start(kPeriodMs, countingUnit(replaced)));
     const UINT_PTR firstId = handle.id();
-    ASSERT_TRUE(handle.start(kPeriodMs, new CountingUnit(current)));
+    ASSERT_TRUE(handle.start(kPeriodMs, countingUnit(current)));
     EXPECT_NE(handle.id(), firstId);
     EXPECT_EQ(replaced.destroyed, 1);
 
@@ -125,7 +128,7 @@ TEST_F(TimerHandleTest, DestroyingTheHandleStopsTheTimer)
     UnitCounts counts;
     {
         TimerHandle handle;
-        ASSERT_TRUE(handle.start(kPeriodMs, new CountingUnit(counts)));
+        ASSERT_TRUE(handle.start(kPeriodMs, countingUnit(counts)));
     }
     EXPECT_EQ(counts.destroyed, 1);
     pumpMessagesFor(5 * kPeriodMs);
@@ -137,7 +140,7 @@ TEST_F(TimerHandleTest, TimerStartedAndStoppedFromWorkerRunsOnUiThread)
     UnitCounts counts;
     TimerHandle handle;
     bool started = false;
-    std::thread([&] { started = handle.start(kPeriodMs, new CountingUnit(counts)); }).join();
+    std::thread([&] { started = handle.start(kPeriodMs, countingUnit(counts)); }).join();
     ASSERT_TRUE(started);
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return counts.runs >= 2; }));
@@ -186,7 +189,7 @@ TEST_P(TimerStopDuringTickTest, RunningUnitIsReleasedOnlyWhenTheTickReturns)
         }
         destroyedAfterStop = counts.destroyed.load();
     };
-    ASSERT_TRUE(handle.start(kPeriodMs, new CountingUnit(counts, tick)));
+    ASSERT_TRUE(handle.start(kPeriodMs, countingUnit(counts, tick)));
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return counts.destroyed == 1; }));
     if (worker.joinable()) {

@@ -9,23 +9,28 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 using testsupport::CountingUnit;
+using testsupport::countingUnit;
 using testsupport::UnitCounts;
 
 TEST(UiTaskDispatcherAbsentTest, HandOversRefuseAndLeaveTheUnitWithTheCaller)
 {
     ASSERT_EQ(UiTaskDispatcher::instance(), nullptr);
     UnitCounts counts;
-    RunablePtr unit(new CountingUnit(counts));
+    RunablePtr unit = countingUnit(counts);
     TaskOwner owner;
     TimerHandle timer;
 
-    EXPECT_FALSE(owner.post(unit.get()));
-    EXPECT_FALSE(postToUiThread(unit.get()));
-    EXPECT_FALSE(timer.start(10, unit.get()));
+    EXPECT_FALSE(owner.post(std::move(unit)));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(postToUiThread(std::move(unit)));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(timer.start(10, std::move(unit)));
+    ASSERT_NE(unit, nullptr);
     EXPECT_EQ(timer.id(), 0u);
     owner.cancelAll();
     timer.stop();

@@ -3,10 +3,12 @@
 #include "tests/utility/support/counting_unit.h"
 #include "tests/utility/support/dispatcher_fixture.h"
 #include "tests/utility/support/message_pump.h"
+#include "utility/scoped_resource.h"
 #include "utility/tasks/task_owner.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,6 +17,7 @@
 namespace {
 
 using testsupport::CountingUnit;
+using testsupport::countingUnit;
 using testsupport::pumpMessagesFor;
 using testsupport::pumpMessagesUntil;
 using testsupport::UnitCounts;
@@ -24,7 +27,7 @@ class UiTaskDispatcherTest : public testsupport::DispatcherTest {};
 // Labels of units in the order they ran.
 class RunLog {
 public:
-    Runable* unit(int label)
+    RunablePtr unit(int label)
     {
         return makeFunctionRunable([this, label] {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -53,7 +56,7 @@ TEST_F(UiTaskDispatcherTest, UnitPostedFromWorkerRunsOnceOnUiThreadThenIsRelease
     UnitCounts counts;
     TaskOwner owner;
     bool posted = false;
-    std::thread worker([&] { posted = owner.post(new CountingUnit(counts)); });
+    std::thread worker([&] { posted = owner.post(countingUnit(counts)); });
     worker.join();
     ASSERT_TRUE(posted);
 
@@ -70,7 +73,7 @@ TEST_F(UiTaskDispatcherTest, UnitsQueuedBeforeCancelAreReleasedWithoutRunning)
     UnitCounts counts;
     TaskOwner owner;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(owner.post(new CountingUnit(counts)));
+        ASSERT_TRUE(owner.post(countingUnit(counts)));
     }
     owner.cancelAll();
 
@@ -83,11 +86,11 @@ TEST_F(UiTaskDispatcherTest, PostsAfterCancelRunWhileEarlierOnesAreSkipped)
     UnitCounts before;
     UnitCounts after;
     TaskOwner owner;
-    ASSERT_TRUE(owner.post(new CountingUnit(before)));
-    ASSERT_TRUE(owner.post(new CountingUnit(before)));
+    ASSERT_TRUE(owner.post(countingUnit(before)));
+    ASSERT_TRUE(owner.post(countingUnit(before)));
     owner.cancelAll();
-    ASSERT_TRUE(owner.post(new CountingUnit(after)));
-    ASSERT_TRUE(owner.post(new CountingUnit(after)));
+    ASSERT_TRUE(owner.post(countingUnit(after)));
+    ASSERT_TRUE(owner.post(countingUnit(after)));
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return before.destroyed == 2 && after.destroyed == 2; }));
     EXPECT_EQ(before.runs, 0);
@@ -100,8 +103,8 @@ TEST_F(UiTaskDispatcherTest, CancelOfKeyThatNeverPostedLeavesLaterPostsRunning)
     TaskOwner owner;
     owner.cancelAll();
     owner.cancelAll();
-    ASSERT_TRUE(owner.post(new CountingUnit(counts)));
-    ASSERT_TRUE(owner.post(new CountingUnit(counts)));
+    ASSERT_TRUE(owner.post(countingUnit(counts)));
+    ASSERT_TRUE(owner.post(countingUnit(counts)));
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return counts.destroyed == 2; }));
     EXPECT_EQ(counts.runs, 2);
@@ -113,8 +116,8 @@ TEST_F(UiTaskDispatcherTest, CancelTouchesOnlyItsOwnKey)
     UnitCounts kept;
     TaskOwner leaving;
     TaskOwner staying;
-    ASSERT_TRUE(leaving.post(new CountingUnit(cancelled)));
-    ASSERT_TRUE(staying.post(new CountingUnit(kept)));
+    ASSERT_TRUE(leaving.post(countingUnit(cancelled)));
+    ASSERT_TRUE(staying.post(countingUnit(kept)));
     leaving.cancelAll();
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return cancelled.destroyed == 1 && kept.destroyed == 1; }));
@@ -127,9 +130,9 @@ TEST_F(UiTaskDispatcherTest, UnitCancellingItsOwnKeyDropsTheUnitsQueuedBehindIt)
     UnitCounts first;
     UnitCounts rest;
     TaskOwner owner;
-    ASSERT_TRUE(owner.post(new CountingUnit(first, [&owner] { owner.cancelAll(); })));
-    ASSERT_TRUE(owner.post(new CountingUnit(rest)));
-    ASSERT_TRUE(owner.post(new CountingUnit(rest)));
+    ASSERT_TRUE(owner.post(countingUnit(first, [&owner] { owner.cancelAll(); })));
+    ASSERT_TRUE(owner.post(countingUnit(rest)));
+    ASSERT_TRUE(owner.post(countingUnit(rest)));
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return first.destroyed == 1 && rest.destroyed == 2; }));
     EXPECT_EQ(first.runs, 1);
@@ -141,7 +144,7 @@ TEST_F(UiTaskDispatcherTest, DestroyedOwnerDropsWhatItHadQueued)
     UnitCounts counts;
     {
         TaskOwner owner;
-        ASSERT_TRUE(owner.post(new CountingUnit(counts)));
+        ASSERT_TRUE(owner.post(countingUnit(counts)));
     }
     ASSERT_TRUE(pumpMessagesUntil([&] { return counts.destroyed == 1; }));
     EXPECT_EQ(counts.runs, 0);
@@ -190,12 +193,56 @@ TEST_F(UiTaskDispatcherTest, UnitMayPostFurtherUnitsWhileRunning)
     UnitCounts inner;
     UnitCounts outer;
     TaskOwner owner;
-    ASSERT_TRUE(owner.post(new CountingUnit(
-        outer, [&] { EXPECT_TRUE(owner.post(new CountingUnit(inner))); })));
+    ASSERT_TRUE(owner.post(countingUnit(
+        outer, [&] { EXPECT_TRUE(owner.post(countingUnit(inner))); })));
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return inner.destroyed == 1; }));
     EXPECT_EQ(outer.runs, 1);
     EXPECT_EQ(inner.runs, 1);
+}
+
+// Whose unit is running on the UI thread while a worker cancels a key.
+struct CancelDuringRun {
+    const char* name;
+    bool runningUnderTheCancelledKey;
+};
+
+TEST_F(UiTaskDispatcherTest, CancelFromWorkerWaitsForARunningUnitOfItsKeyOnly)
+{
+    // Long enough for a cancel that does not wait to return while it runs.
+    constexpr ULONGLONG kUnitRunMs = 500;
+    const CancelDuringRun rows[] = {{"its own key", true}, {"another key", false}};
+    for (const CancelDuringRun& row : rows) {
+        SCOPED_TRACE(row.name);
+        TaskOwner runningOwner;
+        TaskOwner otherOwner;
+        TaskOwner& cancelled = row.runningUnderTheCancelledKey ? runningOwner : otherOwner;
+        utility::ScopedHandle started(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ASSERT_TRUE(started);
+        std::atomic<bool> cancelReturned{false};
+        std::atomic<bool> unitSawCancelReturn{false};
+        std::atomic<bool> unitDone{false};
+        ASSERT_TRUE(runningOwner.post(makeFunctionRunable([&] {
+            ::SetEvent(started.get());
+            const ULONGLONG until = ::GetTickCount64() + kUnitRunMs;
+            while (!cancelReturned && ::GetTickCount64() < until) {
+                ::Sleep(5);
+            }
+            unitSawCancelReturn = cancelReturned.load();
+            unitDone = true;
+        })));
+        std::atomic<bool> unitDoneWhenCancelReturned{false};
+        std::thread worker([&] {
+            ::WaitForSingleObject(started.get(), 10000);
+            cancelled.cancelAll();
+            unitDoneWhenCancelReturned = unitDone.load();
+            cancelReturned = true;
+        });
+        ASSERT_TRUE(pumpMessagesUntil([&] { return unitDone.load(); }));
+        worker.join();
+        EXPECT_EQ(unitDoneWhenCancelReturned, row.runningUnderTheCancelledKey);
+        EXPECT_EQ(unitSawCancelReturn, !row.runningUnderTheCancelledKey);
+    }
 }
 
 TEST_F(UiTaskDispatcherTest, NullUnitIsRefused)
@@ -218,7 +265,7 @@ TEST_F(UiTaskDispatcherTest, ForeignMessageIsNeitherRunNorReleased)
                                reinterpret_cast<LPARAM>(&notPosted)));
     // A genuine post queued behind it marks when the foreign one was handled.
     UnitCounts marker;
-    ASSERT_TRUE(owner.post(new CountingUnit(marker)));
+    ASSERT_TRUE(owner.post(countingUnit(marker)));
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return marker.destroyed == 1; }));
     EXPECT_EQ(counts.runs, 0);
@@ -228,7 +275,7 @@ TEST_F(UiTaskDispatcherTest, ForeignMessageIsNeitherRunNorReleased)
 TEST_F(UiTaskDispatcherTest, PostToUiThreadRunsUnderTheProcessOwner)
 {
     UnitCounts counts;
-    std::thread([&] { EXPECT_TRUE(postToUiThread(new CountingUnit(counts))); }).join();
+    std::thread([&] { EXPECT_TRUE(postToUiThread(countingUnit(counts))); }).join();
 
     ASSERT_TRUE(pumpMessagesUntil([&] { return counts.destroyed == 1; }));
     EXPECT_EQ(counts.runs, 1);

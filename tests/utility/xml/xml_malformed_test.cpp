@@ -13,6 +13,7 @@
 
 namespace {
 
+using utility::CXmlNode;
 using utility::CXmlParser;
 using utility::CXmlTree;
 
@@ -315,6 +316,36 @@ TEST(XmlLargeDocumentTest, ManySiblingsAreIndexedAndBuilt)
     ASSERT_EQ(tree.getRoot()->getChildCount(), count);
     EXPECT_EQ(tree.getRoot()->getChild(count - 1)->getAttribute(L"id"), L"s99999");
     EXPECT_EQ(tree.getRoot()->getChild(count - 1)->getText(), L"t99999");
+}
+
+TEST(XmlLargeDocumentTest, TagOfTenThousandAttributesIsReadWhole)
+{
+    // Every hundredth attribute repeats the name of the one before it, whose
+    // value must win. The root carries the same attributes as its child.
+    const int count = 10000;
+    std::wstring attributes;
+    for (int i = 0; i < count; ++i) {
+        const int nameOf = i % 100 == 99 ? i - 1 : i;
+        attributes += L" a" + std::to_wstring(nameOf) + L"='v&#" + std::to_wstring(48 + i % 10) + L";'";
+    }
+    const std::wstring document = L"<r" + attributes + L"><String" + attributes + L">text</String></r>";
+    CXmlTree tree;
+    ASSERT_TRUE(tree.loadFromString(document));
+    for (const CXmlNode* node : {tree.getRoot(), tree.getRoot()->getChild(0)}) {
+        ASSERT_NE(node, nullptr);
+        const std::vector<CXmlNode::Attribute>& read = node->getAttributes();
+        ASSERT_EQ(read.size(), static_cast<size_t>(count - count / 100));
+        size_t at = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i % 100 == 99) {
+                continue;
+            }
+            ASSERT_EQ(read[at].first, L"a" + std::to_wstring(i)) << i;
+            ASSERT_EQ(read[at].second, L"v" + std::to_wstring(i % 10)) << i;
+            ++at;
+        }
+    }
+    EXPECT_EQ(tree.getRoot()->getChild(0)->getText(), L"text");
 }
 
 }  // namespace

@@ -122,6 +122,56 @@ TEST_P(XmlParserAttributeTest, ReadsNamesByIndexAndDecodedValuesByName)
     EXPECT_EQ(parser.getAttribName(static_cast<int>(row.names.size())), L"") << row.document;
     EXPECT_EQ(parser.getAttribName(-1), L"");
     EXPECT_EQ(parser.getAttrib(L"absent"), L"");
+
+    // All at once: the same pairs, a repeated name once with its first value.
+    std::vector<std::pair<std::wstring, std::wstring>> expected;
+    for (size_t i = 0; i < row.names.size(); ++i) {
+        bool repeated = false;
+        for (size_t earlier = 0; earlier < i; ++earlier) {
+            repeated = repeated || row.names[earlier] == row.names[i];
+        }
+        if (!repeated) {
+            expected.emplace_back(row.names[i], row.values[i]);
+        }
+    }
+    EXPECT_EQ(parser.getAttribs(), expected) << row.document;
+}
+
+TEST(XmlParserAttributeReadTest, AnswersFollowTheCurrentElementAndTheDocument)
+{
+    // Each answer must come from the element the cursor is on now, also
+    // after a new document put other text at the same places.
+    CXmlParser parser;
+    ASSERT_TRUE(parser.setDoc(kNavigationDocument));
+    ASSERT_TRUE(parser.findElem());
+    EXPECT_TRUE(parser.getAttribs().empty());
+    ASSERT_TRUE(parser.intoElem());
+    EXPECT_TRUE(parser.getAttribs().empty());  // nothing current inside yet
+    EXPECT_EQ(parser.getAttribName(0), L"");
+    ASSERT_TRUE(parser.findElem());
+    EXPECT_EQ(parser.getAttrib(L"id"), L"1");
+    ASSERT_TRUE(parser.findElem());
+    EXPECT_EQ(parser.getAttribName(0), L"");
+    ASSERT_TRUE(parser.findElem());
+    EXPECT_EQ(parser.getAttrib(L"id"), L"2");
+    ASSERT_TRUE(parser.outOfElem());
+    EXPECT_EQ(parser.getAttrib(L"id"), L"");
+
+    ASSERT_TRUE(parser.setDoc(L"<root><a id=\"9\"><c/></a><b k=\"v\"/><a id=\"8\"/></root>"));
+    ASSERT_TRUE(parser.findElem());
+    ASSERT_TRUE(parser.intoElem());
+    ASSERT_TRUE(parser.findElem());
+    EXPECT_EQ(parser.getAttrib(L"id"), L"9");
+    ASSERT_TRUE(parser.findElem(L"b"));
+    EXPECT_EQ(parser.getAttribName(0), L"k");
+    EXPECT_EQ(parser.getAttrib(L"k"), L"v");
+
+    // An ill-formed document still indexes what it could read.
+    EXPECT_FALSE(parser.setDoc(L"<x y=\"1\">"));
+    EXPECT_EQ(parser.getAttrib(L"k"), L"");
+    ASSERT_TRUE(parser.findElem());
+    EXPECT_EQ(parser.getAttrib(L"k"), L"");
+    EXPECT_EQ(parser.getAttrib(L"y"), L"1");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,28 +71,36 @@ bool FileSplitSink::advanceToNextFile()
         SzArEx_GetFileNameUtf16(archive_, fileIndex_, reinterpret_cast<UInt16*>(name_));
         needed_ = size;
         bytes_.clear();
-        try {
-            bytes_.reserve(static_cast<size_t>(std::min(size, kLargestReservation)));
-        } catch (const std::bad_alloc&) {
-            error_ = kArchiveMemoryError;
-            return false;
-        }
         fileOpen_ = true;
         return true;
     }
     return false;
 }
 
-void FileSplitSink::deliverCurrentFile()
+void FileSplitSink::deliverCurrentFile(const unsigned char* bytes, size_t size)
 {
     fileOpen_ = false;
-    if (SzBitWithVals_Check(&archive_->CRCs, fileIndex_) &&
-        CrcCalc(bytes_.data(), bytes_.size()) != archive_->CRCs.Vals[fileIndex_]) {
+    if (SzBitWithVals_Check(&archive_->CRCs, fileIndex_) && CrcCalc(bytes, size) != archive_->CRCs.Vals[fileIndex_]) {
         error_ = kArchiveCrcError;
         return;
     }
-    callback_(name_, bytes_.data(), static_cast<int>(bytes_.size()));
+    callback_(name_, bytes, static_cast<int>(size));
     ++fileIndex_;
+}
+
+bool FileSplitSink::collect(const uint8_t* data, size_t size)
+{
+    try {
+        if (bytes_.empty()) {
+            // Room for the whole file before its first byte arrives.
+            bytes_.reserve(static_cast<size_t>(std::min(needed_, kLargestReservation)));
+        }
+        bytes_.insert(bytes_.end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        error_ = kArchiveMemoryError;
+        return false;
+    }
+    return true;
 }
 
 size_t FileSplitSink::Write(uint8_t* data, size_t size)
@@ -106,17 +114,23 @@ size_t FileSplitSink::Write(uint8_t* data, size_t size)
             return consumed;
         }
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(size - consumed, needed_));
-        try {
-            bytes_.insert(bytes_.end(), data + consumed, data + consumed + piece);
-        } catch (const std::bad_alloc&) {
-            error_ = kArchiveMemoryError;
+        // A file that lies whole inside this write is handed over from it;
+        // only one cut by the write's end is collected.
+        const bool whole = bytes_.empty() && piece == needed_;
+        if (!whole && !collect(data + consumed, piece)) {
             return consumed;
         }
+        const uint8_t* start = data + consumed;
         consumed += piece;
         delivered_ += piece;
         needed_ -= piece;
         if (needed_ == 0) {
-            deliverCurrentFile();
+            if (whole) {
+                deliverCurrentFile(start, piece);
+            } else {
+                deliverCurrentFile(bytes_.data(), bytes_.size());
+                bytes_.clear();
+            }
             if (error_ != 0) {
                 return consumed;
             }

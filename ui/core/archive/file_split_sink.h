@@ -44,7 +44,10 @@ public:
 
 private:
     bool advanceToNextFile();
-    void deliverCurrentFile();
+    // Appends a piece of the current file; false (with the error set) when
+    // memory runs out.
+    bool collect(const uint8_t* data, size_t size);
+    void deliverCurrentFile(const unsigned char* bytes, size_t size);
 
     const CSzArEx* archive_ = nullptr;
     int error_ = 0;

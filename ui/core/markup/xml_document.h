@@ -31,6 +31,9 @@ public:
     // document empty with the error kept.
     bool Load(const wchar_t* text);
     bool LoadFromMemory(const BYTE* bytes, DWORD length, XmlEncoding encoding = XmlEncoding::Utf8);
+    // Reads the file through CUIManager::ReadResourceFile; a missing file
+    // gives false.
+    bool LoadFromFile(const wchar_t* fileName, XmlEncoding encoding = XmlEncoding::Utf8);
     void Release();
 
     // The first top-level element, or the invalid element.

@@ -1,6 +1,7 @@
 #include "ui/core/render/gdi_scope.h"
 #include "ui/core/render/msimg32_functions.h"
 #include "ui/core/render/ui_render.h"
+#include "ui/core/types/ui_rect.h"
 
 namespace SkinUI {
 
@@ -43,16 +44,14 @@ struct PixelSurface {
 bool CUIRender::BlendBitmap(HDC destination, const RECT& destinationRect, HDC source, const RECT& sourceRect,
                             BLENDFUNCTION blend)
 {
-    const int width = destinationRect.right - destinationRect.left;
-    const int height = destinationRect.bottom - destinationRect.top;
-    const int sourceWidth = sourceRect.right - sourceRect.left;
-    const int sourceHeight = sourceRect.bottom - sourceRect.top;
+    const CUIRect to(destinationRect);
+    const CUIRect from(sourceRect);
     if (AlphaBlendFunction alphaBlend = ResolvedAlphaBlend()) {
-        return alphaBlend(destination, destinationRect.left, destinationRect.top, width, height, source,
-                          sourceRect.left, sourceRect.top, sourceWidth, sourceHeight, blend) != FALSE;
+        return alphaBlend(destination, to.left, to.top, to.Width(), to.Height(), source, from.left, from.top,
+                          from.Width(), from.Height(), blend) != FALSE;
     }
-    return AlphaBlendFallback(destination, destinationRect.left, destinationRect.top, width, height, source,
-                              sourceRect.left, sourceRect.top, sourceWidth, sourceHeight, blend);
+    return AlphaBlendFallback(destination, to.left, to.top, to.Width(), to.Height(), source, from.left, from.top,
+                              from.Width(), from.Height(), blend);
 }
 
 bool CUIRender::AlphaBlendFallback(HDC destination, int destinationX, int destinationY, int destinationWidth,

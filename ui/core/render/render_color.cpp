@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstring>
+
+#include "ui/core/render/ui_image_record.h"
 #include "ui/core/render/ui_render.h"
 
 namespace SkinUI {
@@ -97,6 +100,23 @@ DWORD CUIRender::ShiftColorHsl(DWORD color, short hue, short saturation, short l
     s *= static_cast<float>(saturation) / 100.0f;
     l *= static_cast<float>(lightness) / 100.0f;
     return HslToColor(color >> 24, h, s, l);
+}
+
+void CUIRender::ShiftImageHsl(bool enable, UIImageRecord* image, short hue, short saturation, short lightness)
+{
+    if (image == nullptr || !image->adjustableColor || image->bitmap == nullptr || image->pixels == nullptr ||
+        image->keptPixels == nullptr || image->width <= 0 || image->height <= 0) {
+        return;
+    }
+    const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+    for (size_t i = 0; i < count; ++i) {
+        DWORD pixel = 0;
+        std::memcpy(&pixel, image->keptPixels + i * sizeof(pixel), sizeof(pixel));
+        if (enable) {
+            pixel = ShiftColorHsl(pixel, hue, saturation, lightness);
+        }
+        std::memcpy(image->pixels + i * sizeof(pixel), &pixel, sizeof(pixel));
+    }
 }
 
 }  // namespace SkinUI

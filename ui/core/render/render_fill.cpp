@@ -1,6 +1,7 @@
 #include "ui/core/render/gdi_scope.h"
 #include "ui/core/render/msimg32_functions.h"
 #include "ui/core/render/ui_render.h"
+#include "ui/core/types/ui_rect.h"
 
 namespace SkinUI {
 
@@ -41,9 +42,9 @@ void FillGradientBands(HDC dc, const RECT& rect, DWORD from, DWORD to, bool vert
 {
     const int shift = steps < 4 ? 1 : steps < 8 ? 2 : steps < 16 ? 3 : steps < 32 ? 4 : steps < 64 ? 5 : 6;
     const int bands = 1 << shift;
-    const int extent = vertical ? rect.bottom - rect.top : rect.right - rect.left;
+    const int extent = vertical ? CUIRect(rect).Height() : CUIRect(rect).Width();
     for (int i = 0; i < bands; ++i) {
-        RECT band = rect;
+        CUIRect band(rect);
         if (vertical) {
             band.top = rect.bottom - extent * (i + 1) / bands;
             band.bottom = rect.bottom - extent * i / bands;
@@ -106,7 +107,7 @@ void CUIRender::FillColor(HDC dc, const RECT& rect, DWORD color)
     }
     *pixel = Premultiplied(color);
     const SelectedObject selected(pixelDc.get(), bitmap.get());
-    const RECT pixelRect = {0, 0, 1, 1};
+    const CUIRect pixelRect(0, 0, 1, 1);
     BlendBitmap(dc, rect, pixelDc.get(), pixelRect, BLENDFUNCTION{AC_SRC_OVER, 0, 0xFF, AC_SRC_ALPHA});
 }
 
@@ -123,18 +124,17 @@ void CUIRender::FillGradient(HDC dc, const RECT& rect, DWORD from, DWORD to, boo
         PaintGradient(dc, rect, from, to, vertical, steps);
         return;
     }
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) {
+    CUIRect surfaceRect(rect);
+    surfaceRect.MoveToOrigin();
+    if (surfaceRect.Width() <= 0 || surfaceRect.Height() <= 0) {
         return;
     }
     const utility::ScopedMemoryDc surfaceDc(::CreateCompatibleDC(dc));
-    const ScopedBitmap surface(::CreateCompatibleBitmap(dc, width, height));
+    const ScopedBitmap surface(::CreateCompatibleBitmap(dc, surfaceRect.Width(), surfaceRect.Height()));
     if (!surfaceDc || !surface) {
         return;
     }
     const SelectedObject selected(surfaceDc.get(), surface.get());
-    const RECT surfaceRect = {0, 0, width, height};
     PaintGradient(surfaceDc.get(), surfaceRect, from, to, vertical, steps);
     BlendBitmap(dc, rect, surfaceDc.get(), surfaceRect,
                 BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0});

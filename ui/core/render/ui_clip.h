@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ui/core/render/gdi_scope.h"
+#include "ui/core/types/ui_rect.h"
 
 namespace SkinUI {
 
@@ -30,13 +31,13 @@ public:
     static void SuspendClip(HDC dc, const CUIClip& clip);
     static void ResumeClip(HDC dc, const CUIClip& clip);
 
-    const RECT& ClipRect() const { return rect_; }
+    const CUIRect& ClipRect() const { return rect_; }
 
 private:
     void Begin(HDC dc, const RECT& rect, ScopedRegion region);
     void Restore();
 
-    RECT rect_ = {};
+    CUIRect rect_;
     HDC dc_ = nullptr;
     ScopedRegion region_;
     ScopedRegion previous_;

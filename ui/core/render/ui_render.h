@@ -33,6 +33,10 @@ public:
 
     // Hue, saturation and lightness of 180, 100, 100 leave the colour as it is.
     static DWORD ShiftColorHsl(DWORD color, short hue, short saturation, short lightness);
+    // Rewrites the pixels of a colour-adjustable image from its kept copy,
+    // shifted when enabled and unchanged otherwise. Images without bitmap,
+    // pixels or kept copy are left alone.
+    static void ShiftImageHsl(bool enable, UIImageRecord* image, short hue, short saturation, short lightness);
 
     // A 32-bit bottom-up DIB section; null on failure.
     static HBITMAP CreateDib32(HDC dc, int width, int height, DWORD** pixels);

@@ -176,4 +176,28 @@ TEST_F(ModelInstallTest, HangingInstallerEndsTheWaitAndALaterSuccessFinishes)
     EXPECT_EQ(finishedWith, std::vector<bool>{true});
 }
 
+TEST_F(ModelInstallTest, QuitDuringTheInstallEndsTheInstallThreadByItself)
+{
+    HXDownloaderModel& engine = ready(L"hang");
+    engine.startInstallPlayer();
+    ASSERT_TRUE(testsupport::pumpMessagesUntil([this] { return logged(L"install player wait"); }, kInstallWaitMs));
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), engine.getInstallThreadHandle(), ::GetCurrentProcess(),
+                                  &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    const utility::ScopedHandle thread(copy);
+
+    engine.stop();
+    // A thread ended forcibly after the grace time would carry exit code -1.
+    DWORD exitCode = STILL_ACTIVE;
+    ASSERT_TRUE(::GetExitCodeThread(thread.get(), &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(logged(L"install player wait stopped"));
+    // Nothing is delivered, and the package the installer still runs from stays.
+    testsupport::pumpMessagesFor(200);
+    EXPECT_TRUE(finishedWith.empty());
+    EXPECT_TRUE(failedWith.empty());
+    EXPECT_FALSE(engine.isDeletePackage());
+    EXPECT_FALSE(utility::ufile::isExist(install + L"data\\data.ini"));
+}
+
 }  // namespace

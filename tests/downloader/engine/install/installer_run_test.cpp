@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,38 @@ TEST(RunInstaller, HangingInstallerEndsTheWaitAtItsLimitWithoutReport)
     EXPECT_TRUE(reports.calls.empty());
     // The installer runs on after the wait; let it go.
     ::SetEvent(release.get());
+}
+
+TEST(RunInstaller, StopEventEndsTheWaitAtOnceWithoutReport)
+{
+    const std::wstring eventName = L"vantor-peer-release-stop-" + std::to_wstring(::GetCurrentProcessId());
+    const utility::ScopedHandle release(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    const utility::ScopedHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(release);
+    ASSERT_TRUE(stop);
+    std::thread quitter([&stop] {
+        ::Sleep(300);
+        ::SetEvent(stop.get());
+    });
+    Reports reports;
+    const ULONGLONG started = ::GetTickCount64();
+    EXPECT_EQ(engine::runInstaller(peer(), L"wait " + eventName + L" 0", engine::kInstallerWaitMs,
+                                   reports.reporter(), stop.get()),
+              engine::kInstallerWaitStopped);
+    quitter.join();
+    EXPECT_LT(::GetTickCount64() - started, 30000u);
+    EXPECT_TRUE(reports.calls.empty());
+    ::SetEvent(release.get());
+}
+
+TEST(RunInstaller, InstallerEndingFirstIsNotTakenForAStop)
+{
+    const utility::ScopedHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(stop);
+    Reports reports;
+    EXPECT_EQ(engine::runInstaller(peer(), L"exit 0", 30000, reports.reporter(), stop.get()),
+              engine::kInstallerEnded);
+    EXPECT_TRUE(reports.calls.empty());
 }
 
 }  // namespace

@@ -22,10 +22,7 @@ BLENDFUNCTION PerPixel(BYTE constantAlpha)
     return BLENDFUNCTION{AC_SRC_OVER, 0, constantAlpha, AC_SRC_ALPHA};
 }
 
-class RenderBlend : public ::testing::TestWithParam<BlendPath> {
-protected:
-    ForcedMsimg32Fallbacks fallbacks_{GetParam() == BlendPath::Fallback};
-};
+class RenderBlend : public testing_support::BlendPathTest {};
 
 // Opaque, transparent and half-covered premultiplied pixels over blue.
 TEST_P(RenderBlend, PremultipliedImageOverAColouredBackground)

@@ -9,7 +9,6 @@ namespace {
 
 using SkinUI::CUIRender;
 using testing_support::BlendPath;
-using testing_support::ForcedMsimg32Fallbacks;
 using testing_support::OffscreenDib;
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
@@ -45,10 +44,7 @@ TEST(RenderFillColor, OpaqueColourFillsExactlyTheRectangle)
     }
 }
 
-class RenderFillColorBlend : public ::testing::TestWithParam<BlendPath> {
-protected:
-    ForcedMsimg32Fallbacks fallbacks_{GetParam() == BlendPath::Fallback};
-};
+class RenderFillColorBlend : public testing_support::BlendPathTest {};
 
 // A half-transparent colour is blended as written (not premultiplied):
 // 0x80 of red over white is pink, over blue purple.

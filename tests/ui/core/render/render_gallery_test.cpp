@@ -13,17 +13,13 @@ namespace {
 using SkinUI::CUIClip;
 using SkinUI::CUIRender;
 using testing_support::BlendPath;
-using testing_support::ForcedMsimg32Fallbacks;
 using testing_support::OffscreenDib;
 
 constexpr DWORD kPage = 0xFFF0F0F0;
 constexpr DWORD kBorder = 0xFF06061F;
 constexpr DWORD kAccent = 0xFF2B7BE4;
 
-class RenderGallery : public ::testing::TestWithParam<BlendPath> {
-protected:
-    ForcedMsimg32Fallbacks fallbacks_{GetParam() == BlendPath::Fallback};
-};
+class RenderGallery : public testing_support::BlendPathTest {};
 
 // A card as a control paints it: rounded clip, gradient background, a
 // translucent band, a rule, an accent bar and a rounded border. Set

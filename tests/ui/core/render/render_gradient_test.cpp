@@ -81,10 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, RenderGradient, ::testing::Bool(),
                              return info.param ? "Vertical" : "Horizontal";
                          });
 
-class RenderGradientBlend : public ::testing::TestWithParam<BlendPath> {
-protected:
-    ForcedMsimg32Fallbacks fallbacks_{GetParam() == BlendPath::Fallback};
-};
+class RenderGradientBlend : public testing_support::BlendPathTest {};
 
 // Opaque blue to transparent blue: alpha (255 + 0) / 2 = 127, so the blue is
 // blended at 127 over white, and only inside the rectangle.

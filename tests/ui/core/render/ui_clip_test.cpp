@@ -13,7 +13,6 @@ namespace {
 using SkinUI::CUIClip;
 using SkinUI::CUIRender;
 using testing_support::BlendPath;
-using testing_support::ForcedMsimg32Fallbacks;
 using testing_support::OffscreenDib;
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
@@ -98,10 +97,7 @@ TEST(UIClip, SuspendPaintsUnderThePreviousClipAndResumeReturns)
     EXPECT_EQ(dib.CountRgb(kWhole, kGreen), 4);
 }
 
-class UIClipBlend : public ::testing::TestWithParam<BlendPath> {
-protected:
-    ForcedMsimg32Fallbacks fallbacks_{GetParam() == BlendPath::Fallback};
-};
+class UIClipBlend : public testing_support::BlendPathTest {};
 
 TEST_P(UIClipBlend, BlendedFillsStayInsideTheClip)
 {

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/core/render/msimg32_functions.h"
 
 namespace testing_support {
 
@@ -97,16 +96,6 @@ bool OffscreenDib::SaveBmp(const std::wstring& path) const
     const bool written = fwrite(&file, sizeof(file), 1, out) == 1 && fwrite(&header, sizeof(header), 1, out) == 1 &&
                          fwrite(opaque.data(), pixelBytes, 1, out) == 1;
     return fclose(out) == 0 && written;
-}
-
-ForcedMsimg32Fallbacks::ForcedMsimg32Fallbacks(bool force)
-{
-    SkinUI::ForceMsimg32Fallbacks(force);
-}
-
-ForcedMsimg32Fallbacks::~ForcedMsimg32Fallbacks()
-{
-    SkinUI::ForceMsimg32Fallbacks(false);
 }
 
 }  // namespace testing_support

@@ -44,11 +44,4 @@ private:
     DWORD* pixels_ = nullptr;
 };
 
-// Forces the render engine's own AlphaBlend and GradientFill for one scope.
-class ForcedMsimg32Fallbacks {
-public:
-    explicit ForcedMsimg32Fallbacks(bool force);
-    ~ForcedMsimg32Fallbacks();
-};
-
 }  // namespace testing_support

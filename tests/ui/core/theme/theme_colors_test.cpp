@@ -30,6 +30,14 @@ private:
     std::wstring path_;
 };
 
+// First in the program: it checks the table of a fresh process.
+TEST(ThemeColors, WithoutAnyFileEveryIndexGivesNoColour)
+{
+    SkinUI::LoadThemeColors();
+    EXPECT_TRUE(SkinUI::ThemeColorTable().empty());
+    EXPECT_EQ(SkinUI::ThemeColorAt(3), 0u);
+}
+
 TEST(ThemeColors, FileKeysOverrideTheirDefaultsOnly)
 {
     ThemeFile file("[setting]\r\ntoolbar=FF102030\r\n");
@@ -78,13 +86,6 @@ TEST(ThemeColors, AMissingFileLeavesTheTableAsItIs)
     // Beside the test program there is no colors.ini either.
     SkinUI::LoadThemeColors();
     EXPECT_EQ(SkinUI::ThemeColorAt(4), 0xFF010203u);
-}
-
-TEST(ThemeColors, WithoutAnyFileEveryIndexGivesNoColour)
-{
-    SkinUI::LoadThemeColors();
-    EXPECT_TRUE(SkinUI::ThemeColorTable().empty());
-    EXPECT_EQ(SkinUI::ThemeColorAt(3), 0u);
 }
 
 TEST(ParentDirectoryOf, KeepsThePathUpToItsLastSeparator)

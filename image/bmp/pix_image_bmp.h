@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "image/core/pix_image.h"
+
+struct PixFormatEntry;
+struct BmpReadContext;
+
+// Windows and OS/2 bitmaps: 1-, 4-, 8-, 16-, 24- and 32-bit pixels, RLE8 and
+// RLE4, bit fields, top-down rows, and data without the 14-byte file header
+// (a bare BITMAPINFOHEADER).
+class PixImageBMP : public PixImage {
+public:
+    PixImageBMP();
+
+    // With escapeCode -1 on entry, reads the header only: width, height and
+    // typeId 1, no pixels.
+    bool Decode(PixFile* stream);
+
+    // Reads an info header of any version as a BITMAPINFOHEADER and leaves
+    // the stream where the palette (or the bit-field masks) would start.
+    // `masks`, when given, receives the red, green and blue masks of a header
+    // long enough to carry them (0 otherwise).
+    bool ReadInfoHeader(PixFile* stream, BITMAPINFOHEADER& header, uint32_t* masks = nullptr);
+
+    // RLE8 and RLE4 data into the pixel data, rows from the bottom; never
+    // writes past the picture.
+    void DecodeRle8(PixFile& stream);
+    void DecodeRle4(PixFile& stream);
+
+private:
+    bool ReadPicture(BmpReadContext& context);
+    void ReadPalette(BmpReadContext& context);
+    bool ReadPixels(BmpReadContext& context);
+    bool ReadBitfieldPixels(BmpReadContext& context, uint32_t bits);
+    bool Finish(const char* message);
+};
+
+const PixFormatEntry& pixFormatBmp();

@@ -1,0 +1,257 @@
+// Decoding one TIFF page: the tags, the resolution, the bitmap depth, then
+// the RGBA reader or the strip converter, then the orientation.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "image/format/pix_format_registry.h"
+#include "image/stream/pix_file.h"
+#include "image/tiff/pix_image_tif.h"
+#include "image/tiff/tiff_client.h"
+#include "image/tiff/tiff_read_context.h"
+
+namespace {
+
+constexpr uint32_t kTiffTypeId = 6;
+
+constexpr char kOpenFailed[] = "Error encountered while opening TIFF file";
+constexpr char kNoSuchPage[] = "Error: page not present in TIFF file";
+constexpr char kDimensionsReturned[] = "output dimensions returned";
+constexpr char kCancelled[] = "Cancelled";
+constexpr char kCannotCreate[] = "PixImageTIF can't create image";
+constexpr char kNoRaster[] = "No space for raster buffer";
+constexpr char kCorrupted[] = "Corrupted TIFF file!";
+
+bool takesRgbaPath(uint16_t photometric)
+{
+    return photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_SEPARATED ||
+           photometric == PHOTOMETRIC_YCBCR || photometric == PHOTOMETRIC_LOGL || photometric == PHOTOMETRIC_LOGLUV;
+}
+
+uint32_t depthFor(uint16_t photometric, uint16_t bits)
+{
+    if (takesRgbaPath(photometric)) {
+        return 24;
+    }
+    const bool greyOrPalette = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
+                               photometric == PHOTOMETRIC_PALETTE;
+    if (greyOrPalette && bits == 1) {
+        return 1;
+    }
+    if (bits == 4) {
+        return 4;
+    }
+    if (bits > 8 && photometric == PHOTOMETRIC_PALETTE) {
+        return 24;
+    }
+    return 8;
+}
+
+}  // namespace
+
+PixImageTIF::PixImageTIF() : PixImage(kTiffTypeId)
+{
+}
+
+bool PixImageTIF::Finish(TiffReadContext& context, const char* message)
+{
+    if (message != nullptr && message[0] != '\0') {
+        SetLastError(message);
+    }
+    if (context.tiff != nullptr) {
+        TIFFClose(context.tiff);
+        context.tiff = nullptr;
+    }
+    return info_.escapeCode == -1 && info_.typeId == kTiffTypeId;
+}
+
+bool PixImageTIF::Decode(PixFile* stream)
+{
+    TiffReadContext context;
+    if (stream == nullptr) {
+        return Finish(context, kOpenFailed);
+    }
+    context.tiff = openTiffOnStream(*stream);
+    if (context.tiff == nullptr) {
+        return Finish(context, kOpenFailed);
+    }
+    // ReadPage closes the handle itself on every way out through Finish,
+    // the header-only answer included.
+    const bool decoded = ReadPage(context);
+    if (context.tiff != nullptr) {
+        TIFFClose(context.tiff);
+        context.tiff = nullptr;
+    }
+    return decoded;
+}
+
+bool PixImageTIF::ReadPage(TiffReadContext& context)
+{
+    TIFF* tiff = context.tiff;
+    info_.frameCount = static_cast<int16_t>(TIFFNumberOfDirectories(tiff));
+    if (info_.frameIndex < 0 || info_.frameIndex > UINT16_MAX ||
+        !TIFFSetDirectory(tiff, static_cast<tdir_t>(info_.frameIndex))) {
+        return Finish(context, kNoSuchPage);
+    }
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &context.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &context.height);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &context.samples);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &context.bits);
+    TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &context.rowsPerStrip);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &context.photometric);
+    TIFFGetField(tiff, TIFFTAG_ORIENTATION, &context.orientation);
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &context.compression);
+    if (info_.escapeCode == -1) {
+        header_.biWidth = static_cast<LONG>(context.width);
+        header_.biHeight = static_cast<LONG>(context.height);
+        info_.typeId = kTiffTypeId;
+        return Finish(context, kDimensionsReturned);
+    }
+
+    ReadResolution(context);
+    ForgetTransparency();
+    if (context.height < context.rowsPerStrip) {
+        context.rowsPerStrip = context.height;
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, context.rowsPerStrip);
+    }
+    if (info_.escapeCode != 0) {
+        return Finish(context, kCancelled);
+    }
+    if (context.width > INT32_MAX || context.height > INT32_MAX ||
+        Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height),
+               depthFor(context.photometric, context.bits), kTiffTypeId) == nullptr) {
+        return Finish(context, kCannotCreate);
+    }
+    if (context.samples == 4 || (context.samples == 2 && context.bits == 8)) {
+        EnsureAlphaPlane();
+    }
+    WriteCodecOption(context.compression);
+
+    if (!takesRgbaPath(context.photometric)) {
+        if (!ReadStripPage(context)) {
+            return false;
+        }
+        ApplyOrientation(context.orientation);
+        return true;
+    }
+    if (!ReadRgbaPage(context)) {
+        return false;
+    }
+    // The RGBA reader has turned the page upright already for orientations
+    // 1 to 4, and for 5 to 8 done the flips of 1 to 4 without the turn.
+    // Applying the orientation again would flip those pages back.
+    if (context.orientation >= ORIENTATION_LEFTTOP && context.orientation <= ORIENTATION_LEFTBOT) {
+        const uint16_t flipsDone = static_cast<uint16_t>(context.orientation - 4);
+        ApplyOrientation(flipsDone);
+        ApplyOrientation(context.orientation);
+    }
+    return true;
+}
+
+void PixImageTIF::ReadResolution(TiffReadContext& context)
+{
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(context.tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    float value = 0;
+    if (TIFFGetField(context.tiff, TIFFTAG_XRESOLUTION, &value)) {
+        SetResolutionX(static_cast<int32_t>(unit == RESUNIT_CENTIMETER ? value * 2.54 + 0.5 : value));
+    }
+    if (TIFFGetField(context.tiff, TIFFTAG_YRESOLUTION, &value)) {
+        SetResolutionY(static_cast<int32_t>(unit == RESUNIT_CENTIMETER ? value * 2.54 + 0.5 : value));
+    }
+    if (TIFFGetField(context.tiff, TIFFTAG_XPOSITION, &value)) {
+        info_.offsetX = static_cast<int32_t>(value);
+    }
+    if (TIFFGetField(context.tiff, TIFFTAG_YPOSITION, &value)) {
+        info_.offsetY = static_cast<int32_t>(value);
+    }
+}
+
+bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
+{
+    const size_t pixels = static_cast<size_t>(context.width) * context.height;
+    uint32_t* raster = static_cast<uint32_t*>(std::malloc(pixels * sizeof(uint32_t)));
+    if (raster == nullptr) {
+        return Finish(context, kNoRaster);
+    }
+    if (!TIFFReadRGBAImage(context.tiff, context.width, context.height, raster, 0)) {
+        std::free(raster);
+        return Finish(context, kCorrupted);
+    }
+    const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
+    for (uint32_t row = 0; row < context.height; ++row) {
+        if (info_.escapeCode != 0) {
+            std::free(raster);
+            return Finish(context, kCancelled);
+        }
+        const uint32_t* source = raster + static_cast<size_t>(row) * context.width;
+        BYTE* target = RowAddress(static_cast<int32_t>(row));
+        BYTE* alpha = withAlpha ? alpha_ + static_cast<size_t>(row) * context.width : nullptr;
+        for (uint32_t x = 0; x < context.width; ++x) {
+            const uint32_t abgr = source[x];
+            target[3 * x] = static_cast<BYTE>(TIFFGetB(abgr));
+            target[3 * x + 1] = static_cast<BYTE>(TIFFGetG(abgr));
+            target[3 * x + 2] = static_cast<BYTE>(TIFFGetR(abgr));
+            if (alpha != nullptr) {
+                alpha[x] = static_cast<BYTE>(TIFFGetA(abgr));
+            }
+        }
+    }
+    std::free(raster);
+    return true;
+}
+
+void PixImageTIF::ApplyOrientation(uint16_t orientation)
+{
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        MirrorHorizontal();
+        break;
+    case ORIENTATION_BOTRIGHT:
+        FlipVertical();
+        MirrorHorizontal();
+        break;
+    case ORIENTATION_BOTLEFT:
+        FlipVertical();
+        break;
+    case ORIENTATION_LEFTTOP:
+        TurnRight();
+        MirrorHorizontal();
+        break;
+    case ORIENTATION_RIGHTTOP:
+        // The first row is the right-hand column: a clockwise quarter turn
+        // stands the page up (a counter-clockwise one would leave it upside
+        // down).
+        TurnRight();
+        break;
+    case ORIENTATION_RIGHTBOT:
+        TurnLeft();
+        MirrorHorizontal();
+        break;
+    case ORIENTATION_LEFTBOT:
+        TurnLeft();
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+PixImage* createTiff()
+{
+    return new (std::nothrow) PixImageTIF();
+}
+
+bool decodeTiff(PixImage& object, PixFile* stream)
+{
+    return static_cast<PixImageTIF&>(object).Decode(stream);
+}
+
+}  // namespace
+
+const PixFormatEntry& pixFormatTiff()
+{
+    static const PixFormatEntry entry{"TIFF", kTiffTypeId, kTiffTypeId, createTiff, decodeTiff, nullptr, true};
+    return entry;
+}

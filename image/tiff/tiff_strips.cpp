@@ -1,0 +1,329 @@
+// The strip converter: bilevel, grey, palette, grey with alpha and CIE
+// L*a*b* pages read strip by strip (or a row of tiles at a time) and put
+// into the bitmap row by row. Every buffer has room for the largest read
+// libtiff is asked for plus the slack the sample windows need.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "image/tiff/pix_image_tif.h"
+#include "image/tiff/tiff_read_context.h"
+
+namespace {
+
+constexpr char kCancelled[] = "Cancelled";
+constexpr char kTooBigPalette[] = "Too big palette to handle";
+constexpr char kNoPalette[] = "Unable to allocate TIFF palette";
+constexpr char kNoMemory[] = "PixImageTIF can't allocate memory";
+constexpr char kCorruptedTiles[] = "Corrupted tiled TIFF file!";
+
+constexpr size_t kWindowSlack = 8;
+constexpr uint32_t kMaxPaletteBits = 24;
+
+// Buffers of the strip loop, freed on every way out.
+struct StripBuffers {
+    std::vector<BYTE> strip;
+    std::vector<BYTE> sixteen;
+    std::vector<BYTE> tile;
+
+    static bool Allocate(std::vector<BYTE>& buffer, uint64_t bytes)
+    {
+        if (bytes > SIZE_MAX / 2) {
+            return false;
+        }
+        try {
+            buffer.assign(static_cast<size_t>(bytes) + kWindowSlack, 0);
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+};
+
+BYTE highestBitShift(BYTE largest)
+{
+    if (largest == 0) {
+        return 8;
+    }
+    BYTE shift = 0;
+    while ((largest & 0x80) == 0) {
+        largest = static_cast<BYTE>(largest << 1);
+        ++shift;
+    }
+    return shift;
+}
+
+BYTE labChannel(double value)
+{
+    value = value > 0.00304 ? 1.055 * std::pow(value, 0.41667) - 0.055 : 12.92 * value;
+    const double scaled = value * 255.0;
+    if (scaled <= 0) {
+        return 0;
+    }
+    return scaled >= 255 ? 255 : static_cast<BYTE>(scaled);
+}
+
+}  // namespace
+
+bool PixImageTIF::ReadStripPage(TiffReadContext& context)
+{
+    if (!BuildPalette(context)) {
+        return false;
+    }
+    if (context.samples >= 3 && header_.biBitCount != 24) {
+        if (Create(header_.biWidth, header_.biHeight, 24, info_.typeId) == nullptr) {
+            return Finish(context, kNoMemory);
+        }
+        if (context.samples == 4) {
+            EnsureAlphaPlane();
+        }
+    }
+    return ReadStrips(context);
+}
+
+bool PixImageTIF::BuildPalette(TiffReadContext& context)
+{
+    const uint32_t bits = context.bits;
+    const uint16_t photometric = context.photometric;
+    context.widePalette = bits > 8 && photometric == PHOTOMETRIC_PALETTE;
+    if (context.widePalette && bits > kMaxPaletteBits) {
+        return Finish(context, kTooBigPalette);
+    }
+    const uint32_t entries = context.widePalette ? (1u << bits) : 256;
+    try {
+        context.palette.assign(entries, RGBQUAD{0, 0, 0, 0});
+    } catch (...) {
+        return Finish(context, kNoPalette);
+    }
+    std::vector<RGBQUAD>& palette = context.palette;
+    const uint32_t narrowBits = std::min<uint32_t>(bits, 8);
+    const uint32_t narrowEntries = 1u << narrowBits;
+    const auto grey = [](BYTE level) { return RGBQUAD{level, level, level, 0}; };
+
+    if ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && bits == 1) {
+        const bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+        palette[0] = grey(whiteIsZero ? 255 : 0);
+        palette[1] = grey(whiteIsZero ? 0 : 255);
+    } else if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) {
+        const uint32_t step = narrowEntries > 1 ? 255 / (narrowEntries - 1) : 255;
+        for (uint32_t i = 0; i < narrowEntries; ++i) {
+            const BYTE level = static_cast<BYTE>(std::min<uint32_t>(255, i * step));
+            palette[i] = grey(photometric == PHOTOMETRIC_MINISBLACK ? level : static_cast<BYTE>(255 - level));
+        }
+    } else if (photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t* red = nullptr;
+        uint16_t* green = nullptr;
+        uint16_t* blue = nullptr;
+        if (TIFFGetField(context.tiff, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue) {
+            const uint32_t used = context.widePalette ? entries : narrowEntries;
+            bool sixteenBit = context.widePalette;
+            for (uint32_t i = 0; i < used && !sixteenBit; ++i) {
+                sixteenBit = red[i] > 255 || green[i] > 255 || blue[i] > 255;
+            }
+            for (uint32_t i = 0; i < used; ++i) {
+                const auto scale = [sixteenBit](uint16_t v) {
+                    return static_cast<BYTE>(sixteenBit ? static_cast<uint32_t>(v) * 255 / 65535 : v);
+                };
+                palette[i] = RGBQUAD{scale(blue[i]), scale(green[i]), scale(red[i]), 0};
+            }
+        }
+    }
+    if (!context.widePalette) {
+        SetPaletteFromQuads(palette.data(), narrowEntries);
+        context.palette.clear();
+    }
+    return true;
+}
+
+bool PixImageTIF::ReadStrips(TiffReadContext& context)
+{
+    TIFF* tiff = context.tiff;
+    const uint32_t bits = context.bits;
+    const uint64_t rowBytes = (static_cast<uint64_t>(context.samples) * bits * context.width + 7) / 8;
+    uint64_t bufferBytes = static_cast<uint64_t>(TIFFStripSize(tiff));
+    bufferBytes = std::min<uint64_t>(bufferBytes, static_cast<uint64_t>(header_.biSizeImage) * context.samples);
+    bufferBytes = std::max<uint64_t>(bufferBytes, static_cast<uint64_t>(info_.rowStride) * context.rowsPerStrip);
+    if (bits > 8 && bits != 16) {
+        bufferBytes *= (bits + 7) / 8;
+    }
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    uint32_t tileWidth = 0;
+    uint32_t tileLength = 0;
+    StripBuffers buffers;
+    if (tiled) {
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+        if (tileWidth == 0 || tileLength == 0) {
+            return Finish(context, kCorruptedTiles);
+        }
+        context.rowsPerStrip = tileLength;
+        const uint64_t tileBytes = static_cast<uint64_t>(TIFFTileSize(tiff));
+        bufferBytes = tileBytes * (context.width / tileWidth + 1);
+        if (!StripBuffers::Allocate(buffers.tile, tileBytes)) {
+            return Finish(context, kNoMemory);
+        }
+    }
+    const bool sixteen = bits == 16 && !context.widePalette;
+    const bool convertSixteen = sixteen && !tiled;
+    if (!StripBuffers::Allocate(buffers.strip, sixteen ? bufferBytes * 2 : bufferBytes) ||
+        (convertSixteen && !StripBuffers::Allocate(buffers.sixteen, bufferBytes * 2))) {
+        return Finish(context, kNoMemory);
+    }
+    const uint64_t eightBitRowBytes = (static_cast<uint64_t>(context.samples) * context.width * 8 + 7) / 8;
+    if (convertSixteen) {
+        try {
+            context.rowShifts.assign(context.height, 8);
+        } catch (...) {
+            return Finish(context, kNoMemory);
+        }
+    }
+    const uint64_t scanline = static_cast<uint64_t>(TIFFScanlineSize(tiff));
+    const uint64_t tileRowBytes = tiled ? static_cast<uint64_t>(TIFFTileRowSize(tiff)) : 0;
+
+    for (uint32_t start = 0; start < context.height; start += context.rowsPerStrip) {
+        if (info_.escapeCode != 0) {
+            return Finish(context, kCancelled);
+        }
+        const uint32_t rows = std::min(context.rowsPerStrip, context.height - start);
+        if (!tiled) {
+            std::vector<BYTE>& target = convertSixteen ? buffers.sixteen : buffers.strip;
+            const uint64_t wanted = std::min<uint64_t>(rows * rowBytes, target.size() - kWindowSlack);
+            if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, start, 0), target.data(),
+                                     static_cast<tmsize_t>(wanted)) == -1) {
+                break;
+            }
+        } else {
+            uint64_t copied = 0;
+            for (uint32_t column = 0; column < context.width; column += tileWidth) {
+                if (TIFFReadTile(tiff, buffers.tile.data(), column, start, 0, 0) < 0) {
+                    return Finish(context, kCorruptedTiles);
+                }
+                if (copied >= scanline) {
+                    break;
+                }
+                const uint64_t bytes = std::min(tileRowBytes, scanline - copied);
+                const uint64_t needed = copied + (rows - 1) * scanline + bytes;
+                if (rows * tileRowBytes > buffers.tile.size() || needed > buffers.strip.size()) {
+                    return Finish(context, kCorruptedTiles);
+                }
+                CopyTileRows(buffers.strip.data() + copied, buffers.tile.data(), rows, static_cast<size_t>(bytes),
+                             static_cast<size_t>(scanline - bytes), static_cast<size_t>(tileRowBytes - bytes));
+                copied += bytes;
+            }
+        }
+
+        if (sixteen) {
+            for (uint32_t k = 0; k < rows; ++k) {
+                if (convertSixteen) {
+                    const BYTE* source = buffers.sixteen.data() + k * rowBytes;
+                    BYTE* target = buffers.strip.data() + k * eightBitRowBytes;
+                    BYTE largest = 0;
+                    for (uint64_t i = 0; i < eightBitRowBytes; ++i) {
+                        largest = std::max(largest, source[2 * i + 1]);
+                    }
+                    const BYTE shift = highestBitShift(largest);
+                    for (uint64_t i = 0; i < eightBitRowBytes; ++i) {
+                        const uint32_t sample = static_cast<uint32_t>(source[2 * i]) | source[2 * i + 1] << 8;
+                        target[i] = static_cast<BYTE>(sample >> (8 - shift));
+                    }
+                    context.rowShifts[start + k] = shift;
+                } else {
+                    // Tiled rows keep the high byte of each sample, in place.
+                    BYTE* row = buffers.strip.data() + k * scanline;
+                    for (uint32_t i = 0; i < context.width; ++i) {
+                        row[i] = row[2 * i + 1];
+                    }
+                }
+            }
+        }
+        StoreStripRows(context, buffers.strip.data(), start, rows);
+    }
+    if (convertSixteen && context.samples == 1 && !context.widePalette) {
+        EqualiseSixteenBitRows(context);
+    }
+    return true;
+}
+
+void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t startRow, uint32_t rows)
+{
+    const bool tiled = TIFFIsTiled(context.tiff) != 0;
+    const uint32_t bits = context.bits;
+    const bool convertedSixteen = bits == 16 && !context.widePalette;
+    uint64_t pitch = (static_cast<uint64_t>(context.samples) * bits * context.width + 7) / 8;
+    if (tiled) {
+        pitch = static_cast<uint64_t>(TIFFScanlineSize(context.tiff));
+    } else if (convertedSixteen) {
+        pitch = (static_cast<uint64_t>(context.samples) * context.width * 8 + 7) / 8;
+    }
+    const uint64_t usedRowBytes = convertedSixteen ? (static_cast<uint64_t>(context.samples) * context.width)
+                                                   : (static_cast<uint64_t>(context.samples) * bits * context.width + 7) / 8;
+    for (uint32_t k = rows; k-- > 0;) {
+        const BYTE* row = data + k * pitch;
+        const int32_t bitmapRow = header_.biHeight - 1 - static_cast<int32_t>(startRow + k);
+        BYTE* target = RowAddress(bitmapRow);
+        if (context.samples == 1) {
+            if (context.widePalette) {
+                LookUpWidePalette(target, row, context.width, bits, context.palette.data());
+            } else if (bits == header_.biBitCount || bits == 16) {
+                std::memcpy(target, row, static_cast<size_t>(std::min<uint64_t>(usedRowBytes, info_.rowStride)));
+            } else {
+                ExtractSampleBytes(target, row, context.width, bits);
+            }
+        } else if (context.samples == 2) {
+            for (uint32_t x = 0; x < context.width && 2 * static_cast<uint64_t>(x) + 1 < pitch; ++x) {
+                PutPixelIndex(static_cast<int32_t>(x), bitmapRow, row[2 * x]);
+                if (alpha_ != nullptr) {
+                    PutAlpha(static_cast<int32_t>(x), bitmapRow, row[2 * x + 1]);
+                }
+            }
+        } else {
+            StoreLabRow(context, row, bitmapRow);
+        }
+    }
+}
+
+void PixImageTIF::StoreLabRow(TiffReadContext& context, const BYTE* data, int32_t bitmapRow)
+{
+    const uint32_t samples = context.samples;
+    for (uint32_t x = 0; x < context.width; ++x) {
+        const BYTE* pixel = data + static_cast<size_t>(x) * samples;
+        const double lightness = pixel[0];
+        const double a = static_cast<signed char>(pixel[1]);
+        const double b = static_cast<signed char>(pixel[2]);
+        const double fy = (lightness / 2.55 + 16) / 116;
+        const double fx = fy + a * 0.002;
+        const double fz = fy - b * 0.005;
+        const double cx = fx * fx * fx * 0.95047;
+        const double cy = fy * fy * fy;
+        const double cz = fz * fz * fz * 1.0883;
+        const double red = 3.240479 * cx - 1.53715 * cy - 0.498535 * cz;
+        const double green = -0.969256 * cx + 1.875992 * cy + 0.041556 * cz;
+        const double blue = 0.055648 * cx - 0.204043 * cy + 1.057311 * cz;
+        const RGBQUAD colour{labChannel(blue), labChannel(green), labChannel(red), 0};
+        StorePixelQuad(static_cast<int32_t>(x), bitmapRow, colour, false);
+        if (samples >= 4 && alpha_ != nullptr) {
+            PutAlpha(static_cast<int32_t>(x), bitmapRow, pixel[3]);
+        }
+    }
+}
+
+void PixImageTIF::EqualiseSixteenBitRows(TiffReadContext& context)
+{
+    BYTE smallest = 8;
+    for (BYTE shift : context.rowShifts) {
+        smallest = std::min(smallest, shift);
+    }
+    const size_t rowBytes = std::min<size_t>(context.width, info_.rowStride);
+    for (uint32_t row = 0; row < context.height; ++row) {
+        const BYTE shift = context.rowShifts[row];
+        if (shift <= smallest) {
+            continue;
+        }
+        BYTE* target = RowAddress(header_.biHeight - 1 - static_cast<int32_t>(row));
+        for (size_t i = 0; i < rowBytes; ++i) {
+            target[i] = static_cast<BYTE>(target[i] >> (shift - smallest));
+        }
+    }
+}

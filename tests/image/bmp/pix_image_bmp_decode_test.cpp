@@ -1,0 +1,362 @@
+// The BMP decoder's paths on bitmaps built byte by byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/bmp/pix_image_bmp.h"
+#include "image/core/pix_image.h"
+#include "image/stream/pix_mem_file.h"
+#include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/mem_stream.h"
+#include "tests/image/support/png_fixtures.h"
+
+using namespace image_test;
+
+namespace {
+
+constexpr uint32_t kBmp = 1;
+
+std::string quad(uint8_t blue, uint8_t green, uint8_t red)
+{
+    return std::string{static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\0'};
+}
+
+// Index at column x of row `topRow` counted from the top.
+int indexAt(const PixImage& image, int x, int topRow)
+{
+    return image.IndexAt(x, image.Height() - 1 - topRow);
+}
+
+RGBQUAD colourAt(const PixImage& image, int x, int topRow)
+{
+    return image.ColorAt(x, image.Height() - 1 - topRow, false);
+}
+
+bool decode(PixImage& image, const BmpSpec& spec)
+{
+    return decodeBytes(image, buildBmp(spec), kBmp);
+}
+
+}  // namespace
+
+TEST(PixImageBmpDecode, RefusesPngWithInfoHeaderError)
+{
+    PngSpec png;
+    png.rows = {std::string(3, '\x10')};
+    PixImage image;
+    EXPECT_FALSE(decodeBytes(image, buildPng(png), kBmp));
+    EXPECT_STREQ(image.LastError(), "Error reading BMP info");
+}
+
+TEST(PixImageBmpDecode, ReadsBareInfoHeaderWithPixelsAfterPalette)
+{
+    BmpSpec spec;
+    spec.fileHeader = false;
+    spec.width = 2;
+    spec.height = 2;
+    spec.bits = 8;
+    spec.colorsUsed = 2;
+    spec.palette = quad(0, 0, 255) + quad(255, 0, 0);
+    spec.pixels = std::string("\x00\x01\x00\x00\x01\x00\x00\x00", 8);  // bottom row 0 1, top row 1 0
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec)) << image.LastError();
+    EXPECT_EQ(image.BitCount(), 8u);
+    EXPECT_EQ(indexAt(image, 0, 0), 1);
+    EXPECT_EQ(indexAt(image, 1, 0), 0);
+    EXPECT_EQ(colourAt(image, 0, 1).rgbRed, 255);
+    EXPECT_EQ(colourAt(image, 0, 0).rgbBlue, 255);
+}
+
+TEST(PixImageBmpDecode, TopDownBitmapIsTurnedRightSideUp)
+{
+    BmpSpec spec;
+    spec.width = 1;
+    spec.height = -10;
+    spec.bits = 24;
+    for (int row = 0; row < 10; ++row) {
+        spec.pixels += std::string{static_cast<char>(row), 0, 0, 0};
+    }
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec)) << image.LastError();
+    EXPECT_EQ(image.Height(), 10);
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(colourAt(image, 0, row).rgbBlue, row) << "row " << row;
+    }
+}
+
+TEST(PixImageBmpDecode, ThirtyTwoBitAlphaRules)
+{
+    struct Case {
+        const char* name;
+        uint8_t fourth[2];
+        uint8_t alpha[2];
+    };
+    const Case cases[] = {
+        {"all zero is opaque", {0, 0}, {255, 255}},
+        {"any nonzero keeps the stored values", {0, 128}, {0, 128}},
+    };
+    for (const Case& c : cases) {
+        BmpSpec spec;
+        spec.width = 2;
+        spec.bits = 32;
+        spec.pixels = std::string{1, 2, 3, static_cast<char>(c.fourth[0]), 4, 5, 6, static_cast<char>(c.fourth[1])};
+        PixImage image;
+        ASSERT_TRUE(decode(image, spec)) << c.name;
+        ASSERT_NE(image.AlphaPlane(), nullptr) << c.name;
+        EXPECT_EQ(image.AlphaAt(0, 0), c.alpha[0]) << c.name;
+        EXPECT_EQ(image.AlphaAt(1, 0), c.alpha[1]) << c.name;
+        EXPECT_EQ(colourAt(image, 1, 0).rgbRed, 6) << c.name;
+    }
+}
+
+TEST(PixImageBmpDecode, SixteenBitPixelsByMasks)
+{
+    struct Case {
+        const char* name;
+        uint32_t compression;
+        std::string masks;
+        uint16_t word;
+        uint8_t blue, green, red;
+    };
+    const Case cases[] = {
+        {"5-5-5 without masks", 0, "", 0x7FFF, 248, 248, 248},
+        {"5-5-5 red only", 0, "", 0x7C00, 0, 0, 248},
+        {"5-6-5 masks", 3, le32(0xF800) + le32(0x07E0) + le32(0x001F), 0x07E0, 0, 252, 0},
+        {"5-6-5 red", 3, le32(0xF800) + le32(0x07E0) + le32(0x001F), 0xF800, 0, 0, 248},
+    };
+    for (const Case& c : cases) {
+        BmpSpec spec;
+        spec.width = 1;
+        spec.bits = 16;
+        spec.compression = c.compression;
+        spec.masks = c.masks;
+        spec.pixels = le16(c.word) + le16(0);
+        PixImage image;
+        ASSERT_TRUE(decode(image, spec)) << c.name;
+        const RGBQUAD colour = colourAt(image, 0, 0);
+        EXPECT_EQ(colour.rgbBlue, c.blue) << c.name;
+        EXPECT_EQ(colour.rgbGreen, c.green) << c.name;
+        EXPECT_EQ(colour.rgbRed, c.red) << c.name;
+    }
+}
+
+TEST(PixImageBmpDecode, VersionFiveHeaderCarriesItsMasks)
+{
+    BmpSpec spec;
+    spec.headerSize = 124;
+    spec.width = 1;
+    spec.bits = 16;
+    spec.compression = 3;
+    std::string pixels = le16(0x001F) + le16(0);
+    std::string file = buildBmp([&] {
+        BmpSpec s = spec;
+        s.pixels = pixels;
+        return s;
+    }());
+    // Masks inside the header at bytes 40 to 51 of it: 5-6-5.
+    const std::string masks = le32(0xF800) + le32(0x07E0) + le32(0x001F);
+    file.replace(14 + 40, masks.size(), masks);
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, file, kBmp)) << image.LastError();
+    EXPECT_EQ(colourAt(image, 0, 0).rgbBlue, 248);
+    EXPECT_EQ(colourAt(image, 0, 0).rgbRed, 0);
+}
+
+TEST(PixImageBmpDecode, Rle8RunsLiteralsAndEnds)
+{
+    BmpSpec spec;
+    spec.width = 4;
+    spec.height = 3;
+    spec.bits = 8;
+    spec.compression = 1;
+    spec.pixels = std::string("\x03\x05\x00\x00\x02\x07\x00\x03\x01\x02\x03\x00\x00\x01", 14);
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec)) << image.LastError();
+    const int bottom = image.Height() - 1;
+    const int expected[3][4] = {{5, 5, 5, 0}, {7, 7, 1, 2}, {3, 0, 0, 0}};
+    // Rows of the file go from the bottom up; the literal run wraps into
+    // the next row.
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(indexAt(image, x, bottom - row), expected[row][x]) << "row " << row << " x " << x;
+        }
+    }
+}
+
+TEST(PixImageBmpDecode, SpecExampleRle8)
+{
+    BmpSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.bits = 8;
+    spec.compression = 1;
+    spec.pixels = std::string("\x03\x05\x00\x00\x02\x07\x00\x01", 8);
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec));
+    EXPECT_EQ(image.IndexAt(0, 0), 5);
+    EXPECT_EQ(image.IndexAt(2, 0), 5);
+    EXPECT_EQ(image.IndexAt(3, 0), 0);
+    EXPECT_EQ(image.IndexAt(0, 1), 7);
+    EXPECT_EQ(image.IndexAt(1, 1), 7);
+    EXPECT_EQ(image.IndexAt(2, 1), 0);
+}
+
+TEST(PixImageBmpDecode, Rle4NibbleRunsAndOddLiterals)
+{
+    BmpSpec spec;
+    spec.width = 8;
+    spec.height = 2;
+    spec.bits = 4;
+    spec.compression = 2;
+    // Run of 4 nibbles 1 2 1 2; literal of 3 nibbles 3 4 5 (two bytes, no
+    // padding); end of line; literal of 5 nibbles (three bytes + padding); end.
+    spec.pixels = std::string("\x04\x12\x00\x03\x34\x50\x00\x00\x00\x05\x67\x89\xA0\x00\x00\x01", 16);
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec)) << image.LastError();
+    const int row0[7] = {1, 2, 1, 2, 3, 4, 5};
+    for (int x = 0; x < 7; ++x) {
+        EXPECT_EQ(image.IndexAt(x, 0), row0[x]) << "x " << x;
+    }
+    const int row1[5] = {6, 7, 8, 9, 10};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(image.IndexAt(x, 1), row1[x]) << "x " << x;
+    }
+}
+
+TEST(PixImageBmpDecode, RunsAndDeltasPastThePictureAreClipped)
+{
+    struct Case {
+        const char* name;
+        uint32_t compression;
+        uint16_t bits;
+        std::string data;
+    };
+    const Case cases[] = {
+        {"rle8 long run", 1, 8, std::string("\xFF\x09\xFF\x09\xFF\x09\x00\x01", 8)},
+        {"rle8 delta far away then run", 1, 8, std::string("\x00\x02\xFF\xFF\x05\x01", 6)},
+        {"rle8 literal past end", 1, 8, std::string("\x00\xFF", 2) + std::string(255, '\x03')},
+        {"rle4 long run", 2, 4, std::string("\xFF\x12\xFF\x34\xFF\x56", 6)},
+        {"rle4 delta then literal", 2, 4, std::string("\x00\x02\x10\x05\x00\x09\x12\x34\x56\x78\x90", 11)},
+        {"rle8 stream ends mid literal", 1, 8, std::string("\x00\x10\x01\x02", 4)},
+    };
+    for (const Case& c : cases) {
+        BmpSpec spec;
+        spec.width = 3;
+        spec.height = 2;
+        spec.bits = c.bits;
+        spec.compression = c.compression;
+        spec.pixels = c.data;
+        PixImage image;
+        EXPECT_TRUE(decode(image, spec)) << c.name << ": " << image.LastError();
+        EXPECT_EQ(image.Width(), 3) << c.name;
+    }
+}
+
+TEST(PixImageBmpDecode, Os2HeaderWithThreeBytePalette)
+{
+    BmpSpec spec;
+    spec.headerSize = 12;
+    spec.width = 2;
+    spec.bits = 1;
+    spec.palette = std::string("\x10\x20\x30\x40\x50\x60", 6);
+    spec.pixels = std::string("\x40\x00\x00\x00", 4);  // pixel 0 -> 0, pixel 1 -> 1
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec)) << image.LastError();
+    const RGBQUAD first = image.LoadPaletteEntry(0);
+    const RGBQUAD second = image.LoadPaletteEntry(1);
+    EXPECT_EQ(first.rgbBlue, 0x10);
+    EXPECT_EQ(first.rgbRed, 0x30);
+    EXPECT_EQ(first.rgbReserved, 0);
+    EXPECT_EQ(second.rgbGreen, 0x50);
+    EXPECT_EQ(second.rgbReserved, 0);
+    EXPECT_EQ(image.IndexAt(1, 0), 1);
+}
+
+TEST(PixImageBmpDecode, HeaderOnlyRequestGivesSizeWithoutPixels)
+{
+    BmpSpec spec;
+    spec.width = 300;
+    spec.height = -200;
+    spec.bits = 24;
+    PixImageBMP decoder;
+    decoder.Info().escapeCode = -1;
+    PixMemFile stream;
+    fillStream(stream, buildBmp(spec));
+    EXPECT_TRUE(decoder.Decode(&stream));
+    EXPECT_EQ(decoder.Width(), 300);
+    EXPECT_EQ(decoder.Height(), 200);
+    EXPECT_EQ(decoder.TypeId(), kBmp);
+    EXPECT_FALSE(decoder.HasDib());
+}
+
+TEST(PixImageBmpDecode, MorePaletteEntriesThanThePictureHoldsAreSkipped)
+{
+    BmpSpec spec;
+    spec.fileHeader = false;
+    spec.width = 1;
+    spec.bits = 1;
+    spec.colorsUsed = 5;
+    spec.palette = quad(1, 1, 1) + quad(2, 2, 2) + quad(3, 3, 3) + quad(4, 4, 4) + quad(5, 5, 5);
+    spec.pixels = std::string("\x80\x00\x00\x00", 4);
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec)) << image.LastError();
+    EXPECT_EQ(image.IndexAt(0, 0), 1);
+    EXPECT_EQ(image.LoadPaletteEntry(1).rgbRed, 2);
+}
+
+TEST(PixImageBmpDecode, ResolutionFromPixelsPerMetre)
+{
+    BmpSpec spec;
+    spec.pixelsPerMetre = 3780;  // 96.01 dpi
+    spec.pixels = std::string(4, '\0');
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec));
+    EXPECT_EQ(image.Info().xDpi, 96);
+    spec.pixelsPerMetre = 11811;  // 299.99 dpi
+    ASSERT_TRUE(decode(image, spec));
+    EXPECT_EQ(image.Info().yDpi, 300);
+}
+
+TEST(PixImageBmpDecode, UnusualBitCountsGiveABlackPicture)
+{
+    BmpSpec spec;
+    spec.width = 4;
+    spec.bits = 2;
+    spec.pixels = std::string("\xFF\xFF\xFF\xFF", 4);
+    PixImage image;
+    ASSERT_TRUE(decode(image, spec)) << image.LastError();
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(image.IndexAt(x, 0), 0);
+    }
+}
+
+TEST(PixImageBmpDecode, RefusalsCarryTheirTexts)
+{
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint32_t compression;
+        int32_t width;
+        int32_t height;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"8-bit JPEG compression", 8, 4, 2, 2, "compression type not supported"},
+        {"24-bit RLE", 24, 1, 2, 2, "unknown compression"},
+        {"32-bit RLE", 32, 2, 2, 2, "unknown compression"},
+        {"16-bit RLE", 16, 1, 2, 2, "unknown compression"},
+        {"huge picture", 24, 0, 60000, 60000, "PIXIMAGE_MAX_MEMORY exceeded"},
+        {"zero width", 24, 0, 0, 5, "PixImage::Create : width and height must be greater than zero"},
+    };
+    for (const Case& c : cases) {
+        BmpSpec spec;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.bits = c.bits;
+        spec.compression = c.compression;
+        spec.pixels = std::string(16, '\0');
+        PixImage image;
+        EXPECT_FALSE(decode(image, spec)) << c.name;
+        EXPECT_STREQ(image.LastError(), c.error) << c.name;
+    }
+}

@@ -1,0 +1,109 @@
+// Damaged TIFF files: directories that loop or point outside the file, cut
+// files, lying sizes, and a seeded mutation run. Each decodes or fails with
+// a text; none crashes or hangs.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include "image/core/pix_image.h"
+#include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/png_fixtures.h"
+#include "tests/image/support/quiet_libtiff.h"
+#include "tests/image/support/temp_path.h"
+
+using namespace image_test;
+
+namespace {
+
+constexpr uint32_t kTiff = 6;
+
+std::string fixture(const wchar_t* name)
+{
+    return readWholeFile(imageFixtures(L"tiff") + L"\\" + name);
+}
+
+// A little-endian TIFF of one 2x2 8-bit grey strip, with its first directory
+// at `directory` and that directory's next link `next`.
+std::string tinyTiff(uint32_t next, uint32_t stripOffset = 8, uint32_t width = 2)
+{
+    std::string file = "II" + le16(42) + le32(12) + std::string("\x10\x20\x30\x40", 4);
+    const struct {
+        uint16_t tag;
+        uint16_t type;
+        uint32_t value;
+    } entries[] = {{256, 4, width}, {257, 4, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+                   {273, 4, stripOffset}, {277, 3, 1}, {278, 4, 2}, {279, 4, 4}};
+    file += le16(static_cast<uint16_t>(sizeof(entries) / sizeof(entries[0])));
+    for (const auto& entry : entries) {
+        file += le16(entry.tag) + le16(entry.type) + le32(1) + le32(entry.value);
+    }
+    return file + le32(next);
+}
+
+}  // namespace
+
+TEST(PixImageTiffBroken, BrokenStructuresTable)
+{
+    QuietLibtiff quiet;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+        const char* error;
+    };
+    const std::string good = tinyTiff(0);
+    const Case cases[] = {
+        {"empty", "", false, "Error encountered while opening TIFF file"},
+        {"header only", good.substr(0, 8), false, "Error encountered while opening TIFF file"},
+        {"directory outside the file", "II" + le16(42) + le32(0x7FFFFF00), false,
+         "Error encountered while opening TIFF file"},
+        {"directory linking to itself", tinyTiff(12), true, ""},
+        {"strip outside the file", tinyTiff(0, 0x7FFFFFF0), true, ""},
+        {"huge width", tinyTiff(0, 8, 0x7FFFFFFF), false, "PixImageTIF can't create image"},
+        {"libtiff's loop to self", readWholeFile(depsTestdata(L"libtiff\\images\\test_ifd_loop_to_self.tif")), true,
+         ""},
+        {"libtiff's loop to first", readWholeFile(depsTestdata(L"libtiff\\images\\test_ifd_loop_to_first.tif")),
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, c.bytes, kTiff), c.decodes) << c.name << ": " << image.LastError();
+        if (!c.decodes) {
+            EXPECT_STREQ(image.LastError(), c.error) << c.name;
+        }
+    }
+    PixImage looping;
+    ASSERT_TRUE(decodeBytes(looping, tinyTiff(12), kTiff));
+    EXPECT_EQ(looping.Info().frameCount, 1);
+    EXPECT_EQ(looping.IndexAt(0, 1), 0x10);
+}
+
+TEST(PixImageTiffBroken, EveryCutDecodesOrFailsWithAText)
+{
+    QuietLibtiff quiet;
+    const std::string files[] = {tinyTiff(0), fixture(L"palette8.tif"), fixture(L"grey_tiled.tif"),
+                                 fixture(L"bilevel_g4.tif")};
+    for (const std::string& file : files) {
+        ASSERT_FALSE(file.empty());
+        const MutationTally tally = runTruncations(file, kTiff, file.size() > 3000 ? 13 : 1);
+        EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
+        EXPECT_GT(tally.refused, 0);
+    }
+}
+
+TEST(PixImageTiffBroken, SeededMutationRun)
+{
+    QuietLibtiff quiet;
+    std::vector<std::string> seeds = {tinyTiff(0)};
+    for (const wchar_t* name : {L"palette8.tif", L"grey4.tif", L"grey_tiled.tif", L"bilevel_g4.tif",
+                                L"rgb_lzw.tif", L"grey16.tif", L"rgb_strips7.tif"}) {
+        seeds.push_back(fixture(name));
+        ASSERT_FALSE(seeds.back().empty());
+    }
+    const MutationTally tally = runMutations(seeds, kTiff, 3000, 6);
+    std::printf("TIFF mutation run: %d inputs, %d decoded, %d refused\n", tally.inputs, tally.decoded, tally.refused);
+    EXPECT_TRUE(tally.faults.empty()) << tally.faults.size() << " faults, first: " << tally.faults.front();
+    EXPECT_GT(tally.decoded, 0);
+    EXPECT_GT(tally.refused, 0);
+}

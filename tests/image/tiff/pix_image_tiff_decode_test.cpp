@@ -1,0 +1,282 @@
+// The TIFF decoder's strip converter and page handling on pages written with
+// libtiff for each test.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/tiff/pix_image_tif.h"
+#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/png_fixtures.h"
+#include "tests/image/support/quiet_libtiff.h"
+#include "tests/image/support/temp_path.h"
+
+using namespace image_test;
+
+namespace {
+
+constexpr uint32_t kTiff = 6;
+
+struct PageSpec {
+    uint32_t width = 4;
+    uint32_t height = 2;
+    uint16_t bits = 8;
+    uint16_t samples = 1;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    uint32_t tileWidth = 0;  // 0: one strip
+    std::vector<uint16_t> colourMap;  // red, green, blue tables one after the other
+    std::function<void(TIFF*)> extraTags;
+    // Rows top first, packed as the file stores them (tiles: the whole tile rows).
+    std::string data;
+};
+
+std::string writePage(const PageSpec& spec)
+{
+    TempPath path;
+    TIFF* tiff = TIFFOpenW(path.c_str(), "w");
+    if (tiff == nullptr) {
+        return {};
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    if (!spec.colourMap.empty()) {
+        const size_t n = spec.colourMap.size() / 3;
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, spec.colourMap.data(), spec.colourMap.data() + n,
+                     spec.colourMap.data() + 2 * n);
+    }
+    if (spec.extraTags) {
+        spec.extraTags(tiff);
+    }
+    if (spec.tileWidth != 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tileWidth);
+        const tmsize_t tileBytes = TIFFTileSize(tiff);
+        uint32_t tile = 0;
+        for (size_t at = 0; at < spec.data.size(); at += static_cast<size_t>(tileBytes), ++tile) {
+            std::string bytes = spec.data.substr(at, static_cast<size_t>(tileBytes));
+            TIFFWriteEncodedTile(tiff, tile, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
+        std::string bytes = spec.data;
+        TIFFWriteEncodedStrip(tiff, 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+    }
+    TIFFClose(tiff);
+    return readWholeFile(path.str());
+}
+
+int indexAt(const PixImage& image, int x, int topRow)
+{
+    return image.IndexAt(x, image.Height() - 1 - topRow);
+}
+
+std::string le16Samples(const std::vector<uint16_t>& samples)
+{
+    std::string bytes;
+    for (uint16_t s : samples) {
+        bytes += static_cast<char>(s & 0xFF);
+        bytes += static_cast<char>(s >> 8);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(PixImageTiffDecode, PagesAndHeaderOnly)
+{
+    QuietLibtiff quiet;
+    const std::string file = readWholeFile(imageFixtures(L"tiff") + L"\\multipage.tif");
+    PixImage image;
+    image.Info().frameIndex = 3;
+    EXPECT_FALSE(decodeBytes(image, file, kTiff));
+    EXPECT_STREQ(image.LastError(), "Error: page not present in TIFF file");
+    EXPECT_EQ(image.Info().frameCount, 3);
+
+    PixImage probe;
+    probe.Info().escapeCode = -1;
+    probe.Info().frameIndex = 2;
+    ASSERT_TRUE(decodeBytes(probe, file, kTiff));
+    EXPECT_EQ(probe.Width(), 160);
+    EXPECT_EQ(probe.TypeId(), kTiff);
+    EXPECT_STREQ(probe.LastError(), "output dimensions returned");
+    EXPECT_FALSE(probe.HasDib());
+}
+
+TEST(PixImageTiffDecode, BilevelAndNarrowGreyPalettes)
+{
+    QuietLibtiff quiet;
+    PageSpec white;
+    white.bits = 1;
+    white.photometric = PHOTOMETRIC_MINISWHITE;
+    white.data = std::string("\x50\x00", 2);  // 0 1 0 1 / 0 0 0 0
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, writePage(white), kTiff)) << image.LastError();
+    EXPECT_EQ(image.BitCount(), 1u);
+    EXPECT_EQ(image.LoadPaletteEntry(0).rgbRed, 255);
+    EXPECT_EQ(image.LoadPaletteEntry(1).rgbRed, 0);
+    EXPECT_EQ(indexAt(image, 1, 0), 1);
+    EXPECT_EQ(indexAt(image, 0, 0), 0);
+
+    PageSpec twoBit;
+    twoBit.bits = 2;
+    twoBit.data = std::string("\x1B\xE4", 2);  // 0 1 2 3 / 3 2 1 0
+    ASSERT_TRUE(decodeBytes(image, writePage(twoBit), kTiff)) << image.LastError();
+    EXPECT_EQ(image.BitCount(), 8u);
+    const int row0[4] = {0, 1, 2, 3};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(indexAt(image, x, 0), row0[x]);
+        EXPECT_EQ(indexAt(image, x, 1), 3 - row0[x]);
+        EXPECT_EQ(image.LoadPaletteEntry(static_cast<uint32_t>(x)).rgbGreen, 85 * x);
+    }
+}
+
+TEST(PixImageTiffDecode, ColourMapScaling)
+{
+    QuietLibtiff quiet;
+    struct Case {
+        const char* name;
+        uint16_t value;
+        int expected;
+    };
+    for (const Case c : {Case{"8-bit values used as they stand", 200, 200},
+                         Case{"16-bit values scaled", 0x8000, 0x8000 * 255 / 65535}}) {
+        PageSpec spec;
+        spec.photometric = PHOTOMETRIC_PALETTE;
+        spec.colourMap.assign(3 * 256, 0);
+        spec.colourMap[1] = c.value;        // red of entry 1
+        spec.colourMap[512 + 1] = 7;        // blue of entry 1
+        spec.data = std::string("\x01\x00\x00\x00\x00\x00\x00\x00", 8);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, writePage(spec), kTiff)) << c.name;
+        EXPECT_EQ(image.LoadPaletteEntry(1).rgbRed, c.expected) << c.name;
+        EXPECT_EQ(indexAt(image, 0, 0), 1) << c.name;
+    }
+}
+
+TEST(PixImageTiffDecode, SixteenBitGreyScalesByItsLargestSample)
+{
+    QuietLibtiff quiet;
+    PageSpec spec;
+    spec.bits = 16;
+    spec.data = le16Samples({0x0FFF, 0x0800, 0x0010, 0, 0x0100, 0x0200, 0x0400, 0x0FF0});
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, writePage(spec), kTiff)) << image.LastError();
+    EXPECT_EQ(image.BitCount(), 8u);
+    EXPECT_EQ(indexAt(image, 0, 0), 0xFF);
+    EXPECT_EQ(indexAt(image, 1, 0), 0x80);
+    EXPECT_EQ(indexAt(image, 2, 0), 0x01);
+    EXPECT_EQ(indexAt(image, 1, 1), 0x20);
+    EXPECT_EQ(indexAt(image, 3, 1), 0xFF);
+}
+
+TEST(PixImageTiffDecode, SixteenBitPaletteGoesThroughTheWidePalette)
+{
+    QuietLibtiff quiet;
+    PageSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.bits = 16;
+    spec.photometric = PHOTOMETRIC_PALETTE;
+    spec.colourMap.assign(3 * 65536, 0);
+    spec.colourMap[300] = 0xFFFF;              // red of entry 300
+    spec.colourMap[65536 + 40000] = 0x8080;    // green of entry 40000
+    spec.data = le16Samples({300, 40000});
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, writePage(spec), kTiff)) << image.LastError();
+    EXPECT_EQ(image.BitCount(), 24u);
+    EXPECT_EQ(image.ColorAt(0, 0, false).rgbRed, 255);
+    EXPECT_EQ(image.ColorAt(1, 0, false).rgbGreen, 0x8080 * 255 / 65535);
+}
+
+TEST(PixImageTiffDecode, TilesNarrowerThanThePageStayInTheirRows)
+{
+    QuietLibtiff quiet;
+    PageSpec spec;
+    spec.width = 20;
+    spec.height = 20;
+    spec.tileWidth = 16;
+    // Two tile columns, two tile rows; pixel value = x + 10 y (mod 256) where inside.
+    for (uint32_t tileRow = 0; tileRow < 2; ++tileRow) {
+        for (uint32_t tileColumn = 0; tileColumn < 2; ++tileColumn) {
+            for (uint32_t y = 0; y < 16; ++y) {
+                for (uint32_t x = 0; x < 16; ++x) {
+                    const uint32_t px = tileColumn * 16 + x;
+                    const uint32_t py = tileRow * 16 + y;
+                    spec.data += static_cast<char>(px < 20 && py < 20 ? (px + 10 * py) & 0xFF : 0xEE);
+                }
+            }
+        }
+    }
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, writePage(spec), kTiff)) << image.LastError();
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            ASSERT_EQ(indexAt(image, x, y), (x + 10 * y) & 0xFF) << x << "," << y;
+        }
+    }
+}
+
+TEST(PixImageTiffDecode, CentimetreResolutionAndOrientation)
+{
+    QuietLibtiff quiet;
+    PageSpec spec;
+    spec.data = std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    spec.extraTags = [](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 37.8f);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 37.8f);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT);
+    };
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, writePage(spec), kTiff)) << image.LastError();
+    EXPECT_EQ(image.Info().xDpi, 96);
+    EXPECT_EQ(image.Info().yDpi, 96);
+    // The first stored row is the bottom one.
+    EXPECT_EQ(indexAt(image, 0, 1), 1);
+    EXPECT_EQ(indexAt(image, 0, 0), 5);
+}
+
+TEST(PixImageTiffDecode, SampleUnpackingRoutines)
+{
+    const BYTE packed[] = {0xAB, 0xCD, 0xEF, 0x12, 0, 0, 0, 0};
+    BYTE out[8] = {};
+    PixImageTIF::ExtractSampleBytes(out, packed, 4, 4);
+    EXPECT_EQ(out[0], 0xA);
+    EXPECT_EQ(out[3], 0xD);
+    PixImageTIF::ExtractSampleBytes(out, packed, 2, 12);  // 0xABC, 0xDEF -> top bytes
+    EXPECT_EQ(out[0], 0xAB);
+    EXPECT_EQ(out[1], 0xDE);
+    PixImageTIF::ExtractSampleBytes(out, packed, 5, 3);  // 101 010 111 100 110
+    const BYTE threes[5] = {5, 2, 7, 4, 6};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(out[i], threes[i]) << i;
+    }
+
+    std::vector<RGBQUAD> palette(4096, RGBQUAD{0, 0, 0, 0});
+    // Twelve-bit indices are read with their bytes exchanged, as 16-bit
+    // samples of a little-endian host are: 0xABC is read as 0xC0A.
+    palette[0xC0A] = RGBQUAD{9, 8, 7, 0};
+    BYTE colours[3] = {};
+    const BYTE twelve[] = {0xAB, 0xC0, 0, 0, 0, 0};
+    PixImageTIF::LookUpWidePalette(colours, twelve, 1, 12, palette.data());
+    EXPECT_EQ(colours[0], 9);
+    EXPECT_EQ(colours[1], 8);
+    EXPECT_EQ(colours[2], 7);
+
+    BYTE destination[12] = {};
+    const BYTE tile[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    PixImageTIF::CopyTileRows(destination, tile, 2, 3, 3, 1);
+    const BYTE expected[12] = {1, 2, 3, 0, 0, 0, 5, 6, 7, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(destination[i], expected[i]) << i;
+    }
+}

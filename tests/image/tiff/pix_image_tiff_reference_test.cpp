@@ -1,0 +1,101 @@
+// Real TIFF files (libtiff's test images and ImageMagick's variants of every
+// compression, layout and orientation) against ImageMagick's reading of them
+// on the build machine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <tiffio.h>
+
+#include "image/core/pix_image.h"
+#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/png_fixtures.h"
+#include "tests/image/support/quiet_libtiff.h"
+#include "tests/image/support/temp_path.h"
+
+using namespace image_test;
+
+namespace {
+
+constexpr uint32_t kTiff = 6;
+// Rounding of 16-bit samples and colour conversions: a level or two.
+constexpr int kRoundingTolerance = 2;
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Where our picture is not ImageMagick's on purpose: 16-bit samples are
+// scaled by the largest value of their row, not by 65535; CMYK, LogLuv,
+// old-style JPEG and floating-point pages go through libtiff's own RGBA
+// conversion, which also premultiplies colours by an unassociated alpha;
+// grey with alpha keeps the stored grey level under its alpha.
+bool differsByDesign(const std::string& name)
+{
+    return contains(name, "16") || contains(name, "cmyk") || contains(name, "logluv") || contains(name, "float") ||
+           contains(name, "ojpeg") || contains(name, "EXIF_GPS") || contains(name, "subifd") ||
+           contains(name, "alpha") || contains(name, "rgba");
+}
+
+}  // namespace
+
+TEST(PixImageTiffReference, RealFilesMatchImageMagick)
+{
+    QuietLibtiff quiet;
+    struct Source {
+        std::wstring file;
+        std::wstring reference;
+    };
+    std::vector<Source> sources;
+    const std::wstring libtiff = depsTestdata(L"libtiff\\images");
+    for (const wchar_t* pattern : {L"*.tif", L"*.tiff"}) {
+        for (const std::wstring& file : filesIn(libtiff, pattern)) {
+            sources.push_back({file, imageFixtures(L"tiff\\libtiff") + L"\\" + file.substr(libtiff.size() + 1)});
+        }
+    }
+    for (const std::wstring& file : filesIn(imageFixtures(L"tiff"), L"*.tif")) {
+        sources.push_back({file, file});
+    }
+    ASSERT_GE(sources.size(), 40u);
+
+    ComparisonTally tally;
+    int withoutReference = 0;
+    for (const Source& source : sources) {
+        const std::string name = baseName(source.file);
+        PixImage counter;
+        if (!decodeFile(counter, source.file, kTiff)) {
+            ++tally.files;
+            ++tally.refused;
+            std::printf("  %-44s refused: %s\n", name.c_str(), counter.LastError());
+            EXPECT_TRUE(differsByDesign(name) || contains(name, "loop") || contains(name, "jpg"))
+                << name << ": " << counter.LastError();
+            continue;
+        }
+        for (int page = 0; page < counter.Info().frameCount; ++page) {
+            ++tally.files;
+            PixImage image;
+            ASSERT_TRUE(decodeFile(image, source.file, kTiff, page)) << name << " page " << page;
+            const RgbaPicture reference = fixtureReference(source.reference, page);
+            if (!reference.error.empty()) {
+                ++withoutReference;
+                continue;
+            }
+            const PixelDifference difference = comparePicture(image, reference, true);
+            if (difference.largest == 0) {
+                ++tally.identical;
+            } else if (difference.sameSize && difference.largest <= kRoundingTolerance) {
+                ++tally.close;
+            } else {
+                std::printf("  %-44s page %d: largest %d, mean %.2f%s\n", name.c_str(), page, difference.largest,
+                            difference.mean, difference.sameSize ? "" : " (size differs)");
+                EXPECT_TRUE(differsByDesign(name)) << name << " page " << page << ": " << difference.differingPixels
+                                                   << " pixels differ, largest " << difference.largest;
+                ++tally.byDesign;
+            }
+        }
+    }
+    std::printf("%s; %d pages without a reference\n", tally.Line("TIFF").c_str(), withoutReference);
+    EXPECT_GE(tally.identical + tally.close, 30);
+}

@@ -1,0 +1,218 @@
+// Decoding speed of the BMP, GIF, TIFF and JPEG decoders against a
+// reference in the same run: JPEG against libjpeg-turbo direct, TIFF against
+// libtiff direct (its RGBA reader), GIF and BMP against stb_image. Each
+// decode starts from the file in memory; ours goes through PixImage::Decode
+// (format dispatch and decoder into a DIB). Rounds alternate between the
+// two; the best and median wall time of each and their ratio are printed.
+//
+// Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds]
+#include <windows.h>
+
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/stream/pix_mem_file.h"
+
+namespace {
+
+double nowMs()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+std::string readFile(const wchar_t* path)
+{
+    std::string bytes;
+    FILE* file = _wfopen(path, L"rb");
+    if (file == nullptr) {
+        return bytes;
+    }
+    char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        bytes.append(buffer, read);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+// The file sits in a memory stream made once, as the references read it
+// from memory; each round starts again from its beginning.
+bool decodeOurs(PixMemFile& stream, uint32_t typeId, int32_t& width, int32_t& height)
+{
+    stream.SeekTo(0, PixFile::kFromStart);
+    PixImage image;
+    if (!image.Decode(&stream, typeId)) {
+        std::printf("  PixImage failed: %s\n", image.LastError());
+        return false;
+    }
+    width = image.Width();
+    height = image.Height();
+    return true;
+}
+
+bool decodeJpegDirect(const std::string& file, int32_t& width, int32_t& height)
+{
+    jpeg_decompress_struct decompressor;
+    jpeg_error_mgr errors;
+    decompressor.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&decompressor);
+    jpeg_mem_src(&decompressor, reinterpret_cast<const unsigned char*>(file.data()),
+                 static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&decompressor, TRUE);
+    jpeg_start_decompress(&decompressor);
+    const size_t stride = static_cast<size_t>(decompressor.output_width) * decompressor.output_components;
+    std::vector<unsigned char> pixels(stride * decompressor.output_height);
+    while (decompressor.output_scanline < decompressor.output_height) {
+        JSAMPROW row = &pixels[decompressor.output_scanline * stride];
+        jpeg_read_scanlines(&decompressor, &row, 1);
+    }
+    width = static_cast<int32_t>(decompressor.output_width);
+    height = static_cast<int32_t>(decompressor.output_height);
+    jpeg_finish_decompress(&decompressor);
+    jpeg_destroy_decompress(&decompressor);
+    return true;
+}
+
+struct MemoryTiff {
+    const std::string* file;
+    toff_t position;
+};
+
+bool decodeTiffDirect(const std::string& file, int32_t& width, int32_t& height)
+{
+    MemoryTiff memory{&file, 0};
+    const auto read = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
+        auto* m = static_cast<MemoryTiff*>(h);
+        const size_t left = m->position < m->file->size() ? m->file->size() - m->position : 0;
+        const size_t n = std::min(static_cast<size_t>(size), left);
+        std::memcpy(buffer, m->file->data() + m->position, n);
+        m->position += n;
+        return static_cast<tmsize_t>(n);
+    };
+    const auto write = [](thandle_t, void*, tmsize_t) -> tmsize_t { return 0; };
+    const auto seek = [](thandle_t h, toff_t offset, int origin) -> toff_t {
+        auto* m = static_cast<MemoryTiff*>(h);
+        m->position = origin == SEEK_SET ? offset : origin == SEEK_CUR ? m->position + offset : m->file->size() + offset;
+        return m->position;
+    };
+    const auto close = [](thandle_t) { return 0; };
+    const auto size = [](thandle_t h) -> toff_t { return static_cast<MemoryTiff*>(h)->file->size(); };
+    const auto map = [](thandle_t, void**, toff_t*) { return 0; };
+    const auto unmap = [](thandle_t, void*, toff_t) {};
+    TIFF* tiff = TIFFClientOpen("bench", "r", &memory, read, write, seek, close, size, map, unmap);
+    if (tiff == nullptr) {
+        return false;
+    }
+    uint32_t w = 0;
+    uint32_t h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+    const bool read_ok = TIFFReadRGBAImage(tiff, w, h, raster.data(), 0) != 0;
+    TIFFClose(tiff);
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return read_ok;
+}
+
+bool decodeStb(const std::string& file, int32_t& width, int32_t& height)
+{
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()),
+                                            static_cast<int>(file.size()), &w, &h, &channels, 0);
+    if (pixels == nullptr) {
+        return false;
+    }
+    stbi_image_free(pixels);
+    width = w;
+    height = h;
+    return true;
+}
+
+void compare(const char* what, const char* reference, const std::string& file, uint32_t typeId,
+             const std::function<bool(const std::string&, int32_t&, int32_t&)>& direct, int rounds)
+{
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int32_t width = 0;
+    int32_t height = 0;
+    PixMemFile stream;
+    stream.OpenBuffer();
+    stream.WriteBlock(file.data(), 1, file.size());
+    for (int round = 0; round < rounds; ++round) {
+        double start = nowMs();
+        if (!decodeOurs(stream, typeId, width, height)) {
+            return;
+        }
+        ours.push_back(nowMs() - start);
+        int32_t w = 0;
+        int32_t h = 0;
+        start = nowMs();
+        if (!direct(file, w, h) || w != width || h != height) {
+            std::printf("  %s failed or disagreed on the size\n", reference);
+            return;
+        }
+        theirs.push_back(nowMs() - start);
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    const double oursMedian = ours[ours.size() / 2];
+    const double theirsMedian = theirs[theirs.size() / 2];
+    std::printf("%s, %d x %d (%.1f MP), %zu bytes:\n", what, width, height, width * static_cast<double>(height) / 1e6,
+                file.size());
+    std::printf("  PixImage::Decode     best %8.1f ms, median %8.1f ms\n", ours.front(), oursMedian);
+    std::printf("  %-20s best %8.1f ms, median %8.1f ms\n", reference, theirs.front(), theirsMedian);
+    std::printf("  ratio (median)       %.2fx\n", oursMedian / theirsMedian);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 5) {
+        std::printf("usage: image_decoders_bench photo.jpg picture.tif picture.gif picture.bmp [rounds]\n");
+        return 2;
+    }
+    const int rounds = argc > 5 ? std::max(1, _wtoi(argv[5])) : 7;
+    TIFFSetWarningHandler(nullptr);
+    const std::string jpeg = readFile(argv[1]);
+    const std::string tiff = readFile(argv[2]);
+    const std::string gif = readFile(argv[3]);
+    const std::string bmp = readFile(argv[4]);
+    if (jpeg.empty() || tiff.empty() || gif.empty() || bmp.empty()) {
+        std::printf("cannot read the input files\n");
+        return 1;
+    }
+    compare("JPEG", "libjpeg-turbo direct", jpeg, 3, decodeJpegDirect, rounds);
+    compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);
+    compare("GIF", "stb_image", gif, 2, decodeStb, rounds);
+    compare("BMP", "stb_image", bmp, 1, decodeStb, rounds);
+    return 0;
+}
