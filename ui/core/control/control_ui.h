@@ -167,6 +167,9 @@ public:
     bool IsNoScale() const { return noScale_; }
 
 protected:
+    // The border shapes in one colour, by the border sizes and round corners.
+    void StrokeOutline(HDC dc, DWORD color);
+
     // Scales a size, offset or padding value while display scaling applies
     // to this control.
     int ScaleForDisplay(int value) const;

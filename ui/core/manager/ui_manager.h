@@ -228,6 +228,28 @@ public:
     void SetLayeredImage(const wchar_t* imageAttribute);
 
 private:
+    void NotifyListeners(UINotifyRecord& notification);
+    void DeliverQueuedNotifications();
+    void FreeQueuedNotifications();
+    void DisposeDelayedCleanup();
+    UITimerRecord* TimerAt(int index) const;
+    bool Win32TimerIdInUse(UINT id) const;
+    void DeliverTimer(UINT win32Id, LPARAM lParam);
+    UIEventRecord MakeEvent(int type, CControlUI* sender, WPARAM wParam, LPARAM lParam) const;
+    static void SendEvent(CControlUI* control, UIEventRecord event);
+    // The control under the point; null, with foreign set, when it belongs to
+    // another manager.
+    CControlUI* OwnControlAt(POINT point, bool& foreign) const;
+    void HandleMouseMove(LPARAM lParam, WPARAM wParam);
+    void PaintWindow();
+    void LayOutTree(const RECT& client);
+    void ReleaseOffscreen();
+    // Every manager bound to a window, in the order they were bound.
+    static std::vector<CUIManager*>& LiveManagers();
+    void LeaveLiveManagers();
+    // Kill-focus event and "killfocus" for the focus control; no focus after.
+    void ClearFocus(CControlUI* sender);
+
     // Fields in the order the rest of the framework reasons about them; the
     // files that implement each group of members add their own helpers.
     CUIString name_;

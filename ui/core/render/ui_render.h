@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "ui/core/render/ui_image_record.h"
+#include "ui/core/types/ui_string_or_id.h"
+
 namespace SkinUI {
 
 class CUIManager;
