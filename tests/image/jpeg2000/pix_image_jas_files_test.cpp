@@ -51,7 +51,7 @@ TEST(PixImageJasFiles, MatchImageMagickAndStbImage)
             EXPECT_EQ(image.TypeId(), row.typeId);
             EXPECT_EQ(image.BitCount(), row.bitCount);
             const ReferencePicture ours = pictureOf(image);
-            const PictureDifference magick = comparePictures(ours, fixtureReference(row.name), row.tolerance, true);
+            const PictureDifference magick = comparePictures(ours, formatFixtureReference(row.name), row.tolerance, true);
             EXPECT_TRUE(magick.sameSize);
             EXPECT_EQ(magick.differingPixels, 0u) << "largest difference " << magick.largestChannelDifference;
             ++compared;
@@ -69,7 +69,7 @@ TEST(PixImageJasFiles, MatchImageMagickAndStbImage)
 TEST(PixImageJasFiles, FourComponentsAreShownOneAtATimeAsGrey)
 {
     const std::wstring name = L"jp2\\rgba8-lossless.jp2";
-    const ReferencePicture reference = fixtureReference(name);
+    const ReferencePicture reference = formatFixtureReference(name);
     for (int component = 0; component < 4; ++component) {
         SCOPED_TRACE(component);
         PixImage image;

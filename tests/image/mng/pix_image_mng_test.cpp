@@ -48,7 +48,7 @@ TEST(PixImageMngFiles, EveryFrameMatchesImageMagick)
             ASSERT_NE(image.AlphaPlane(), nullptr);
             // libmng keeps its own colour under transparent pixels.
             const PictureDifference difference = comparePictures(
-                pictureOf(image), fixtureReference(row.name, row.animated ? frame : -1), 0, true, true);
+                pictureOf(image), formatFixtureReference(row.name, row.animated ? frame : -1), 0, true, true);
             EXPECT_TRUE(difference.sameSize);
             EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
             ++compared;

@@ -44,7 +44,7 @@ TEST(PixImagePcxFiles, MatchImageMagick)
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, readFixture(name), kPcx)) << image.LastError();
         EXPECT_EQ(image.TypeId(), kPcx);
-        const PictureDifference difference = comparePictures(pictureOf(image), fixtureReference(name), 0, true);
+        const PictureDifference difference = comparePictures(pictureOf(image), formatFixtureReference(name), 0, true);
         EXPECT_TRUE(difference.sameSize);
         EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
         ++compared;

@@ -22,7 +22,7 @@ std::string readFixture(const std::wstring& relative)
     return readWholeFile(imageFixture(relative));
 }
 
-ReferencePicture fixtureReference(const std::wstring& relative, int frame)
+ReferencePicture formatFixtureReference(const std::wstring& relative, int frame)
 {
     const std::wstring suffix = frame < 0 ? L".ref.pam" : L"." + std::to_wstring(frame) + L".ref.pam";
     return readPam(readFixture(relative + suffix));

@@ -16,7 +16,7 @@ std::wstring imageFixture(const std::wstring& relative);
 std::string readFixture(const std::wstring& relative);
 // ImageMagick's reading of the fixture (name.ref.pam, or name.N.ref.pam for
 // frame N of an animation).
-ReferencePicture fixtureReference(const std::wstring& relative, int frame = -1);
+ReferencePicture formatFixtureReference(const std::wstring& relative, int frame = -1);
 // An 8-bit PAM file (depth 1 to 4) as red, green, blue, alpha.
 ReferencePicture readPam(const std::string& bytes);
 // stb_image's reading of a TGA or binary PNM file.

@@ -63,7 +63,7 @@ TEST(PixImageTgaFiles, MatchImageMagickAndStbImage)
             EXPECT_EQ(image.TypeId(), kTga);
             const ReferencePicture ours = pictureOf(image);
 
-            const ReferencePicture magickReading = fixtureReference(file);
+            const ReferencePicture magickReading = formatFixtureReference(file);
             const bool storedBottomUp = std::wstring(order) == L"-bottomleft";
             const PictureDifference magick =
                 comparePictures(ours, storedBottomUp ? flippedVertically(magickReading) : magickReading, 0, true);

@@ -26,7 +26,7 @@ TEST(PixImageWbmpFiles, MatchImageMagick)
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, readFixture(name), kWbmp)) << image.LastError();
         EXPECT_EQ(image.BitCount(), 1u);
-        const PictureDifference difference = comparePictures(pictureOf(image), fixtureReference(name), 0, true);
+        const PictureDifference difference = comparePictures(pictureOf(image), formatFixtureReference(name), 0, true);
         EXPECT_TRUE(difference.sameSize);
         EXPECT_EQ(difference.differingPixels, 0u);
     }
