@@ -19,7 +19,7 @@ die() { say "ERROR: $*" >&2; exit 1; }
 # ---------------------------------------------------------------------------------------------
 # 1. Debian packages
 APT_PACKAGES=(mingw-w64 wine64 xvfb xauth imagemagick cmake ninja-build googletest libz-mingw-w64-dev
-              rapidjson-dev libstb-dev osslsigncode p7zip-full nasm aria2 dpkg-dev python3)
+              rapidjson-dev libstb-dev osslsigncode p7zip-full nasm aria2 dpkg-dev python3 python3-pil)
 APT_UPDATED=0
 apt_update() {
     apt-get update -qq -o DPkg::Lock::Timeout=600 || { sleep 5; apt-get update -qq -o DPkg::Lock::Timeout=600; }

@@ -11,6 +11,20 @@ from PIL import Image, ImageDraw
 BACKDROP = (0x17, 0x17, 0x1F, 255)
 CELL_GAP = 12
 MAX_PREVIEW = 260
+# Images that are mostly shadow or transparency are shown over a checkerboard.
+TRANSPARENT_ON_CHECKER = ("common/shadow_bottom", "common/mainframe_shadow", "common/main_bg_mask",
+                          "common/mainfram_noshadow")
+
+
+def checker(size):
+    """Light and dark squares behind an image, so that shadows and transparency show."""
+    tile = 8
+    board = Image.new("RGBA", size, (0x9A, 0x9A, 0xA4, 255))
+    d = ImageDraw.Draw(board)
+    for y in range(0, size[1], tile):
+        for x in range((y // tile) % 2 * tile, size[0], 2 * tile):
+            d.rectangle([x, y, x + tile - 1, y + tile - 1], fill=(0xB4, 0xB4, 0xBE, 255))
+    return board
 
 
 def fit(img):
@@ -45,8 +59,10 @@ def main():
     draw = ImageDraw.Draw(sheet)
     for x, y, (name, small, large, w, h) in placed:
         draw.rectangle([x + 2, y + 2, x + w - 3, y + h - 3], outline=(0x30, 0x30, 0x3C, 255))
-        sheet.alpha_composite(small, (x + CELL_GAP, y + CELL_GAP))
-        sheet.alpha_composite(large, (x + 2 * CELL_GAP + small.width, y + CELL_GAP))
+        for img, left in ((small, x + CELL_GAP), (large, x + 2 * CELL_GAP + small.width)):
+            if name.startswith(TRANSPARENT_ON_CHECKER):
+                sheet.alpha_composite(checker(img.size), (left, y + CELL_GAP))
+            sheet.alpha_composite(img, (left, y + CELL_GAP))
         draw.text((x + CELL_GAP, y + h - 16), name, fill=(0x9A, 0x9A, 0xA6, 255))
     sheet.save(target)
 
