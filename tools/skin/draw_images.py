@@ -128,17 +128,13 @@ def box_background(title, body, title_height=34, radius=6, size=(80, 90)):
     return draw
 
 
-def button(fill_top, fill_bottom, border, size=(32, 32), radius=5, glow=False):
+def button(fill_top, fill_bottom, border, size=(32, 32), radius=5):
     def draw(scale):
         w, h = size
         c = Canvas(w, h, scale)
-        if glow:
-            c.rounded(0, 0, w, h, radius, fill=rgba(ACCENT_LIGHT, 70))
-            c.paste_gradient(1, 1, w - 1, h - 1, radius - 1, fill_top, fill_bottom)
-        else:
-            c.paste_gradient(0, 0, w, h, radius, fill_top, fill_bottom)
-            if border:
-                c.rounded(0, 0, w, h, radius, outline=rgba(border), width=1)
+        c.paste_gradient(0, 0, w, h, radius, fill_top, fill_bottom)
+        if border:
+            c.rounded(0, 0, w, h, radius, outline=rgba(border), width=1)
         return c.finish()
     return draw
 
@@ -306,7 +302,7 @@ def transparent_frame(scale):
 def images():
     states = {"normal": 0, "hover": 1, "pushed": 2, "disable": 3}
     table = {}
-    sure = {"normal": (ACCENT_LIGHT, ACCENT, None), "hover": ((0x98, 0x8C, 0xFF), ACCENT_LIGHT, None),
+    sure = {"normal": ((0x78, 0x6A, 0xFF), (0x5C, 0x4C, 0xF0), None), "hover": (ACCENT_LIGHT, ACCENT, None),
             "pushed": (ACCENT_DARK, (0x48, 0x3A, 0xC4), None), "disable": ((0x3E, 0x3A, 0x62), (0x38, 0x34, 0x58), None)}
     cancel = {"normal": ((0x40, 0x40, 0x4C), (0x38, 0x38, 0x44), (0x50, 0x50, 0x5E)),
               "hover": ((0x4C, 0x4C, 0x5A), (0x44, 0x44, 0x52), (0x64, 0x64, 0x74)),
@@ -318,8 +314,7 @@ def images():
         top, bottom, border = cancel[state]
         table[f"common9/btn_cancel_{state}.png"] = button(top, bottom, border)
         top, bottom, _ = sure[state]
-        table[f"common/btn_install_{state}.png"] = button(top, bottom, None, size=(48, 48), radius=24,
-                                                         glow=state in ("normal", "hover"))
+        table[f"common/btn_install_{state}.png"] = button(top, bottom, None, size=(48, 48), radius=24)
     for state in ("normal", "hover", "selected", "selected_hover", "disable", "selected_disable"):
         table[f"common9/check_{state}.png"] = check_box(state)
         table[f"common/opt_{state}.png"] = check_box(state, round_box=True)
