@@ -1,12 +1,12 @@
 #pragma once
 
+#include "little_endian.h"
+
 #include <cstdint>
 #include <string>
 
 namespace image_test {
 
-std::string le16(uint16_t value);
-std::string le32(uint32_t value);
 
 // A bitmap put together byte by byte: optional 14-byte file header, an info
 // header of `headerSize` bytes (the OS/2 layout for 12), palette, masks,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "little_endian.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,8 +50,5 @@ struct MutationOutcome {
 MutationOutcome runMutations(const std::string& file, uint32_t typeId, uint32_t seed, int rounds,
                              bool silentFailure = false);
 
-// Little-endian and big-endian bytes for building files by hand.
-std::string le16(uint16_t value);
-std::string le32(uint32_t value);
 
 }  // namespace image_test
