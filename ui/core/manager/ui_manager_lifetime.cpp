@@ -18,6 +18,7 @@ CUIManager::~CUIManager()
     }
     RemoveAllOptionGroups();
     RemoveAllTimers();
+    RemoveAllImages();
     ReleaseOffscreen();
     if (windowDc_ != nullptr) {
         ReleaseDC(window_, windowDc_);
@@ -30,6 +31,7 @@ void CUIManager::BindWindow(HWND window, const wchar_t* name)
     controlNames_.Resize(kMapBuckets);
     RemoveAllOptionGroups();
     RemoveAllTimers();
+    RemoveAllImages();
     name_ = name;
     if (window != window_) {
         if (windowDc_ != nullptr) {

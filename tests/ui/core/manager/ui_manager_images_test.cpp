@@ -57,6 +57,19 @@ TEST_F(ManagerImageCache, AnImageIsLoadedOncePerKeyAndWindow)
     other.RemoveAllImages();
 }
 
+TEST_F(ManagerImageCache, AWindowsImagesGoWithItsManager)
+{
+    HBITMAP bitmap = nullptr;
+    {
+        CUIManager manager;
+        UIImageRecord* image = manager.LookupImage(L"cache/two.png");
+        ASSERT_NE(image, nullptr);
+        bitmap = image->bitmap;
+        ASSERT_EQ(GetObjectType(bitmap), static_cast<DWORD>(OBJ_BITMAP));
+    }
+    EXPECT_EQ(GetObjectType(bitmap), 0u);
+}
+
 TEST_F(ManagerImageCache, SharedImagesServeEveryWindow)
 {
     CUIManager owner;
