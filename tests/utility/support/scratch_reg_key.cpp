@@ -17,8 +17,9 @@ ScratchRegKey::~ScratchRegKey()
 {
     ::RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
     ::RegDeleteKeyA(HKEY_CURRENT_USER, path_.c_str());
-    // Fails, as it should, while other tests still hold keys below it.
-    ::RegDeleteKeyA(HKEY_CURRENT_USER, kTestRoot);
+    // The shared parent stays: deleting it while another test program is
+    // creating its own key below it makes that creation fail with
+    // ERROR_KEY_DELETED. It lives in the run's throwaway Wine prefix.
 }
 
 }  // namespace testsupport
