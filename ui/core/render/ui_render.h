@@ -8,6 +8,8 @@
 namespace SkinUI {
 
 class CUIManager;
+class CControlUI;
+class CUIString;
 struct UIImageRecord;
 struct UIImageDrawRecord;
 
@@ -80,6 +82,31 @@ public:
     // when the image has alpha or fade is below 255.
     static bool BlitImage(HDC dc, HBITMAP bitmap, const RECT& destination, const RECT& dirty, const RECT& source,
                           const RECT& corners, bool hasAlpha, BYTE fade, bool hole, bool xTiled, bool yTiled);
+
+    // ---- Text ----
+    // DrawTextW with the style plus DT_NOPREFIX in the manager's font `fontId`
+    // and the colour (alpha dropped), on a transparent background. A text of
+    // '@' and a key is replaced by the language text of the key first.
+    static void RenderPlainText(HDC dc, CUIManager* manager, RECT& rect, const wchar_t* text, DWORD color,
+                                int fontId, UINT style);
+    // The single-line extent of the text in font `fontId`; 0 x 0 without text
+    // or manager.
+    static SIZE MeasureText(HDC dc, CUIManager* manager, const wchar_t* text, int fontId);
+    // Text with inline tags for fonts, colours, links, images, paragraphs and
+    // positions. `linkRects` and `linkTexts` (the caller's, either may be
+    // null) hold `*linkCount` entries: on entry the links of the previous
+    // call, for hover, on return the link pieces found. With DT_CALCRECT
+    // nothing is drawn and `rect` receives the text's extent.
+    static void RenderMarkupText(HDC dc, CUIManager* manager, RECT& rect, const wchar_t* text, DWORD defaultColor,
+                                 RECT* linkRects, CUIString* linkTexts, int* linkCount, int fontId, UINT style,
+                                 bool noScale);
+
+    // A 32-bit bitmap of the window's content in `rect`: the offscreen picture
+    // when no stop control is given and the window is not layered, otherwise
+    // the root painted afresh up to `stopControl`; then filled with `overlay`
+    // when its alpha is not 0. Null without manager. The caller owns it.
+    static HBITMAP RenderControlToBitmap(CUIManager* manager, const RECT& rect, CControlUI* stopControl,
+                                         DWORD overlay);
 
 private:
     static void ColorToHsl(DWORD color, float& hue, float& saturation, float& lightness);
