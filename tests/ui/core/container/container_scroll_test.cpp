@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include "support/measured_container.h"
 #include "support/probe_control.h"
+#include "support/test_host_window.h"
 #include "support/rect_compare.h"
 #include "ui/core/container/container_ui.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
@@ -12,24 +14,10 @@ using SkinUI::CControlUI;
 using SkinUI::CScrollBarUI;
 using SkinUI::UIEventRecord;
 using testing_support::DisposeOnExit;
+using testing_support::MeasuredContainer;
 using testing_support::SameRect;
 
 namespace {
-
-// Stands in for a layout: after the plain arrangement it asks for bars as a
-// layout that measured `required` would, and counts the layouts.
-class MeasuredContainer : public CContainerUI {
-public:
-    void SetBounds(RECT bounds, bool invalidate = true) override
-    {
-        ++layouts;
-        CContainerUI::SetBounds(bounds, invalidate);
-        ArrangeScrollBars(GetContentRect(), required.cx, required.cy);
-    }
-
-    SIZE required = {0, 0};
-    int layouts = 0;
-};
 
 class ContainerScrollBars : public ::testing::Test {
 protected:
@@ -235,6 +223,31 @@ TEST_F(ContainerScrolling, StepsWithoutAWindowUseEightOrTheScrollUnit)
     container_->ScrollLineLeft();
     EXPECT_EQ(0, container_->GetScrollOffset().cy);
     EXPECT_EQ(0, container_->GetScrollOffset().cx);
+}
+
+// In a window a line is the default font's text height plus 8.
+TEST(ContainerScrollingInWindow, LineIsTheFontHeightPlusEightUnlessAScrollUnitIsSet)
+{
+    testing_support::TestHostWindow host(100, 100, false);
+    auto* root = new MeasuredContainer;
+    root->ApplyAttribute(L"vscrollbar", L"true");
+    root->AppendChild(new CControlUI);
+    host.manager().AttachRoot(root);
+    root->required = SIZE{0, 900};
+    root->SetBounds(RECT{0, 0, 100, 100});
+    SkinUI::UIFontRecord* font = host.manager().FontRecordById(-1);
+    ASSERT_GT(font->metrics.tmHeight, 0);
+    const LONG measured = font->metrics.tmHeight;
+    font->metrics.tmHeight = 16;
+    root->ScrollLineDown();
+    font->metrics.tmHeight = measured;
+    EXPECT_EQ(24, root->GetScrollOffset().cy);
+    EXPECT_EQ(-24, root->GetChildAt(0)->GetBounds().top);
+    root->ScrollToTop();
+    root->GetVertScrollBar()->ApplyAttribute(L"scrollunit", L"30");
+    root->ScrollLineDown();
+    EXPECT_EQ(30, root->GetScrollOffset().cy);
+    EXPECT_EQ(-30, root->GetChildAt(0)->GetBounds().top);
 }
 
 TEST_F(ContainerScrolling, PagesAreTheContentSizeAndEndsTheRanges)
