@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "support/image_records.h"
 #include "support/offscreen_dib.h"
 #include "support/probe_control.h"
+#include "ui/core/manager/ui_manager.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
 
 using SkinUI::CScrollBarUI;
@@ -101,6 +105,105 @@ TEST_F(ScrollBarPaint, ColourAttributesSkipBlanksAndOneHash)
     EXPECT_EQ(0x445566u, dib_.Rgb(10, 12));
     EXPECT_EQ(0x112233u, dib_.Rgb(10, 30));
     EXPECT_EQ(0x778899u, dib_.Rgb(10, 105));
+}
+
+}  // namespace
+
+namespace {
+
+using SkinUI::CUIManager;
+
+// State images from the window's skin files: one colour each, so a pixel
+// tells which image was drawn.
+class ScrollBarImages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const struct {
+            const wchar_t* name;
+            DWORD colour;
+        } files[] = {{L"scrollbar_test/red.png", 0xFFFF0000},
+                     {L"scrollbar_test/green.png", 0xFF00FF00},
+                     {L"scrollbar_test/blue.png", 0xFF0000FF},
+                     {L"scrollbar_test/yellow.png", 0xFFFFFF00}};
+        for (const auto& file : files) {
+            const std::vector<BYTE> png = testing_support::EncodePng(1, 1, {file.colour});
+            CUIManager::StoreSkinFile(file.name, png.data(), static_cast<DWORD>(png.size()));
+        }
+    }
+
+    // A bar 8 wide and 100 high at (0,0): thumb 0..50, grip 21..29.
+    ScrollBarImages()
+    {
+        bar_.control = new CScrollBarUI;
+        bar_->AttachManager(&manager_, nullptr, false);
+        bar_->ApplyAttributeString(L"width=\"8\" thumbnormalimage=\"file='scrollbar_test/red.png'\" "
+                                   L"thumbhotimage=\"file='scrollbar_test/green.png'\" "
+                                   L"thumbpushedimage=\"file='scrollbar_test/missing.png'\" "
+                                   L"railnormalimage=\"file='scrollbar_test/yellow.png'\" "
+                                   L"bknormalimage=\"file='scrollbar_test/blue.png'\"");
+        bar_->SetBounds(RECT{0, 0, 8, 100});
+    }
+    ~ScrollBarImages() override
+    {
+        bar_->Dispose();
+        bar_.control = nullptr;
+        manager_.RemoveAllImages();
+    }
+
+    void Paint() { bar_->PaintWithin(dib_.dc(), RECT{0, 0, 8, 100}, nullptr); }
+
+    void Send(int type, int y)
+    {
+        SkinUI::UIEventRecord event;
+        event.type = type;
+        event.sender = bar_.get();
+        event.mousePoint = POINT{4, y};
+        bar_->DispatchEvent(event);
+    }
+
+    CUIManager manager_;
+    OffscreenDib dib_{8, 100, kWhite};
+    DisposeOnExit<CScrollBarUI> bar_{nullptr};
+};
+
+TEST_F(ScrollBarImages, TrackThumbAndGripImagesFillTheirParts)
+{
+    Paint();
+    EXPECT_EQ(0xFF0000u, dib_.Rgb(4, 10));
+    EXPECT_EQ(0xFF0000u, dib_.Rgb(0, 49));
+    EXPECT_EQ(0xFFFF00u, dib_.Rgb(4, 21));
+    EXPECT_EQ(0xFFFF00u, dib_.Rgb(7, 28));
+    EXPECT_EQ(0xFF0000u, dib_.Rgb(4, 29));
+    EXPECT_EQ(0x0000FFu, dib_.Rgb(4, 50));
+    EXPECT_EQ(0x0000FFu, dib_.Rgb(7, 99));
+    EXPECT_EQ(8 * 8, dib_.CountRgb(RECT{0, 0, 8, 100}, 0xFFFF00));
+}
+
+TEST_F(ScrollBarImages, StateChoosesTheImageAndAMissingOneFallsBackToNormal)
+{
+    Send(SkinUI::kUIEventMouseEnter, 10);  // hot
+    Paint();
+    EXPECT_EQ(0x00FF00u, dib_.Rgb(4, 10));
+    EXPECT_EQ(0xFFFF00u, dib_.Rgb(4, 25));  // the grip's hot image is missing too
+
+    Send(SkinUI::kUIEventButtonDown, 10);  // pushed: its file does not exist
+    Paint();
+    EXPECT_EQ(0xFF0000u, dib_.Rgb(4, 10));
+    Send(SkinUI::kUIEventButtonUp, 10);
+
+    bar_->SetUsable(false);  // no disabled image at all
+    Paint();
+    EXPECT_EQ(0xFF0000u, dib_.Rgb(4, 10));
+    EXPECT_EQ(0x0000FFu, dib_.Rgb(4, 70));
+}
+
+TEST_F(ScrollBarImages, BackColourHidesTheTrackImage)
+{
+    bar_->ApplyAttribute(L"bkcolor", L"#FF101010");
+    Paint();
+    EXPECT_EQ(0x101010u, dib_.Rgb(4, 70));
+    EXPECT_EQ(0xFF0000u, dib_.Rgb(4, 10));
 }
 
 }  // namespace
