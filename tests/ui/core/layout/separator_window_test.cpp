@@ -10,9 +10,12 @@
 
 #include "support/rect_text.h"
 #include "support/test_host_window.h"
+#include "ui/core/layout/horizontal_layout_ui.h"
 #include "ui/core/layout/vertical_layout_ui.h"
 
 using SkinUI::CControlUI;
+using SkinUI::CHorizontalLayoutUI;
+using SkinUI::CLinearLayoutUI;
 using SkinUI::CVerticalLayoutUI;
 using testing_support::RectText;
 using testing_support::TestHostWindow;
@@ -82,18 +85,17 @@ private:
 
 bool RunUnix(TestHostWindow& host, const std::string& command) { return UnixCommand(command).Wait(host); }
 
-// A window whose root stacks a blue pane (120 high, minimum 100, a 6-pixel
-// separator at its bottom, kept free of its own child by its inset) over a
-// green rest that takes the remaining height.
-class SeparatorWindow : public ::testing::Test {
+// A window whose root holds a blue pane with a 6-pixel separator on its far
+// edge (kept free of the pane's own child by its inset) and a green rest
+// that takes the remaining room.
+class PaneWindow : public ::testing::Test {
 protected:
-    SeparatorWindow() : host_(kWidth, kHeight)
+    PaneWindow(CLinearLayoutUI* root, CLinearLayoutUI* pane, const wchar_t* paneAttributes) : host_(kWidth, kHeight)
     {
-        auto* root = new CVerticalLayoutUI;
         root->ApplyAttributeString(L"bkcolor=\"#FF202020\"");
-        pane_ = new CVerticalLayoutUI;
-        pane_->ApplyAttributeString(
-            L"height=\"120\" minheight=\"100\" sepheight=\"6\" inset=\"0,0,0,6\" bkcolor=\"#FF3050C0\"");
+        pane_ = pane;
+        pane_->ApplyAttributeString(paneAttributes);
+        pane_->ApplyAttribute(L"bkcolor", L"#FF3050C0");
         auto* inner = new CControlUI;
         inner->ApplyAttributeString(L"padding=\"10,10,10,10\" bkcolor=\"#FF6080F0\"");
         pane_->AppendChild(inner);
@@ -128,9 +130,29 @@ protected:
     }
 
     TestHostWindow host_;
-    CVerticalLayoutUI* pane_ = nullptr;
+    CLinearLayoutUI* pane_ = nullptr;
     CControlUI* rest_ = nullptr;
     POINT origin_ = {0, 0};
+};
+
+// The pane on top, 120 high with a minimum of 100.
+class SeparatorWindow : public PaneWindow {
+protected:
+    SeparatorWindow()
+        : PaneWindow(new CVerticalLayoutUI, new CVerticalLayoutUI,
+                     L"height=\"120\" minheight=\"100\" sepheight=\"6\" inset=\"0,0,0,6\"")
+    {
+    }
+};
+
+// The pane on the left, 120 wide with a maximum of 180.
+class SideSeparatorWindow : public PaneWindow {
+protected:
+    SideSeparatorWindow()
+        : PaneWindow(new CHorizontalLayoutUI, new CHorizontalLayoutUI,
+                     L"width=\"120\" maxwidth=\"180\" sepwidth=\"6\" inset=\"0,0,6,0\" sepimm=\"true\"")
+    {
+    }
 };
 
 // xdotool's buttons are released when it exits, so each drag is one xdotool
@@ -193,6 +215,29 @@ TEST_F(SeparatorWindow, BandShowsTheSizingCursor)
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
     ASSERT_TRUE(RunUnix(host_, "xdotool mousemove " + At(150, 60) + " sleep 0.3 mousemove " + At(151, 61)));
     EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
+}
+
+TEST_F(SideSeparatorWindow, ImmediateDragWidensThePaneUpToItsMaximum)
+{
+    ASSERT_EQ(RectText(pane_->GetBounds()), "0,0-120,260");
+    ASSERT_TRUE(RunUnix(host_, "xdotool mousemove " + At(116, 130) + " sleep 0.3 mousemove " + At(117, 130)));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
+    UnixCommand drag("xdotool mousedown 1 mousemove " + At(160, 130) + " sleep 1 mousemove " + At(250, 130) +
+                     " sleep 2 mouseup 1");
+    ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCx() != 120; }, 10000));
+    host_.PumpFor(100);
+    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-163,260");
+    EXPECT_EQ(RectText(rest_->GetBounds()), "163,0-300,260");
+    // Further right the pane stops at its maximum width.
+    ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCx() != 163; }, 10000));
+    host_.PumpFor(100);
+    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-180,260");
+    EXPECT_EQ(host_.ScreenPixel(176, 130), kPaneRgb);
+    EXPECT_EQ(host_.ScreenPixel(184, 130), kRestRgb);
+    Screenshot("separator_side_maximum.png");
+    ASSERT_TRUE(drag.Wait(host_));
+    EXPECT_FALSE(pane_->IsDraggingSeparator());
+    EXPECT_EQ(RectText(rest_->GetBounds()), "180,0-300,260");
 }
 
 }  // namespace
