@@ -1,5 +1,6 @@
-// Dragging a layout's separator with real X mouse input (xdotool) in a real
-// window under the virtual display. The pointer is the desktop's, so these
+// Layouts in a real window under the virtual display: separators dragged
+// with real X mouse input (xdotool), and a gallery of every layout painted
+// with a scroll bar. The pointer is the desktop's, so these
 // tests join the installer session, which never runs two of its tests at once.
 #include <gtest/gtest.h>
 
@@ -10,12 +11,15 @@
 
 #include "support/rect_text.h"
 #include "support/test_host_window.h"
+#include "ui/core/scroll/scroll_bar_ui.h"
 #include "ui/core/layout/horizontal_layout_ui.h"
+#include "ui/core/layout/tile_layout_ui.h"
 #include "ui/core/layout/vertical_layout_ui.h"
 
 using SkinUI::CControlUI;
 using SkinUI::CHorizontalLayoutUI;
 using SkinUI::CLinearLayoutUI;
+using SkinUI::CTileLayoutUI;
 using SkinUI::CVerticalLayoutUI;
 using testing_support::RectText;
 using testing_support::TestHostWindow;
@@ -85,6 +89,24 @@ private:
 
 bool RunUnix(TestHostWindow& host, const std::string& command) { return UnixCommand(command).Wait(host); }
 
+// The window's client area as a PNG in $VANTOR_SHOT_DIR, to look at; nothing
+// when the folder is not set.
+void SaveScreenshot(TestHostWindow& host, const std::string& name)
+{
+    const char* folder = std::getenv("VANTOR_SHOT_DIR");
+    if (folder == nullptr || *folder == '\0') {
+        return;
+    }
+    RECT client;
+    GetClientRect(host.hwnd(), &client);
+    POINT origin = {0, 0};
+    ClientToScreen(host.hwnd(), &origin);
+    char geometry[64];
+    std::snprintf(geometry, sizeof(geometry), "%ldx%ld+%ld+%ld", client.right, client.bottom, origin.x, origin.y);
+    RunUnix(host, std::string("mkdir -p ") + folder + " && import -window root -crop " + geometry + " " + folder +
+                      "/" + name);
+}
+
 // A window whose root holds a blue pane with a 6-pixel separator on its far
 // edge (kept free of the pane's own child by its inset) and a green rest
 // that takes the remaining room.
@@ -117,17 +139,7 @@ protected:
         return std::to_string(origin_.x + x) + " " + std::to_string(origin_.y + y);
     }
 
-    void Screenshot(const std::string& name)
-    {
-        const char* folder = std::getenv("VANTOR_SHOT_DIR");
-        if (folder == nullptr || *folder == '\0') {
-            return;
-        }
-        char geometry[64];
-        std::snprintf(geometry, sizeof(geometry), "%dx%d+%ld+%ld", kWidth, kHeight, origin_.x, origin_.y);
-        RunUnix(host_, std::string("mkdir -p ") + folder + " && import -window root -crop " + geometry + " " +
-                           folder + "/" + name);
-    }
+    void Screenshot(const std::string& name) { SaveScreenshot(host_, name); }
 
     TestHostWindow host_;
     CLinearLayoutUI* pane_ = nullptr;
@@ -238,6 +250,69 @@ TEST_F(SideSeparatorWindow, ImmediateDragWidensThePaneUpToItsMaximum)
     ASSERT_TRUE(drag.Wait(host_));
     EXPECT_FALSE(pane_->IsDraggingSeparator());
     EXPECT_EQ(RectText(rest_->GetBounds()), "180,0-300,260");
+}
+
+// A list (vertical layout, overflowing, with a scroll bar) beside a grid
+// (tile layout), inside a horizontal root with an inset and spacing.
+TEST(LayoutGallery, PaintsEveryLayoutClippedToItsContent)
+{
+    TestHostWindow host(400, 300);
+    auto* root = new CHorizontalLayoutUI;
+    root->ApplyAttributeString(L"bkcolor=\"#FF202020\" inset=\"8,8,8,8\" childpadding=\"8\"");
+    auto* list = new CVerticalLayoutUI;
+    list->ApplyAttributeString(L"width=\"150\" childpadding=\"4\" bkcolor=\"#FFE0E0E0\" vscrollbar=\"true\"");
+    list->GetVertScrollBar()->ApplyAttributeString(L"thumbcolor=\"#FF303030\" width=\"8\"");
+    const DWORD rowRgb[] = {0xC04040, 0xD08040, 0xC0C040, 0x40A040, 0x40A0C0, 0x4060C0, 0x8040C0, 0xC040A0};
+    for (DWORD rgb : rowRgb) {
+        auto* row = new CControlUI;
+        wchar_t colour[16];
+        swprintf(colour, 16, L"#FF%06lX", rgb);
+        row->ApplyAttribute(L"height", L"50");
+        row->ApplyAttribute(L"bkcolor", colour);
+        list->AppendChild(row);
+    }
+    auto* grid = new CTileLayoutUI;
+    grid->ApplyAttributeString(L"itemsize=\"60,60\" childvpadding=\"6\" bkcolor=\"#FF404040\"");
+    for (int i = 0; i < 9; ++i) {
+        auto* tile = new CControlUI;
+        wchar_t colour[16];
+        swprintf(colour, 16, L"#FF%02X%02XF0", 40 + i * 20, 60 + i * 15);
+        tile->ApplyAttribute(L"bkcolor", colour);
+        grid->AppendChild(tile);
+    }
+    root->AppendChild(list);
+    root->AppendChild(grid);
+    host.manager().AttachRoot(root);
+    host.Repaint();
+    host.PumpFor(150);
+
+    // 8 rows of 50 and 7 gaps of 4 need 428 in 284: the bar shows, 8 wide.
+    SkinUI::CScrollBarUI* bar = list->GetVertScrollBar();
+    ASSERT_TRUE(bar->IsShown());
+    EXPECT_EQ(bar->GetValueRange(), 144);
+    EXPECT_EQ(RectText(list->GetChildAt(0)->GetBounds()), "8,8-150,58");
+    EXPECT_EQ(host.ScreenPixel(28, 33), rowRgb[0]);
+    EXPECT_EQ(host.ScreenPixel(154, 20), 0x303030u);  // the thumb at the top
+    // The grid, the root's last flexible child, gets what remains less the
+    // spacing still counted as fixed: 384 - 150 - 8 - 8 = 218 wide, so 3
+    // columns of 60 with (218 % 60) / 2 = 19 between.
+    EXPECT_EQ(RectText(grid->GetBounds()), "166,8-384,292");
+    EXPECT_EQ(grid->GetColumnsInUse(), 3);
+    EXPECT_EQ(RectText(grid->GetChildAt(4)->GetBounds()), "245,74-305,134");
+    EXPECT_EQ(host.ScreenPixel(275, 104), 0x7878F0u);
+    EXPECT_EQ(host.ScreenPixel(235, 104), 0x404040u);  // the spacing shows the grid
+    SaveScreenshot(host, "layout_gallery_top.png");
+
+    list->ScrollToBottom();
+    host.PumpFor(150);
+    EXPECT_EQ(bar->GetScrollValue(), 144);
+    EXPECT_EQ(RectText(list->GetChildAt(7)->GetBounds()), "8,242-150,292");
+    EXPECT_EQ(host.ScreenPixel(28, 280), rowRgb[7]);
+    EXPECT_EQ(host.ScreenPixel(154, 280), 0x303030u);  // the thumb at the bottom
+    // The row scrolled half out (-28..22) is cut at the content's top edge.
+    EXPECT_EQ(host.ScreenPixel(28, 12), rowRgb[2]);
+    EXPECT_EQ(host.ScreenPixel(28, 4), 0x202020u);
+    SaveScreenshot(host, "layout_gallery_scrolled.png");
 }
 
 }  // namespace
