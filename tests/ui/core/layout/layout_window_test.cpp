@@ -219,6 +219,24 @@ TEST_F(SeparatorWindow, ImmediateDragFollowsTheMouseAndStopsAtTheMinimum)
     EXPECT_EQ(RectText(rest_->GetBounds()), "0,100-300,260");
 }
 
+// A pane removed while its separator is being dragged is painted no more.
+TEST_F(SeparatorWindow, PaneDestroyedDuringAPreviewDragLeavesThePostPaintList)
+{
+    SkinUI::UIEventRecord down;
+    down.type = SkinUI::kUIEventButtonDown;
+    down.mousePoint = POINT{150, 117};
+    pane_->HandleEvent(down);
+    ASSERT_TRUE(pane_->IsDraggingSeparator());
+    CLinearLayoutUI* gone = pane_;
+    ASSERT_TRUE(static_cast<CLinearLayoutUI*>(pane_->GetParentControl())->RemoveChild(pane_));
+    pane_ = nullptr;
+    host_.PumpFor(100);  // the delayed clean-up disposes it
+    EXPECT_FALSE(host_.manager().RemovePostPaint(gone));
+    host_.Repaint();
+    host_.PumpFor(50);
+    EXPECT_EQ(RectText(rest_->GetBounds()), "0,0-300,260");
+}
+
 // The cursor over the band is the sizing one. The manager hands the set-cursor
 // event the point of the previous move, so each place is moved to twice.
 TEST_F(SeparatorWindow, BandShowsTheSizingCursor)
