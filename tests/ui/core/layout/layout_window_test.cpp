@@ -4,25 +4,25 @@
 // tests join the installer session, which never runs two of its tests at once.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cwchar>
 #include <string>
-#include <vector>
 
-#include "support/rect_text.h"
+#include "support/rect_compare.h"
 #include "support/test_host_window.h"
-#include "ui/core/scroll/scroll_bar_ui.h"
+#include "support/unix_command.h"
 #include "ui/core/layout/horizontal_layout_ui.h"
 #include "ui/core/layout/tile_layout_ui.h"
 #include "ui/core/layout/vertical_layout_ui.h"
+#include "ui/core/scroll/scroll_bar_ui.h"
 
 using SkinUI::CControlUI;
 using SkinUI::CHorizontalLayoutUI;
 using SkinUI::CLinearLayoutUI;
 using SkinUI::CTileLayoutUI;
 using SkinUI::CVerticalLayoutUI;
-using testing_support::RectText;
+using testing_support::SameRect;
 using testing_support::TestHostWindow;
+using testing_support::UnixCommand;
 
 namespace {
 
@@ -31,80 +31,24 @@ constexpr int kHeight = 260;
 constexpr DWORD kPaneRgb = 0x3050C0;
 constexpr DWORD kRestRgb = 0x40A040;
 
-std::wstring DosPath(const std::string& unixPath)
+// Pumps the window until the command is done, then a little longer for the
+// input's messages.
+bool WaitFor(TestHostWindow& host, const UnixCommand& command)
 {
-    std::wstring path = L"Z:" + std::wstring(unixPath.begin(), unixPath.end());
-    for (wchar_t& ch : path) {
-        if (ch == L'/') {
-            ch = L'\\';
-        }
-    }
-    return path;
+    const bool done = command.Started() && host.PumpUntil([&] { return command.Finished(); }, 15000);
+    host.PumpFor(150);
+    return done;
 }
 
-// A shell command of the machine under Wine (xdotool, import). Wine starts
-// such a program without a handle to wait on, so the shell touches a marker
-// file when done; the window's messages keep flowing while the test waits.
-class UnixCommand {
-public:
-    explicit UnixCommand(const std::string& command)
-    {
-        static int counter = 0;
-        const std::string marker =
-            "/tmp/vantor-layout-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-        marker_ = DosPath(marker);
-        DeleteFileW(marker_.c_str());
-        const std::string line = "Z:\\bin\\sh -c \"" + command + "; touch " + marker + "\"";
-        std::vector<wchar_t> buffer(line.begin(), line.end());
-        buffer.push_back(L'\0');
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process = {};
-        started_ = CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &process) != FALSE;
-        if (started_) {
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
-    }
-    ~UnixCommand() { DeleteFileW(marker_.c_str()); }
-    UnixCommand(const UnixCommand&) = delete;
-    UnixCommand& operator=(const UnixCommand&) = delete;
+bool RunUnix(TestHostWindow& host, const std::string& command)
+{
+    const UnixCommand run(command);
+    return WaitFor(host, run);
+}
 
-    bool Finished() const { return started_ && GetFileAttributesW(marker_.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-    // Pumps the window until the command is done, then a little longer for
-    // the input's messages.
-    bool Wait(TestHostWindow& host) const
-    {
-        const bool done = started_ && host.PumpUntil([this] { return Finished(); }, 15000);
-        host.PumpFor(150);
-        return done;
-    }
-
-private:
-    std::wstring marker_;
-    bool started_ = false;
-};
-
-bool RunUnix(TestHostWindow& host, const std::string& command) { return UnixCommand(command).Wait(host); }
-
-// The window's client area as a PNG in $VANTOR_SHOT_DIR, to look at; nothing
-// when the folder is not set.
 void SaveScreenshot(TestHostWindow& host, const std::string& name)
 {
-    const char* folder = std::getenv("VANTOR_SHOT_DIR");
-    if (folder == nullptr || *folder == '\0') {
-        return;
-    }
-    RECT client;
-    GetClientRect(host.hwnd(), &client);
-    POINT origin = {0, 0};
-    ClientToScreen(host.hwnd(), &origin);
-    char geometry[64];
-    std::snprintf(geometry, sizeof(geometry), "%ldx%ld+%ld+%ld", client.right, client.bottom, origin.x, origin.y);
-    RunUnix(host, std::string("mkdir -p ") + folder + " && import -window root -crop " + geometry + " " + folder +
-                      "/" + name);
+    testing_support::SaveScreenshot(host.hwnd(), name, [&host](DWORD ms) { host.PumpFor(ms); });
 }
 
 // A window whose root holds a blue pane with a 6-pixel separator on its far
@@ -171,7 +115,7 @@ protected:
 // run that holds the button for a while; the test looks meanwhile.
 TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
 {
-    ASSERT_EQ(RectText(pane_->GetBounds()), "0,0-300,120");
+    ASSERT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 120}));
     UnixCommand drag("xdotool mousemove " + At(150, 117) + " mousedown 1 mousemove " + At(150, 170) +
                      " sleep 2 mouseup 1");
     ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCy() != 120; }, 10000));
@@ -180,8 +124,8 @@ TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
     // will go: the pane keeps its place and the line darkens the green.
     EXPECT_TRUE(pane_->IsDraggingSeparator());
     EXPECT_EQ(pane_->GetFixedCy(), 173);
-    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,120");
-    EXPECT_EQ(RectText(rest_->GetBounds()), "0,120-300,260");
+    EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 120}));
+    EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 120, 300, 260}));
     const DWORD line = host_.ScreenPixel(150, 170);
     EXPECT_NE(line, kRestRgb);
     EXPECT_LT((line >> 8) & 0xFF, 0x60u) << std::hex << line;
@@ -189,10 +133,10 @@ TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
     EXPECT_EQ(host_.ScreenPixel(150, 176), kRestRgb);
     Screenshot("separator_preview.png");
 
-    ASSERT_TRUE(drag.Wait(host_));
+    ASSERT_TRUE(WaitFor(host_, drag));
     EXPECT_FALSE(pane_->IsDraggingSeparator());
-    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,173");
-    EXPECT_EQ(RectText(rest_->GetBounds()), "0,173-300,260");
+    EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 173}));
+    EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 173, 300, 260}));
     EXPECT_EQ(host_.ScreenPixel(150, 168), kPaneRgb);
     EXPECT_EQ(host_.ScreenPixel(150, 176), kRestRgb);
     Screenshot("separator_released.png");
@@ -207,16 +151,16 @@ TEST_F(SeparatorWindow, ImmediateDragFollowsTheMouseAndStopsAtTheMinimum)
     host_.PumpFor(100);
     // Up by 57 would leave 63: the pane stops at its minimum height, at once.
     EXPECT_TRUE(pane_->IsDraggingSeparator());
-    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,100");
-    EXPECT_EQ(RectText(rest_->GetBounds()), "0,100-300,260");
+    EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 100}));
+    EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 100, 300, 260}));
     EXPECT_EQ(host_.ScreenPixel(150, 96), kPaneRgb);
     EXPECT_EQ(host_.ScreenPixel(150, 104), kRestRgb);
     Screenshot("separator_immediate_minimum.png");
 
-    ASSERT_TRUE(drag.Wait(host_));
+    ASSERT_TRUE(WaitFor(host_, drag));
     EXPECT_FALSE(pane_->IsDraggingSeparator());
-    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,100");
-    EXPECT_EQ(RectText(rest_->GetBounds()), "0,100-300,260");
+    EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 100}));
+    EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 100, 300, 260}));
 }
 
 // A pane removed while its separator is being dragged is painted no more.
@@ -234,7 +178,7 @@ TEST_F(SeparatorWindow, PaneDestroyedDuringAPreviewDragLeavesThePostPaintList)
     EXPECT_FALSE(host_.manager().RemovePostPaint(gone));
     host_.Repaint();
     host_.PumpFor(50);
-    EXPECT_EQ(RectText(rest_->GetBounds()), "0,0-300,260");
+    EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 0, 300, 260}));
 }
 
 // The cursor over the band is the sizing one. The manager hands the set-cursor
@@ -249,25 +193,25 @@ TEST_F(SeparatorWindow, BandShowsTheSizingCursor)
 
 TEST_F(SideSeparatorWindow, ImmediateDragWidensThePaneUpToItsMaximum)
 {
-    ASSERT_EQ(RectText(pane_->GetBounds()), "0,0-120,260");
+    ASSERT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 120, 260}));
     ASSERT_TRUE(RunUnix(host_, "xdotool mousemove " + At(116, 130) + " sleep 0.3 mousemove " + At(117, 130)));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
     UnixCommand drag("xdotool mousedown 1 mousemove " + At(160, 130) + " sleep 1 mousemove " + At(250, 130) +
                      " sleep 2 mouseup 1");
     ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCx() != 120; }, 10000));
     host_.PumpFor(100);
-    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-163,260");
-    EXPECT_EQ(RectText(rest_->GetBounds()), "163,0-300,260");
+    EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 163, 260}));
+    EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{163, 0, 300, 260}));
     // Further right the pane stops at its maximum width.
     ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCx() != 163; }, 10000));
     host_.PumpFor(100);
-    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-180,260");
+    EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 180, 260}));
     EXPECT_EQ(host_.ScreenPixel(176, 130), kPaneRgb);
     EXPECT_EQ(host_.ScreenPixel(184, 130), kRestRgb);
     Screenshot("separator_side_maximum.png");
-    ASSERT_TRUE(drag.Wait(host_));
+    ASSERT_TRUE(WaitFor(host_, drag));
     EXPECT_FALSE(pane_->IsDraggingSeparator());
-    EXPECT_EQ(RectText(rest_->GetBounds()), "180,0-300,260");
+    EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{180, 0, 300, 260}));
 }
 
 // A list (vertical layout, overflowing, with a scroll bar) beside a grid
@@ -308,15 +252,15 @@ TEST(LayoutGallery, PaintsEveryLayoutClippedToItsContent)
     SkinUI::CScrollBarUI* bar = list->GetVertScrollBar();
     ASSERT_TRUE(bar->IsShown());
     EXPECT_EQ(bar->GetValueRange(), 144);
-    EXPECT_EQ(RectText(list->GetChildAt(0)->GetBounds()), "8,8-150,58");
+    EXPECT_PRED2(SameRect, list->GetChildAt(0)->GetBounds(), (RECT{8, 8, 150, 58}));
     EXPECT_EQ(host.ScreenPixel(28, 33), rowRgb[0]);
     EXPECT_EQ(host.ScreenPixel(154, 20), 0x303030u);  // the thumb at the top
     // The grid, the root's last flexible child, gets what remains less the
     // spacing still counted as fixed: 384 - 150 - 8 - 8 = 218 wide, so 3
     // columns of 60 with (218 % 60) / 2 = 19 between.
-    EXPECT_EQ(RectText(grid->GetBounds()), "166,8-384,292");
+    EXPECT_PRED2(SameRect, grid->GetBounds(), (RECT{166, 8, 384, 292}));
     EXPECT_EQ(grid->GetColumnsInUse(), 3);
-    EXPECT_EQ(RectText(grid->GetChildAt(4)->GetBounds()), "245,74-305,134");
+    EXPECT_PRED2(SameRect, grid->GetChildAt(4)->GetBounds(), (RECT{245, 74, 305, 134}));
     EXPECT_EQ(host.ScreenPixel(275, 104), 0x7878F0u);
     EXPECT_EQ(host.ScreenPixel(235, 104), 0x404040u);  // the spacing shows the grid
     SaveScreenshot(host, "layout_gallery_top.png");
@@ -324,7 +268,7 @@ TEST(LayoutGallery, PaintsEveryLayoutClippedToItsContent)
     list->ScrollToBottom();
     host.PumpFor(150);
     EXPECT_EQ(bar->GetScrollValue(), 144);
-    EXPECT_EQ(RectText(list->GetChildAt(7)->GetBounds()), "8,242-150,292");
+    EXPECT_PRED2(SameRect, list->GetChildAt(7)->GetBounds(), (RECT{8, 242, 150, 292}));
     EXPECT_EQ(host.ScreenPixel(28, 280), rowRgb[7]);
     EXPECT_EQ(host.ScreenPixel(154, 280), 0x303030u);  // the thumb at the bottom
     // The row scrolled half out (-28..22) is cut at the content's top edge.
