@@ -6,6 +6,7 @@
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
 #include "ui/core/container/container_ui.h"
+#include "ui/core/scroll/scroll_bar_ui.h"
 
 using SkinUI::CContainerUI;
 using SkinUI::CControlUI;
@@ -210,6 +211,18 @@ TEST_F(ContainerChildren, FindSelectableItemSkipsHiddenDisabledAndOtherControls)
     EXPECT_EQ(-1, container_->FindSelectableItem(3, true));
     container_->RemoveAllChildren();
     EXPECT_EQ(-1, container_->FindSelectableItem(0, true));
+}
+
+TEST_F(ContainerChildren, AttachingGivesChildrenAndBarsTheContainerAsParent)
+{
+    auto c = AddChildren(2);
+    container_->ApplyAttribute(L"vscrollbar", L"true");
+    EXPECT_EQ(nullptr, c[0]->GetParentControl());  // no window yet: the list only
+    EXPECT_EQ(nullptr, container_->GetVertScrollBar()->GetParentControl());
+    container_->AttachManager(nullptr, nullptr, false);
+    EXPECT_EQ(container_.get(), c[0]->GetParentControl());
+    EXPECT_EQ(container_.get(), c[1]->GetParentControl());
+    EXPECT_EQ(container_.get(), container_->GetVertScrollBar()->GetParentControl());
 }
 
 TEST_F(ContainerChildren, InterfacesAndTypeName)

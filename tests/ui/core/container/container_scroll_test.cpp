@@ -133,6 +133,25 @@ TEST_F(ContainerScrollBars, BothBarsMeasureAgainstEachOther)
     EXPECT_FALSE(Horizontal()->IsShown());
 }
 
+TEST(ContainerScrollBarsFloating, FloatingContainerIsLaidOutAgainWhereItIs)
+{
+    DisposeOnExit<SkinUI::CContainerUI> outer(new SkinUI::CContainerUI);
+    auto* inner = new MeasuredContainer;
+    inner->ApplyAttributeString(L"float=\"true\" pos=\"10,10,210,110\" vscrollbar=\"true\"");
+    outer->AppendChild(inner);
+    outer->AttachManager(nullptr, nullptr, false);
+    outer->SetBounds(RECT{50, 50, 350, 350});
+    inner->required = SIZE{0, 100};
+    inner->SetBounds(RECT{10, 10, 210, 110});  // hides the bar: laid out again
+    inner->required = SIZE{0, 500};
+    inner->layouts = 0;
+    inner->SetBounds(RECT{10, 10, 210, 110});  // shows it: laid out again
+    EXPECT_EQ(2, inner->layouts);
+    EXPECT_TRUE(inner->GetVertScrollBar()->IsShown());
+    EXPECT_EQ(400, inner->GetVertScrollBar()->GetValueRange());
+    EXPECT_PRED2(SameRect, RECT({60, 60, 260, 160}), inner->GetBounds());
+}
+
 TEST_F(ContainerScrollBars, NoBarsNoChange)
 {
     LayOut(900, 900);
@@ -331,6 +350,30 @@ TEST_F(ContainerScrolling, BarButtonsAndThumbDragScrollTheOwner)
     EXPECT_GT(container_->GetScrollOffset().cy, 8);
     EXPECT_EQ(-container_->GetScrollOffset().cy, child_->GetBounds().top);
     EXPECT_EQ(0, container_->GetScrollOffset().cx);
+}
+
+TEST_F(ContainerScrolling, BarThatRefusesTheMousePassesPressesToItsOwner)
+{
+    Vertical()->SetShowSecondButton(true);
+    Vertical()->SetAcceptsMouse(false);
+    const RECT button = Vertical()->GetSecondButtonRect();
+    UIEventRecord event;
+    event.type = SkinUI::kUIEventButtonDown;
+    event.sender = Vertical();
+    event.mousePoint = POINT{button.left + 1, button.top + 1};
+    Vertical()->DispatchEvent(event);
+    EXPECT_EQ(0, container_->GetScrollOffset().cy);
+    event.type = SkinUI::kUIEventScrollWheel;
+    event.wParam = 1;
+    Vertical()->DispatchEvent(event);
+    EXPECT_EQ(8, container_->GetScrollOffset().cy);
+}
+
+TEST_F(ContainerScrolling, ContainerThatRefusesTheMouseIgnoresTheWheel)
+{
+    container_->SetAcceptsMouse(false);
+    Send(SkinUI::kUIEventScrollWheel, 1);
+    EXPECT_EQ(0, container_->GetScrollOffset().cy);
 }
 
 TEST_F(ContainerScrolling, KeysScrollOnlyAKeyboardContainer)

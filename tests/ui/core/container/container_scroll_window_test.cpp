@@ -44,6 +44,10 @@ public:
     }
 };
 
+// Real pointer input moves the display's one pointer, machine-wide state like
+// the desktop: named "the installer session" so that these tests never run
+// beside each other or the other tests that take that lock.
+
 // A window whose root container holds 600 pixels of bands in 200: its
 // vertical bar (12 wide, no buttons) has range 400 and a thumb of
 // 200 x 200 / 600 = 66 pixels, with 134 pixels of free track.
