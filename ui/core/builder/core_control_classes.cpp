@@ -2,6 +2,7 @@
 
 #include "ui/core/container/container_ui.h"
 #include "ui/core/control/control_ui.h"
+#include "ui/core/layout/child_layout_ui.h"
 #include "ui/core/layout/horizontal_layout_ui.h"
 #include "ui/core/layout/tile_layout_ui.h"
 #include "ui/core/layout/vertical_layout_ui.h"
@@ -15,7 +16,6 @@ CControlUI* MakeVerticalLayout() { return new CVerticalLayoutUI(); }
 CControlUI* MakeHorizontalLayout() { return new CHorizontalLayoutUI(); }
 CControlUI* MakeTileLayout() { return new CTileLayoutUI(); }
 CControlUI* MakeScrollBar() { return new CScrollBarUI(); }
-// The child layout is not built yet: its tag reaches the creators.
-CControlUI* MakeChildLayout() { return nullptr; }
+CControlUI* MakeChildLayout() { return new CChildLayoutUI(); }
 
 }  // namespace SkinUI
