@@ -76,6 +76,7 @@ TEST(ControlFactory, MakesTheFrameworksOwnClasses)
         {L"HorizontalLayout", L"HorizontalLayout", nullptr},
         {L"HBox", L"HorizontalLayout", nullptr},
         {L"TileLayout", L"TileLayout", nullptr},
+        {L"childlayout", L"ChildLayout", L"ChildLayout"},
         {L"ScrollBar", L"ScrollBar", L"ScrollBar"},
     };
     for (const CoreCase& c : cases) {

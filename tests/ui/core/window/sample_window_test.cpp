@@ -124,6 +124,13 @@ TEST_F(SampleWindowTest, BuildsItsTreeFromTheArchivedLayoutWithEveryContainerAnd
     ExpectRect(Named(L"floater")->GetBounds(), {host.left + 10, host.top + 10, host.left + 70, host.top + 40},
                "floating child");
 
+    // The child layout's own file joined the tree and the window's names.
+    ASSERT_NE(Named(L"childContent"), nullptr);
+    EXPECT_EQ(Named(L"childContent")->GetParentControl(), Named(L"child"));
+    const RECT child = Named(L"child")->GetBounds();
+    const RECT leaf = Named(L"childLeaf")->GetBounds();
+    ExpectRect(leaf, {child.left + 3, child.top + 3, child.left + 43, child.bottom - 3}, "child layout leaf");
+
     SaveScreenshot("sample_window", WindowRect(), pump_);
 }
 
