@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "support/probe_control.h"
+#include "support/rect_checks.h"
 
 using SkinUI::CControlUI;
 using SkinUI::CUIManager;
 using testing_support::DisposeOnExit;
+using testing_support::ExpectRect;
 using testing_support::ProbeContainer;
 using testing_support::ProbeControl;
 
 namespace {
-
-void ExpectRect(const RECT& expected, const RECT& actual)
-{
-    EXPECT_EQ(expected.left, actual.left);
-    EXPECT_EQ(expected.top, actual.top);
-    EXPECT_EQ(expected.right, actual.right);
-    EXPECT_EQ(expected.bottom, actual.bottom);
-}
 
 TEST(ControlGeometry, SetBoundsRaisesRightAndBottomToLeftAndTop)
 {

@@ -27,8 +27,9 @@ bool Saw(const KeyProbe* control, int type)
 class RealInput : public ::testing::Test {
 protected:
     RealInput()
-        : window_(400, 120, {new KeyProbe, new KeyProbe, new KeyProbe})
+        : window_(400, 120, {new KeyProbe(L"Label"), new KeyProbe, new KeyProbe})
     {
+        window_.controls[0]->SetAccessKey(L'o');
         for (KeyProbe* control : window_.controls) {
             control->tabStop = true;
         }
@@ -54,6 +55,16 @@ protected:
         UnixCommand command("xdotool " + arguments);
         EXPECT_TRUE(command.Started());
         return window_.host().PumpUntil([&] { return command.Finished() && done(); }, 8000);
+    }
+
+    // Keys go where the desktop's keyboard focus is: this window takes it
+    // first (Wine hands it on to the X server).
+    std::string Keys(const std::string& keys)
+    {
+        SetForegroundWindow(window_.host().hwnd());
+        SetFocus(window_.host().hwnd());
+        window_.Pump(20);
+        return "key " + keys;
     }
 
     std::string MoveTo(POINT client)
@@ -106,12 +117,17 @@ TEST_F(RealInput, ClicksHoverTooltipsAndKeysReachTheRightControl)
                                     [&](DWORD ms) { window_.Pump(ms); });
 
     // Keys typed now reach the focused control; Tab moves the focus on.
-    ASSERT_TRUE(Drive("key a", [&] { return Saw(second, SkinUI::kUIEventChar); }));
+    ASSERT_TRUE(Drive(Keys("a"), [&] { return Saw(second, SkinUI::kUIEventChar); }));
     EXPECT_TRUE(Saw(second, SkinUI::kUIEventKeyDown));
     EXPECT_TRUE(Saw(second, SkinUI::kUIEventKeyUp));
-    ASSERT_TRUE(Drive("key Tab", [&] { return window_.manager().FocusedControl() == third; }));
-    ASSERT_TRUE(Drive("key Tab", [&] { return window_.manager().FocusedControl() == first; }));
-    ASSERT_TRUE(Drive("key shift+Tab", [&] { return window_.manager().FocusedControl() == third; }));
+    ASSERT_TRUE(Drive(Keys("Tab"), [&] { return window_.manager().FocusedControl() == third; }));
+    ASSERT_TRUE(Drive(Keys("Tab"), [&] { return window_.manager().FocusedControl() == first; }));
+    ASSERT_TRUE(Drive(Keys("shift+Tab"), [&] { return window_.manager().FocusedControl() == third; }));
+
+    // Alt+O: the label's access key focuses and activates the control after it.
+    ASSERT_TRUE(Drive(Keys("alt+o"), [&] { return window_.manager().FocusedControl() == second; }));
+    EXPECT_EQ(1, second->actions);
+    EXPECT_EQ(0, first->actions);
 
     // Moving over to the first control and then off the window: the second
     // is left, the first entered and left again.

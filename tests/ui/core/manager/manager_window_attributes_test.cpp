@@ -2,27 +2,16 @@
 
 #include <string>
 
+#include "support/rect_checks.h"
 #include "support/test_host_window.h"
 #include "ui/core/manager/ui_manager.h"
 
 using SkinUI::CUIManager;
+using testing_support::ExpectRect;
+using testing_support::ExpectSize;
 using testing_support::TestHostWindow;
 
 namespace {
-
-void ExpectRect(const RECT& expected, const RECT& actual)
-{
-    EXPECT_EQ(expected.left, actual.left);
-    EXPECT_EQ(expected.top, actual.top);
-    EXPECT_EQ(expected.right, actual.right);
-    EXPECT_EQ(expected.bottom, actual.bottom);
-}
-
-void ExpectSize(SIZE expected, SIZE actual)
-{
-    EXPECT_EQ(expected.cx, actual.cx);
-    EXPECT_EQ(expected.cy, actual.cy);
-}
 
 TEST(ManagerWindowAttributes, GeometryAttributesAreReadIntoTheirSettings)
 {

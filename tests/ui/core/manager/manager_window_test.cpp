@@ -4,14 +4,13 @@
 #include <set>
 #include <vector>
 
-#include "support/offscreen_dib.h"
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
+#include "support/unix_command.h"
 
 using SkinUI::CControlUI;
 using SkinUI::CUIManager;
 using testing_support::NotificationLog;
-using testing_support::OffscreenDib;
 using testing_support::ProbeContainer;
 using testing_support::ProbeControl;
 using testing_support::TestHostWindow;
@@ -98,11 +97,7 @@ TEST_F(ManagerWindow, FirstPaintLaysOutSendsWindowInitOnceAndShowsTheTree)
     EXPECT_EQ(0x0000FFu, host_.ScreenPixel(155, 55));
 
     // Evidence to look at: the client area as the screen shows it.
-    OffscreenDib shot(kWidth, kHeight, 0);
-    HDC windowDc = GetDC(host_.hwnd());
-    BitBlt(shot.dc(), 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY);
-    ReleaseDC(host_.hwnd(), windowDc);
-    shot.SaveBmp(L"Z:\\work\\wt\\shots\\uicore2\\manager_window_tree.bmp");
+    testing_support::SaveScreenshot(host_.hwnd(), "manager_window_tree.png", [&](DWORD ms) { host_.PumpFor(ms); });
 }
 
 TEST_F(ManagerWindow, PostedMouseMessagesReachTheControlUnderThePoint)
