@@ -10,8 +10,9 @@
 //   - any other command exits 1;
 //   - VANTOR_HXCONSOLE_FAULT changes that: "fail" makes every command exit 1,
 //     "fail:<command>" only that command; "hang" and "hang:<command>" keep it
-//     running until a file "hxconsole-release" appears beside it (or ten
-//     minutes pass), then it goes on as usual; an unknown mode exits 87.
+//     running until a file "hxconsole-release" appears beside it (or its
+//     record is removed, or ten minutes pass), then it goes on as usual; an
+//     unknown mode exits 87.
 
 #include "utility/files/file_handle.h"
 #include "utility/files/ufile.h"
@@ -90,11 +91,14 @@ Fault faultFor(const std::wstring& command)
     return mode == L"fail" ? Fault::Fail : Fault::Hang;
 }
 
-void hangUntilReleased(const std::wstring& folder)
+// Also ends when the record is gone: the test that asked for the hang has
+// removed its folder, and nobody is left to release it.
+void hangUntilReleased(const std::wstring& folder, const std::wstring& record)
 {
     const std::wstring release = folder + L"\\hxconsole-release";
     const ULONGLONG start = ::GetTickCount64();
-    while (!utility::ufile::isExist(release) && ::GetTickCount64() - start < kLongestHangMs) {
+    while (!utility::ufile::isExist(release) && utility::ufile::isExist(record) &&
+           ::GetTickCount64() - start < kLongestHangMs) {
         ::Sleep(kReleasePollMs);
     }
 }
@@ -113,13 +117,14 @@ std::wstring optionValue(const std::vector<std::wstring>& args, const wchar_t* o
 int run()
 {
     const std::wstring folder = ownFolder();
-    appendLine(folder + L"\\hxconsole-commands.txt", ::GetCommandLineW());
+    const std::wstring record = folder + L"\\hxconsole-commands.txt";
+    appendLine(record, ::GetCommandLineW());
     const std::vector<std::wstring> args = arguments();
     const std::wstring command = args.empty() ? std::wstring() : args[0];
     switch (faultFor(command)) {
     case Fault::Unknown: return kBadFaultExitCode;
     case Fault::Fail: return kFailedExitCode;
-    case Fault::Hang: hangUntilReleased(folder); break;
+    case Fault::Hang: hangUntilReleased(folder, record); break;
     case Fault::None: break;
     }
     if (command == L"modify") {
