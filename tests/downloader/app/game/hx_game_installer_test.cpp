@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,11 @@ const DownloadCase kDownloadCases[] = {
       L"installing", L"finished  2 0"},
      L"", false, false},
 };
+
+void PrintTo(const DownloadCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class GameRoadDownloadTest : public GameRoadTest, public ::testing::WithParamInterface<DownloadCase> {};
 
