@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 namespace test_support {
 
@@ -33,6 +34,40 @@ std::vector<std::wstring> readLines(const std::wstring& path)
         lines.push_back(wide);
     }
     return lines;
+}
+
+// The console tools running from the folder, opened for waiting and ending.
+std::vector<HANDLE> consoleToolsIn(const std::wstring& installFolder)
+{
+    std::vector<HANDLE> found;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return found;
+    }
+    const std::wstring prefix = installFolder + L"\\";
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+        if (::lstrcmpiW(entry.szExeFile, L"hxconsole.exe") != 0) {
+            continue;
+        }
+        HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
+                                       entry.th32ProcessID);
+        if (process == nullptr) {
+            continue;
+        }
+        wchar_t image[MAX_PATH * 2] = {};
+        DWORD length = ARRAYSIZE(image);
+        if (::QueryFullProcessImageNameW(process, 0, image, &length) && length > prefix.size() &&
+            ::CompareStringOrdinal(image, static_cast<int>(prefix.size()), prefix.c_str(),
+                                   static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL) {
+            found.push_back(process);
+        } else {
+            ::CloseHandle(process);
+        }
+    }
+    ::CloseHandle(snapshot);
+    return found;
 }
 
 }  // namespace
@@ -67,6 +102,15 @@ void releaseConsoleTools(const std::wstring& installFolder)
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         ::CloseHandle(file);
+    }
+    // A tool that is still starting sees the release once it looks; one that
+    // does not end in time is ended, so none outlives its test.
+    for (HANDLE process : consoleToolsIn(installFolder)) {
+        if (::WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) {
+            ::TerminateProcess(process, 1);
+            ::WaitForSingleObject(process, 5000);
+        }
+        ::CloseHandle(process);
     }
 }
 

@@ -21,7 +21,8 @@ std::vector<std::wstring> consoleToolCommands(const std::wstring& installFolder)
 // The emulator's record in the folder: one raw command line per start.
 std::vector<std::wstring> emulatorStarts(const std::wstring& installFolder);
 
-// Lets console tools that hang on request in the folder go on.
+// Lets console tools that hang on request in the folder go on, and waits
+// until none runs from the folder any more (ending those that do not end).
 void releaseConsoleTools(const std::wstring& installFolder);
 
 }  // namespace test_support

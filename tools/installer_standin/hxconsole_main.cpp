@@ -14,9 +14,8 @@
 //     record is removed, or ten minutes pass), then it goes on as usual; an
 //     unknown mode exits 87.
 
-#include "utility/files/file_handle.h"
+#include "tools/installer_standin/standin_record.h"
 #include "utility/files/ufile.h"
-#include "utility/strings/ustring.h"
 
 #include <shellapi.h>
 #include <windows.h>
@@ -31,26 +30,6 @@ constexpr int kMissingPackageExitCode = 2;
 constexpr int kBadFaultExitCode = 87;
 constexpr DWORD kReleasePollMs = 20;
 constexpr ULONGLONG kLongestHangMs = 600000;
-
-std::wstring ownFolder()
-{
-    wchar_t path[MAX_PATH * 4] = {};
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, ARRAYSIZE(path));
-    std::wstring folder(path, length < ARRAYSIZE(path) ? length : 0);
-    const size_t slash = folder.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring(L".") : folder.substr(0, slash);
-}
-
-void appendLine(const std::wstring& file, const std::wstring& text)
-{
-    const std::wstring line = text + L"\r\n";
-    const std::string utf8 = utility::ustring::wideToMultiByte(line.c_str(), static_cast<int>(line.size()), CP_UTF8);
-    utility::ufile::FileHandle handle;
-    if (handle.openWrite(file, true)) {
-        handle.seekToEnd();
-        handle.write(utf8.data(), static_cast<std::uint32_t>(utf8.size()));
-    }
-}
 
 std::vector<std::wstring> arguments()
 {
@@ -116,9 +95,9 @@ std::wstring optionValue(const std::vector<std::wstring>& args, const wchar_t* o
 
 int run()
 {
-    const std::wstring folder = ownFolder();
+    const std::wstring folder = installer_standin::ownFolder();
     const std::wstring record = folder + L"\\hxconsole-commands.txt";
-    appendLine(record, ::GetCommandLineW());
+    installer_standin::appendRecordLine(record, ::GetCommandLineW());
     const std::vector<std::wstring> args = arguments();
     const std::wstring command = args.empty() ? std::wstring() : args[0];
     switch (faultFor(command)) {

@@ -33,7 +33,6 @@ protected:
     void TearDown() override
     {
         test_support::releaseConsoleTools(folder.path());
-        ::Sleep(200);
     }
 
     testsupport::ScratchFolder folder;

@@ -24,10 +24,9 @@ namespace {
 
 using gametest::GameRoadTest;
 using gametest::installedFile;
+using gametest::kApkName;
+using gametest::kXapkName;
 using gametest::standinGame;
-
-constexpr wchar_t kApkName[] = L"Standin Apk";
-constexpr wchar_t kXapkName[] = L"Standin Xapk \u6d4b\u8bd5";
 constexpr std::uint64_t kApkSize = 1052672;
 constexpr std::uint64_t kApkSeed = 4243;
 constexpr std::uint64_t kXapkSize = 1573197;

@@ -72,6 +72,12 @@ GameInfo standinGame(const std::wstring& name, const std::wstring& contentPath, 
     return game;
 }
 
+GameInfoList soundGames()
+{
+    return {standinGame(kApkName, L"/gen/1052672/4243/a.apk", L"com.vantor.standin.apk", L"1280x720", false),
+            standinGame(kXapkName, L"/gen/1573197/4244/b.xapk", L"com.vantor.standin.xapk", L"", true)};
+}
+
 void GameRoadTest::SetUp()
 {
     DispatcherTest::SetUp();
@@ -88,7 +94,6 @@ void GameRoadTest::TearDown()
     installer.reset();
     // A console tool left hanging by a stopped wait goes on and ends.
     test_support::releaseConsoleTools(folder.path());
-    ::Sleep(100);
 }
 
 bool GameRoadTest::runRoad(const GameInfoList& games, DWORD timeoutMs)

@@ -48,9 +48,16 @@ private:
     void noteThread();
 };
 
+// The games of the stand-in's game list (tools/standin/service/configuration.py).
+constexpr wchar_t kApkName[] = L"Standin Apk";
+constexpr wchar_t kXapkName[] = L"Standin Xapk \u6d4b\u8bd5";
+
 // A game of the list served by the stand-in under the running test's token.
 GameInfo standinGame(const std::wstring& name, const std::wstring& contentPath, const std::wstring& packageName,
                      const std::wstring& resolution, bool xapk);
+
+// The stand-in list's APK and XAPK, served whole.
+GameInfoList soundGames();
 
 // The worker with an install folder holding the stand-in emulator and console
 // tool, the UI-thread dispatcher on the test thread, a recording sink and
