@@ -151,7 +151,7 @@ bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& tar
     }
     std::uint64_t size = 0;
     utility::ufile::getFileSize(target, size);
-    WRITE_LOG(L"apk size:%ld", static_cast<long>(size));
+    WRITE_LOG(L"apk size:%lld", static_cast<long long>(size));
     if (!whole || size < kMinPackageBytes) {
         // A body cut short is no package, however large the part that came.
         WRITE_LOG(L"apk download failed: %s", game.gameName.c_str());
