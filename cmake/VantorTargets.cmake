@@ -38,6 +38,8 @@ endfunction()
 # understands (drive Z: maps the Unix root).
 set(VANTOR_SOURCE_DIR_W "Z:${PROJECT_SOURCE_DIR}")
 set(VANTOR_DEPS_TESTDATA_W "Z:${VANTOR_DEPS_ROOT}/testdata")
+# The stand-in emulator and console tool (tools/installer_standin).
+set(VANTOR_STANDIN_TOOLS_W "Z:${CMAKE_BINARY_DIR}/tools/installer_standin")
 
 # What a test's source mentions when it uses the IPC window class or starts,
 # finds or kills the emulator's processes; a test that depends on other
@@ -70,7 +72,8 @@ function(vantor_add_tests folder)
   target_include_directories(${support_target} PUBLIC ${PROJECT_SOURCE_DIR}/tests/${folder})
   target_compile_definitions(${support_target} PUBLIC
     VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
-    VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}")
+    VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}"
+    VANTOR_STANDIN_TOOLS_W=L"${VANTOR_STANDIN_TOOLS_W}")
   foreach(test_source IN LISTS tests)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/tests ${test_source})
     string(REGEX REPLACE "\\.cpp$" "" relative ${relative})

@@ -234,6 +234,19 @@ void checkEmulatorRecordsItsStarts(const std::wstring& folder)
               L"\"" + emulator + L"\" package=com.vantor.standin.game\r\n\"" + emulator + L"\"\r\n");
 }
 
+// The console tool the installer puts beside the emulator records what it runs.
+void checkConsoleToolRecordsItsCommands(const std::wstring& folder)
+{
+    const std::wstring tool = folder + L"\\hxconsole.exe";
+    const std::wstring commandLine = L"\"" + tool + L"\" modify --index 0 --resolution 1280x720";
+    ChildRun run = start(commandLine);
+    ASSERT_TRUE(run.process);
+    ASSERT_EQ(::WaitForSingleObject(run.process.get(), kRunTimeoutMs), WAIT_OBJECT_0);
+    ::GetExitCodeProcess(run.process.get(), &run.exitCode);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(readUtf8File(folder + L"\\hxconsole-commands.txt"), commandLine + L"\r\n");
+}
+
 // One test for every row: the rows share the IPC window class and the
 // registry keys, so they must not run side by side.
 TEST(InstallerStandinTest, RunsReportAndWritesAsTheOnlineInstallerExpects)
@@ -280,6 +293,7 @@ TEST(InstallerStandinTest, RunsReportAndWritesAsTheOnlineInstallerExpects)
         checkMessages(row, receiver.messages());
 
         EXPECT_EQ(utility::ufile::isExist(folder.path() + L"\\hxplayer.exe"), row.writesEmulator);
+        EXPECT_EQ(utility::ufile::isExist(folder.path() + L"\\hxconsole.exe"), row.writesEmulator);
         for (const wchar_t* key : kTouchedKeys) {
             const bool written = row.registryKey != nullptr && std::wstring(key) == row.registryKey;
             EXPECT_EQ(readInstallDir(key), written ? folder.path() : L"(absent)") << "key " << key;
@@ -291,6 +305,7 @@ TEST(InstallerStandinTest, RunsReportAndWritesAsTheOnlineInstallerExpects)
             EXPECT_NE(record.find(L"\r\nsilence=1\r\ndownloader=1\r\n"), std::wstring::npos) << record;
             EXPECT_NE(record.find(L"\r\nregistry_key=" + std::wstring(row.registryKey) + L"\r\n"), std::wstring::npos);
             checkEmulatorRecordsItsStarts(folder.path());
+            checkConsoleToolRecordsItsCommands(folder.path());
         }
     }
     for (const wchar_t* key : kTouchedKeys) {

@@ -49,11 +49,11 @@ void progress(unsigned percent)
     }
 }
 
-// Writes the stand-in emulator kept in our resources to `target`; the Win32
-// error code, 0 on success.
-DWORD writeEmulator(const std::wstring& target)
+// Writes a program kept in our resources (the stand-in emulator or console
+// tool) to `target`; the Win32 error code, 0 on success.
+DWORD writeProgram(int resource, const std::wstring& target)
 {
-    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_HXPLAYER), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(resource), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
     HGLOBAL loaded = found ? ::LoadResource(nullptr, found) : nullptr;
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     const DWORD size = found ? ::SizeofResource(nullptr, found) : 0;
@@ -117,7 +117,10 @@ int install()
         return fail(ERROR_CANNOT_MAKE);
     }
     progress(20);
-    if (const DWORD error = writeEmulator(folder + L"\\hxplayer.exe")) {
+    if (const DWORD error = writeProgram(IDR_HXPLAYER, folder + L"\\hxplayer.exe")) {
+        return fail(error);
+    }
+    if (const DWORD error = writeProgram(IDR_HXCONSOLE, folder + L"\\hxconsole.exe")) {
         return fail(error);
     }
     progress(40);

@@ -846,6 +846,44 @@ class OpenIdConfigurationTest(ConfigurationServer):
                 self.check_picture(value["shortcuturl"], 48, 48)
                 self.check_picture(value["launch_V"], 108, 192)
 
+    def check_list_package(self, url, game):
+        path = path_of(url, self.port)
+        self.assertTrue(path.startswith("/t/"), path)
+        self.assertGreaterEqual(game["size"], 1 << 20)
+        status, headers, _ = self.get(path, method="HEAD")
+        self.assertEqual((status, int(headers["content-length"])), (200, game["size"]))
+        first, last = game["size"] - 1000, game["size"] - 1
+        status, headers, body = self.get(path, {"Range": "bytes=%d-" % first})
+        self.assertEqual((status, headers["content-range"]), (206, "bytes %d-%d/%d" % (first, last, game["size"])))
+        self.assertEqual(body, generated_bytes(first, 1000, game["seed"]))
+
+    def test_game_list_openids(self):
+        apk, xapk = configuration.LIST_GAMES["apk"], configuration.LIST_GAMES["xapk"]
+        self.assertNotEqual(apk["size"], xapk["size"])
+        for openid, games in (("4242400", [apk, xapk]), ("4242401", [apk]), ("4242402", [xapk])):
+            with self.subTest(openid=openid):
+                token = fresh_key()
+                value = self.configuration(token, "voz/properties?openid=" + openid)
+                result = value["result"]
+                self.assertEqual([app["app_package_name"] for app in result], [g["package"] for g in games])
+                self.assertEqual(value["runapp"], games[-1]["package"])
+                for app, game in zip(result, games):
+                    self.assertEqual((app["gamename"], app["xapk"], app["from_appstore"], app["resolution"]),
+                                     (game["name"], "1" if game["xapk"] else "0", "0", game["resolution"]))
+                    self.assertNotIn("gameid", app)
+                    self.assertTrue(app["app_download_url"].endswith("." + ("xapk" if game["xapk"] else "apk")))
+                    self.check_list_package(app["app_download_url"], game)
+
+                data = self.configuration(token, "player_files/openidconfig/%s.data" % openid)["data"]
+                self.assertNotIn("gameid", data)
+                self.assertEqual((data["packageName"], data["installFileName"], data["xapk"], data["resolution"]),
+                                 (games[0]["package"], games[0]["name"], 1 if games[0]["xapk"] else 0,
+                                  games[0]["resolution"]))
+                self.check_list_package(data["installApkUrl"], games[0])
+        # Every other open id keeps the game with its id.
+        self.assertEqual(self.configuration(fresh_key(), "voz/properties?openid=4242403")["result"][0]["gameid"],
+                         str(configuration.GAME_ID))
+
     def test_bad_openid_requests(self):
         token = fresh_key()
         for path, status in (("/t/%s/voz/properties" % token, 400), ("/t/%s/voz/properties?packageName=a" % token, 400),
