@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/core/manager/ui_manager.h"
+#include "ui/core/render/text/markup_font_variants.h"
 
 namespace SkinUI {
 namespace {
@@ -292,8 +293,13 @@ void MarkupTextLayout::RaiseLineHeight(int height)
 
 void MarkupTextLayout::SelectCurrentFont()
 {
-    ::SelectObject(dc_, state_.fonts.back().record->font);
-    ::GetTextMetricsW(dc_, &metrics_);
+    UIFontRecord* record = state_.fonts.back().record;
+    ::SelectObject(dc_, record->font);
+    // A record's metrics are read once, here or through the window's DC.
+    if (record->metrics.tmHeight == 0) {
+        ::GetTextMetricsW(dc_, &record->metrics);
+    }
+    metrics_ = record->metrics;
     const int spacing = state_.paragraphSpacings.empty() ? 0 : state_.paragraphSpacings.back();
     RaiseLineHeight(spacing + metrics_.tmHeight + metrics_.tmExternalLeading);
 }
@@ -302,6 +308,19 @@ void MarkupTextLayout::PushFont(UIFontRecord* record, wchar_t letter)
 {
     state_.fonts.push_back({record != nullptr ? record : state_.fonts.back().record, letter});
     SelectCurrentFont();
+}
+
+UIFontRecord* MarkupTextLayout::StyledFont(UIFontRecord* base, bool bold, bool underline, bool italic)
+{
+    const int styles = (bold ? 1 : 0) | (underline ? 2 : 0) | (italic ? 4 : 0);
+    for (const StyledFontEntry& entry : styledFonts_) {
+        if (entry.base == base && entry.styles == styles) {
+            return entry.variant;
+        }
+    }
+    UIFontRecord* variant = MarkupFontVariants::Styled(manager_, base, bold, underline, italic);
+    styledFonts_.push_back({base, styles, variant});
+    return variant;
 }
 
 bool MarkupTextLayout::PopFontPushedBy(wchar_t letter)

@@ -79,6 +79,9 @@ private:
     void EndLinePiece();
     void StartLinkPiece();
     void PushFont(UIFontRecord* record, wchar_t letter);
+    // The styled variant of `base`, looked up in the window's fonts once per
+    // layout (both passes of every line ask for the same ones).
+    UIFontRecord* StyledFont(UIFontRecord* base, bool bold, bool underline, bool italic);
     bool PopFontPushedBy(wchar_t letter);
     void SelectCurrentFont();
     void RaiseLineHeight(int height);
@@ -114,6 +117,12 @@ private:
     int widestX_ = 0;
     int bottom_ = 0;
     int imageBottom_ = 0;
+    struct StyledFontEntry {
+        UIFontRecord* base;
+        int styles;
+        UIFontRecord* variant;
+    };
+    std::vector<StyledFontEntry> styledFonts_;
     std::vector<int> extents_;
     std::vector<int> advances_;
 };

@@ -60,13 +60,13 @@ MarkupTextLayout::TagOutcome MarkupTextLayout::OpenTag(const MarkupTag& tag)
         state_.linkText = ArgumentText(tag);
         const bool hovered = hasHoveredLink_ && hoveredLinkText_ == state_.linkText;
         state_.colors.push_back(hovered ? manager_.LinkHoverFontColor() : manager_.LinkFontColor());
-        PushFont(MarkupFontVariants::Styled(manager_, current, false, true, false), L'a');
+        PushFont(StyledFont(current, false, true, false), L'a');
         state_.inLink = true;
         StartLinkPiece();
         break;
     }
     case L'b':
-        PushFont(MarkupFontVariants::Styled(manager_, current, true, false, false), L'b');
+        PushFont(StyledFont(current, true, false, false), L'b');
         break;
     case L'c':
         state_.colors.push_back(ArgumentColor(tag));
@@ -79,7 +79,7 @@ MarkupTextLayout::TagOutcome MarkupTextLayout::OpenTag(const MarkupTag& tag)
         break;
     case L'i':
         if (tag.argumentLength == 0) {
-            PushFont(MarkupFontVariants::Styled(manager_, current, false, false, true), L'i');
+            PushFont(StyledFont(current, false, false, true), L'i');
             break;
         }
         return InlineImage(tag);
@@ -101,7 +101,7 @@ MarkupTextLayout::TagOutcome MarkupTextLayout::OpenTag(const MarkupTag& tag)
         state_.selected = !state_.selected;
         break;
     case L'u':
-        PushFont(MarkupFontVariants::Styled(manager_, current, false, true, false), L'u');
+        PushFont(StyledFont(current, false, true, false), L'u');
         break;
     case L'v': {
         const CUIString word = ArgumentText(tag);
