@@ -13,19 +13,21 @@ const wchar_t* CChildLayoutUI::GetTypeName() const { return L"ChildLayout"; }
 
 void* CChildLayoutUI::LookupInterface(const wchar_t* name)
 {
-    if (name != nullptr && std::wcscmp(name, L"ChildLayout") == 0) {
+    if (name != nullptr && wcscmp(name, L"ChildLayout") == 0) {
         return this;
     }
     return CControlUI::LookupInterface(name);
 }
 
+void CChildLayoutUI::SetChildLayoutFile(const wchar_t* file) { layoutFile_ = file; }
+
 void CChildLayoutUI::Initialize()
 {
-    if (fileName_.IsEmptyText()) {
+    if (layoutFile_.IsEmptyText()) {
         return;
     }
     CLayoutBuilder builder;
-    CControlUI* root = builder.Create(CUIStringOrId(fileName_.GetData()), nullptr, nullptr, manager_, nullptr);
+    CControlUI* root = builder.Create(CUIStringOrId(layoutFile_.GetData()), nullptr, nullptr, manager_, nullptr);
     if (root != nullptr) {
         AppendChild(root);
     } else {
@@ -35,13 +37,11 @@ void CChildLayoutUI::Initialize()
 
 void CChildLayoutUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)
 {
-    if (name != nullptr && std::wcscmp(name, L"xmlfile") == 0) {
+    if (name != nullptr && value != nullptr && wcscmp(name, L"xmlfile") == 0) {
         SetChildLayoutFile(value);
         return;
     }
     CContainerUI::ApplyAttribute(name, value);
 }
-
-void CChildLayoutUI::SetChildLayoutFile(const wchar_t* fileName) { fileName_ = fileName != nullptr ? fileName : L""; }
 
 }  // namespace SkinUI

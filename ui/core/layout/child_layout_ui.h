@@ -5,9 +5,9 @@
 
 namespace SkinUI {
 
-// A container whose content comes from a second layout file ("xmlfile"),
-// built when the control is attached to its window. It takes no children
-// from the layout that holds it: it does not answer "IContainer".
+// A container whose one child comes from a layout file of its own
+// ("xmlfile"), built when the control is attached to its window. It answers
+// only to "ChildLayout", not to the container's names.
 class CChildLayoutUI : public CContainerUI {
 public:
     CChildLayoutUI();
@@ -15,17 +15,17 @@ public:
 
     const wchar_t* GetTypeName() const override;
     void* LookupInterface(const wchar_t* name) override;
-    // Builds the file's layout as the only child; without a file nothing
-    // happens, and a file that cannot be built leaves no children.
+    // Builds the file's tree in place of the usual initialisation (no hook,
+    // no init event); without a tree the layout is left empty.
     void Initialize() override;
     void ApplyAttribute(const wchar_t* name, const wchar_t* value) override;
 
-    // Stored only; nothing is loaded until Initialize.
-    void SetChildLayoutFile(const wchar_t* fileName);
-    const CUIString& GetChildLayoutFile() const { return fileName_; }
+    // Nothing is loaded until the control is initialised.
+    void SetChildLayoutFile(const wchar_t* file);
+    const CUIString& GetChildLayoutFile() const { return layoutFile_; }
 
 private:
-    CUIString fileName_;
+    CUIString layoutFile_;
 };
 
 }  // namespace SkinUI
