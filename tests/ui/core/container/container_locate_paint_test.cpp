@@ -2,6 +2,7 @@
 
 #include "support/offscreen_dib.h"
 #include "support/probe_control.h"
+#include "support/unix_command.h"
 #include "ui/core/container/container_ui.h"
 #include "ui/core/manager/ui_manager.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
@@ -114,7 +115,10 @@ TEST_F(ContainerTree, ChildrenPaintClippedToTheContentAndBarsBeside)
     EXPECT_EQ(0x000000u, dib.Rgb(86, 22));
     EXPECT_EQ(0xFFFF00u, dib.Rgb(86, 57));
     EXPECT_EQ(0x000000u, dib.Rgb(86, 58));
-    dib.SaveBmp(L"Z:\\work\\wt\\shots\\scroll\\container_tree.bmp");
+    const std::string folder = testing_support::ScreenshotFolder();
+    if (!folder.empty()) {
+        dib.SaveBmp(L"Z:" + std::wstring(folder.begin(), folder.end()) + L"/container_tree.bmp");
+    }
 }
 
 TEST_F(ContainerTree, DirtyAreaOutsideTheContentPaintsOnlyFloatingChildren)

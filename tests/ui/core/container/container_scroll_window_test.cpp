@@ -5,7 +5,7 @@
 #include "support/measured_container.h"
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
-#include "support/x_display_tools.h"
+#include "support/unix_command.h"
 #include "ui/core/render/ui_render.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
 
@@ -14,6 +14,7 @@ using SkinUI::CScrollBarUI;
 using testing_support::MeasuredContainer;
 using testing_support::NotificationLog;
 using testing_support::TestHostWindow;
+using testing_support::UnixCommand;
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr DWORD kBands[] = {0xC04040, 0x40A040, 0x4040C0, 0xC0A030, 0x30A0A0,
                             0xA030A0, 0x808080, 0x604020, 0x20C060, 0x202060};
 // Out of the way of other test windows, which sit near the top left.
 constexpr POINT kWindowPlace = {620, 480};
-const wchar_t kShots[] = L"/work/wt/shots/scroll/";
 
 // Ten horizontal bands of 60 pixels, from the control's top down.
 class BandsControl : public CControlUI {
@@ -55,6 +55,7 @@ class ScrollWindow : public ::testing::Test {
 protected:
     ScrollWindow() : host_(kWidth, kHeight)
     {
+        EXPECT_TRUE(UnixCommand::Available("xdotool")) << "xdotool is needed to drive the pointer";
         SetWindowPos(host_.hwnd(), HWND_TOPMOST, kWindowPlace.x, kWindowPlace.y, 0, 0, SWP_NOSIZE);
         root_ = new MeasuredContainer;
         root_->required = SIZE{0, kContentHeight};
@@ -79,24 +80,29 @@ protected:
         host_.PumpFor(80);
     }
 
-    std::function<void()> Pump()
+    // Runs xdotool with the window's messages flowing; true once it is done.
+    bool Xdo(const std::string& commands)
     {
-        return [this] { host_.PumpFor(5); };
+        UnixCommand command("xdotool " + commands);
+        for (int waited = 0; command.Started() && !command.Finished() && waited < 15000; waited += 10) {
+            host_.PumpFor(10);
+        }
+        host_.PumpFor(20);
+        return command.Finished();
     }
 
     // Client point to screen, as xdotool wants it.
-    std::wstring ScreenPoint(int x, int y) const
+    std::string ScreenPoint(int x, int y) const
     {
         POINT point = {x, y};
         ClientToScreen(host_.hwnd(), &point);
-        return std::to_wstring(point.x) + L" " + std::to_wstring(point.y);
+        return std::to_string(point.x) + " " + std::to_string(point.y);
     }
 
-    void Shot(const wchar_t* name)
+    // Evidence to look at (when a screenshot folder is set), not an assertion.
+    void Shot(const char* name)
     {
-        const std::wstring path = std::wstring(kShots) + name;
-        EXPECT_TRUE(testing_support::SaveScreenShot(testing_support::ClientRectOnScreen(host_.hwnd()), path, Pump()))
-            << "no screenshot";
+        testing_support::SaveScreenshot(host_.hwnd(), name, [this](DWORD ms) { host_.PumpFor(ms); });
     }
 
     CScrollBarUI* Bar() const { return root_->GetVertScrollBar(); }
@@ -132,16 +138,15 @@ TEST_F(ScrollWindow, BarIsLaidOutAndPaintedBesideTheContent)
     EXPECT_EQ(kBands[0], host_.ScreenPixel(10, 10));
     EXPECT_EQ(kBands[1], host_.ScreenPixel(kWidth - kBarWidth - 1, 60));
     EXPECT_EQ(kBands[3], host_.ScreenPixel(100, 199));
-    Shot(L"window_scroll_top.png");
+    Shot("window_scroll_top.png");
 }
 
 TEST_F(ScrollWindow, DraggingTheThumbWithTheMouseScrollsTheContent)
 {
     const int x = kWidth - 6;
-    const std::wstring commands = L"mousemove --sync " + ScreenPoint(x, 30) + L" sleep 0.2 mousedown 1 sleep 0.2 " +
-                                  L"mousemove " + ScreenPoint(x, 50) + L" sleep 0.2 mousemove " +
-                                  ScreenPoint(x, 90) + L" sleep 0.5 mouseup 1 sleep 0.2";
-    ASSERT_TRUE(testing_support::XdoTool(commands, Pump()));
+    ASSERT_TRUE(Xdo("mousemove --sync " + ScreenPoint(x, 30) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
+                    ScreenPoint(x, 50) + " sleep 0.2 mousemove " + ScreenPoint(x, 90) +
+                    " sleep 0.5 mouseup 1 sleep 0.2"));
     Settle();
     // 60 pixels down the 134 of free track: 60 x 400 / 134.
     EXPECT_EQ(179, Bar()->GetScrollValue());
@@ -156,31 +161,29 @@ TEST_F(ScrollWindow, DraggingTheThumbWithTheMouseScrollsTheContent)
     EXPECT_EQ(kTrack, host_.ScreenPixel(x, 125));
     EXPECT_EQ(kBands[(10 + 179) / kBandHeight], host_.ScreenPixel(10, 10));
     EXPECT_EQ(kBands[(199 + 179) / kBandHeight], host_.ScreenPixel(10, 199));
-    Shot(L"window_scroll_dragged.png");
+    Shot("window_scroll_dragged.png");
 }
 
 TEST_F(ScrollWindow, TrackHeldBelowTheThumbPagesUntilTheThumbReachesThePointer)
 {
     // One page (200) at once; from the sixth tick another, which takes the
     // thumb to the end, under the pointer.
-    const std::wstring commands =
-        L"mousemove --sync " + ScreenPoint(kWidth - 6, 195) + L" sleep 0.2 mousedown 1 sleep 0.8 mouseup 1 sleep 0.2";
-    ASSERT_TRUE(testing_support::XdoTool(commands, Pump()));
+    ASSERT_TRUE(Xdo("mousemove --sync " + ScreenPoint(kWidth - 6, 195) + " sleep 0.2 mousedown 1 sleep 0.8 mouseup 1 "
+                    "sleep 0.2"));
     Settle();
     EXPECT_EQ(400, Bar()->GetScrollValue());
     EXPECT_EQ(-400, root_->GetChildAt(0)->GetBounds().top);
     EXPECT_EQ(200, root_->GetChildAt(0)->GetBounds().bottom);
     EXPECT_EQ(kBands[9], host_.ScreenPixel(10, 199));
     EXPECT_EQ(kThumb, host_.ScreenPixel(kWidth - 6, 199));
-    Shot(L"window_scroll_bottom.png");
+    Shot("window_scroll_bottom.png");
 }
 
 TEST_F(ScrollWindow, WheelOverTheContentScrollsByTheFontLine)
 {
     const int fontHeight = host_.manager().FontRecordById(-1)->metrics.tmHeight;
     ASSERT_GT(fontHeight, 0);
-    ASSERT_TRUE(testing_support::XdoTool(L"mousemove --sync " + ScreenPoint(100, 100) + L" sleep 0.2 click 5 sleep 0.2",
-                                         Pump()));
+    ASSERT_TRUE(Xdo("mousemove --sync " + ScreenPoint(100, 100) + " sleep 0.2 click 5 sleep 0.2"));
     Settle();
     EXPECT_EQ(fontHeight + 8, Bar()->GetScrollValue());
     EXPECT_EQ(-(fontHeight + 8), root_->GetChildAt(0)->GetBounds().top);

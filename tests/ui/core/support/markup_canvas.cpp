@@ -1,5 +1,7 @@
 #include "tests/ui/core/support/markup_canvas.h"
 
+#include <vector>
+
 #include "ui/core/render/ui_render.h"
 
 namespace testing_support {
@@ -31,7 +33,14 @@ void MarkupCanvas::TextAt(const wchar_t* text, int x, int y, int fontId, DWORD c
     HGDIOBJ previous = SelectObject(dc(), manager_.FontById(fontId));
     SetBkMode(dc(), TRANSPARENT);
     SetTextColor(dc(), RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF));
-    TextOutW(dc(), x, y, text, static_cast<int>(wcslen(text)));
+    const int count = static_cast<int>(wcslen(text));
+    std::vector<int> advances(static_cast<size_t>(count) + 1, 0);
+    SIZE size = {};
+    GetTextExtentExPointW(dc(), text, count, 0, nullptr, advances.data(), &size);
+    for (int i = count - 1; i > 0; --i) {
+        advances[i] -= advances[i - 1];
+    }
+    ExtTextOutW(dc(), x, y, 0, nullptr, text, static_cast<UINT>(count), advances.data());
     SelectObject(dc(), previous);
 }
 

@@ -28,7 +28,8 @@ public:
     void Markup(const wchar_t* text, RECT& rect, int fontId = kRegular, UINT style = 0, DWORD color = kInk,
                 RECT* linkRects = nullptr, SkinUI::CUIString* linkTexts = nullptr, int* linkCount = nullptr);
     void Markup(const wchar_t* text, const RECT& rect, int fontId = kRegular, UINT style = 0, DWORD color = kInk);
-    // Plain TextOutW of the font, transparent background.
+    // The text in the font, each character at the advance GDI measures for it
+    // (as formatted text places it), on a transparent background.
     void TextAt(const wchar_t* text, int x, int y, int fontId = kRegular, DWORD color = kInk);
     TEXTMETRICW Metrics(int fontId = kRegular);
     // tmHeight + tmExternalLeading of the font.

@@ -180,31 +180,26 @@ int MarkupTextLayout::RunLength(const wchar_t* from) const
 int MarkupTextLayout::PlaceRun(const wchar_t* run, int count, bool& lineEnds)
 {
     const int x = state_.x;
-    // While even the widest characters fit, the run is not fitted character
-    // by character.
-    if (x + count * metrics_.tmMaxCharWidth < rect_.right) {
-        DrawRun(run, count, x);
-        AdvanceTo(x + TextWidth(run, count));
+    const int width = MeasureRun(run, count);
+    if (x + width <= rect_.right) {
+        DrawMeasuredRun(run, count, x);
+        AdvanceTo(x + width);
         return count;
     }
     int fit = 0;
-    SIZE whole = {};
-    ::GetTextExtentExPointW(dc_, run, count, std::max(0, static_cast<int>(rect_.right - x)), &fit, nullptr,
-                            &whole);
-    if (fit >= count) {
-        DrawRun(run, count, x);
-        AdvanceTo(x + whole.cx);
-        return count;
+    while (fit < count && x + extents_[fit] <= rect_.right) {
+        ++fit;
     }
 
     lineEnds = true;
     int kept = std::max(fit, 1);
     if ((style_ & DT_END_ELLIPSIS) != 0) {
         const int shown = kept - (kept >= 2 ? 2 : 1);
-        DrawRun(run, shown, x);
-        const int ellipsisX = x + TextWidth(run, shown);
-        DrawRun(kEllipsis, kEllipsisLength, ellipsisX);
-        AdvanceTo(ellipsisX + TextWidth(kEllipsis, kEllipsisLength));
+        DrawMeasuredRun(run, shown, x);
+        const int ellipsisX = x + (shown > 0 ? extents_[shown - 1] : 0);
+        const int ellipsisWidth = MeasureRun(kEllipsis, kEllipsisLength);
+        DrawMeasuredRun(kEllipsis, kEllipsisLength, ellipsisX);
+        AdvanceTo(ellipsisX + ellipsisWidth);
         lineRight_ = std::max(lineRight_, static_cast<int>(rect_.right));
         return kept;
     }
@@ -216,30 +211,37 @@ int MarkupTextLayout::PlaceRun(const wchar_t* run, int count, bool& lineEnds)
             }
         }
     }
-    DrawRun(run, kept, x);
-    AdvanceTo(x + TextWidth(run, kept));
+    DrawMeasuredRun(run, kept, x);
+    AdvanceTo(x + extents_[kept - 1]);
     return kept;
 }
 
-void MarkupTextLayout::DrawRun(const wchar_t* text, int count, int x)
+int MarkupTextLayout::MeasureRun(const wchar_t* text, int count)
+{
+    extents_.resize(static_cast<size_t>(count));
+    SIZE size = {};
+    if (count == 0 || !::GetTextExtentExPointW(dc_, text, count, 0, nullptr, extents_.data(), &size)) {
+        std::fill(extents_.begin(), extents_.end(), 0);
+        return 0;
+    }
+    return extents_[count - 1];
+}
+
+void MarkupTextLayout::DrawMeasuredRun(const wchar_t* text, int count, int x)
 {
     if (!drawing_ || count <= 0) {
         return;
     }
+    // Every character goes where measuring put it: Wine draws some faces
+    // narrower than it measures them, which would open gaps between runs.
+    advances_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        advances_[i] = extents_[i] - (i > 0 ? extents_[i - 1] : 0);
+    }
     ::SetBkMode(dc_, state_.selected ? OPAQUE : TRANSPARENT);
     ::SetBkColor(dc_, ToColorRef(manager_.SelectedColor()));
     ::SetTextColor(dc_, ToColorRef(CurrentColor()));
-    ::TextOutW(dc_, x + lineOffset_, TextTop(), text, count);
-}
-
-int MarkupTextLayout::TextWidth(const wchar_t* text, int count) const
-{
-    if (count <= 0) {
-        return 0;
-    }
-    SIZE size = {};
-    ::GetTextExtentPoint32W(dc_, text, count, &size);
-    return size.cx;
+    ::ExtTextOutW(dc_, x + lineOffset_, TextTop(), 0, nullptr, text, static_cast<UINT>(count), advances_.data());
 }
 
 int MarkupTextLayout::TextTop() const

@@ -83,8 +83,10 @@ private:
     void SelectCurrentFont();
     void RaiseLineHeight(int height);
     void AdvanceTo(int x);
-    void DrawRun(const wchar_t* text, int count, int x);
-    int TextWidth(const wchar_t* text, int count) const;
+    // Fills extents_ with the partial extents of the text; answers its width.
+    int MeasureRun(const wchar_t* text, int count);
+    // Draws the first `count` characters of the text measured last.
+    void DrawMeasuredRun(const wchar_t* text, int count, int x);
     int TextTop() const;
     int ItemTop(int height) const;
     DWORD CurrentColor() const;
@@ -112,6 +114,8 @@ private:
     int widestX_ = 0;
     int bottom_ = 0;
     int imageBottom_ = 0;
+    std::vector<int> extents_;
+    std::vector<int> advances_;
 };
 
 }  // namespace SkinUI
