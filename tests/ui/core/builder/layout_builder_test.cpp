@@ -46,6 +46,15 @@ protected:
     static RecordingControl* Recorded(CControlUI* control) { return dynamic_cast<RecordingControl*>(control); }
     static RecordingContainer* Box(CControlUI* control) { return dynamic_cast<RecordingContainer*>(control); }
 
+    static std::vector<std::wstring> ChildNames(const RecordingContainer* container)
+    {
+        std::vector<std::wstring> names;
+        for (CControlUI* child : container->children) {
+            names.push_back(child->GetControlName().GetData());
+        }
+        return names;
+    }
+
     static std::vector<std::wstring> AttributeNames(const RecordingControl* control)
     {
         std::vector<std::wstring> names;
@@ -66,10 +75,9 @@ TEST_F(LayoutBuilderTest, BuildsNestedControlsInDocumentOrderAndAnswersTheFirst)
     RecordingContainer* root = BuildInto(
         L"<Window><Box name=\"outer\"><Leaf name=\"a\"/><Box name=\"inner\"><Leaf name=\"b\"/></Box></Box>"
         L"<Leaf name=\"c\"/></Window>");
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"outer", L"c"}));
     ASSERT_EQ(root->children.size(), 2u);
     EXPECT_EQ(answer_, root->children[0]);
-    EXPECT_EQ(root->children[0]->GetControlName(), L"outer");
-    EXPECT_EQ(root->children[1]->GetControlName(), L"c");
     RecordingContainer* outer = Box(root->children[0]);
     ASSERT_NE(outer, nullptr);
     ASSERT_EQ(outer->children.size(), 2u);
@@ -85,9 +93,7 @@ TEST_F(LayoutBuilderTest, SkipsUnknownTagsWithTheirChildrenAndAsksCreatorsThenTh
     RecordingContainer* root = BuildInto(
         L"<Window><Mystery><Leaf name=\"hidden\"/></Mystery><Custom name=\"made\"/>"
         L"<gifanim name=\"g\"/><Leaf name=\"shown\"/></Window>");
-    ASSERT_EQ(root->children.size(), 2u);
-    EXPECT_EQ(root->children[0]->GetControlName(), L"made");
-    EXPECT_EQ(root->children[1]->GetControlName(), L"shown");
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"made", L"shown"}));
     // The unknown element's child was never offered to anyone.
     const std::vector<std::wstring> toCreators = {L"Mystery", L"Custom", L"gifanim", L"Leaf"};
     EXPECT_EQ(OfferedToCreator(), toCreators);
@@ -154,12 +160,7 @@ TEST_F(LayoutBuilderTest, IncludeCountInsertsTheIncludedLayoutThatManyTimes)
     RecordingContainer* root = BuildInto(
         L"<Window><Leaf name=\"first\"/><Include source=\"builder\\row.xml\" count=\"3\"/>"
         L"<Include source=\"builder/row.xml\" count=\"0\"/><Include/><Leaf name=\"last\"/></Window>");
-    std::vector<std::wstring> names;
-    for (CControlUI* child : root->children) {
-        names.push_back(child->GetControlName().GetData());
-    }
-    const std::vector<std::wstring> expected = {L"first", L"row", L"row", L"row", L"last"};
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"first", L"row", L"row", L"row", L"last"}));
     EXPECT_EQ(answer_, root->children[0]);
 }
 
@@ -168,9 +169,7 @@ TEST_F(LayoutBuilderTest, IncludeOfMarkupTextAndOfAMissingFile)
     RecordingContainer* root = BuildInto(
         L"<Window><Include source=\"&lt;Window&gt;&lt;Leaf name=&quot;inline&quot;/&gt;&lt;/Window&gt;\"/>"
         L"<Include source=\"builder/no_such_file.xml\"/><Leaf name=\"after\"/></Window>");
-    ASSERT_EQ(root->children.size(), 2u);
-    EXPECT_EQ(root->children[0]->GetControlName(), L"inline");
-    EXPECT_EQ(root->children[1]->GetControlName(), L"after");
+    EXPECT_EQ(ChildNames(root), (std::vector<std::wstring>{L"inline", L"after"}));
 }
 
 TEST_F(LayoutBuilderTest, ALayoutThatIncludesItselfEndsWithoutExhaustingTheStack)

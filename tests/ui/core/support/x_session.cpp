@@ -1,13 +1,15 @@
 #include "support/x_session.h"
 
 #include "support/unix_command.h"
-#include "support/x_display_tools.h"
 #include "ui/core/manager/ui_manager.h"
 
 namespace testing_support {
 namespace {
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+bool RunUntilFinished(UnixCommand& command, MessagePump& pump)
+{
+    return command.Started() && pump.RunUntil([&] { return command.Finished(); }, 15000);
+}
 
 }  // namespace
 
@@ -40,12 +42,11 @@ void MessagePump::RunFor(DWORD ms)
     RunUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
 }
 
-std::function<void()> MessagePump::Idle()
+bool RunXdoTool(const std::string& commands, MessagePump& pump)
 {
-    return [this] { RunFor(20); };
+    UnixCommand command("xdotool " + commands);
+    return RunUntilFinished(command, pump);
 }
-
-bool RunXdoTool(const std::string& commands, MessagePump& pump) { return XdoTool(Widen(commands), pump.Idle()); }
 
 bool SaveScreenshot(const std::string& name, const RECT& screenRect, MessagePump& pump)
 {
@@ -53,7 +54,11 @@ bool SaveScreenshot(const std::string& name, const RECT& screenRect, MessagePump
     if (folder.empty()) {
         return false;
     }
-    return SaveScreenShot(screenRect, Widen(folder + "/" + name + ".png"), pump.Idle());
+    const std::string crop = std::to_string(screenRect.right - screenRect.left) + "x" +
+                             std::to_string(screenRect.bottom - screenRect.top) + "+" +
+                             std::to_string(screenRect.left) + "+" + std::to_string(screenRect.top);
+    UnixCommand shot("import -window root -crop " + crop + " " + folder + "/" + name + ".png");
+    return RunUntilFinished(shot, pump);
 }
 
 }  // namespace testing_support

@@ -15,14 +15,12 @@ class MessagePump {
 public:
     bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs);
     void RunFor(DWORD ms);
-    // What host tools call while they wait: a short turn of the loop.
-    std::function<void()> Idle();
 
     bool quitSeen = false;
     WPARAM quitCode = 0;
 };
 
-// Real input through xdotool (see x_display_tools.h), pumping meanwhile.
+// Real input through xdotool (one command line), pumping meanwhile.
 bool RunXdoTool(const std::string& commands, MessagePump& pump);
 
 // Saves the screen rectangle as <VANTOR_SHOT_DIR>/<name>.png: evidence to
