@@ -1,3 +1,6 @@
+// The controls' gallery: a real window driven with real X input (xdotool).
+// The mouse pointer and keyboard focus are the whole display's, so this test
+// joins the installer session, which never runs two of its tests at once.
 #include <gtest/gtest.h>
 
 #include <functional>
