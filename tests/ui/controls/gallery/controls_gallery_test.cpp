@@ -81,7 +81,9 @@ public:
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.lpszClassName = L"VantorControlsGallery";
         RegisterClassExW(&windowClass);
-        window_ = CreateWindowExW(0, windowClass.lpszClassName, L"Vantor controls gallery", WS_POPUP | WS_VISIBLE,
+        // Topmost: other tests' windows may open meanwhile, and the real
+        // clicks must land on this one.
+        window_ = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Vantor controls gallery", WS_POPUP | WS_VISIBLE,
                                   kLeft, kTop, kWidth, kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     }
     ~GalleryWindow()
@@ -394,6 +396,7 @@ TEST_F(ControlsGallery, EveryStateThroughRealInput)
     gallery_.Pump(150);
 
     // Focused: Tab reaches the one keyboard button; Space activates it.
+    SetForegroundWindow(gallery_.hwnd());
     ASSERT_TRUE(XInput::Key(L"Tab"));
     EXPECT_TRUE(PumpUntil([&] { return Find(L"b_focused")->HasFocus(); }));
     ExpectButtonShows(L"b_focused", L"common\\btn_install_hover.png");

@@ -7,7 +7,7 @@
 
 namespace controls_testing {
 
-ControlHost::ControlHost(int width, int height) : window(width, height)
+ControlHost::ControlHost(int width, int height) : window(width, height, false)
 {
     root = new testing_support::ProbeContainer;
     root->SetBounds(RECT{0, 0, width, height}, false);
