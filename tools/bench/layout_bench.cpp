@@ -10,11 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "tools/bench/bench_args.h"
 #include "tools/bench/bench_clock.h"
 #include "ui/core/container/container_ui.h"
 #include "ui/core/layout/horizontal_layout_ui.h"
@@ -41,9 +40,25 @@ void Fill(SkinUI::CContainerUI* container, int count, const wchar_t* fixedAttrib
     }
 }
 
+template <typename Container>
+SkinUI::CContainerUI* Make()
+{
+    return new Container;
+}
+
 struct Subject {
     const char* name;
-    std::function<SkinUI::CContainerUI*(int)> make;
+    SkinUI::CContainerUI* (*make)();
+    const wchar_t* attributes;
+    const wchar_t* fixedAttribute;  // the size along the layout's direction
+
+    SkinUI::CContainerUI* Build(int count) const
+    {
+        SkinUI::CContainerUI* container = make();
+        container->ApplyAttributeString(attributes);
+        Fill(container, count, fixedAttribute);
+        return container;
+    }
 };
 
 // Best time of `rounds` layout passes, in milliseconds; the first pass (which
@@ -78,54 +93,23 @@ bool LaidOut(SkinUI::CContainerUI* container)
 
 int main(int argc, char** argv)
 {
-    int rounds = 50;
-    std::vector<int> counts;
-    if (argc > 1) {
-        rounds = std::max(1, std::atoi(argv[1]));
-    }
-    for (int i = 2; i < argc; ++i) {
-        counts.push_back(std::max(1, std::atoi(argv[i])));
-    }
-    if (counts.empty()) {
-        counts = {100, 300, 1000};
-    }
-
+    const BenchRoundsAndCounts args = benchParseRoundsAndCounts(argc, argv, 50, {100, 300, 1000});
+    const int rounds = args.rounds;
     const Subject subjects[] = {
-        {"plain container", [](int n) {
-             auto* c = new SkinUI::CContainerUI;
-             Fill(c, n, L"height");
-             return c;
-         }},
-        {"vertical layout", [](int n) {
-             auto* c = new SkinUI::CVerticalLayoutUI;
-             c->ApplyAttribute(L"vscrollbar", L"true");
-             c->ApplyAttribute(L"childpadding", L"3");
-             Fill(c, n, L"height");
-             return static_cast<SkinUI::CContainerUI*>(c);
-         }},
-        {"horizontal layout", [](int n) {
-             auto* c = new SkinUI::CHorizontalLayoutUI;
-             c->ApplyAttribute(L"hscrollbar", L"true");
-             Fill(c, n, L"width");
-             return static_cast<SkinUI::CContainerUI*>(c);
-         }},
-        {"tile layout", [](int n) {
-             auto* c = new SkinUI::CTileLayoutUI;
-             c->ApplyAttribute(L"vscrollbar", L"true");
-             c->ApplyAttribute(L"itemsize", L"60,40");
-             Fill(c, n, L"height");
-             return static_cast<SkinUI::CContainerUI*>(c);
-         }},
+        {"plain container", Make<SkinUI::CContainerUI>, L"", L"height"},
+        {"vertical layout", Make<SkinUI::CVerticalLayoutUI>, L"vscrollbar=\"true\" childpadding=\"3\"", L"height"},
+        {"horizontal layout", Make<SkinUI::CHorizontalLayoutUI>, L"hscrollbar=\"true\"", L"width"},
+        {"tile layout", Make<SkinUI::CTileLayoutUI>, L"vscrollbar=\"true\" itemsize=\"60,40\"", L"height"},
     };
 
     std::printf("SetBounds of a container of N children, best of %d passes\n", rounds);
-    std::printf("%-18s %6s %10s %12s %14s %16s\n", "", "N", "ms", "ns/child", "x plain", "growth vs first N");
+    std::printf("%-18s %6s %10s %10s %10s %18s\n", "", "N", "us", "ns/child", "x plain", "per child vs 1st N");
     bool allRight = true;
     for (const Subject& subject : subjects) {
         double firstPerChild = -1;
-        for (int count : counts) {
-            ControlHolder plain(subjects[0].make(count));
-            ControlHolder container(subject.make(count));
+        for (int count : args.counts) {
+            ControlHolder plain(subjects[0].Build(count));
+            ControlHolder container(subject.Build(count));
             const double plainMs = BestLayoutMs(plain.get(), rounds);
             const double ms = BestLayoutMs(container.get(), rounds);
             if (!LaidOut(container.get())) {
@@ -138,7 +122,7 @@ int main(int argc, char** argv)
                 firstPerChild = perChild;
             }
             // Time per child relative to the smallest N: about 1 for linear growth.
-            std::printf("%-18s %6d %10.3f %12.1f %14.2f %16.2f\n", subject.name, count, ms, perChild,
+            std::printf("%-18s %6d %10.1f %10.1f %10.2f %18.2f\n", subject.name, count, ms * 1000, perChild,
                         plainMs > 0 ? ms / plainMs : 0.0, perChild / firstPerChild);
         }
     }

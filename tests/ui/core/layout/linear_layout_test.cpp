@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/probe_control.h"
+#include "support/rect_text.h"
 #include "ui/core/layout/horizontal_layout_ui.h"
 #include "ui/core/layout/vertical_layout_ui.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
@@ -16,14 +17,9 @@ using SkinUI::CLinearLayoutUI;
 using SkinUI::CScrollBarUI;
 using SkinUI::CVerticalLayoutUI;
 using testing_support::DisposeOnExit;
+using testing_support::RectText;
 
 namespace {
-
-std::string Describe(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
 
 CControlUI* AddChild(CLinearLayoutUI* layout, const wchar_t* attributes)
 {
@@ -37,7 +33,7 @@ std::vector<std::string> ChildBounds(CLinearLayoutUI* layout)
 {
     std::vector<std::string> bounds;
     for (int i = 0; i < layout->GetChildCount(); ++i) {
-        bounds.push_back(Describe(layout->GetChildAt(i)->GetBounds()));
+        bounds.push_back(RectText(layout->GetChildAt(i)->GetBounds()));
     }
     return bounds;
 }
@@ -74,7 +70,7 @@ TEST(VerticalLayout, AlignsChildrenAcrossByChildAlign)
         layout->ApplyAttribute(L"childalign", c.align);
         AddChild(layout.get(), L"width=\"100\" height=\"20\" padding=\"3,0,10,0\"");
         layout->SetBounds(RECT{0, 0, 301, 300}, false);
-        EXPECT_EQ(Describe(layout->GetChildAt(0)->GetBounds()), c.expected) << std::string(c.align, c.align + wcslen(c.align));
+        EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), c.expected) << std::string(c.align, c.align + wcslen(c.align));
     }
 }
 
@@ -87,10 +83,10 @@ TEST(VerticalLayout, SkipsHiddenChildrenAndPlacesFloatingOnes)
     AddChild(layout.get(), L"height=\"30\"");
     layout->AttachManager(nullptr, nullptr, false);  // the children learn their parent
     layout->SetBounds(RECT{100, 50, 400, 350}, false);
-    EXPECT_EQ(Describe(layout->GetChildAt(0)->GetBounds()), "100,50-400,90");
-    EXPECT_EQ(Describe(layout->GetChildAt(3)->GetBounds()), "100,90-400,120");
+    EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), "100,50-400,90");
+    EXPECT_EQ(RectText(layout->GetChildAt(3)->GetBounds()), "100,90-400,120");
     // Relative to the layout 160,5 - 200,25.
-    EXPECT_EQ(Describe(floating->GetBoundsInParent()), "160,5-200,25");
+    EXPECT_EQ(RectText(floating->GetBoundsInParent()), "160,5-200,25");
 }
 
 TEST(VerticalLayout, ShowsTheScrollBarWhenTheChildrenOverflow)
@@ -109,15 +105,15 @@ TEST(VerticalLayout, ShowsTheScrollBarWhenTheChildrenOverflow)
     const int barWidth = bar->GetFixedCx();
     EXPECT_GT(barWidth, 0);
     // Laid out again with the bar's width taken from the content.
-    EXPECT_EQ(Describe(layout->GetChildAt(4)->GetBounds()), Describe(RECT{0, 400, 200 - barWidth, 500}));
-    EXPECT_EQ(Describe(bar->GetBounds()), Describe(RECT{200 - barWidth, 0, 200, 300}));
+    EXPECT_EQ(RectText(layout->GetChildAt(4)->GetBounds()), RectText(RECT{0, 400, 200 - barWidth, 500}));
+    EXPECT_EQ(RectText(bar->GetBounds()), RectText(RECT{200 - barWidth, 0, 200, 300}));
 
     layout->SetScrollOffset(SIZE{0, 50});
     EXPECT_EQ(bar->GetScrollValue(), 50);
-    EXPECT_EQ(Describe(layout->GetChildAt(0)->GetBounds()), Describe(RECT{0, -50, 200 - barWidth, 50}));
+    EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), RectText(RECT{0, -50, 200 - barWidth, 50}));
     // A new layout pass keeps the scroll position.
     layout->SetBounds(RECT{0, 0, 200, 300}, false);
-    EXPECT_EQ(Describe(layout->GetChildAt(1)->GetBounds()), Describe(RECT{0, 50, 200 - barWidth, 150}));
+    EXPECT_EQ(RectText(layout->GetChildAt(1)->GetBounds()), RectText(RECT{0, 50, 200 - barWidth, 150}));
 
     // Content that fits again hides the bar.
     for (int i = 0; i < 3; ++i) {
@@ -125,7 +121,7 @@ TEST(VerticalLayout, ShowsTheScrollBarWhenTheChildrenOverflow)
     }
     layout->SetBounds(RECT{0, 0, 200, 300}, false);
     EXPECT_FALSE(bar->IsShown());
-    EXPECT_EQ(Describe(layout->GetChildAt(0)->GetBounds()), "0,0-200,100");
+    EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), "0,0-200,100");
 }
 
 TEST(VerticalLayout, AppliesThePendingScrollOnceAtTheNextLayout)
@@ -172,7 +168,7 @@ TEST(HorizontalLayout, AlignsChildrenDownByChildVAlign)
         layout->ApplyAttribute(L"childvalign", c.align);
         AddChild(layout.get(), L"width=\"20\" height=\"50\" padding=\"0,3,0,10\"");
         layout->SetBounds(RECT{0, 0, 300, 150}, false);
-        EXPECT_EQ(Describe(layout->GetChildAt(0)->GetBounds()), c.expected);
+        EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), c.expected);
     }
 }
 
@@ -224,8 +220,8 @@ TEST(LinearLayouts, SeparatorDragSetsTheFixedSize)
         SkinUI::UIEventRecord move = MouseEvent(SkinUI::kUIEventMouseMove, 50, 150);
         layout->HandleEvent(move);
         EXPECT_EQ(layout->GetFixedCy(), 152);
-        EXPECT_EQ(Describe(layout->GetSeparatorRect(true)), "0,148-100,152");
-        EXPECT_EQ(Describe(layout->GetBounds()), c.positionWhileDragging);
+        EXPECT_EQ(RectText(layout->GetSeparatorRect(true)), "0,148-100,152");
+        EXPECT_EQ(RectText(layout->GetBounds()), c.positionWhileDragging);
         SkinUI::UIEventRecord tooFar = MouseEvent(SkinUI::kUIEventMouseMove, 50, 20);
         layout->HandleEvent(tooFar);
         EXPECT_EQ(layout->GetFixedCy(), 100);
@@ -233,7 +229,7 @@ TEST(LinearLayouts, SeparatorDragSetsTheFixedSize)
         SkinUI::UIEventRecord up = MouseEvent(SkinUI::kUIEventButtonUp, 50, 20);
         layout->HandleEvent(up);
         EXPECT_FALSE(layout->IsDraggingSeparator());
-        EXPECT_EQ(Describe(layout->GetBounds()), "0,0-100,100");
+        EXPECT_EQ(RectText(layout->GetBounds()), "0,0-100,100");
     }
 }
 

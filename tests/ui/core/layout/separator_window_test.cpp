@@ -1,6 +1,6 @@
 // Dragging a layout's separator with real X mouse input (xdotool) in a real
-// window under the virtual display. The pointer is the desktop's: the
-// installer session serialises the tests that drive it.
+// window under the virtual display. The pointer is the desktop's, so these
+// tests join the installer session, which never runs two of its tests at once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/rect_text.h"
 #include "support/test_host_window.h"
 #include "ui/core/layout/vertical_layout_ui.h"
 
 using SkinUI::CControlUI;
 using SkinUI::CVerticalLayoutUI;
+using testing_support::RectText;
 using testing_support::TestHostWindow;
 
 namespace {
@@ -80,12 +82,6 @@ private:
 
 bool RunUnix(TestHostWindow& host, const std::string& command) { return UnixCommand(command).Wait(host); }
 
-std::string Describe(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
 // A window whose root stacks a blue pane (120 high, minimum 100, a 6-pixel
 // separator at its bottom, kept free of its own child by its inset) over a
 // green rest that takes the remaining height.
@@ -141,7 +137,7 @@ protected:
 // run that holds the button for a while; the test looks meanwhile.
 TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
 {
-    ASSERT_EQ(Describe(pane_->GetBounds()), "0,0-300,120");
+    ASSERT_EQ(RectText(pane_->GetBounds()), "0,0-300,120");
     UnixCommand drag("xdotool mousemove " + At(150, 117) + " mousedown 1 mousemove " + At(150, 170) +
                      " sleep 2 mouseup 1");
     ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCy() != 120; }, 10000));
@@ -150,8 +146,8 @@ TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
     // will go: the pane keeps its place and the line darkens the green.
     EXPECT_TRUE(pane_->IsDraggingSeparator());
     EXPECT_EQ(pane_->GetFixedCy(), 173);
-    EXPECT_EQ(Describe(pane_->GetBounds()), "0,0-300,120");
-    EXPECT_EQ(Describe(rest_->GetBounds()), "0,120-300,260");
+    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,120");
+    EXPECT_EQ(RectText(rest_->GetBounds()), "0,120-300,260");
     const DWORD line = host_.ScreenPixel(150, 170);
     EXPECT_NE(line, kRestRgb);
     EXPECT_LT((line >> 8) & 0xFF, 0x60u) << std::hex << line;
@@ -161,8 +157,8 @@ TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
 
     ASSERT_TRUE(drag.Wait(host_));
     EXPECT_FALSE(pane_->IsDraggingSeparator());
-    EXPECT_EQ(Describe(pane_->GetBounds()), "0,0-300,173");
-    EXPECT_EQ(Describe(rest_->GetBounds()), "0,173-300,260");
+    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,173");
+    EXPECT_EQ(RectText(rest_->GetBounds()), "0,173-300,260");
     EXPECT_EQ(host_.ScreenPixel(150, 168), kPaneRgb);
     EXPECT_EQ(host_.ScreenPixel(150, 176), kRestRgb);
     Screenshot("separator_released.png");
@@ -177,16 +173,16 @@ TEST_F(SeparatorWindow, ImmediateDragFollowsTheMouseAndStopsAtTheMinimum)
     host_.PumpFor(100);
     // Up by 57 would leave 63: the pane stops at its minimum height, at once.
     EXPECT_TRUE(pane_->IsDraggingSeparator());
-    EXPECT_EQ(Describe(pane_->GetBounds()), "0,0-300,100");
-    EXPECT_EQ(Describe(rest_->GetBounds()), "0,100-300,260");
+    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,100");
+    EXPECT_EQ(RectText(rest_->GetBounds()), "0,100-300,260");
     EXPECT_EQ(host_.ScreenPixel(150, 96), kPaneRgb);
     EXPECT_EQ(host_.ScreenPixel(150, 104), kRestRgb);
     Screenshot("separator_immediate_minimum.png");
 
     ASSERT_TRUE(drag.Wait(host_));
     EXPECT_FALSE(pane_->IsDraggingSeparator());
-    EXPECT_EQ(Describe(pane_->GetBounds()), "0,0-300,100");
-    EXPECT_EQ(Describe(rest_->GetBounds()), "0,100-300,260");
+    EXPECT_EQ(RectText(pane_->GetBounds()), "0,0-300,100");
+    EXPECT_EQ(RectText(rest_->GetBounds()), "0,100-300,260");
 }
 
 // The cursor over the band is the sizing one. The manager hands the set-cursor

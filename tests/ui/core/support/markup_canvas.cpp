@@ -35,12 +35,18 @@ void MarkupCanvas::TextAt(const wchar_t* text, int x, int y, int fontId, DWORD c
     SelectObject(dc(), previous);
 }
 
-int MarkupCanvas::LineHeight(int fontId)
+TEXTMETRICW MarkupCanvas::Metrics(int fontId)
 {
     HGDIOBJ previous = SelectObject(dc(), manager_.FontById(fontId));
     TEXTMETRICW metrics = {};
     GetTextMetricsW(dc(), &metrics);
     SelectObject(dc(), previous);
+    return metrics;
+}
+
+int MarkupCanvas::LineHeight(int fontId)
+{
+    const TEXTMETRICW metrics = Metrics(fontId);
     return metrics.tmHeight + metrics.tmExternalLeading;
 }
 

@@ -30,6 +30,7 @@ public:
     void Markup(const wchar_t* text, const RECT& rect, int fontId = kRegular, UINT style = 0, DWORD color = kInk);
     // Plain TextOutW of the font, transparent background.
     void TextAt(const wchar_t* text, int x, int y, int fontId = kRegular, DWORD color = kInk);
+    TEXTMETRICW Metrics(int fontId = kRegular);
     // tmHeight + tmExternalLeading of the font.
     int LineHeight(int fontId = kRegular);
     int Width(const wchar_t* text, int fontId = kRegular);

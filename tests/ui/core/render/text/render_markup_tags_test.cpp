@@ -215,9 +215,7 @@ TEST(MarkupTags, VerticalAlignmentPlacesTextInATallLine)
     MarkupCanvas probe(kWidth, kHeight);
     const int tall = probe.LineHeight(MarkupCanvas::kLarge);
     const int small = probe.LineHeight();
-    TEXTMETRICW metrics = {};
-    SelectObject(probe.dc(), probe.manager().FontById(MarkupCanvas::kRegular));
-    GetTextMetricsW(probe.dc(), &metrics);
+    const TEXTMETRICW metrics = probe.Metrics();
     const Row rows[] = {
         {L"<v top>Ab</v><f 4>Big</f>", 0},
         {L"<v center>Ab</v><f 4>Big</f>", (tall - metrics.tmHeight) / 2},
