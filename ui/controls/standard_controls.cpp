@@ -7,6 +7,7 @@
 #include "ui/controls/label/label_ui.h"
 #include "ui/controls/option/check_box_ui.h"
 #include "ui/controls/progress/progress_ui.h"
+#include "ui/core/builder/control_factory.h"
 #include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
@@ -35,11 +36,13 @@ constexpr StandardTag kStandardTags[] = {
 
 CControlUI* CreateStandardControl(const wchar_t* tag)
 {
-    if (tag == nullptr) {
+    // The builder's own spelling rules decide what a tag stands for.
+    const wchar_t* canonical = tag != nullptr ? CanonicalControlTag(tag) : nullptr;
+    if (canonical == nullptr) {
         return nullptr;
     }
     for (const StandardTag& entry : kStandardTags) {
-        if (_wcsicmp(tag, entry.tag) == 0) {
+        if (wcscmp(canonical, entry.tag) == 0) {
             return entry.make();
         }
     }

@@ -5,8 +5,8 @@
 namespace SkinUI {
 
 // Makes the control of a standard layout tag ("Label", "Button", "Option",
-// "CheckBox", "Progress"; compared without regard to case, as the layout
-// builder compares tags), or answers null.
+// "CheckBox", "Progress"; spelt as the layout builder accepts them, so
+// without regard to case), or answers null.
 CControlUI* CreateStandardControl(const wchar_t* tag);
 
 // Makes the standard controls known to every layout builder of the process,

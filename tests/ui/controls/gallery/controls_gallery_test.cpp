@@ -7,94 +7,38 @@
 #include <string>
 #include <vector>
 
-#include "support/x_input.h"
+#include "support/x_display_tools.h"
+#include "support/x_session.h"
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/label/label_ui.h"
 #include "ui/controls/option/check_box_ui.h"
 #include "ui/controls/progress/progress_ui.h"
-#include "ui/core/layout/horizontal_layout_ui.h"
-#include "ui/core/layout/vertical_layout_ui.h"
+#include "ui/controls/standard_controls.h"
 #include "ui/core/manager/ui_manager.h"
 #include "ui/core/render/ui_image_record.h"
+#include "ui/core/window/window_impl_base.h"
 
-using controls_testing::XInput;
 namespace ui = SkinUI;
 
 namespace {
 
-constexpr int kWidth = 720;
+constexpr int kWidth = 720;  // the layout's size
 constexpr int kHeight = 460;
 constexpr int kLeft = 120;
 constexpr int kTop = 80;
 constexpr char kShots[] = "/work/wt/shots/controls1/";
 
-// The installer's button and option pictures, as its layouts name them.
-const wchar_t kInstallButton[] =
-    L"width=\"120\" height=\"44\" font=\"1\" textcolor=\"#FFFFFFFF\" disabledtextcolor=\"#FF9A96C0\" "
-    L"normalimage=\"file='common\\btn_install_normal.png' corner='22,22,22,22'\" "
-    L"hotimage=\"file='common\\btn_install_hover.png' corner='22,22,22,22'\" "
-    L"pushedimage=\"file='common\\btn_install_pushed.png' corner='22,22,22,22'\" "
-    L"disabledimage=\"file='common\\btn_install_disable.png' corner='22,22,22,22'\"";
-const wchar_t kOptionLook[] =
-    L"height=\"24\" textpadding=\"24,0,0,0\" align=\"left\" font=\"0\" textcolor=\"#FFB8B8BA\" "
-    L"selectedtextcolor=\"#FFFFFFFF\" disabledtextcolor=\"#FF6E6E78\" "
-    L"normalimage=\"file='common\\opt_normal.png' dest='0,4,16,20'\" "
-    L"hotimage=\"file='common\\opt_hover.png' dest='0,4,16,20'\" "
-    L"disabledimage=\"file='common\\opt_disable.png' dest='0,4,16,20'\" "
-    L"selectedimage=\"file='common\\opt_selected.png' dest='0,4,16,20'\" "
-    L"selectedhotimage=\"file='common\\opt_selected_hover.png' dest='0,4,16,20'\" "
-    L"selecteddisabledimage=\"file='common\\opt_selected_disable.png' dest='0,4,16,20'\"";
-const wchar_t kCheckLook[] =
-    L"height=\"24\" textpadding=\"24,0,0,0\" align=\"left\" font=\"0\" textcolor=\"#FFB8B8BA\" "
-    L"selectedtextcolor=\"#FFFFFFFF\" disabledtextcolor=\"#FF6E6E78\" "
-    L"normalimage=\"file='common9\\check_normal.png' dest='0,4,16,20'\" "
-    L"hotimage=\"file='common9\\check_hover.png' dest='0,4,16,20'\" "
-    L"disabledimage=\"file='common9\\check_disable.png' dest='0,4,16,20'\" "
-    L"selectedimage=\"file='common9\\check_selected.png' dest='0,4,16,20'\" "
-    L"selectedhotimage=\"file='common9\\check_selected_hover.png' dest='0,4,16,20'\" "
-    L"selecteddisabledimage=\"file='common9\\check_selected_disable.png' dest='0,4,16,20'\"";
-const wchar_t kBarLook[] =
-    L"height=\"6\" padding=\"0,5,0,0\" bkimage=\"file='common\\progress_bk.png' corner='3,3,3,3'\" "
-    L"foreimage=\"file='common\\progress_fore.png' corner='3,3,3,3'\"";
-const wchar_t kSectionLook[] = L"height=\"22\" font=\"1\" textcolor=\"#FF939395\"";
-
-template <typename Control>
-Control* Make(const wchar_t* attributes, const wchar_t* more = L"")
-{
-    auto* control = new Control;
-    control->ApplyAttributeString(attributes);
-    control->ApplyAttributeString(more);
-    return control;
-}
-
-// A borderless top-level window, as a skinned installer window is, whose
-// manager shows the gallery and logs its notifications.
-class GalleryWindow : public ui::INotifyUI {
+// The gallery as a skinned window: built from its layout file by the layout
+// builder, the standard controls made through their registered creator. It
+// logs the notifications its controls raise and shows the last one in its
+// status line.
+class GalleryWindow : public ui::WindowImplBase {
 public:
-    GalleryWindow()
-    {
-        WNDCLASSEXW windowClass = {};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = &GalleryWindow::WindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = L"VantorControlsGallery";
-        RegisterClassExW(&windowClass);
-        // Topmost: other tests' windows may open meanwhile, and the real
-        // clicks must land on this one.
-        window_ = CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"Vantor controls gallery", WS_POPUP | WS_VISIBLE,
-                                  kLeft, kTop, kWidth, kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-    }
-    ~GalleryWindow()
-    {
-        if (window_ != nullptr) {
-            DestroyWindow(window_);
-        }
-    }
+    GalleryWindow() : layout_(std::wstring(VANTOR_SOURCE_DIR_W) + L"\\tests\\ui\\controls\\gallery\\controls_gallery.xml") {}
 
-    HWND hwnd() const { return window_; }
-    ui::CUIManager& manager() { return manager_; }
+    const wchar_t* GetRegisteredClassName() const override { return L"VantorControlsGallery"; }
+    const wchar_t* GetLayoutFolder() const override { return L""; }
+    const wchar_t* GetLayoutFileName() const override { return layout_.c_str(); }
 
     void ReceiveNotification(ui::UINotifyRecord& notification) override
     {
@@ -103,177 +47,82 @@ public:
         if (type == L"click" || type == L"selectchanged" || type == L"setfocus") {
             raised.push_back(type + L":" + name);
         }
-        if (status != nullptr && (type == L"click" || type == L"selectchanged")) {
-            status->SetDisplayText((L"\u2714  " + type + L"  \u00B7  " + name).c_str());
-        }
-    }
-
-    void Pump(DWORD ms)
-    {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < ms) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (!ui::CUIManager::PreTranslateMessage(&message)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
+        if (type == L"click" || type == L"selectchanged") {
+            if (auto* status = static_cast<ui::CLabelUI*>(Manager().ControlByName(L"status"))) {
+                status->SetDisplayText((L"\u2714  " + type + L"  \u00B7  " + name).c_str());
             }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         }
+        WindowImplBase::ReceiveNotification(notification);
     }
 
     std::vector<std::wstring> raised;
-    ui::CLabelUI* status = nullptr;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_NCCREATE) {
-            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* self = reinterpret_cast<GalleryWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self != nullptr) {
-            if (message == WM_CREATE) {
-                self->manager_.BindWindow(window, L"gallery");
-            }
-            LRESULT result = 0;
-            if (self->manager_.HandleWindowMessage(message, wParam, lParam, result)) {
-                return result;
-            }
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    ui::CUIManager manager_;
-    HWND window_ = nullptr;
+    std::wstring layout_;
 };
 
 class ControlsGallery : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!XInput::Available()) {
-            GTEST_SKIP() << "xdotool is not installed";
-        }
+        ui::RegisterStandardControls();
         ui::CUIManager::SetResourceFolder(VANTOR_SKIN_UNPACKED_W);
-        ASSERT_NE(gallery_.hwnd(), nullptr);
-        ui::CUIManager& m = gallery_.manager();
-        m.ChangeDefaultFont(L"Microsoft YaHei UI", 13, false, false, false);
-        m.RegisterFont(0, L"Microsoft YaHei UI", 13, false, false, false);
-        m.RegisterFont(1, L"Microsoft YaHei UI", 14, true, false, false);
-        m.RegisterFont(2, L"Microsoft YaHei UI", 20, true, false, false);
-        m.SetDefaultFontColor(0xFFFFFFFF);
-        m.SetDisabledFontColor(0xFF6E6E78);
-        m.AttachRoot(BuildTree());
-        m.AddNotifier(&gallery_);
-        SetForegroundWindow(gallery_.hwnd());
-        // The first paint lays the tree out; the second settles the focus.
-        gallery_.Pump(300);
-        RedrawWindow(gallery_.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        gallery_.Pump(200);
-        // The manager hands the first paint's focus to the one keyboard
+        // Topmost: other tests' windows may open meanwhile, and the real
+        // clicks must land on this one.
+        hwnd_ = gallery_.CreateSkinWindow(nullptr, L"Vantor controls gallery", WS_POPUP, WS_EX_TOPMOST);
+        ASSERT_NE(hwnd_, nullptr);
+        SetWindowPos(hwnd_, HWND_TOPMOST, kLeft, kTop, 0, 0, SWP_NOSIZE);
+        ShowWindow(hwnd_, SW_SHOWNORMAL);
+        UpdateWindow(hwnd_);
+        SetForegroundWindow(hwnd_);
+        // A paint after the first layout hands the focus to the one keyboard
         // button; the gallery starts with none so that Tab shows the move.
-        m.MoveFocus(nullptr, false);
-        gallery_.Pump(100);
+        pump_.RunUntil(
+            [this] {
+                RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                return gallery_.Manager().FocusedControl() != nullptr;
+            },
+            3000);
+        pump_.RunFor(200);
+        gallery_.Manager().MoveFocus(nullptr, false);
+        pump_.RunFor(100);
         gallery_.raised.clear();
     }
 
-    void TearDown() override { ui::CUIManager::SetResourceFolder(L""); }
-
-    // The gallery built in code from the same attributes a layout file
-    // would carry: real layouts, the installer's skin pictures.
-    ui::CControlUI* BuildTree()
+    void TearDown() override
     {
-        auto* root = Make<ui::CVerticalLayoutUI>(L"bkcolor=\"#FF17171F\"");
-
-        auto* header = Make<ui::CHorizontalLayoutUI>(
-            L"height=\"64\" bkcolor=\"#FF22222E\" bkcolor2=\"#FF1A1A24\" inset=\"28,0,28,0\" childvalign=\"vcenter\"");
-        header->AppendChild(Make<ui::CControlUI>(L"width=\"24\" height=\"24\" bkimage=\"common/logo.png\""));
-        header->AppendChild(Make<ui::CControlUI>(L"width=\"12\""));
-        header->AppendChild(Make<ui::CLabelUI>(
-            L"name=\"title\" width=\"260\" height=\"40\" font=\"2\" text=\"Vantor 控件一览\" textcolor=\"#FFFFFFFF\" "
-            L"textcolor1=\"#FFB0A8FF\" gradientlength=\"40\" enabledeffect=\"true\" enabledshadow=\"true\" "
-            L"textshadowcolora=\"#A0000000\" shadowoffset=\"2,-135\""));
-        header->AppendChild(Make<ui::CControlUI>(L""));
-        header->AppendChild(Make<ui::CLabelUI>(
-            L"width=\"300\" height=\"40\" align=\"right\" font=\"0\" textcolor=\"#FF939395\" "
-            L"text=\"Label · Button · Option · CheckBox · Progress\""));
-        root->AppendChild(header);
-        root->AppendChild(Make<ui::CControlUI>(L"height=\"1\" bkcolor=\"#FF2E2E3C\""));
-
-        auto* body = Make<ui::CVerticalLayoutUI>(L"inset=\"28,16,28,8\" childpadding=\"10\"");
-        body->AppendChild(Make<ui::CLabelUI>(kSectionLook, L"text=\"按钮  Buttons\""));
-        auto* buttons = Make<ui::CHorizontalLayoutUI>(L"height=\"44\" childpadding=\"14\"");
-        buttons->AppendChild(Make<ui::CButtonUI>(kInstallButton, L"name=\"b_normal\" text=\"立即安装\""));
-        buttons->AppendChild(Make<ui::CButtonUI>(kInstallButton, L"name=\"b_hot\" text=\"Hover\""));
-        buttons->AppendChild(Make<ui::CButtonUI>(kInstallButton, L"name=\"b_pushed\" text=\"Press\""));
-        buttons->AppendChild(Make<ui::CButtonUI>(
-            kInstallButton, L"name=\"b_focused\" text=\"Focus\" keyboard=\"true\" focusedtextcolor=\"#FFFFE08A\" "
-                            L"focusedimage=\"file='common\\btn_install_hover.png' corner='22,22,22,22'\""));
-        buttons->AppendChild(Make<ui::CButtonUI>(kInstallButton, L"name=\"b_disabled\" text=\"Disabled\" enabled=\"false\""));
-        body->AppendChild(buttons);
-
-        body->AppendChild(Make<ui::CControlUI>(L"height=\"4\""));
-        body->AppendChild(Make<ui::CLabelUI>(kSectionLook, L"text=\"选项  Options and check boxes\""));
-        auto* options = Make<ui::CHorizontalLayoutUI>(L"height=\"24\" childpadding=\"12\"");
-        options->AppendChild(Make<ui::COptionUI>(kOptionLook, L"name=\"opt_global\" width=\"84\" group=\"edition\" "
-                                                              L"selected=\"true\" text=\"Global\""));
-        options->AppendChild(Make<ui::COptionUI>(kOptionLook, L"name=\"opt_china\" width=\"84\" group=\"edition\" text=\"中国\""));
-        options->AppendChild(Make<ui::COptionUI>(kOptionLook, L"name=\"opt_asia\" width=\"84\" group=\"edition\" text=\"Asia\""));
-        options->AppendChild(Make<ui::COptionUI>(kOptionLook, L"name=\"opt_locked\" width=\"84\" group=\"locked\" "
-                                                              L"selected=\"true\" enabled=\"false\" text=\"Locked\""));
-        options->AppendChild(Make<ui::CCheckBoxUI>(kCheckLook, L"name=\"chk_shortcut\" width=\"140\" text=\"桌面快捷方式\""));
-        options->AppendChild(Make<ui::CCheckBoxUI>(kCheckLook, L"name=\"chk_off\" width=\"110\" selected=\"true\" "
-                                                               L"enabled=\"false\" text=\"Auto start\""));
-        body->AppendChild(options);
-
-        body->AppendChild(Make<ui::CControlUI>(L"height=\"4\""));
-        body->AppendChild(Make<ui::CLabelUI>(kSectionLook, L"text=\"进度  Progress\""));
-        auto* progress = Make<ui::CHorizontalLayoutUI>(L"height=\"72\" childpadding=\"24\"");
-        auto* bars = Make<ui::CVerticalLayoutUI>(L"childpadding=\"8\"");
-        const struct {
-            const wchar_t* name;
-            const wchar_t* value;
-            const wchar_t* text;
-        } rows[] = {{L"p0", L"0", L"0 %"}, {L"p37", L"37", L"37 %"}, {L"p100", L"100", L"100 %"}};
-        for (const auto& row : rows) {
-            auto* line = Make<ui::CHorizontalLayoutUI>(L"height=\"18\" childpadding=\"12\"");
-            auto* bar = Make<ui::CProgressUI>(kBarLook);
-            bar->SetControlName(row.name);
-            bar->ApplyAttribute(L"value", row.value);
-            line->AppendChild(bar);
-            line->AppendChild(Make<ui::CLabelUI>(L"width=\"48\" align=\"right\" font=\"0\" textcolor=\"#FFB8B8BA\"",
-                                                 (std::wstring(L"text=\"") + row.text + L"\"").c_str()));
-            bars->AppendChild(line);
+        if (IsWindow(hwnd_)) {
+            DestroyWindow(hwnd_);
         }
-        progress->AppendChild(bars);
-        progress->AppendChild(Make<ui::CProgressUI>(
-            L"name=\"p_vertical\" width=\"10\" height=\"72\" hor=\"false\" value=\"37\" bkcolor=\"#FF2A2A36\" "
-            L"forecolor=\"#FF7C6CFF\""));
-        body->AppendChild(progress);
-        body->AppendChild(Make<ui::CControlUI>(L""));
-        root->AppendChild(body);
+        pump_.RunFor(50);
+        ui::CUIManager::SetResourceFolder(L"");
+    }
 
-        auto* footer = Make<ui::CHorizontalLayoutUI>(L"height=\"40\" bkcolor=\"#FF1E1E28\" inset=\"28,0,28,0\"");
-        gallery_.status = Make<ui::CLabelUI>(L"name=\"status\" font=\"0\" textcolor=\"#FF8C80FF\" text=\"Ready\"");
-        footer->AppendChild(gallery_.status);
-        root->AppendChild(footer);
-        return root;
+    bool Xdo(const std::string& commands) { return testing_support::RunXdoTool(commands, pump_); }
+    static std::string At(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+    bool MoveTo(POINT p) { return Xdo("mousemove " + At(p) + " sleep 0.05"); }
+    bool Click(POINT p) { return Xdo("mousemove " + At(p) + " sleep 0.05 click 1 sleep 0.05"); }
+    bool PressAt(POINT p) { return Xdo("mousemove " + At(p) + " sleep 0.05 mousedown 1 sleep 0.05"); }
+    bool Release() { return Xdo("mouseup 1 sleep 0.05"); }
+    bool Key(const std::string& key)
+    {
+        SetForegroundWindow(hwnd_);
+        return Xdo("key " + key + " sleep 0.05");
     }
 
     template <typename Control = ui::CControlUI>
     Control* Find(const wchar_t* name)
     {
-        return static_cast<Control*>(gallery_.manager().ControlByName(name));
+        auto* control = static_cast<Control*>(gallery_.Manager().ControlByName(name));
+        EXPECT_NE(control, nullptr) << std::wstring(name).c_str();
+        return control;
     }
 
     POINT ScreenCentre(const wchar_t* name)
     {
         const RECT r = Find(name)->GetBounds();
         POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ClientToScreen(gallery_.hwnd(), &p);
+        ClientToScreen(hwnd_, &p);
         return p;
     }
 
@@ -282,32 +131,30 @@ protected:
     {
         const RECT r = Find(name)->GetBounds();
         POINT p = {r.left + 8, (r.top + r.bottom) / 2};
-        ClientToScreen(gallery_.hwnd(), &p);
+        ClientToScreen(hwnd_, &p);
         return p;
     }
 
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000)
     {
-        const DWORD start = GetTickCount();
-        while (!done() && GetTickCount() - start < timeoutMs) {
-            gallery_.Pump(20);
-        }
-        gallery_.Pump(60);  // let the repaint reach the screen
-        return done();
+        const bool reached = pump_.RunUntil(done, timeoutMs);
+        pump_.RunFor(60);  // let the repaint reach the screen
+        return reached;
     }
 
     void Shot(const char* name)
     {
-        RECT screen = {0, 0, kWidth, kHeight};
-        MapWindowPoints(gallery_.hwnd(), nullptr, reinterpret_cast<POINT*>(&screen), 2);
-        EXPECT_TRUE(XInput::Capture(screen, std::string(kShots) + name + ".png")) << name;
+        const std::string path = std::string(kShots) + name + ".png";
+        EXPECT_TRUE(testing_support::SaveScreenShot(testing_support::ClientRectOnScreen(hwnd_),
+                                                    std::wstring(path.begin(), path.end()), pump_.Idle()))
+            << name;
     }
 
     DWORD ScreenPixel(int x, int y)
     {
-        HDC dc = GetDC(gallery_.hwnd());
+        HDC dc = GetDC(hwnd_);
         const COLORREF color = GetPixel(dc, x, y);
-        ReleaseDC(gallery_.hwnd(), dc);
+        ReleaseDC(hwnd_, dc);
         return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
     }
 
@@ -315,7 +162,7 @@ protected:
     // against the same point of the skin image it should show.
     void ExpectButtonShows(const wchar_t* button, const wchar_t* image)
     {
-        ui::UIImageRecord* record = gallery_.manager().LookupImage(image);
+        ui::UIImageRecord* record = gallery_.Manager().LookupImage(image);
         ASSERT_NE(record, nullptr) << std::wstring(image).c_str();
         const BYTE* pixel = record->pixels + (20 * record->width + 6) * 4;
         const DWORD expected = (pixel[2] << 16) | (pixel[1] << 8) | pixel[0];
@@ -327,13 +174,15 @@ protected:
     UINT State(const wchar_t* name) { return Find<ui::CButtonUI>(name)->GetButtonState(); }
 
     GalleryWindow gallery_;
+    HWND hwnd_ = nullptr;
+    testing_support::MessagePump pump_;
 };
 
 TEST_F(ControlsGallery, EveryStateThroughRealInput)
 {
     const POINT away = {kLeft + kWidth - 20, kTop + kHeight - 10};
-    ASSERT_TRUE(XInput::MoveTo(away));
-    gallery_.Pump(200);
+    ASSERT_TRUE(MoveTo(away));
+    pump_.RunFor(200);
     Shot("gallery_normal");
 
     // Static states: normal and disabled buttons, a selected option of a
@@ -375,63 +224,62 @@ TEST_F(ControlsGallery, EveryStateThroughRealInput)
     EXPECT_EQ(ScreenPixel((vb.left + vb.right) / 2, vb.top + 2), 0x2A2A36u);
 
     // Hot: the mouse over a button.
-    ASSERT_TRUE(XInput::MoveTo(ScreenCentre(L"b_hot")));
+    ASSERT_TRUE(MoveTo(ScreenCentre(L"b_hot")));
     EXPECT_TRUE(PumpUntil([&] { return (State(L"b_hot") & ui::kButtonHot) != 0; }));
     ExpectButtonShows(L"b_hot", L"common\\btn_install_hover.png");
     Shot("button_hot");
 
     // Pushed: the button held down, then released over it.
-    ASSERT_TRUE(XInput::PressAt(ScreenCentre(L"b_pushed")));
+    ASSERT_TRUE(PressAt(ScreenCentre(L"b_pushed")));
     EXPECT_TRUE(PumpUntil([&] { return (State(L"b_pushed") & ui::kButtonPushed) != 0; }));
     ExpectButtonShows(L"b_pushed", L"common\\btn_install_pushed.png");
     Shot("button_pushed");
-    ASSERT_TRUE(XInput::Release());
+    ASSERT_TRUE(Release());
     EXPECT_TRUE(PumpUntil([&] { return (State(L"b_pushed") & ui::kButtonPushed) == 0; }));
 
     // Pressing inside and releasing outside clicks nothing.
-    ASSERT_TRUE(XInput::PressAt(ScreenCentre(L"b_normal")));
-    gallery_.Pump(100);
-    ASSERT_TRUE(XInput::MoveTo(away));
-    ASSERT_TRUE(XInput::Release());
-    gallery_.Pump(150);
+    ASSERT_TRUE(PressAt(ScreenCentre(L"b_normal")));
+    pump_.RunFor(100);
+    ASSERT_TRUE(MoveTo(away));
+    ASSERT_TRUE(Release());
+    pump_.RunFor(150);
 
     // Focused: Tab reaches the one keyboard button; Space activates it.
-    SetForegroundWindow(gallery_.hwnd());
-    ASSERT_TRUE(XInput::Key(L"Tab"));
+    ASSERT_TRUE(Key("Tab"));
     EXPECT_TRUE(PumpUntil([&] { return Find(L"b_focused")->HasFocus(); }));
     ExpectButtonShows(L"b_focused", L"common\\btn_install_hover.png");
     Shot("button_focused");
-    ASSERT_TRUE(XInput::Key(L"space"));
-    gallery_.Pump(150);
+    ASSERT_TRUE(Key("space"));
+    pump_.RunFor(150);
 
     // A disabled button and a disabled check box take no click.
-    ASSERT_TRUE(XInput::Click(ScreenCentre(L"b_disabled")));
-    ASSERT_TRUE(XInput::Click(ScreenMark(L"chk_off")));
-    gallery_.Pump(150);
+    ASSERT_TRUE(Click(ScreenCentre(L"b_disabled")));
+    ASSERT_TRUE(Click(ScreenMark(L"chk_off")));
+    pump_.RunFor(150);
 
     // Options: another member of the group, then the same one again.
-    ASSERT_TRUE(XInput::Click(ScreenMark(L"opt_china")));
+    ASSERT_TRUE(Click(ScreenMark(L"opt_china")));
     EXPECT_TRUE(PumpUntil([&] { return Find<ui::COptionUI>(L"opt_china")->IsChosen(); }));
     EXPECT_FALSE(Find<ui::COptionUI>(L"opt_global")->IsChosen());
-    ASSERT_TRUE(XInput::MoveTo(away));
-    gallery_.Pump(150);
+    ASSERT_TRUE(MoveTo(away));
+    pump_.RunFor(150);
     Shot("option_selected");
-    ASSERT_TRUE(XInput::Click(ScreenMark(L"opt_china")));
-    gallery_.Pump(150);
+    ASSERT_TRUE(Click(ScreenMark(L"opt_china")));
+    pump_.RunFor(150);
     EXPECT_TRUE(Find<ui::COptionUI>(L"opt_china")->IsChosen());
 
     // The check box checks and unchecks.
-    ASSERT_TRUE(XInput::Click(ScreenMark(L"chk_shortcut")));
+    ASSERT_TRUE(Click(ScreenMark(L"chk_shortcut")));
     EXPECT_TRUE(PumpUntil([&] { return Find<ui::CCheckBoxUI>(L"chk_shortcut")->IsChecked(); }));
-    ASSERT_TRUE(XInput::MoveTo(away));
-    gallery_.Pump(150);
+    ASSERT_TRUE(MoveTo(away));
+    pump_.RunFor(150);
     Shot("checkbox_checked");
-    ASSERT_TRUE(XInput::Click(ScreenMark(L"chk_shortcut")));
+    ASSERT_TRUE(Click(ScreenMark(L"chk_shortcut")));
     EXPECT_TRUE(PumpUntil([&] { return !Find<ui::CCheckBoxUI>(L"chk_shortcut")->IsChecked(); }));
-    ASSERT_TRUE(XInput::Click(ScreenMark(L"chk_shortcut")));
-    gallery_.Pump(150);
-    ASSERT_TRUE(XInput::MoveTo(away));
-    gallery_.Pump(150);
+    ASSERT_TRUE(Click(ScreenMark(L"chk_shortcut")));
+    pump_.RunFor(150);
+    ASSERT_TRUE(MoveTo(away));
+    pump_.RunFor(150);
     Shot("gallery_final");
 
     // Every press focuses the control under it first (a disabled one takes
