@@ -39,6 +39,8 @@ public:
     const wchar_t* GetTypeName() const override;
     void* LookupInterface(const wchar_t* name) override;
     void SetBounds(RECT bounds, bool invalidate = true) override;
+    // Moves the buttons and the thumb with the bar.
+    void OffsetBounds(int dx, int dy, bool invalidate = true) override;
     void SetShown(bool show = true) override;
     void SetUsable(bool enable = true) override;
     void TakeFocus() override;
