@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/core/control/control_ui.h"
+
+namespace SkinUI {
+
+// Makes the control of a standard layout tag ("Label", "Button", "Option",
+// "CheckBox", "Progress"; compared without regard to case, as the layout
+// builder compares tags), or answers null.
+CControlUI* CreateStandardControl(const wchar_t* tag);
+
+// Makes the standard controls known to every layout builder of the process,
+// through the manager's control creators. Registers once however often it is
+// called.
+void RegisterStandardControls();
+
+}  // namespace SkinUI
