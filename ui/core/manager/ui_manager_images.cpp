@@ -7,16 +7,11 @@
 #include <cwctype>
 #include <new>
 
+#include "ui/core/manager/shared_resource_set.h"
 #include "ui/core/render/ui_render.h"
 
 namespace SkinUI {
 namespace {
-
-UIResourceSet& SharedResources()
-{
-    static UIResourceSet shared;
-    return shared;
-}
 
 void FreeImagesOf(CUIStringMap& images)
 {
@@ -50,7 +45,7 @@ UIImageRecord* CUIManager::ImageByKey(const wchar_t* key)
     if (auto* own = static_cast<UIImageRecord*>(resources_.images.Find(key))) {
         return own;
     }
-    return static_cast<UIImageRecord*>(SharedResources().images.Find(key));
+    return static_cast<UIImageRecord*>(SharedResourceSet().images.Find(key));
 }
 
 UIImageRecord* CUIManager::AddImage(const wchar_t* name, const wchar_t* resourceType, DWORD maskColor,
@@ -88,7 +83,7 @@ UIImageRecord* CUIManager::AddImage(const wchar_t* name, const wchar_t* resource
     }
 
     const CUIString key = ImageCacheKey(name, resourceType != nullptr ? 0 : cornerRadius);
-    CUIStringMap& images = (shared || useSharedResources_) ? SharedResources().images : resources_.images;
+    CUIStringMap& images = (shared || useSharedResources_) ? SharedResourceSet().images : resources_.images;
     if (auto* old = static_cast<UIImageRecord*>(images.Find(key.GetData()))) {
         CUIRender::FreeImageRecord(old, true);
         images.Remove(key.GetData());
@@ -113,13 +108,13 @@ UIImageRecord* CUIManager::LookupImage(const wchar_t* name, const wchar_t* resou
     if (AddImage(name, resourceType, maskColor, keepPixels, false, noScale, cornerRadius) == nullptr) {
         return nullptr;
     }
-    CUIStringMap& images = useSharedResources_ ? SharedResources().images : resources_.images;
+    CUIStringMap& images = useSharedResources_ ? SharedResourceSet().images : resources_.images;
     return static_cast<UIImageRecord*>(images.Find(key.GetData()));
 }
 
 void CUIManager::RemoveAllImages(bool shared)
 {
-    FreeImagesOf(shared ? SharedResources().images : resources_.images);
+    FreeImagesOf(shared ? SharedResourceSet().images : resources_.images);
 }
 
 }  // namespace SkinUI

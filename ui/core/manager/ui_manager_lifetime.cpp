@@ -1,10 +1,20 @@
 #include "ui/core/manager/ui_manager.h"
 
 #include "ui/core/control/control_ui.h"
+#include "ui/core/manager/shared_resource_set.h"
 
 namespace SkinUI {
 
-CUIManager::CUIManager() = default;
+CUIManager::CUIManager()
+{
+    FillSharedResourceDefaults();
+    const UIResourceSet& shared = SharedResourceSet();
+    resources_.disabledTextColor = shared.disabledTextColor;
+    resources_.textColor = shared.textColor;
+    resources_.linkColor = shared.linkColor;
+    resources_.linkHoverColor = shared.linkHoverColor;
+    resources_.selectedColor = shared.selectedColor;
+}
 
 CUIManager::~CUIManager()
 {
@@ -19,6 +29,10 @@ CUIManager::~CUIManager()
     RemoveAllOptionGroups();
     RemoveAllTimers();
     RemoveAllImages();
+    RemoveAllFonts();
+    if (resources_.defaultFont.font != nullptr) {
+        DeleteObject(resources_.defaultFont.font);
+    }
     ReleaseOffscreen();
     if (windowDc_ != nullptr) {
         ReleaseDC(window_, windowDc_);
@@ -32,6 +46,7 @@ void CUIManager::BindWindow(HWND window, const wchar_t* name)
     RemoveAllOptionGroups();
     RemoveAllTimers();
     RemoveAllImages();
+    RemoveAllFonts();
     name_ = name;
     if (window != window_) {
         if (windowDc_ != nullptr) {
