@@ -215,21 +215,6 @@ TEST(TabLayout, LaysOutOnlyTheCurrentPage)
     }
 }
 
-TEST(TabLayout, FloatingChildrenArePlacedAndAreNotPages)
-{
-    DisposeOnExit<CTabLayoutUI> tabs(MakeTabs(1));
-    auto* badge = new CControlUI;
-    badge->ApplyAttributeString(L"float=\"true\" pos=\"4,6,24,16\"");
-    tabs->AppendChild(badge);
-    // Appended while a page is current: hidden like any later child.
-    EXPECT_FALSE(badge->IsShown());
-    badge->SetShown(true);
-    tabs->SetBounds(RECT{100, 100, 300, 200}, false);
-    EXPECT_EQ(104, badge->GetBounds().left);
-    EXPECT_EQ(106, badge->GetBounds().top);
-    EXPECT_EQ(0, tabs->CurrentPage());
-}
-
 class TabLayoutWindow : public ::testing::Test {
 protected:
     TabLayoutWindow() : host_(240, 160)
@@ -295,6 +280,23 @@ TEST_F(TabLayoutWindow, OnlyTheCurrentPageIsPainted)
     host_.Repaint();
     host_.PumpFor(50);
     EXPECT_EQ(0x0000FFu, host_.ScreenPixel(120, 80));
+}
+
+TEST_F(TabLayoutWindow, FloatingChildrenArePlacedAndAreNotPages)
+{
+    auto* badge = new CControlUI;
+    badge->ApplyAttributeString(L"float=\"true\" pos=\"4,6,24,16\"");
+    tabs_->AppendChild(badge);
+    // Appended while a page is current: hidden like any later child.
+    EXPECT_FALSE(badge->IsShown());
+    badge->SetShown(true);
+    tabs_->SetBounds(RECT{100, 100, 220, 150}, false);
+    EXPECT_EQ(104, badge->GetBounds().left);
+    EXPECT_EQ(106, badge->GetBounds().top);
+    EXPECT_EQ(124, badge->GetBounds().right);
+    EXPECT_EQ(116, badge->GetBounds().bottom);
+    EXPECT_EQ(0, tabs_->CurrentPage());
+    EXPECT_EQ(100, pages_[0]->GetBounds().left);
 }
 
 TEST(InputControls, TheCreatorKnowsItsThreeTags)
