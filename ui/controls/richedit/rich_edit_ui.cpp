@@ -59,8 +59,14 @@ void CRichEditUI::InitializeHook()
     if (transparent_) {
         host_->SetTransparent(true);
     }
+    ITextServices* services = host_->TextServices();
     LRESULT ignored = 0;
-    host_->TextServices()->TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &ignored);
+    services->TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &ignored);
+    // The text services report changes only for an event mask that asks for
+    // them; without ENM_CHANGE no "textchanged" would ever be raised.
+    LRESULT mask = 0;
+    services->TxSendMessage(EM_GETEVENTMASK, 0, 0, &mask);
+    services->TxSendMessage(EM_SETEVENTMASK, 0, mask | ENM_CHANGE, &ignored);
     host_->ActivateInPlace(nullptr);
     if (manager_ != nullptr) {
         manager_->RegisterMessageFilter(this);

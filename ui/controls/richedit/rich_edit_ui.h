@@ -110,6 +110,7 @@ private:
     DWORD style_ = ES_MULTILINE;
     bool caretPhase_ = true;
     bool initialized_ = false;
+    bool placedOnce_ = false;
     RECT textPadding_ = {0, 0, 0, 0};
 };
 

@@ -42,6 +42,12 @@ void CRichEditUI::SetBounds(RECT bounds, bool invalidate)
     if (host_ != nullptr) {
         host_->SetClientRect(RECT{view.left + textPadding_.left, view.top + textPadding_.top,
                                   view.right - textPadding_.right, view.bottom - textPadding_.bottom});
+        if (!placedOnce_) {
+            placedOnce_ = true;
+            // Text set before the first layout was laid into an empty view,
+            // which scrolls it to keep the caret in sight: start at the top.
+            SendScroll(WM_VSCROLL, SB_TOP);
+        }
     }
     if (IsBarShown(verticalScrollBar_)) {
         verticalScrollBar_->SetBounds(

@@ -148,6 +148,10 @@ void CTxtWinHost::SetClientRect(const RECT& rect)
     extent_.cy = MulDiv(rect.bottom - rect.top, kHimetricPerInch, DevicePixelsPerInch(LOGPIXELSY));
     if (textServices_ != nullptr) {
         textServices_->OnTxPropertyBitsChange(TXTBIT_EXTENTCHANGE, TXTBIT_EXTENTCHANGE);
+        // Some text services lay the text out again only when told that the
+        // client rectangle itself changed; without this the lines keep the
+        // width of the first (empty) rectangle.
+        textServices_->OnTxPropertyBitsChange(TXTBIT_CLIENTRECTCHANGE, TXTBIT_CLIENTRECTCHANGE);
     }
 }
 
