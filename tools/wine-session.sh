@@ -34,6 +34,13 @@ trap cleanup EXIT
 wineserver -w >/dev/null 2>&1 || true
 (wineserver -p; /usr/lib/wine/wine64 cmd /c exit) </dev/null >/dev/null 2>&1 || true
 
+# Wine has no "Microsoft YaHei UI", the skin's Chinese face: Debian's
+# WenQuanYi Micro Hei stands in for it in this prefix (the key is written in
+# ASCII; regedit garbles a Chinese face name).
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Microsoft YaHei UI"="WenQuanYi Micro Hei"\r\n' \
+  >"$prefix/font-replacements.reg"
+/usr/lib/wine/wine64 regedit /S "Z:${prefix//\//\\}\\font-replacements.reg" </dev/null >/dev/null 2>&1 || true
+
 chain=${VANTOR_TEST_CHAIN_DIR:-$here/../build/x86_64/tools/installer_standin}
 if [ -f "$chain/test-root.der" ] && [ -f "$chain/vantor_trust_test_root.exe" ]; then
   root_der=$(cd "$chain" && pwd)/test-root.der

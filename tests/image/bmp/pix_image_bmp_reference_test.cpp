@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "image/core/pix_image.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
 
@@ -51,24 +51,24 @@ TEST(PixImageBmpReference, RealBitmapsMatchAnIndependentDecoder)
             ADD_FAILURE() << name << " refused: " << image.LastError();
             continue;
         }
-        RgbaPicture reference = stbPicture(bytes);
+        ReferencePicture reference = referenceDecode(bytes);
         if (!reference.error.empty()) {
             reference = fixtureReference(path, 0);
         }
         ASSERT_TRUE(reference.error.empty()) << name << ": no reference (" << reference.error << ")";
         const bool alphaByDesign = dropsAlphaByDesign(bytes);
-        const PixelDifference colours = comparePicture(image, reference, false);
-        const PixelDifference all = comparePicture(image, reference, !alphaByDesign);
+        const PictureDifference colours = comparePicture(image, reference, false);
+        const PictureDifference all = comparePicture(image, reference, !alphaByDesign);
         EXPECT_TRUE(colours.sameSize) << name;
-        if (bitCountOf(bytes) == 16 && all.largest != 0) {
-            EXPECT_LE(all.largest, kSixteenBitSpread) << name;
-            tally.byDesign += all.largest <= kSixteenBitSpread ? 1 : 0;
+        if (bitCountOf(bytes) == 16 && all.largestChannelDifference != 0) {
+            EXPECT_LE(all.largestChannelDifference, kSixteenBitSpread) << name;
+            tally.byDesign += all.largestChannelDifference <= kSixteenBitSpread ? 1 : 0;
             continue;
         }
-        EXPECT_EQ(all.largest, 0) << name << ": " << all.differingPixels << " pixels differ";
-        if (all.largest == 0 && alphaByDesign && comparePicture(image, reference, true).largest != 0) {
+        EXPECT_EQ(all.largestChannelDifference, 0) << name << ": " << all.differingPixels << " pixels differ";
+        if (all.largestChannelDifference == 0 && alphaByDesign && comparePicture(image, reference, true).largestChannelDifference != 0) {
             ++tally.byDesign;
-        } else if (all.largest == 0) {
+        } else if (all.largestChannelDifference == 0) {
             ++tally.identical;
         }
     }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "image/core/pix_image.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
 
@@ -18,7 +18,7 @@ constexpr uint32_t kGif = 2;
 
 // Compares where the reference is opaque: a transparent pixel's colour is
 // whatever each decoder leaves there.
-PixelDifference compareOpaque(const PixImage& image, RgbaPicture reference)
+PictureDifference compareOpaque(const PixImage& image, ReferencePicture reference)
 {
     for (size_t i = 0; i < reference.rgba.size(); i += 4) {
         if (reference.rgba[i + 3] == 0) {
@@ -70,12 +70,12 @@ TEST(PixImageGifReference, FirstFramesMatchStbImage)
             ADD_FAILURE() << name << " refused";
             continue;
         }
-        const RgbaPicture reference = stbPicture(readWholeFile(path));
+        const ReferencePicture reference = referenceDecode(readWholeFile(path));
         ASSERT_TRUE(reference.error.empty()) << name << ": " << reference.error;
-        const PixelDifference difference = compareOpaque(image, reference);
+        const PictureDifference difference = compareOpaque(image, reference);
         ASSERT_TRUE(difference.sameSize) << name;
-        EXPECT_EQ(difference.largest, 0) << name << ": " << difference.differingPixels << " pixels differ";
-        tally.identical += difference.largest == 0 ? 1 : 0;
+        EXPECT_EQ(difference.largestChannelDifference, 0) << name << ": " << difference.differingPixels << " pixels differ";
+        tally.identical += difference.largestChannelDifference == 0 ? 1 : 0;
     }
     std::printf("%s\n", tally.Line("GIF first frames").c_str());
     EXPECT_EQ(tally.identical, tally.files);
@@ -96,11 +96,11 @@ TEST(PixImageGifReference, EveryFrameMatchesImageMagickCoalesce)
                 ADD_FAILURE() << name << " frame " << frame << " refused";
                 continue;
             }
-            const RgbaPicture reference = fixtureReference(path, frame);
+            const ReferencePicture reference = fixtureReference(path, frame);
             ASSERT_TRUE(reference.error.empty()) << name << " frame " << frame << ": " << reference.error;
-            const PixelDifference difference = compareOpaque(image, reference);
+            const PictureDifference difference = compareOpaque(image, reference);
             ASSERT_TRUE(difference.sameSize) << name;
-            if (difference.largest == 0) {
+            if (difference.largestChannelDifference == 0) {
                 ++tally.identical;
             } else {
                 // Disposal to background refills the whole screen with the

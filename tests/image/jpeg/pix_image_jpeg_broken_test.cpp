@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "image/core/pix_image.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
+#include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
 

@@ -11,7 +11,7 @@
 #include "image/core/pix_image.h"
 #include "image/jpeg/pix_image_jpg.h"
 #include "image/stream/pix_mem_file.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
 #include "tests/image/support/mem_stream.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
@@ -81,10 +81,10 @@ TEST(PixImageJpegDecode, GreyAndColourDepths)
     ASSERT_TRUE(decodeBytes(colour, fixture(L"colour_444.jpg"), kJpeg));
     EXPECT_EQ(colour.BitCount(), 24u);
     // Blue-green-red order: the colours match stb_image's red-green-blue.
-    const RgbaPicture stb = stbPicture(fixture(L"colour_444.jpg"));
+    const ReferencePicture stb = referenceDecode(fixture(L"colour_444.jpg"));
     ASSERT_TRUE(stb.error.empty());
-    const PixelDifference difference = comparePicture(colour, stb, false);
-    EXPECT_LE(difference.mean, 2.0);
+    const PictureDifference difference = comparePicture(colour, stb, false);
+    EXPECT_LE(difference.meanChannelDifference, 2.0);
 }
 
 TEST(PixImageJpegDecode, CmykIsInkTimesBlack)

@@ -10,7 +10,7 @@
 #include "image/jpeg/pix_image_jpg.h"
 #include "image/stream/pix_mem_file.h"
 #include "tests/image/support/bmp_builder.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
 #include "tests/image/support/mem_stream.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "image/core/pix_image.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
 
@@ -23,9 +23,9 @@ constexpr double kLossyMeanTolerance = 2.0;
 constexpr int kLossyLargestTolerance = 48;
 
 // libjpeg's own reading of testorig.jpg, shipped beside it (binary PPM).
-RgbaPicture readPpm(const std::wstring& path)
+ReferencePicture readPpm(const std::wstring& path)
 {
-    RgbaPicture picture;
+    ReferencePicture picture;
     const std::string file = readWholeFile(path);
     int maxValue = 0;
     int consumed = 0;
@@ -69,7 +69,7 @@ TEST(PixImageJpegReference, RealFilesMatchAnIndependentDecoder)
             ++tally.refused;
             continue;
         }
-        RgbaPicture reference = stbPicture(readWholeFile(path));
+        ReferencePicture reference = referenceDecode(readWholeFile(path));
         const bool cmyk = name == "cmyk.jpg";
         if (name == "testimgari.jpg") {
             reference = readPpm(turbo + L"\\testorig.ppm");
@@ -77,19 +77,19 @@ TEST(PixImageJpegReference, RealFilesMatchAnIndependentDecoder)
             reference = fixtureReference(path, 0);
         }
         ASSERT_TRUE(reference.error.empty()) << name << ": " << reference.error;
-        const PixelDifference difference = comparePicture(image, reference, true);
+        const PictureDifference difference = comparePicture(image, reference, true);
         ASSERT_TRUE(difference.sameSize) << name;
-        std::printf("  %-24s largest %3d, mean %.3f\n", name.c_str(), difference.largest, difference.mean);
+        std::printf("  %-24s largest %3d, mean %.3f\n", name.c_str(), difference.largestChannelDifference, difference.meanChannelDifference);
         if (cmyk) {
             // Ink multiplied by the black sample, as the format defines
             // it, against ImageMagick's colour-managed conversion.
-            EXPECT_LT(difference.mean, 24.0) << name;
+            EXPECT_LT(difference.meanChannelDifference, 24.0) << name;
             ++tally.byDesign;
-        } else if (difference.largest == 0) {
+        } else if (difference.largestChannelDifference == 0) {
             ++tally.identical;
         } else {
-            EXPECT_LE(difference.mean, kLossyMeanTolerance) << name;
-            EXPECT_LE(difference.largest, kLossyLargestTolerance) << name;
+            EXPECT_LE(difference.meanChannelDifference, kLossyMeanTolerance) << name;
+            EXPECT_LE(difference.largestChannelDifference, kLossyLargestTolerance) << name;
             ++tally.close;
         }
     }

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
-#include "support/decoder_fixtures.h"
+#include "support/fixture_files.h"
+#include "support/mutation_runs.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(PixImageJasFiles, MatchImageMagickAndStbImage)
             EXPECT_EQ(magick.differingPixels, 0u) << "largest difference " << magick.largestChannelDifference;
             ++compared;
             if (row.alsoStb && typeId != 0) {
-                const PictureDifference stb = comparePictures(ours, stbDecode(bytes), 0, true);
+                const PictureDifference stb = comparePictures(ours, referenceDecode(bytes), 0, true);
                 EXPECT_TRUE(stb.sameSize);
                 EXPECT_EQ(stb.differingPixels, 0u);
                 ++compared;
@@ -134,8 +135,8 @@ TEST(PixImageJasFiles, MutatedFilesDecodeOrFailWithAMessage)
     uint32_t seed = 11001;
     for (const Seeded& file : files) {
         SCOPED_TRACE(narrow(file.name));
-        const MutationOutcome outcome = runMutations(readFixture(file.name), file.typeId, seed++, file.rounds);
-        EXPECT_EQ(outcome.unexplained, 0);
+        const MutationTally outcome = runMutations({readFixture(file.name)}, file.typeId, file.rounds, seed++);
+        EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
         std::printf("%s mutation run: %d decoded, %d refused with a message\n", narrow(file.name).c_str(),
                     outcome.decoded, outcome.refused);
     }

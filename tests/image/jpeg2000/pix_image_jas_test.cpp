@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
-#include "support/decoder_fixtures.h"
+#include "support/fixture_files.h"
 #include "support/pixel_grid.h"
 
 namespace {

@@ -10,7 +10,10 @@
 
 #include "image/core/pix_image.h"
 #include "image/metafile/pix_image_wmf.h"
-#include "support/decoder_fixtures.h"
+#include "support/little_endian.h"
+#include "support/mutation_runs.h"
+#include "support/png_fixtures.h"
+#include "support/picture_compare.h"
 #include "support/memory_canvas.h"
 #include "utility/scoped_resource.h"
 
@@ -304,8 +307,8 @@ TEST(PixImageWmf, MutatedFilesDecodeOrFailWithAMessage)
     const std::string placeable = placeableHeader(0, 0, 200, 120, 96) + recordWindows();
     uint32_t seed = 10001;
     for (const std::string& file : {placeable, recordEnhanced()}) {
-        const MutationOutcome outcome = runMutations(file, kWmf, seed++, 300);
-        EXPECT_EQ(outcome.unexplained, 0);
+        const MutationTally outcome = runMutations({file}, kWmf, 300, seed++);
+        EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
         std::printf("%s mutation run: %d decoded, %d refused with a message\n", seed == 10002 ? "WMF" : "EMF",
                     outcome.decoded, outcome.refused);
     }

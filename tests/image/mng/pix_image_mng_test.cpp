@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
-#include "support/decoder_fixtures.h"
+#include "support/fixture_files.h"
+#include "support/mutation_runs.h"
 
 namespace {
 
@@ -137,8 +138,8 @@ TEST(PixImageMng, MutatedFilesDecodeOrFailWithAMessage)
     uint32_t seed = 17001;
     for (const wchar_t* name : {L"mng\\rgba.jng", L"mng\\linux.mng"}) {
         SCOPED_TRACE(narrow(name));
-        const MutationOutcome outcome = runMutations(readFixture(name), kMng, seed++, 300);
-        EXPECT_EQ(outcome.unexplained, 0);
+        const MutationTally outcome = runMutations({readFixture(name)}, kMng, 300, seed++);
+        EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
         std::printf("%s mutation run: %d decoded, %d refused with a message\n", narrow(name).c_str(),
                     outcome.decoded, outcome.refused);
     }

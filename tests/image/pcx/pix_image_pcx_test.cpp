@@ -8,7 +8,9 @@
 
 #include "image/core/pix_image.h"
 #include "image/pcx/pix_image_pcx.h"
-#include "support/decoder_fixtures.h"
+#include "support/fixture_files.h"
+#include "support/little_endian.h"
+#include "support/mutation_runs.h"
 #include "support/pixel_grid.h"
 
 namespace {
@@ -162,8 +164,8 @@ TEST(PixImagePcx, MutatedFilesDecodeOrFailWithAMessage)
     uint32_t seed = 8001;
     for (const wchar_t* name : {L"pcx\\rgba.pcx", L"pcx\\palette.pcx", L"pcx\\palette16.pcx"}) {
         SCOPED_TRACE(narrow(name));
-        const MutationOutcome outcome = runMutations(readFixture(name), kPcx, seed++, 300);
-        EXPECT_EQ(outcome.unexplained, 0);
+        const MutationTally outcome = runMutations({readFixture(name)}, kPcx, 300, seed++);
+        EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
         decoded += outcome.decoded;
         refused += outcome.refused;
     }

@@ -7,7 +7,9 @@
 
 #include "image/core/pix_image.h"
 #include "image/ska/pix_image_ska.h"
-#include "support/decoder_fixtures.h"
+#include "support/little_endian.h"
+#include "support/mutation_runs.h"
+#include "support/png_fixtures.h"
 #include "support/pixel_grid.h"
 
 namespace {
@@ -90,8 +92,8 @@ TEST(PixImageSka, MutatedFilesDecodeOrFail)
     for (int i = 0; i < 37 * 11; ++i) {
         pixels += static_cast<char>(i * 7);
     }
-    const MutationOutcome outcome = runMutations(skaFile(37, 11, pixels), kSka, 18001, 600, true);
-    EXPECT_EQ(outcome.unexplained, 0);
+    const MutationTally outcome = runMutations({skaFile(37, 11, pixels)}, kSka, 600, 18001, true);
+    EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
     std::printf("SKA mutation run: %d decoded, %d refused\n", outcome.decoded, outcome.refused);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "picture_compare.h"
+
 class PixImage;
 
 namespace image_test {
@@ -51,15 +53,6 @@ struct PngSpec {
 std::string buildPng(const PngSpec& spec);
 std::string physData(uint32_t perUnitX, uint32_t perUnitY, uint8_t unit);
 
-// stb_image's reading of a PNG as 8-bit red, green, blue, alpha, rows top
-// first. Empty rgba and an error text when stb_image refuses the file.
-struct ReferencePicture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-    std::string error;
-};
-ReferencePicture referenceDecode(const std::string& file);
 
 // Our picture's colour at column x and row `topRow` counted from the top,
 // with the alpha the image model gives it: the alpha plane, else the

@@ -9,7 +9,9 @@
 
 #include "image/core/pix_image.h"
 #include "image/tga/pix_image_tga.h"
-#include "support/decoder_fixtures.h"
+#include "support/fixture_files.h"
+#include "support/little_endian.h"
+#include "support/mutation_runs.h"
 #include "support/pixel_grid.h"
 
 namespace {
@@ -70,7 +72,7 @@ TEST(PixImageTgaFiles, MatchImageMagickAndStbImage)
             EXPECT_TRUE(magick.sameSize);
             EXPECT_EQ(magick.differingPixels, 0u) << "largest difference " << magick.largestChannelDifference;
 
-            const ReferencePicture stb = stbDecode(bytes);
+            const ReferencePicture stb = referenceDecode(bytes);
             ASSERT_TRUE(stb.error.empty()) << stb.error;
             const PictureDifference independent = comparePictures(ours, stb, 0, true);
             EXPECT_TRUE(independent.sameSize);
@@ -98,7 +100,7 @@ TEST(PixImageTga, SixteenBitPixelsExpandEachFiveBitValue)
         EXPECT_EQ(image.BitCount(), 24u);
         EXPECT_EQ(readGrid(image), (PixelGrid{{0xF8F8F8, 0xF80000, 0x0000F8}}));
         // stb_image scales 5 bits to 8 (31 -> 255); ours shifts (31 -> 248).
-        const PictureDifference stb = comparePictures(pictureOf(image), stbDecode(file), 7, false);
+        const PictureDifference stb = comparePictures(pictureOf(image), referenceDecode(file), 7, false);
         EXPECT_EQ(stb.differingPixels, 0u);
     }
 }
@@ -112,7 +114,7 @@ TEST(PixImageTga, RunCrossingTheLineEndGoesOnWithTheSamePixel)
     ASSERT_TRUE(decodeBytes(image, file, kTga)) << image.LastError();
     // Bottom-up file: line 1 of the file is the bottom row.
     EXPECT_EQ(readGrid(image), (PixelGrid{{0xFF0000, 0xFF0000, 0x0000FF}, {0xFF0000, 0xFF0000, 0xFF0000}}));
-    EXPECT_EQ(comparePictures(pictureOf(image), stbDecode(file), 0, false).differingPixels, 0u);
+    EXPECT_EQ(comparePictures(pictureOf(image), referenceDecode(file), 0, false).differingPixels, 0u);
 }
 
 TEST(PixImageTga, RawPacketCrossingTheLineEndContinuesOnTheNextLine)
@@ -212,8 +214,8 @@ TEST(PixImageTga, MutatedFilesDecodeOrFailWithAMessage)
     for (const wchar_t* name : {L"tga\\rgba32-rle-topleft.tga", L"tga\\palette8-rle-bottomleft.tga",
                                 L"tga\\grey8-raw-topleft.tga"}) {
         SCOPED_TRACE(narrow(name));
-        const MutationOutcome outcome = runMutations(readFixture(name), kTga, seed++, 300);
-        EXPECT_EQ(outcome.unexplained, 0);
+        const MutationTally outcome = runMutations({readFixture(name)}, kTga, 300, seed++);
+        EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
         decoded += outcome.decoded;
         refused += outcome.refused;
     }

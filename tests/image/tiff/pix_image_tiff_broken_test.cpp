@@ -7,7 +7,8 @@
 
 #include "image/core/pix_image.h"
 #include "tests/image/support/bmp_builder.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
+#include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"

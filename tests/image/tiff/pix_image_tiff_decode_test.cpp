@@ -10,7 +10,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/tiff/pix_image_tif.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"

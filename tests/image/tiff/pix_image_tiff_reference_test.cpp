@@ -9,7 +9,7 @@
 #include <tiffio.h>
 
 #include "image/core/pix_image.h"
-#include "tests/image/support/decoder_checks.h"
+#include "tests/image/support/fixture_files.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"
@@ -77,21 +77,21 @@ TEST(PixImageTiffReference, RealFilesMatchImageMagick)
             ++tally.files;
             PixImage image;
             ASSERT_TRUE(decodeFile(image, source.file, kTiff, page)) << name << " page " << page;
-            const RgbaPicture reference = fixtureReference(source.reference, page);
+            const ReferencePicture reference = fixtureReference(source.reference, page);
             if (!reference.error.empty()) {
                 ++withoutReference;
                 continue;
             }
-            const PixelDifference difference = comparePicture(image, reference, true);
-            if (difference.largest == 0) {
+            const PictureDifference difference = comparePicture(image, reference, true);
+            if (difference.largestChannelDifference == 0) {
                 ++tally.identical;
-            } else if (difference.sameSize && difference.largest <= kRoundingTolerance) {
+            } else if (difference.sameSize && difference.largestChannelDifference <= kRoundingTolerance) {
                 ++tally.close;
             } else {
-                std::printf("  %-44s page %d: largest %d, mean %.2f%s\n", name.c_str(), page, difference.largest,
-                            difference.mean, difference.sameSize ? "" : " (size differs)");
+                std::printf("  %-44s page %d: largest %d, mean %.2f%s\n", name.c_str(), page, difference.largestChannelDifference,
+                            difference.meanChannelDifference, difference.sameSize ? "" : " (size differs)");
                 EXPECT_TRUE(differsByDesign(name)) << name << " page " << page << ": " << difference.differingPixels
-                                                   << " pixels differ, largest " << difference.largest;
+                                                   << " pixels differ, largest " << difference.largestChannelDifference;
                 ++tally.byDesign;
             }
         }

@@ -9,7 +9,8 @@
 #include "image/stream/pix_mem_file.h"
 #include "image/stream/pix_stream_reader.h"
 #include "image/wbmp/pix_image_wbmp.h"
-#include "support/decoder_fixtures.h"
+#include "support/fixture_files.h"
+#include "support/mutation_runs.h"
 #include "support/mem_stream.h"
 #include "support/pixel_grid.h"
 
@@ -111,8 +112,8 @@ TEST(PixImageWbmp, BrokenFilesFailWithTheirMessage)
 
 TEST(PixImageWbmp, MutatedFilesDecodeOrFailWithAMessage)
 {
-    const MutationOutcome outcome = runMutations(readFixture(L"wbmp\\small.wbmp"), kWbmp, 9001, 600);
-    EXPECT_EQ(outcome.unexplained, 0);
+    const MutationTally outcome = runMutations({readFixture(L"wbmp\\small.wbmp")}, kWbmp, 600, 9001);
+    EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
     std::printf("WBMP mutation run: %d decoded, %d refused with a message\n", outcome.decoded, outcome.refused);
 }
 

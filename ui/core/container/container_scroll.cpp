@@ -77,7 +77,9 @@ int VerticalLineStep(CUIManager* manager, const CScrollBarUI* bar)
     if (manager == nullptr) {
         return kBaseLineStep;
     }
-    const UIFontRecord* font = manager->DefaultFontRecord();
+    // The default font's record, asked for by a negative id so that its
+    // text metrics are read if nobody has read them yet.
+    const UIFontRecord* font = manager->FontRecordById(-1);
     return (font != nullptr ? static_cast<int>(font->metrics.tmHeight) : 0) + kBaseLineStep;
 }
 

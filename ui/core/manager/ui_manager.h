@@ -242,8 +242,25 @@ private:
     CControlUI* OwnControlAt(POINT point, bool& foreign) const;
     void HandleMouseMove(LPARAM lParam, WPARAM wParam);
     void PaintWindow();
-    void LayOutTree(const RECT& client);
+    // False when a layered window's first layout asks for a full repaint
+    // instead of this one.
+    bool LayOutTree(const RECT& client);
     void ReleaseOffscreen();
+    bool EnsureOffscreen(const RECT& client);
+    // The layered-window steps of a paint: native child windows drawn into
+    // the offscreen pixels, the layered image's alpha applied, the result
+    // handed to UpdateLayeredWindow.
+    void ClearOffscreenArea(const RECT& client, const RECT& area);
+    void PrintNativeWindowsLayered(const RECT& area);
+    void ApplyLayeredImage(const RECT& client, const RECT& area);
+    void PresentLayered(const RECT& client);
+    void HideTooltip();
+    bool HandleMouseHover(LPARAM lParam);
+    void HandleMouseLeave();
+    void HandleKillFocus(WPARAM wParam);
+    void PrintClient(HDC dc, LPARAM flags);
+    bool HandleShortcut(WPARAM character);
+    bool FocusKeepsTabKey() const;
     // Every manager bound to a window, in the order they were bound.
     static std::vector<CUIManager*>& LiveManagers();
     void LeaveLiveManagers();
@@ -266,6 +283,7 @@ private:
     int maxTipWidth_ = -1;
     HWND tooltipWindow_ = nullptr;
     TOOLINFOW toolInfo_ = {};
+    CUIString tooltipText_;  // the text toolInfo_ points at
     int hoverTimeMs_ = 200;
     bool noActivate_ = false;
     bool showDirty_ = false;

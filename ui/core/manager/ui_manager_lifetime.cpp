@@ -21,6 +21,17 @@ CUIManager::~CUIManager()
     DisposeDelayedCleanup();
     FreeQueuedNotifications();
     controlNames_.RemoveAll();
+    RemoveAllClassAttributeLists();
+    RemoveAllWindowCustomAttributes();
+    if (tooltipWindow_ != nullptr && IsWindow(tooltipWindow_)) {
+        DestroyWindow(tooltipWindow_);
+    }
+    if (layeredBackgroundDc_ != nullptr) {
+        DeleteDC(layeredBackgroundDc_);
+    }
+    if (layeredBackgroundBitmap_ != nullptr) {
+        DeleteObject(layeredBackgroundBitmap_);
+    }
     if (root_ != nullptr) {
         CControlUI* root = root_;
         root_ = nullptr;
@@ -43,6 +54,8 @@ CUIManager::~CUIManager()
 void CUIManager::BindWindow(HWND window, const wchar_t* name)
 {
     controlNames_.Resize(kMapBuckets);
+    RemoveAllClassAttributeLists();
+    RemoveAllWindowCustomAttributes();
     RemoveAllOptionGroups();
     RemoveAllTimers();
     RemoveAllImages();

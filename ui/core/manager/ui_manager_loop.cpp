@@ -3,10 +3,36 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 
 #include "ui/core/control/control_ui.h"
+#include "ui/core/manager/ui_tab_key_owner.h"
 
 namespace SkinUI {
+namespace {
+
+// The walk state of an access-key search: the control whose key matches
+// starts the match, and the first control from there on that is not a label
+// is the one the key means (a label's key names the control after it).
+struct ShortcutSearch {
+    wchar_t key = 0;
+    bool started = false;
+};
+
+CControlUI* MatchShortcut(CControlUI* control, void* data)
+{
+    auto* search = static_cast<ShortcutSearch*>(data);
+    if (!search->started && towupper(control->GetAccessKey()) == search->key) {
+        search->started = true;
+    }
+    if (search->started && wcsstr(control->GetTypeName(), L"Label") == nullptr) {
+        return control;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 std::vector<CUIManager*>& CUIManager::LiveManagers()
 {
@@ -85,11 +111,14 @@ bool CUIManager::PreMessageHandler(UINT message, WPARAM wParam, LPARAM lParam)
         }
     }
     if (message == WM_KEYDOWN) {
-        if (wParam != VK_TAB) {
+        if (wParam != VK_TAB || FocusKeepsTabKey()) {
             return false;
         }
         TabToNextControl((GetKeyState(VK_SHIFT) & 0x8000) == 0);
         return true;
+    }
+    if (message == WM_SYSCHAR && root_ != nullptr) {
+        return HandleShortcut(wParam);
     }
     if (message == WM_SYSKEYDOWN && focus_ != nullptr) {
         UIEventRecord event = MakeEvent(kUIEventSysKey, focus_, 0, 0);
@@ -97,6 +126,31 @@ bool CUIManager::PreMessageHandler(UINT message, WPARAM wParam, LPARAM lParam)
         SendEvent(focus_, event);
     }
     return false;
+}
+
+bool CUIManager::FocusKeepsTabKey() const
+{
+    if (focus_ == nullptr || !focus_->IsShown() || !focus_->IsUsable() ||
+        wcsstr(focus_->GetTypeName(), L"RichEdit") == nullptr) {
+        return false;
+    }
+    auto* owner = static_cast<IUITabKeyOwner*>(focus_->LookupInterface(kUITabKeyOwner));
+    return owner != nullptr && owner->KeepsTabKey();
+}
+
+bool CUIManager::HandleShortcut(WPARAM character)
+{
+    ShortcutSearch search;
+    search.key = towupper(static_cast<wchar_t>(character));
+    // Tree order, parents before their children.
+    CControlUI* target =
+        root_->LocateControl(MatchShortcut, &search, kLocateShownOnly | kLocateEnabledOnly | kLocateSelfFirst);
+    if (target == nullptr) {
+        return false;
+    }
+    target->TakeFocus();
+    target->PerformAction();
+    return true;
 }
 
 }  // namespace SkinUI

@@ -66,6 +66,17 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
         }
     }
 
+    if (layered_) {
+        // A layered window has no frame of its own to draw.
+        if (message == WM_NCCALCSIZE || message == WM_NCPAINT) {
+            return true;
+        }
+        if (message == WM_NCACTIVATE && !IsIconic(window_)) {
+            result = wParam == 0 ? TRUE : FALSE;
+            return true;
+        }
+    }
+
     bool foreign = false;
     switch (message) {
     case WM_SIZE:
@@ -75,7 +86,18 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
         if (root_ != nullptr) {
             root_->MarkForRelayout();
         }
+        if (layered_) {
+            InvalidateAll();
+        }
         return true;
+    case WM_KILLFOCUS:
+        HandleKillFocus(wParam);
+        return false;
+    case WM_PRINTCLIENT:
+        PrintClient(reinterpret_cast<HDC>(wParam), lParam);
+        return false;
+    case WM_MOUSEHOVER:
+        return HandleMouseHover(lParam);
     case WM_PAINT:
         PaintWindow();
         return true;
@@ -90,6 +112,18 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
             SendEvent(click_, MakeEvent(kUIEventButtonUp, click_, wParam, lParam));
         }
         MoveFocus(nullptr, true);
+        if (GetActiveWindow() == window_) {
+            // Hand the activation back to the window this one was opened from.
+            HWND owner = (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) != 0 ? GetParent(window_)
+                                                                                 : GetWindow(window_, GW_OWNER);
+            if (owner != nullptr) {
+                SetFocus(owner);
+            }
+        }
+        if (tooltipWindow_ != nullptr) {
+            DestroyWindow(tooltipWindow_);
+            tooltipWindow_ = nullptr;
+        }
         return false;
     case WM_MOUSEACTIVATE:
         if (noActivate_) {
@@ -177,11 +211,13 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
         HandleMouseMove(lParam, wParam);
         return false;
     case WM_MOUSELEAVE:
-        mouseTracking_ = false;
+        HandleMouseLeave();
         return false;
     case WM_TIMER:
         if (wParam != kLayeredRepaintTimerId) {
             DeliverTimer(LOWORD(wParam), lParam);
+        } else if (layered_ && !IsRectEmpty(&pendingLayeredRect_) && IsWindowVisible(window_) && !IsIconic(window_)) {
+            PaintWindow();
         }
         return false;
     case WM_LBUTTONDOWN:
@@ -261,7 +297,11 @@ void CUIManager::HandleMouseMove(LPARAM lParam, WPARAM wParam)
         return;
     }
     if (!mouseTracking_) {
-        TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, window_, static_cast<DWORD>(hoverTimeMs_)};
+        const DWORD hoverTime =
+            tooltipWindow_ != nullptr
+                ? static_cast<DWORD>(SendMessageW(tooltipWindow_, TTM_GETDELAYTIME, TTDT_INITIAL, 0))
+                : static_cast<DWORD>(hoverTimeMs_);
+        TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, window_, hoverTime};
         TrackMouseEvent(&track);
         mouseTracking_ = true;
     }
@@ -281,6 +321,7 @@ void CUIManager::HandleMouseMove(LPARAM lParam, WPARAM wParam)
             }
             SendEvent(old, MakeEvent(kUIEventMouseLeave, old, wParam, lParam));
             hover_ = nullptr;
+            HideTooltip();
         }
         if (control != hover_ && control != nullptr) {
             SendEvent(control, MakeEvent(kUIEventMouseEnter, control, wParam, lParam));

@@ -8,6 +8,14 @@ namespace {
 
 constexpr DWORD kNoRootColor = 0xFF000000;
 
+// The pen that outlines each painted area while "showdirty" is on; one for
+// the process.
+HPEN UpdateRectPen()
+{
+    static const HPEN pen = CreatePen(PS_SOLID, 1, RGB(220, 0, 0));
+    return pen;
+}
+
 // Visible controls whose layout is dirty; their subtrees are laid out by them.
 CControlUI* CollectRelayoutControls(CControlUI* control, void* found)
 {
@@ -33,31 +41,64 @@ void CUIManager::ReleaseOffscreen()
     }
 }
 
-void CUIManager::LayOutTree(const RECT& client)
+bool CUIManager::LayOutTree(const RECT& client)
 {
-    if (!relayoutNeeded_) {
-        return;
-    }
-    relayoutNeeded_ = false;
-    if (IsRectEmpty(&client)) {
-        return;
-    }
-    if (!root_->NeedsRelayout()) {
-        foundControls_.Clear();
-        root_->LocateControl(CollectRelayoutControls, &foundControls_,
-                             kLocateShownOnly | kLocatePreTest | kLocateSelfFirst);
-        for (int i = 0; i < foundControls_.GetSize(); ++i) {
-            auto* control = static_cast<CControlUI*>(foundControls_[i]);
-            control->SetBounds(control->IsFloating() ? control->GetBoundsInParent() : control->GetBounds(), true);
+    bool laidOut = false;
+    if (relayoutNeeded_) {
+        relayoutNeeded_ = false;
+        if (IsRectEmpty(&client)) {
+            return true;
         }
-    } else {
-        ReleaseOffscreen();
+        if (!root_->NeedsRelayout()) {
+            foundControls_.Clear();
+            root_->LocateControl(CollectRelayoutControls, &foundControls_,
+                                 kLocateShownOnly | kLocatePreTest | kLocateSelfFirst);
+            for (int i = 0; i < foundControls_.GetSize(); ++i) {
+                auto* control = static_cast<CControlUI*>(foundControls_[i]);
+                control->SetBounds(control->IsFloating() ? control->GetBoundsInParent() : control->GetBounds(), true);
+            }
+        } else {
+            ReleaseOffscreen();
+            root_->SetBounds(client, true);
+        }
+        laidOut = true;
+    } else if (layered_ && layeredBackgroundDirty_) {
+        ClearOffscreenArea(client, client);
         root_->SetBounds(client, true);
+        laidOut = true;
     }
-    if (firstLayoutPending_) {
+    if (laidOut && firstLayoutPending_) {
         firstLayoutPending_ = false;
         RaiseNotification(root_, L"windowinit");
+        if (layered_ && layeredBackgroundDirty_) {
+            InvalidateAll();
+            return false;
+        }
     }
+    return true;
+}
+
+bool CUIManager::EnsureOffscreen(const RECT& client)
+{
+    // A layered window works on the pixels themselves: they must be there (an
+    // ordinary window's bitmap has none) and cover the client area exactly.
+    if (layered_ && offscreenBitmap_ != nullptr) {
+        BITMAP info = {};
+        GetObjectW(offscreenBitmap_, sizeof(info), &info);
+        if (offscreenPixels_ == nullptr || info.bmWidth != client.right || info.bmHeight != client.bottom) {
+            ReleaseOffscreen();
+        }
+    }
+    if (offscreenDc_ == nullptr) {
+        offscreenDc_ = CreateCompatibleDC(windowDc_);
+    }
+    if (offscreenBitmap_ == nullptr) {
+        const int width = client.right - client.left;
+        const int height = client.bottom - client.top;
+        offscreenBitmap_ = layered_ ? CUIRender::CreateDib32(windowDc_, width, height, &offscreenPixels_)
+                                    : CreateCompatibleBitmap(windowDc_, width, height);
+    }
+    return offscreenDc_ != nullptr && offscreenBitmap_ != nullptr;
 }
 
 void CUIManager::PaintWindow()
@@ -69,42 +110,66 @@ void CUIManager::PaintWindow()
         EndPaint(window_, &paint);
         return;
     }
-    RECT dirty;
-    if (!GetUpdateRect(window_, &dirty, FALSE)) {
+    RECT client;
+    GetClientRect(window_, &client);
+    RECT area;
+    if (layered_) {
+        IntersectRect(&area, &pendingLayeredRect_, &client);
+        SetRectEmpty(&pendingLayeredRect_);
+        if (IsRectEmpty(&area)) {
+            BeginPaint(window_, &paint);
+            EndPaint(window_, &paint);
+            return;
+        }
+    } else if (!GetUpdateRect(window_, &area, FALSE)) {
         return;
     }
     if (focusPending_) {
         TabToNextControl(true);
     }
     paintInProgress_ = true;
-    RECT client;
-    GetClientRect(window_, &client);
-    LayOutTree(client);
+    if (!LayOutTree(client)) {
+        paintInProgress_ = false;
+        return;
+    }
 
-    if (offscreenDc_ == nullptr) {
-        offscreenDc_ = CreateCompatibleDC(windowDc_);
-    }
-    if (offscreenBitmap_ == nullptr) {
-        offscreenBitmap_ = CreateCompatibleBitmap(windowDc_, client.right - client.left, client.bottom - client.top);
-    }
     HDC dc = BeginPaint(window_, &paint);
-    if (offscreenDc_ != nullptr && offscreenBitmap_ != nullptr) {
+    if (EnsureOffscreen(client)) {
         HGDIOBJ previous = SelectObject(offscreenDc_, offscreenBitmap_);
         const int saved = SaveDC(offscreenDc_);
-        root_->PaintWithin(offscreenDc_, paint.rcPaint, nullptr);
+        if (layered_ && layeredImage_.attributeString.IsEmptyText()) {
+            ClearOffscreenArea(client, area);
+        }
+        root_->PaintWithin(offscreenDc_, area, nullptr);
+        if (layered_) {
+            PrintNativeWindowsLayered(area);
+        }
         for (int i = 0; i < postPaintControls_.GetSize(); ++i) {
             static_cast<CControlUI*>(postPaintControls_[i])->PostPaintPass(offscreenDc_);
         }
         RestoreDC(offscreenDc_, saved);
-        BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
-               paint.rcPaint.bottom - paint.rcPaint.top, offscreenDc_, paint.rcPaint.left, paint.rcPaint.top,
-               SRCCOPY);
+        if (layered_) {
+            GdiFlush();
+            ApplyLayeredImage(client, area);
+            PresentLayered(client);
+        } else {
+            BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, offscreenDc_, area.left,
+                   area.top, SRCCOPY);
+        }
         SelectObject(offscreenDc_, previous);
+    }
+    if (showDirty_ && !layered_) {
+        HGDIOBJ pen = SelectObject(windowDc_, UpdateRectPen());
+        HGDIOBJ brush = SelectObject(windowDc_, GetStockObject(NULL_BRUSH));
+        Rectangle(windowDc_, area.left, area.top, area.right, area.bottom);
+        SelectObject(windowDc_, brush);
+        SelectObject(windowDc_, pen);
     }
     EndPaint(window_, &paint);
     paintInProgress_ = false;
+    layeredBackgroundDirty_ = false;
     if (relayoutNeeded_) {
-        InvalidateRect(window_, nullptr, FALSE);
+        InvalidateAll();
     }
 }
 

@@ -3,20 +3,16 @@
 
 #include "ui/core/resources/process_resources.h"
 #include "ui/core/theme/theme_colors.h"
+#include "ui/core/window/ui_os_version.h"
 
 namespace SkinUI {
 namespace {
 
 int readWindowsMajorVersion()
 {
-    OSVERSIONINFOEXW extended = {};
-    extended.dwOSVersionInfoSize = sizeof(extended);
-    if (::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&extended))) {
-        return static_cast<int>(extended.dwMajorVersion);
-    }
-    OSVERSIONINFOW basic = {};
-    basic.dwOSVersionInfoSize = sizeof(basic);
-    return ::GetVersionExW(&basic) ? static_cast<int>(basic.dwMajorVersion) : 0;
+    DWORD major = 0;
+    DWORD minor = 0;
+    return CUIOsVersion::SystemQueries().ReportedVersion(major, minor) ? static_cast<int>(major) : 0;
 }
 
 bool endsWithSeparator(const CUIString& path)

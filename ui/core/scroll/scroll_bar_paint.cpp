@@ -66,28 +66,27 @@ void CScrollBarUI::PaintTrack(HDC dc)
     PaintPartImage(dc, trackImages_, thumbState_, position_);
 }
 
-void CScrollBarUI::PaintFirstButton(HDC dc)
+void CScrollBarUI::PaintButton(HDC dc, bool shown, DWORD color, UINT& state, const RECT& rect, PartImages& images)
 {
-    SetDisabledBit(firstButtonState_, IsUsable());
-    if (!firstButtonShown_) {
+    SetDisabledBit(state, IsUsable());
+    if (!shown) {
         return;
     }
-    if (firstButtonColor_ != 0) {
-        CUIRender::FillColor(dc, firstButtonRect_, ApplyHslShift(firstButtonColor_));
+    if (color != 0) {
+        CUIRender::FillColor(dc, rect, ApplyHslShift(color));
     }
-    PaintPartImage(dc, firstButtonImages_, firstButtonState_, firstButtonRect_);
+    PaintPartImage(dc, images, state, rect);
+}
+
+void CScrollBarUI::PaintFirstButton(HDC dc)
+{
+    PaintButton(dc, firstButtonShown_, firstButtonColor_, firstButtonState_, firstButtonRect_, firstButtonImages_);
 }
 
 void CScrollBarUI::PaintSecondButton(HDC dc)
 {
-    SetDisabledBit(secondButtonState_, IsUsable());
-    if (!secondButtonShown_) {
-        return;
-    }
-    if (secondButtonColor_ != 0) {
-        CUIRender::FillColor(dc, secondButtonRect_, ApplyHslShift(secondButtonColor_));
-    }
-    PaintPartImage(dc, secondButtonImages_, secondButtonState_, secondButtonRect_);
+    PaintButton(dc, secondButtonShown_, secondButtonColor_, secondButtonState_, secondButtonRect_,
+                secondButtonImages_);
 }
 
 void CScrollBarUI::PaintThumb(HDC dc)

@@ -120,6 +120,7 @@ private:
     void Relayout();
     void SetImage(UIImageDrawRecord& record, const wchar_t* image);
     bool PaintPartImage(HDC dc, PartImages& images, UINT state, const RECT& part);
+    void PaintButton(HDC dc, bool shown, DWORD color, UINT& state, const RECT& rect, PartImages& images);
     void ScrollLines(bool forward);
     void ScrollPage(bool forward);
     void OnButtonDown(UIEventRecord& event);

@@ -7,7 +7,7 @@ constexpr wchar_t kClassName[] = L"VantorUiCoreTestHost";
 
 }  // namespace
 
-TestHostWindow::TestHostWindow(int clientWidth, int clientHeight, bool show)
+TestHostWindow::TestHostWindow(int clientWidth, int clientHeight, bool show, DWORD style)
 {
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
@@ -19,8 +19,8 @@ TestHostWindow::TestHostWindow(int clientWidth, int clientHeight, bool show)
     RegisterClassExW(&windowClass);  // fails harmlessly when already registered
 
     RECT frame = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION, FALSE, 0);
-    window_ = CreateWindowExW(0, kClassName, L"ui core test", WS_OVERLAPPED | WS_CAPTION, 40, 40,
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    window_ = CreateWindowExW(0, kClassName, L"ui core test", style, 40, 40,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
     if (window_ != nullptr && show) {

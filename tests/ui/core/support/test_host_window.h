@@ -12,7 +12,7 @@ namespace testing_support {
 // skinned window's do. Destroyed with the object.
 class TestHostWindow {
 public:
-    TestHostWindow(int clientWidth, int clientHeight, bool show = true);
+    TestHostWindow(int clientWidth, int clientHeight, bool show = true, DWORD style = WS_OVERLAPPED | WS_CAPTION);
     ~TestHostWindow();
     TestHostWindow(const TestHostWindow&) = delete;
     TestHostWindow& operator=(const TestHostWindow&) = delete;

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/image_records.h"
+#include "support/probe_control.h"
+#include "support/solid_child_window.h"
+#include "support/test_host_window.h"
+#include "support/unix_command.h"
+
+using SkinUI::CUIManager;
+using testing_support::ProbeContainer;
+using testing_support::ProbeControl;
+using testing_support::SolidChildWindow;
+using testing_support::TestHostWindow;
+
+namespace {
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 40;
+
+// The window's shape: opaque on the left half, half transparent at the top
+// right, fully transparent at the bottom right.
+BYTE ShapeAlpha(int x, int y) { return x < kWidth / 2 ? 0xFF : (y < kHeight / 2 ? 0x80 : 0x00); }
+
+DWORD Premultiplied(DWORD rgb, BYTE alpha)
+{
+    DWORD result = static_cast<DWORD>(alpha) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        result |= (((rgb >> shift) & 0xFF) * alpha / 255) << shift;
+    }
+    return result;
+}
+
+// A layered window with a red root and a blue control in its half
+// transparent quarter, shaped by a layered image of its client size.
+class LayeredWindow : public ::testing::Test {
+protected:
+    // Layered windows are popups: a caption would take part of the picture.
+    LayeredWindow() : host_(kWidth, kHeight, true, WS_POPUP)
+    {
+        CUIManager::SetModuleInstance(GetModuleHandleW(nullptr));
+        std::vector<DWORD> shape;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                shape.push_back((static_cast<DWORD>(ShapeAlpha(x, y)) << 24) | 0xFFFFFF);
+            }
+        }
+        const std::vector<BYTE> png = testing_support::EncodePng(kWidth, kHeight, shape);
+        CUIManager::StoreSkinFile(L"layered/shape.png", png.data(), static_cast<DWORD>(png.size()));
+
+        root_ = new ProbeContainer;
+        root_->ApplyAttribute(L"bkcolor", L"#FFFF0000");
+        control_ = new ProbeControl;
+        control_->ApplyAttribute(L"bkcolor", L"#FF0000FF");
+        control_->SetFloating(true);
+        root_->Add(control_);
+        root_->OnSize.Add(SkinUI::CDelegate<LayeredWindow, LayeredWindow>(this, &LayeredWindow::LayOut));
+        host_.manager().AttachRoot(root_);
+    }
+
+    bool LayOut(void*)
+    {
+        control_->SetBounds(RECT{60, 5, 70, 15}, false);
+        return true;
+    }
+
+    // The offscreen picture UpdateLayeredWindow was given, 0xAARRGGBB.
+    DWORD Pixel(int x, int y)
+    {
+        DIBSECTION dib = {};
+        GdiFlush();
+        if (GetObjectW(host_.manager().OffscreenBitmap(), sizeof(dib), &dib) != sizeof(dib)) {
+            return 0xDEADBEEF;
+        }
+        const auto* pixels = static_cast<const DWORD*>(dib.dsBm.bmBits);
+        return pixels[(dib.dsBm.bmHeight - 1 - y) * dib.dsBm.bmWidth + x];
+    }
+
+    void ExpectShaped(int x, int y, DWORD rgb)
+    {
+        EXPECT_EQ(Premultiplied(rgb, ShapeAlpha(x, y)), Pixel(x, y)) << "at " << x << "," << y;
+    }
+
+    TestHostWindow host_;
+    ProbeContainer* root_;
+    ProbeControl* control_;
+};
+
+TEST_F(LayeredWindow, TheLayeredImageShapesTheAlphaOfEveryPixel)
+{
+    CUIManager& manager = host_.manager();
+    manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
+    ASSERT_TRUE(manager.UsesLayeredWindow());
+    EXPECT_NE(0, GetWindowLongPtrW(host_.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    host_.PumpFor(150);  // the 10 ms repaint timer paints the pending area
+    ASSERT_NE(nullptr, manager.OffscreenBitmap());
+
+    ExpectShaped(5, 5, 0xFF0000);    // opaque red
+    ExpectShaped(39, 39, 0xFF0000);
+    ExpectShaped(45, 5, 0xFF0000);   // half transparent red
+    ExpectShaped(65, 10, 0x0000FF);  // half transparent blue control
+    ExpectShaped(45, 30, 0xFF0000);  // nothing left
+    EXPECT_EQ(0x80800000u, Pixel(45, 5));
+
+    testing_support::SaveScreenshot(host_.hwnd(), "manager_layered_window.png",
+                                    [&](DWORD ms) { host_.PumpFor(ms); });
+
+    // A changed control is repainted by the timer alone: no WM_PAINT needed.
+    control_->ApplyAttribute(L"bkcolor", L"#FF00FF00");
+    EXPECT_EQ(Premultiplied(0x0000FF, 0x80), Pixel(65, 10));
+    host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(0x00FF00, 0x80); }, 2000);
+    ExpectShaped(65, 10, 0x00FF00);
+    ExpectShaped(5, 5, 0xFF0000);
+
+    // A window without frame of its own: the non-client messages are
+    // answered by the manager.
+    LRESULT result = -1;
+    EXPECT_TRUE(manager.HandleWindowMessage(WM_NCPAINT, 1, 0, result));
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(manager.HandleWindowMessage(WM_NCACTIVATE, FALSE, 0, result));
+    EXPECT_EQ(TRUE, result);
+    EXPECT_TRUE(manager.HandleWindowMessage(WM_NCACTIVATE, TRUE, 0, result));
+    EXPECT_EQ(FALSE, result);
+
+    manager.SetLayered(false);
+    EXPECT_FALSE(manager.UsesLayeredWindow());
+    EXPECT_EQ(0, GetWindowLongPtrW(host_.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_FALSE(manager.HandleWindowMessage(WM_NCPAINT, 1, 0, result));
+}
+
+TEST_F(LayeredWindow, NativeChildWindowsAreDrawnOpaqueIntoTheLayeredPicture)
+{
+    SolidChildWindow child(host_.hwnd(), RECT{5, 20, 25, 30}, RGB(0, 255, 0));
+    CUIManager& manager = host_.manager();
+    manager.RegisterNativeWindow(control_, child.hwnd());
+    manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
+    host_.PumpFor(150);
+    ExpectShaped(10, 25, 0x00FF00);
+    ExpectShaped(4, 25, 0xFF0000);
+    ExpectShaped(25, 25, 0xFF0000);
+
+    // A child window that is gone is dropped at the next layered paint.
+    DestroyWindow(child.hwnd());
+    manager.InvalidateAll();
+    host_.PumpFor(100);
+    ExpectShaped(10, 25, 0xFF0000);
+    EXPECT_FALSE(manager.UnregisterNativeWindow(child.hwnd()));
+}
+
+TEST_F(LayeredWindow, LayeredOpacityRepaintsTheWholeWindowWithoutChangingThePixels)
+{
+    CUIManager& manager = host_.manager();
+    manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
+    host_.PumpFor(150);
+    manager.SetWindowAttribute(L"layeredopacity", L"128");
+    host_.PumpFor(100);
+    ExpectShaped(5, 5, 0xFF0000);
+    ExpectShaped(45, 5, 0xFF0000);
+    ExpectShaped(65, 10, 0x0000FF);
+}
+
+TEST(LayeredChildWindow, AChildWindowIsNeverLayered)
+{
+    CUIManager::SetModuleInstance(GetModuleHandleW(nullptr));
+    TestHostWindow host(100, 60);
+    SolidChildWindow child(host.hwnd(), RECT{0, 0, 50, 30}, RGB(0, 0, 0));
+    CUIManager manager;
+    manager.BindWindow(child.hwnd(), L"child");
+    manager.SetLayered(true);
+    EXPECT_FALSE(manager.UsesLayeredWindow());
+    EXPECT_EQ(0, GetWindowLongPtrW(child.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
+
+    CUIManager unbound;
+    unbound.SetLayered(true);
+    EXPECT_FALSE(unbound.UsesLayeredWindow());
+}
+
+}  // namespace

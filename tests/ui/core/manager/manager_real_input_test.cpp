@@ -1,0 +1,123 @@
+// Real X input (xdotool) into a skinned window under the virtual display. The
+// pointer and the keyboard focus are the desktop's: the installer session
+// serialises the tests that drive them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/input_window.h"
+#include "support/unix_command.h"
+
+using SkinUI::CControlUI;
+using testing_support::InputWindow;
+using testing_support::KeyProbe;
+using testing_support::UnixCommand;
+
+namespace {
+
+bool Saw(const KeyProbe* control, int type)
+{
+    return std::find(control->handledEvents.begin(), control->handledEvents.end(), type) !=
+           control->handledEvents.end();
+}
+
+class RealInput : public ::testing::Test {
+protected:
+    RealInput()
+        : window_(400, 120, {new KeyProbe, new KeyProbe, new KeyProbe})
+    {
+        for (KeyProbe* control : window_.controls) {
+            control->tabStop = true;
+        }
+        window_.controls[0]->ApplyAttribute(L"bkcolor", L"#FFFF0000");
+        window_.controls[1]->ApplyAttribute(L"bkcolor", L"#FF00A000");
+        window_.controls[2]->ApplyAttribute(L"bkcolor", L"#FF0000FF");
+        window_.controls[1]->SetTipText(L"@install_tip");
+        window_.controls[1]->SetTipWidth(150);
+        SkinUI::CUIManager::SetLanguageText(L"install_tip", L"Install the emulator now");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(UnixCommand::Available("xdotool")) << "xdotool is needed to drive the window";
+        window_.Settle();
+    }
+
+    // Runs xdotool with the arguments while the window's messages flow, then
+    // waits until `done` holds.
+    template <typename Done>
+    bool Drive(const std::string& arguments, Done done)
+    {
+        UnixCommand command("xdotool " + arguments);
+        EXPECT_TRUE(command.Started());
+        return window_.host().PumpUntil([&] { return command.Finished() && done(); }, 8000);
+    }
+
+    std::string MoveTo(POINT client)
+    {
+        const POINT screen = window_.Screen(client.x, client.y);
+        return "mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y);
+    }
+
+    InputWindow window_;
+};
+
+TEST_F(RealInput, ClicksHoverTooltipsAndKeysReachTheRightControl)
+{
+    KeyProbe* first = window_.controls[0];
+    KeyProbe* second = window_.controls[1];
+    KeyProbe* third = window_.controls[2];
+
+    // A click on the second control: it gets the mouse, the focus and the
+    // press, and no other control sees a mouse event.
+    ASSERT_TRUE(Drive(MoveTo(InputWindow::Centre(second)) + " click 1",
+                      [&] { return Saw(second, SkinUI::kUIEventButtonUp); }));
+    EXPECT_TRUE(Saw(second, SkinUI::kUIEventMouseEnter));
+    EXPECT_TRUE(Saw(second, SkinUI::kUIEventButtonDown));
+    EXPECT_EQ(second, window_.manager().FocusedControl());
+    for (KeyProbe* other : {first, third}) {
+        for (int type : other->handledEvents) {
+            EXPECT_FALSE(SkinUI::IsMouseEvent(type)) << type;
+        }
+    }
+
+    // Resting on it: the hover shows the tooltip with the language text and
+    // the control's tip width.
+    HWND tooltip = nullptr;
+    window_.host().PumpUntil(
+        [&] { return (tooltip = testing_support::TooltipOf(window_.host().hwnd())) != nullptr; }, 3000);
+    ASSERT_NE(nullptr, tooltip);
+    EXPECT_TRUE(Saw(second, SkinUI::kUIEventMouseHover));
+    EXPECT_EQ(150, SendMessageW(tooltip, TTM_GETMAXTIPWIDTH, 0, 0));
+    wchar_t text[128] = {};
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = window_.host().hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(window_.host().hwnd());
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tooltip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_STREQ(L"Install the emulator now", text);
+    EXPECT_EQ(second->GetBounds().left, tool.rect.left);
+    EXPECT_EQ(second->GetBounds().right, tool.rect.right);
+    testing_support::SaveScreenshot(window_.host().hwnd(), "manager_real_input_hover.png",
+                                    [&](DWORD ms) { window_.Pump(ms); });
+
+    // Keys typed now reach the focused control; Tab moves the focus on.
+    ASSERT_TRUE(Drive("key a", [&] { return Saw(second, SkinUI::kUIEventChar); }));
+    EXPECT_TRUE(Saw(second, SkinUI::kUIEventKeyDown));
+    EXPECT_TRUE(Saw(second, SkinUI::kUIEventKeyUp));
+    ASSERT_TRUE(Drive("key Tab", [&] { return window_.manager().FocusedControl() == third; }));
+    ASSERT_TRUE(Drive("key Tab", [&] { return window_.manager().FocusedControl() == first; }));
+    ASSERT_TRUE(Drive("key shift+Tab", [&] { return window_.manager().FocusedControl() == third; }));
+
+    // Moving over to the first control and then off the window: the second
+    // is left, the first entered and left again.
+    ASSERT_TRUE(Drive(MoveTo(InputWindow::Centre(first)), [&] { return Saw(first, SkinUI::kUIEventMouseEnter); }));
+    EXPECT_TRUE(Saw(second, SkinUI::kUIEventMouseLeave));
+    ASSERT_TRUE(Drive("mousemove 5 5", [&] { return Saw(first, SkinUI::kUIEventMouseLeave); }));
+}
+
+}  // namespace
