@@ -46,6 +46,10 @@ set(VANTOR_DEPS_TESTDATA_W "Z:${VANTOR_DEPS_ROOT}/testdata")
 set(VANTOR_INSTALLER_SESSION_PATTERN
   "the installer session|window_ipc\\.h|2266E930-7040-4A6B-B7C8-E44663785cdd|installer_standin|checkMainExe|killMainExe|killRunningPlayers|isMainExeRunning|runPlayer|startInstallPlayer|EmulatorStarter")
 
+# What a test's source mentions when it drives the X session's one mouse and
+# keyboard (xdotool): two such tests at once would steal each other's input.
+set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand")
+
 # vantor_add_tests(<folder> [LIBS <targets...>])
 # One GoogleTest executable per tests/<folder>/**/*_test.cpp, named after its
 # path; helpers in tests/<folder>/support/ (and tests/support/) become one
@@ -80,7 +84,13 @@ function(vantor_add_tests folder)
     file(READ ${test_source} source_text)
     set(locks)
     if(source_text MATCHES "${VANTOR_INSTALLER_SESSION_PATTERN}")
-      set(locks RESOURCE_LOCK installer_session)
+      list(APPEND locks installer_session)
+    endif()
+    if(source_text MATCHES "${VANTOR_X_INPUT_PATTERN}")
+      list(APPEND locks x_input)
+    endif()
+    if(locks)
+      set(locks RESOURCE_LOCK "${locks}")
     endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       # A crash can end a Windows program under Wine with exit code 0, so a

@@ -16,6 +16,7 @@
 
 #include "utility/xml/xml_node.h"
 #include "utility/xml/xml_tree.h"
+#include "tools/bench/bench_args.h"
 #include "tools/bench/bench_clock.h"
 
 namespace {
@@ -79,17 +80,9 @@ bool elementsReadRight(const utility::CXmlNode& root, int count)
 
 int main(int argc, char** argv)
 {
-    int rounds = 3;
-    std::vector<int> counts;
-    if (argc > 1) {
-        rounds = std::max(1, std::atoi(argv[1]));
-    }
-    for (int i = 2; i < argc; ++i) {
-        counts.push_back(std::max(1, std::atoi(argv[i])));
-    }
-    if (counts.empty()) {
-        counts = {1000, 10000};
-    }
+    const BenchRoundsAndCounts args = benchParseRoundsAndCounts(argc, argv, 3, {1000, 10000});
+    const int rounds = args.rounds;
+    const std::vector<int>& counts = args.counts;
     std::printf("CXmlTree::loadFromString, best of %d rounds\n", rounds);
     std::printf("%8s %12s %14s %14s %8s\n", "N", "text (KB)", "1 tag x N (ms)", "N tags x 1 (ms)", "ratio");
     bool allRight = true;

@@ -3,7 +3,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "ui/core/layout/scroll_state.h"
+#include "ui/core/layout/layout_pass.h"
 #include "ui/core/layout/stack_plan.h"
 
 namespace SkinUI {
@@ -23,13 +23,11 @@ CLinearLayoutUI::CLinearLayoutUI(LayoutAxis axis) : axis_(axis) {}
 
 void CLinearLayoutUI::SetBounds(RECT bounds, bool invalidate)
 {
-    CControlUI::SetBounds(bounds, invalidate);
-    const RECT content = CContainerUI::GetContentRect();
-    const int count = children_.GetSize();
-    if (count == 0) {
-        ArrangeScrollBars(content, 0, 0);
+    RECT content;
+    if (!BeginLayoutPass(*this, bounds, invalidate, content)) {
         return;
     }
+    const int count = children_.GetSize();
 
     // The arithmetic runs in the frame of a vertical stack.
     const bool vertical = axis_ == LayoutAxis::Vertical;

@@ -43,6 +43,15 @@ StackPlan PlanStack(const StackFrame& frame, const std::vector<StackChild>& chil
     const SIZE available = {Width(frame.content) + (frame.acrossBar.shown ? frame.acrossBar.range : 0),
                             Height(frame.content) + (frame.alongBar.shown ? frame.alongBar.range : 0)};
 
+    // What child i wants when offered its limits within the available width
+    // (less its margins) and `height`.
+    const auto offer = [&](std::size_t i, int height) {
+        const StackChild& child = children[i];
+        const SIZE limit = SizeLimit(child);
+        return measure(i, SIZE{std::min<LONG>(limit.cx, available.cx - child.margin.left - child.margin.right),
+                               std::min<LONG>(limit.cy, height)});
+    };
+
     // Measuring pass: what the children with a height take, and how many share the rest.
     int fixedTotal = 0;
     int adjustable = 0;
@@ -53,9 +62,7 @@ StackPlan PlanStack(const StackFrame& frame, const std::vector<StackChild>& chil
             continue;
         }
         const RECT& m = child.margin;
-        const SIZE limit = SizeLimit(child);
-        SIZE wanted = measure(i, SIZE{std::min<LONG>(limit.cx, available.cx - m.left - m.right),
-                                      std::min<LONG>(limit.cy, available.cy)});
+        SIZE wanted = offer(i, available.cy);
         if (wanted.cy == 0) {
             ++adjustable;
         } else {
@@ -85,7 +92,7 @@ StackPlan PlanStack(const StackFrame& frame, const std::vector<StackChild>& chil
         const SIZE limit = SizeLimit(child);
         const LONG acrossRoom = available.cx - m.left - m.right;
         remaining -= m.top;
-        const SIZE wanted = measure(i, SIZE{std::min(limit.cx, acrossRoom), std::min<LONG>(limit.cy, remaining)});
+        const SIZE wanted = offer(i, remaining);
         int height = 0;
         if (wanted.cy != 0) {
             height = Clamp(wanted.cy, child.minimum.cy, child.maximum.cy);

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "ui/core/layout/scroll_state.h"
+#include "ui/core/layout/layout_pass.h"
 #include "ui/core/layout/tile_plan.h"
 
 namespace SkinUI {
@@ -45,13 +45,11 @@ void CTileLayoutUI::SetChildVPadding(int spacing)
 
 void CTileLayoutUI::SetBounds(RECT bounds, bool invalidate)
 {
-    CControlUI::SetBounds(bounds, invalidate);
-    const RECT content = CContainerUI::GetContentRect();
-    const int count = children_.GetSize();
-    if (count == 0) {
-        ArrangeScrollBars(content, 0, 0);
+    RECT content;
+    if (!BeginLayoutPass(*this, bounds, invalidate, content)) {
         return;
     }
+    const int count = children_.GetSize();
 
     TileFrame frame;
     frame.content = content;

@@ -3,20 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "support/rect_text.h"
 #include "ui/core/layout/separator_drag.h"
 
 using SkinUI::DragSeparator;
 using SkinUI::LayoutAxis;
 using SkinUI::SeparatorBand;
 using SkinUI::SeparatorLimits;
+using testing_support::RectText;
 
 namespace {
-
-std::string Describe(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
 
 struct BandCase {
     LayoutAxis axis;
@@ -39,7 +35,7 @@ TEST(SeparatorBand, LiesOnTheEdgeTheSizeNames)
     };
     for (const BandCase& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.axis)) + " size " + std::to_string(c.size));
-        EXPECT_EQ(Describe(SeparatorBand(c.axis, c.size, rect)), Describe(c.expected));
+        EXPECT_EQ(RectText(SeparatorBand(c.axis, c.size, rect)), RectText(c.expected));
     }
 }
 

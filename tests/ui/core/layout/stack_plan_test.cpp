@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/rect_text.h"
 #include "ui/core/layout/stack_plan.h"
 
 using SkinUI::LayoutScrollState;
@@ -11,6 +12,7 @@ using SkinUI::StackChild;
 using SkinUI::StackCrossAlign;
 using SkinUI::StackFrame;
 using SkinUI::StackPlan;
+using testing_support::RectText;
 
 namespace {
 
@@ -44,12 +46,6 @@ StackChild NotLaidOut(StackChild child)
 StackPlan PlanPlain(const StackFrame& frame, const std::vector<StackChild>& children)
 {
     return PlanStack(frame, children, [&](std::size_t index, SIZE) { return children[index].fixed; });
-}
-
-std::string Describe(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
 }
 
 struct StackCase {
@@ -157,7 +153,7 @@ TEST(StackPlan, PlacesChildrenAsTheTableSays)
         ASSERT_EQ(plan.bounds.size(), c.children.size());
         for (std::size_t i = 0; i < c.children.size(); ++i) {
             if (c.children[i].laidOut) {
-                EXPECT_EQ(Describe(plan.bounds[i]), Describe(c.expected[i])) << "child " << i;
+                EXPECT_EQ(RectText(plan.bounds[i]), RectText(c.expected[i])) << "child " << i;
             }
         }
         EXPECT_EQ(plan.needed.cx, c.needed.cx);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/rect_text.h"
 #include "ui/core/layout/tile_plan.h"
 
 using SkinUI::LayoutScrollState;
@@ -9,14 +10,9 @@ using SkinUI::PlaceTileChild;
 using SkinUI::PlanTileGrid;
 using SkinUI::TileFrame;
 using SkinUI::TileGrid;
+using testing_support::RectText;
 
 namespace {
-
-std::string Describe(const RECT& r)
-{
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
 
 TileFrame Frame(int width, SIZE item, int columns = 0, int columnSpacing = 0)
 {
@@ -91,9 +87,9 @@ TEST(TileGrid, HiddenChildrenKeepTheirCells)
     EXPECT_EQ(grid.needed.cy, 160);
     const RECT none = {0, 0, 0, 0};
     const SIZE noLimit = {9999, 9999};
-    EXPECT_EQ(Describe(PlaceTileChild(frame, grid, 1, none, noLimit)), "85,0-165,80");
-    EXPECT_EQ(Describe(PlaceTileChild(frame, grid, 3, none, noLimit)), "0,80-80,160");
-    EXPECT_EQ(Describe(PlaceTileChild(frame, grid, 6, none, noLimit)), "0,160-80,240");
+    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 1, none, noLimit)), "85,0-165,80");
+    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 3, none, noLimit)), "0,80-80,160");
+    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 6, none, noLimit)), "0,160-80,240");
 }
 
 struct CellCase {
@@ -124,7 +120,7 @@ TEST(TileGrid, AlignsEachChildInItsCell)
         frame.horzAlign = c.horzAlign;
         frame.vertAlign = c.vertAlign;
         const TileGrid grid = PlanTileGrid(frame, 3);
-        EXPECT_EQ(Describe(PlaceTileChild(frame, grid, 1, c.margin, c.maximum)), Describe(c.expected));
+        EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 1, c.margin, c.maximum)), RectText(c.expected));
     }
 }
 
@@ -135,8 +131,8 @@ TEST(TileGrid, ScrolledCellsMoveByTheBarsValues)
     frame.horzBar = LayoutScrollState{true, 15, 100};
     frame.vertBar = LayoutScrollState{true, 30, 140};
     const TileGrid grid = PlanTileGrid(frame, 9);
-    EXPECT_EQ(Describe(PlaceTileChild(frame, grid, 4, RECT{0, 0, 0, 0}, SIZE{9999, 9999})),
-              Describe(RECT{10 + 85 - 15, 20 + 80 - 30, 10 + 165 - 15, 20 + 160 - 30}));
+    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 4, RECT{0, 0, 0, 0}, SIZE{9999, 9999})),
+              RectText(RECT{10 + 85 - 15, 20 + 80 - 30, 10 + 165 - 15, 20 + 160 - 30}));
 }
 
 }  // namespace

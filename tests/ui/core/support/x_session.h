@@ -1,0 +1,32 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+// Runs the UI thread's messages (through the managers' pre-translation) until
+// the condition holds, WM_QUIT arrives or the time is up; answers the
+// condition. A WM_QUIT is taken off the queue and remembered, so a test sees
+// how the message loop would have ended.
+class MessagePump {
+public:
+    bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs);
+    void RunFor(DWORD ms);
+    // What host tools call while they wait: a short turn of the loop.
+    std::function<void()> Idle();
+
+    bool quitSeen = false;
+    WPARAM quitCode = 0;
+};
+
+// Real input through xdotool (see x_display_tools.h), pumping meanwhile.
+bool RunXdoTool(const std::string& commands, MessagePump& pump);
+
+// Saves the screen rectangle as <VANTOR_SHOT_DIR>/<name>.png: evidence to
+// look at, not an assertion; false when no folder is set or import fails.
+bool SaveScreenshot(const std::string& name, const RECT& screenRect, MessagePump& pump);
+
+}  // namespace testing_support
