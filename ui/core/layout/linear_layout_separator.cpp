@@ -12,6 +12,13 @@ constexpr DWORD kPreviewLineColor = 0xAA000000;
 
 }  // namespace
 
+CLinearLayoutUI::~CLinearLayoutUI()
+{
+    if (IsDraggingSeparator() && !immediate_ && manager_ != nullptr) {
+        manager_->RemovePostPaint(this);
+    }
+}
+
 UINT CLinearLayoutUI::GetBehaviorFlags() const
 {
     return IsUsable() && separatorSize_ != 0 ? static_cast<UINT>(kUIBehaviorWantsSetCursor) : 0u;

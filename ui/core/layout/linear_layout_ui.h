@@ -14,6 +14,10 @@ namespace SkinUI {
 // button is released.
 class CLinearLayoutUI : public CContainerUI {
 public:
+    // A layout destroyed in the middle of a preview drag leaves the manager's
+    // post-paint list, which would otherwise paint through a freed control.
+    ~CLinearLayoutUI() override;
+
     UINT GetBehaviorFlags() const override;
     void SetBounds(RECT bounds, bool invalidate = true) override;
     void HandleEvent(UIEventRecord& event) override;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/probe_control.h"
-#include "support/rect_text.h"
+#include "support/rect_compare.h"
 #include "ui/core/layout/horizontal_layout_ui.h"
 #include "ui/core/layout/vertical_layout_ui.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
@@ -17,7 +17,7 @@ using SkinUI::CLinearLayoutUI;
 using SkinUI::CScrollBarUI;
 using SkinUI::CVerticalLayoutUI;
 using testing_support::DisposeOnExit;
-using testing_support::RectText;
+using testing_support::SameRect;
 
 namespace {
 
@@ -29,13 +29,12 @@ CControlUI* AddChild(CLinearLayoutUI* layout, const wchar_t* attributes)
     return child;
 }
 
-std::vector<std::string> ChildBounds(CLinearLayoutUI* layout)
+void ExpectChildBounds(CLinearLayoutUI* layout, const std::vector<RECT>& expected)
 {
-    std::vector<std::string> bounds;
+    ASSERT_EQ(layout->GetChildCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < layout->GetChildCount(); ++i) {
-        bounds.push_back(RectText(layout->GetChildAt(i)->GetBounds()));
+        EXPECT_PRED2(SameRect, layout->GetChildAt(i)->GetBounds(), expected[i]) << "child " << i;
     }
-    return bounds;
 }
 
 TEST(VerticalLayout, SharesTheHeightBetweenFixedAndFlexibleChildren)
@@ -49,20 +48,19 @@ TEST(VerticalLayout, SharesTheHeightBetweenFixedAndFlexibleChildren)
     layout->SetBounds(RECT{0, 0, 212, 314}, false);
     // Inside the inset the content is 5,6 - 205,306: 300 high, as in the
     // worked case (50, 70, 75 and 45, with 30 pixels left empty).
-    EXPECT_EQ(ChildBounds(layout.get()),
-              (std::vector<std::string>{"5,6-205,56", "5,66-205,136", "5,146-205,221", "5,231-205,276"}));
+    ExpectChildBounds(layout.get(), {{5, 6, 205, 56}, {5, 66, 205, 136}, {5, 146, 205, 221}, {5, 231, 205, 276}});
 }
 
 TEST(VerticalLayout, AlignsChildrenAcrossByChildAlign)
 {
     struct Case {
         const wchar_t* align;
-        const char* expected;
+        RECT expected;
     } cases[] = {
-        {L"left", "3,0-103,20"},
-        {L"center", "100,0-200,20"},
-        {L"right", "191,0-291,20"},
-        {L"middle", "191,0-291,20"},  // not a value: "right" stays
+        {L"left", {3, 0, 103, 20}},
+        {L"center", {100, 0, 200, 20}},
+        {L"right", {191, 0, 291, 20}},
+        {L"middle", {191, 0, 291, 20}},  // not a value: "right" stays
     };
     for (const Case& c : cases) {
         DisposeOnExit<CVerticalLayoutUI> layout(new CVerticalLayoutUI);
@@ -70,7 +68,8 @@ TEST(VerticalLayout, AlignsChildrenAcrossByChildAlign)
         layout->ApplyAttribute(L"childalign", c.align);
         AddChild(layout.get(), L"width=\"100\" height=\"20\" padding=\"3,0,10,0\"");
         layout->SetBounds(RECT{0, 0, 301, 300}, false);
-        EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), c.expected) << std::string(c.align, c.align + wcslen(c.align));
+        EXPECT_PRED2(SameRect, layout->GetChildAt(0)->GetBounds(), c.expected)
+            << std::string(c.align, c.align + wcslen(c.align));
     }
 }
 
@@ -83,10 +82,10 @@ TEST(VerticalLayout, SkipsHiddenChildrenAndPlacesFloatingOnes)
     AddChild(layout.get(), L"height=\"30\"");
     layout->AttachManager(nullptr, nullptr, false);  // the children learn their parent
     layout->SetBounds(RECT{100, 50, 400, 350}, false);
-    EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), "100,50-400,90");
-    EXPECT_EQ(RectText(layout->GetChildAt(3)->GetBounds()), "100,90-400,120");
+    EXPECT_PRED2(SameRect, layout->GetChildAt(0)->GetBounds(), (RECT{100, 50, 400, 90}));
+    EXPECT_PRED2(SameRect, layout->GetChildAt(3)->GetBounds(), (RECT{100, 90, 400, 120}));
     // Relative to the layout 160,5 - 200,25.
-    EXPECT_EQ(RectText(floating->GetBoundsInParent()), "160,5-200,25");
+    EXPECT_PRED2(SameRect, floating->GetBoundsInParent(), (RECT{160, 5, 200, 25}));
 }
 
 TEST(VerticalLayout, ShowsTheScrollBarWhenTheChildrenOverflow)
@@ -105,15 +104,15 @@ TEST(VerticalLayout, ShowsTheScrollBarWhenTheChildrenOverflow)
     const int barWidth = bar->GetFixedCx();
     EXPECT_GT(barWidth, 0);
     // Laid out again with the bar's width taken from the content.
-    EXPECT_EQ(RectText(layout->GetChildAt(4)->GetBounds()), RectText(RECT{0, 400, 200 - barWidth, 500}));
-    EXPECT_EQ(RectText(bar->GetBounds()), RectText(RECT{200 - barWidth, 0, 200, 300}));
+    EXPECT_PRED2(SameRect, layout->GetChildAt(4)->GetBounds(), (RECT{0, 400, 200 - barWidth, 500}));
+    EXPECT_PRED2(SameRect, bar->GetBounds(), (RECT{200 - barWidth, 0, 200, 300}));
 
     layout->SetScrollOffset(SIZE{0, 50});
     EXPECT_EQ(bar->GetScrollValue(), 50);
-    EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), RectText(RECT{0, -50, 200 - barWidth, 50}));
+    EXPECT_PRED2(SameRect, layout->GetChildAt(0)->GetBounds(), (RECT{0, -50, 200 - barWidth, 50}));
     // A new layout pass keeps the scroll position.
     layout->SetBounds(RECT{0, 0, 200, 300}, false);
-    EXPECT_EQ(RectText(layout->GetChildAt(1)->GetBounds()), RectText(RECT{0, 50, 200 - barWidth, 150}));
+    EXPECT_PRED2(SameRect, layout->GetChildAt(1)->GetBounds(), (RECT{0, 50, 200 - barWidth, 150}));
 
     // Content that fits again hides the bar.
     for (int i = 0; i < 3; ++i) {
@@ -121,7 +120,7 @@ TEST(VerticalLayout, ShowsTheScrollBarWhenTheChildrenOverflow)
     }
     layout->SetBounds(RECT{0, 0, 200, 300}, false);
     EXPECT_FALSE(bar->IsShown());
-    EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), "0,0-200,100");
+    EXPECT_PRED2(SameRect, layout->GetChildAt(0)->GetBounds(), (RECT{0, 0, 200, 100}));
 }
 
 TEST(VerticalLayout, AppliesThePendingScrollOnceAtTheNextLayout)
@@ -149,26 +148,25 @@ TEST(HorizontalLayout, StacksLeftToRightWithTheSameArithmetic)
     AddChild(layout.get(), L"padding=\"0,4,0,6\"");
     AddChild(layout.get(), L"");
     layout->SetBounds(RECT{0, 0, 300, 100}, false);
-    EXPECT_EQ(ChildBounds(layout.get()),
-              (std::vector<std::string>{"0,0-50,100", "60,0-130,30", "140,4-215,94", "225,0-270,100"}));
+    ExpectChildBounds(layout.get(), {{0, 0, 50, 100}, {60, 0, 130, 30}, {140, 4, 215, 94}, {225, 0, 270, 100}});
 }
 
 TEST(HorizontalLayout, AlignsChildrenDownByChildVAlign)
 {
     struct Case {
         const wchar_t* align;
-        const char* expected;
+        RECT expected;
     } cases[] = {
-        {L"top", "0,3-20,53"},
-        {L"vcenter", "0,50-20,100"},
-        {L"bottom", "0,90-20,140"},
+        {L"top", {0, 3, 20, 53}},
+        {L"vcenter", {0, 50, 20, 100}},
+        {L"bottom", {0, 90, 20, 140}},
     };
     for (const Case& c : cases) {
         DisposeOnExit<CHorizontalLayoutUI> layout(new CHorizontalLayoutUI);
         layout->ApplyAttribute(L"childvalign", c.align);
         AddChild(layout.get(), L"width=\"20\" height=\"50\" padding=\"0,3,0,10\"");
         layout->SetBounds(RECT{0, 0, 300, 150}, false);
-        EXPECT_EQ(RectText(layout->GetChildAt(0)->GetBounds()), c.expected);
+        EXPECT_PRED2(SameRect, layout->GetChildAt(0)->GetBounds(), c.expected);
     }
 }
 
@@ -202,8 +200,8 @@ TEST(LinearLayouts, SeparatorDragSetsTheFixedSize)
 {
     struct Case {
         bool immediate;
-        const char* positionWhileDragging;
-    } cases[] = {{false, "0,0-100,200"}, {true, "0,0-100,152"}};
+        RECT positionWhileDragging;
+    } cases[] = {{false, {0, 0, 100, 200}}, {true, {0, 0, 100, 152}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.immediate ? "immediate" : "preview");
         DisposeOnExit<CVerticalLayoutUI> layout(new CVerticalLayoutUI);
@@ -220,8 +218,8 @@ TEST(LinearLayouts, SeparatorDragSetsTheFixedSize)
         SkinUI::UIEventRecord move = MouseEvent(SkinUI::kUIEventMouseMove, 50, 150);
         layout->HandleEvent(move);
         EXPECT_EQ(layout->GetFixedCy(), 152);
-        EXPECT_EQ(RectText(layout->GetSeparatorRect(true)), "0,148-100,152");
-        EXPECT_EQ(RectText(layout->GetBounds()), c.positionWhileDragging);
+        EXPECT_PRED2(SameRect, layout->GetSeparatorRect(true), (RECT{0, 148, 100, 152}));
+        EXPECT_PRED2(SameRect, layout->GetBounds(), c.positionWhileDragging);
         SkinUI::UIEventRecord tooFar = MouseEvent(SkinUI::kUIEventMouseMove, 50, 20);
         layout->HandleEvent(tooFar);
         EXPECT_EQ(layout->GetFixedCy(), 100);
@@ -229,7 +227,7 @@ TEST(LinearLayouts, SeparatorDragSetsTheFixedSize)
         SkinUI::UIEventRecord up = MouseEvent(SkinUI::kUIEventButtonUp, 50, 20);
         layout->HandleEvent(up);
         EXPECT_FALSE(layout->IsDraggingSeparator());
-        EXPECT_EQ(RectText(layout->GetBounds()), "0,0-100,100");
+        EXPECT_PRED2(SameRect, layout->GetBounds(), (RECT{0, 0, 100, 100}));
     }
 }
 

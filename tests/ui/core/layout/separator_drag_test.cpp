@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "support/rect_text.h"
+#include "support/rect_compare.h"
 #include "ui/core/layout/separator_drag.h"
 
 using SkinUI::DragSeparator;
 using SkinUI::LayoutAxis;
 using SkinUI::SeparatorBand;
 using SkinUI::SeparatorLimits;
-using testing_support::RectText;
+using testing_support::SameRect;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(SeparatorBand, LiesOnTheEdgeTheSizeNames)
     };
     for (const BandCase& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.axis)) + " size " + std::to_string(c.size));
-        EXPECT_EQ(RectText(SeparatorBand(c.axis, c.size, rect)), RectText(c.expected));
+        EXPECT_PRED2(SameRect, SeparatorBand(c.axis, c.size, rect), c.expected);
     }
 }
 

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
-#include "support/rect_text.h"
+#include "support/rect_compare.h"
 #include "ui/core/layout/stack_plan.h"
 
 using SkinUI::LayoutScrollState;
@@ -12,7 +11,7 @@ using SkinUI::StackChild;
 using SkinUI::StackCrossAlign;
 using SkinUI::StackFrame;
 using SkinUI::StackPlan;
-using testing_support::RectText;
+using testing_support::SameRect;
 
 namespace {
 
@@ -153,7 +152,7 @@ TEST(StackPlan, PlacesChildrenAsTheTableSays)
         ASSERT_EQ(plan.bounds.size(), c.children.size());
         for (std::size_t i = 0; i < c.children.size(); ++i) {
             if (c.children[i].laidOut) {
-                EXPECT_EQ(RectText(plan.bounds[i]), RectText(c.expected[i])) << "child " << i;
+                EXPECT_PRED2(SameRect, plan.bounds[i], c.expected[i]) << "child " << i;
             }
         }
         EXPECT_EQ(plan.needed.cx, c.needed.cx);

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "support/probe_control.h"
-#include "support/rect_text.h"
+#include "support/rect_compare.h"
 #include "ui/core/layout/tile_layout_ui.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
 
 using SkinUI::CControlUI;
 using SkinUI::CTileLayoutUI;
 using testing_support::DisposeOnExit;
-using testing_support::RectText;
+using testing_support::SameRect;
 
 namespace {
 
@@ -29,9 +27,9 @@ TEST(TileLayout, FillsRowsAndKeepsTheCellsOfHiddenChildren)
     layout->GetChildAt(2)->SetShown(false);
     layout->SetBounds(RECT{0, 0, 250, 400}, false);
     EXPECT_EQ(layout->GetColumnsInUse(), 3);
-    EXPECT_EQ(RectText(layout->GetChildAt(1)->GetBounds()), "85,0-165,80");
-    EXPECT_EQ(RectText(layout->GetChildAt(3)->GetBounds()), "0,80-80,160");
-    EXPECT_EQ(RectText(layout->GetChildAt(6)->GetBounds()), "0,160-80,240");
+    EXPECT_PRED2(SameRect, layout->GetChildAt(1)->GetBounds(), (RECT{85, 0, 165, 80}));
+    EXPECT_PRED2(SameRect, layout->GetChildAt(3)->GetBounds(), (RECT{0, 80, 80, 160}));
+    EXPECT_PRED2(SameRect, layout->GetChildAt(6)->GetBounds(), (RECT{0, 160, 80, 240}));
     EXPECT_FALSE(layout->GetVertScrollBar()->IsShown());
 }
 
@@ -51,8 +49,8 @@ TEST(TileLayout, ReadsItsAttributes)
     layout->ApplyAttribute(L"childvpadding", L"6");
     AddChildren(layout.get(), 3);
     layout->SetBounds(RECT{10, 10, 310, 210}, false);
-    EXPECT_EQ(RectText(layout->GetChildAt(1)->GetBounds()), "74,10-134,50");
-    EXPECT_EQ(RectText(layout->GetChildAt(2)->GetBounds()), "10,56-70,96");
+    EXPECT_PRED2(SameRect, layout->GetChildAt(1)->GetBounds(), (RECT{74, 10, 134, 50}));
+    EXPECT_PRED2(SameRect, layout->GetChildAt(2)->GetBounds(), (RECT{10, 56, 70, 96}));
 }
 
 TEST(TileLayout, ShowsTheScrollBarWhenTheRowsOverflow)
@@ -77,7 +75,7 @@ TEST(TileLayout, ItemsWithoutWidthGoInOneColumn)
     AddChildren(layout.get(), 3);
     layout->SetBounds(RECT{0, 0, 250, 200}, false);
     EXPECT_EQ(layout->GetColumnsInUse(), 1);
-    EXPECT_EQ(RectText(layout->GetChildAt(2)->GetBounds()), "0,0-0,0");
+    EXPECT_PRED2(SameRect, layout->GetChildAt(2)->GetBounds(), (RECT{0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "support/rect_text.h"
+#include "support/rect_compare.h"
 #include "ui/core/layout/tile_plan.h"
 
 using SkinUI::LayoutScrollState;
@@ -10,7 +8,7 @@ using SkinUI::PlaceTileChild;
 using SkinUI::PlanTileGrid;
 using SkinUI::TileFrame;
 using SkinUI::TileGrid;
-using testing_support::RectText;
+using testing_support::SameRect;
 
 namespace {
 
@@ -87,9 +85,9 @@ TEST(TileGrid, HiddenChildrenKeepTheirCells)
     EXPECT_EQ(grid.needed.cy, 160);
     const RECT none = {0, 0, 0, 0};
     const SIZE noLimit = {9999, 9999};
-    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 1, none, noLimit)), "85,0-165,80");
-    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 3, none, noLimit)), "0,80-80,160");
-    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 6, none, noLimit)), "0,160-80,240");
+    EXPECT_PRED2(SameRect, PlaceTileChild(frame, grid, 1, none, noLimit), (RECT{85, 0, 165, 80}));
+    EXPECT_PRED2(SameRect, PlaceTileChild(frame, grid, 3, none, noLimit), (RECT{0, 80, 80, 160}));
+    EXPECT_PRED2(SameRect, PlaceTileChild(frame, grid, 6, none, noLimit), (RECT{0, 160, 80, 240}));
 }
 
 struct CellCase {
@@ -120,7 +118,7 @@ TEST(TileGrid, AlignsEachChildInItsCell)
         frame.horzAlign = c.horzAlign;
         frame.vertAlign = c.vertAlign;
         const TileGrid grid = PlanTileGrid(frame, 3);
-        EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 1, c.margin, c.maximum)), RectText(c.expected));
+        EXPECT_PRED2(SameRect, PlaceTileChild(frame, grid, 1, c.margin, c.maximum), c.expected);
     }
 }
 
@@ -131,8 +129,8 @@ TEST(TileGrid, ScrolledCellsMoveByTheBarsValues)
     frame.horzBar = LayoutScrollState{true, 15, 100};
     frame.vertBar = LayoutScrollState{true, 30, 140};
     const TileGrid grid = PlanTileGrid(frame, 9);
-    EXPECT_EQ(RectText(PlaceTileChild(frame, grid, 4, RECT{0, 0, 0, 0}, SIZE{9999, 9999})),
-              RectText(RECT{10 + 85 - 15, 20 + 80 - 30, 10 + 165 - 15, 20 + 160 - 30}));
+    EXPECT_PRED2(SameRect, PlaceTileChild(frame, grid, 4, RECT{0, 0, 0, 0}, SIZE{9999, 9999}),
+                 (RECT{10 + 85 - 15, 20 + 80 - 30, 10 + 165 - 15, 20 + 160 - 30}));
 }
 
 }  // namespace
