@@ -1,5 +1,6 @@
 #include "ui/controls/button/button_ui.h"
 
+#include "ui/controls/common/image_record_update.h"
 #include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
@@ -57,74 +58,23 @@ SIZE CButtonUI::MeasureSize(SIZE available)
     return CLabelUI::MeasureSize(available);
 }
 
-bool CButtonUI::ReplaceImage(UIImageDrawRecord& record, const wchar_t* image)
+void CButtonUI::ReplaceImage(UIImageDrawRecord& record, const wchar_t* image)
 {
-    if (record.attributeString == image && record.image != nullptr) {
-        return false;
-    }
-    record.Reset();
-    record.noScale = noScale_;
-    record.attributeString = image;
-    return true;
-}
-
-void CButtonUI::SetIdleImage(const wchar_t* image)
-{
-    if (ReplaceImage(normalImage_, image)) {
+    if (ReplaceImageRecord(record, image, noScale_)) {
         RequestRepaint();
     }
 }
 
-void CButtonUI::SetHoverImage(const wchar_t* image)
-{
-    if (ReplaceImage(hotImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void CButtonUI::SetPressedImage(const wchar_t* image)
-{
-    if (ReplaceImage(pushedImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void CButtonUI::SetFocusedImage(const wchar_t* image)
-{
-    if (ReplaceImage(focusedImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void CButtonUI::SetDisabledImage(const wchar_t* image)
-{
-    if (ReplaceImage(disabledImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void CButtonUI::SetForeImage(const wchar_t* image)
-{
-    if (ReplaceImage(foreImage, image)) {
-        RequestRepaint();
-    }
-}
-
-void CButtonUI::SetHoverForeImage(const wchar_t* image)
-{
-    if (ReplaceImage(hotForeImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void CButtonUI::SetStripImage(const wchar_t* image)
-{
-    if (ReplaceImage(stripImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void CButtonUI::SetBadgeImage(const wchar_t* image) { ReplaceImage(badgeImage_, image); }
+void CButtonUI::SetIdleImage(const wchar_t* image) { ReplaceImage(normalImage_, image); }
+void CButtonUI::SetHoverImage(const wchar_t* image) { ReplaceImage(hotImage_, image); }
+void CButtonUI::SetPressedImage(const wchar_t* image) { ReplaceImage(pushedImage_, image); }
+void CButtonUI::SetFocusedImage(const wchar_t* image) { ReplaceImage(focusedImage_, image); }
+void CButtonUI::SetDisabledImage(const wchar_t* image) { ReplaceImage(disabledImage_, image); }
+void CButtonUI::SetForeImage(const wchar_t* image) { ReplaceImage(foreImage, image); }
+void CButtonUI::SetHoverForeImage(const wchar_t* image) { ReplaceImage(hotForeImage_, image); }
+void CButtonUI::SetStripImage(const wchar_t* image) { ReplaceImage(stripImage_, image); }
+// The badge waits for the next paint.
+void CButtonUI::SetBadgeImage(const wchar_t* image) { ReplaceImageRecord(badgeImage_, image, noScale_); }
 
 void CButtonUI::SetBadgeShown(bool shown)
 {

@@ -71,9 +71,8 @@ public:
 protected:
     // Brings the focused and disabled bits up to date.
     void RefreshFocusAndDisabledBits();
-    // The image setters' common rule: nothing when the string is unchanged
-    // and its image loaded; otherwise the record starts afresh.
-    bool ReplaceImage(UIImageDrawRecord& record, const wchar_t* image);
+    // Takes the new image string (see ReplaceImageRecord) and repaints.
+    void ReplaceImage(UIImageDrawRecord& record, const wchar_t* image);
     // Draws the record at the given opacity; false when nothing was drawn.
     bool PaintImageWithOpacity(HDC dc, UIImageDrawRecord& record, BYTE opacity);
     bool PaintStripFrame(HDC dc, int frame);

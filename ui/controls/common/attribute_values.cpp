@@ -5,6 +5,8 @@
 namespace SkinUI {
 namespace attribute_values {
 
+bool NameMatcher::operator()(const wchar_t* candidate) const { return wcscmp(name, candidate) == 0; }
+
 bool IsTrue(const wchar_t* value) { return value != nullptr && wcscmp(value, L"true") == 0; }
 
 int ToInt(const wchar_t* value)

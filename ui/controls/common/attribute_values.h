@@ -5,6 +5,15 @@
 namespace SkinUI {
 namespace attribute_values {
 
+// The exact, case-sensitive test of an attribute's name.
+struct NameMatcher {
+    const wchar_t* name;
+    bool operator()(const wchar_t* candidate) const;
+};
+
+// A missing value reads as the empty text.
+inline const wchar_t* OrEmpty(const wchar_t* value) { return value != nullptr ? value : L""; }
+
 // True only for the exact text "true".
 bool IsTrue(const wchar_t* value);
 

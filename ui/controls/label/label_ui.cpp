@@ -80,17 +80,8 @@ void CLabelUI::HandleEvent(UIEventRecord& event)
     CControlUI::HandleEvent(event);
 }
 
-void CLabelUI::SetEnabledTextColor(DWORD color)
-{
-    textColor_ = color;
-    RequestRepaint();
-}
-
-void CLabelUI::SetDisabledTextColor(DWORD color)
-{
-    disabledTextColor_ = color;
-    RequestRepaint();
-}
+void CLabelUI::SetEnabledTextColor(DWORD color) { StoreAndRepaint(textColor_, color); }
+void CLabelUI::SetDisabledTextColor(DWORD color) { StoreAndRepaint(disabledTextColor_, color); }
 
 void CLabelUI::SetFontIndex(int index)
 {
@@ -141,23 +132,9 @@ void CLabelUI::SetEffectEnabled(bool enabled)
     RequestRepaint();
 }
 
-void CLabelUI::SetGlowEnabled(bool enabled)
-{
-    glowEnabled_ = enabled;
-    RequestRepaint();
-}
-
-void CLabelUI::SetStrokeEnabled(bool enabled)
-{
-    strokeEnabled_ = enabled;
-    RequestRepaint();
-}
-
-void CLabelUI::SetShadowEnabled(bool enabled)
-{
-    shadowEnabled_ = enabled;
-    RequestRepaint();
-}
+void CLabelUI::SetGlowEnabled(bool enabled) { StoreAndRepaint(glowEnabled_, enabled); }
+void CLabelUI::SetStrokeEnabled(bool enabled) { StoreAndRepaint(strokeEnabled_, enabled); }
+void CLabelUI::SetShadowEnabled(bool enabled) { StoreAndRepaint(shadowEnabled_, enabled); }
 
 void CLabelUI::SetGlowBlur(float blur)
 {
@@ -168,41 +145,12 @@ void CLabelUI::SetGlowBlur(float blur)
     RequestRepaint();
 }
 
-void CLabelUI::SetGradientAngle(int angle)
-{
-    gradientAngle_ = angle;
-    RequestRepaint();
-}
-
-void CLabelUI::SetGradientLength(int length)
-{
-    gradientLength_ = length;
-    RequestRepaint();
-}
-
-void CLabelUI::SetGradientEndColor(DWORD color)
-{
-    gradientEndColor_ = color;
-    RequestRepaint();
-}
-
-void CLabelUI::SetShadowColorA(DWORD color)
-{
-    shadowColorA_ = color;
-    RequestRepaint();
-}
-
-void CLabelUI::SetShadowColorB(DWORD color)
-{
-    shadowColorB_ = color;
-    RequestRepaint();
-}
-
-void CLabelUI::SetStrokeColor(DWORD color)
-{
-    strokeColor_ = color;
-    RequestRepaint();
-}
+void CLabelUI::SetGradientAngle(int angle) { StoreAndRepaint(gradientAngle_, angle); }
+void CLabelUI::SetGradientLength(int length) { StoreAndRepaint(gradientLength_, length); }
+void CLabelUI::SetGradientEndColor(DWORD color) { StoreAndRepaint(gradientEndColor_, color); }
+void CLabelUI::SetShadowColorA(DWORD color) { StoreAndRepaint(shadowColorA_, color); }
+void CLabelUI::SetShadowColorB(DWORD color) { StoreAndRepaint(shadowColorB_, color); }
+void CLabelUI::SetStrokeColor(DWORD color) { StoreAndRepaint(strokeColor_, color); }
 
 void CLabelUI::SetShadowOffset(int distance, int angle)
 {

@@ -85,6 +85,12 @@ public:
     float GetShadowOffsetY() const { return shadowOffsetY_; }
 
 protected:
+    template <typename Value>
+    void StoreAndRepaint(Value& field, Value value)
+    {
+        field = value;
+        RequestRepaint();
+    }
     // Zero text colours take the window's defaults, in the fields.
     void ResolveDefaultTextColors();
     // The position inset by the text padding.

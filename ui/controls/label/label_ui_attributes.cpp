@@ -16,10 +16,8 @@ void CLabelUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)
     if (name == nullptr) {
         return;
     }
-    if (value == nullptr) {
-        value = L"";
-    }
-    const auto is = [name](const wchar_t* candidate) { return wcscmp(name, candidate) == 0; };
+    value = OrEmpty(value);
+    const NameMatcher is{name};
     constexpr UINT kHorizontal = DT_CENTER | DT_RIGHT;
     constexpr UINT kVertical = DT_VCENTER | DT_BOTTOM;
 

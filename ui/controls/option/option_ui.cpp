@@ -128,33 +128,10 @@ void COptionUI::SetGroupName(const wchar_t* name)
     }
 }
 
-void COptionUI::SetSelectedImage(const wchar_t* image)
-{
-    if (ReplaceImage(selectedImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void COptionUI::SetSelectedHoverImage(const wchar_t* image)
-{
-    if (ReplaceImage(selectedHotImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void COptionUI::SetSelectedDisabledImage(const wchar_t* image)
-{
-    if (ReplaceImage(selectedDisabledImage_, image)) {
-        RequestRepaint();
-    }
-}
-
-void COptionUI::SetForeImage(const wchar_t* image)
-{
-    if (ReplaceImage(optionForeImage_, image)) {
-        RequestRepaint();
-    }
-}
+void COptionUI::SetSelectedImage(const wchar_t* image) { ReplaceImage(selectedImage_, image); }
+void COptionUI::SetSelectedHoverImage(const wchar_t* image) { ReplaceImage(selectedHotImage_, image); }
+void COptionUI::SetSelectedDisabledImage(const wchar_t* image) { ReplaceImage(selectedDisabledImage_, image); }
+void COptionUI::SetForeImage(const wchar_t* image) { ReplaceImage(optionForeImage_, image); }
 
 void COptionUI::PaintStateImage(HDC dc)
 {

@@ -11,10 +11,8 @@ void COptionUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)
     if (name == nullptr) {
         return;
     }
-    if (value == nullptr) {
-        value = L"";
-    }
-    const auto is = [name](const wchar_t* candidate) { return wcscmp(name, candidate) == 0; };
+    value = OrEmpty(value);
+    const NameMatcher is{name};
 
     if (is(L"group")) {
         SetGroupName(value);

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "ui/controls/common/attribute_values.h"
+#include "ui/controls/common/image_record_update.h"
 #include "ui/controls/progress/progress_fill.h"
 #include "ui/core/render/ui_render.h"
 
@@ -44,17 +45,9 @@ void CProgressUI::SetProgressValue(int value)
     RequestRepaint();
 }
 
-void CProgressUI::SetMinValue(int minimum)
-{
-    minimum_ = minimum;
-    RequestRepaint();
-}
+void CProgressUI::SetMinValue(int minimum) { StoreAndRepaint(minimum_, minimum); }
 
-void CProgressUI::SetMaxValue(int maximum)
-{
-    maximum_ = maximum;
-    RequestRepaint();
-}
+void CProgressUI::SetMaxValue(int maximum) { StoreAndRepaint(maximum_, maximum); }
 
 void CProgressUI::SetHorizontal(bool horizontal)
 {
@@ -65,21 +58,13 @@ void CProgressUI::SetHorizontal(bool horizontal)
     RequestRepaint();
 }
 
-void CProgressUI::SetForeColor(DWORD color)
-{
-    foreColor_ = color;
-    RequestRepaint();
-}
+void CProgressUI::SetForeColor(DWORD color) { StoreAndRepaint(foreColor_, color); }
 
 void CProgressUI::SetForeImage(const wchar_t* image)
 {
-    if (barImage_.attributeString == image && barImage_.image != nullptr) {
-        return;
+    if (ReplaceImageRecord(barImage_, image, noScale_)) {
+        RequestRepaint();
     }
-    barImage_.Reset();
-    barImage_.noScale = noScale_;
-    barImage_.attributeString = image;
-    RequestRepaint();
 }
 
 void CProgressUI::PaintStateImage(HDC dc)
@@ -116,10 +101,8 @@ void CProgressUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)
     if (name == nullptr) {
         return;
     }
-    if (value == nullptr) {
-        value = L"";
-    }
-    const auto is = [name](const wchar_t* candidate) { return wcscmp(name, candidate) == 0; };
+    value = OrEmpty(value);
+    const NameMatcher is{name};
     if (is(L"foreimage")) {
         SetForeImage(value);
     } else if (is(L"forecolor")) {
