@@ -269,6 +269,24 @@ TEST(ContainerScrollingInWindow, LineIsTheFontHeightPlusEightUnlessAScrollUnitIs
     EXPECT_EQ(-30, root->GetChildAt(0)->GetBounds().top);
 }
 
+TEST(ContainerScrollBarsInWindow, NewBarsTakeTheWindowsClassAttributeLists)
+{
+    testing_support::TestHostWindow host(100, 100, false);
+    host.manager().SetClassAttributeList(L"VScrollBar", L"width=\"9\" linesize=\"5\"");
+    host.manager().SetClassAttributeList(L"HScrollBar", L"height=\"7\" showbutton2=\"true\"");
+    auto* root = new SkinUI::CContainerUI;
+    host.manager().AttachRoot(root);
+    root->ApplyAttributeString(L"vscrollbar=\"true\" hscrollbar=\"true\"");
+    ASSERT_NE(nullptr, root->GetVertScrollBar());
+    ASSERT_NE(nullptr, root->GetHorzScrollBar());
+    EXPECT_EQ(9, root->GetVertScrollBar()->GetFixedCx());
+    EXPECT_EQ(5, root->GetVertScrollBar()->GetLineSize());
+    EXPECT_EQ(7, root->GetHorzScrollBar()->GetFixedCy());
+    EXPECT_TRUE(root->GetHorzScrollBar()->IsSecondButtonShown());
+    EXPECT_FALSE(root->GetVertScrollBar()->IsSecondButtonShown());
+    EXPECT_EQ(&host.manager(), root->GetVertScrollBar()->GetOwnerManager());
+}
+
 TEST_F(ContainerScrolling, PagesAreTheContentSizeAndEndsTheRanges)
 {
     container_->ApplyAttribute(L"inset", L"1,2,3,4");
