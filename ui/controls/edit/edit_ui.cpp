@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ui/controls/common/image_record_update.h"
 #include "ui/controls/edit/edit_wnd.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -167,41 +168,29 @@ void CEditUI::SetMaxChar(int maxChar)
     }
 }
 
-bool CEditUI::ReplaceImage(UIImageDrawRecord& record, const wchar_t* image)
-{
-    const wchar_t* text = image != nullptr ? image : L"";
-    if (record.attributeString == text && record.image != nullptr) {
-        return false;
-    }
-    record.Reset();
-    record.noScale = noScale_;
-    record.attributeString = text;
-    return true;
-}
-
 void CEditUI::SetIdleImage(const wchar_t* image)
 {
-    if (ReplaceImage(normalImage_, image)) RequestRepaint();
+    if (ReplaceImageRecord(normalImage_, image, noScale_)) RequestRepaint();
 }
 
 void CEditUI::SetHoverImage(const wchar_t* image)
 {
-    if (ReplaceImage(hotImage_, image)) RequestRepaint();
+    if (ReplaceImageRecord(hotImage_, image, noScale_)) RequestRepaint();
 }
 
 void CEditUI::SetFocusedImage(const wchar_t* image)
 {
-    if (ReplaceImage(focusedImage_, image)) RequestRepaint();
+    if (ReplaceImageRecord(focusedImage_, image, noScale_)) RequestRepaint();
 }
 
 void CEditUI::SetDisabledImage(const wchar_t* image)
 {
-    if (ReplaceImage(disabledImage_, image)) RequestRepaint();
+    if (ReplaceImageRecord(disabledImage_, image, noScale_)) RequestRepaint();
 }
 
 void CEditUI::SetStripImage(const wchar_t* image)
 {
-    if (ReplaceImage(stripImage_, image)) RequestRepaint();
+    if (ReplaceImageRecord(stripImage_, image, noScale_)) RequestRepaint();
 }
 
 }  // namespace SkinUI

@@ -82,7 +82,6 @@ private:
     void PlaceNativeEdit();
     // A hidden edit gives the window's focus back, which closes its native edit.
     void CloseNativeEditWhenHidden();
-    bool ReplaceImage(UIImageDrawRecord& record, const wchar_t* image);
     bool PaintStateFrame(HDC dc, UIImageDrawRecord& image, int frame);
 
     CEditWnd* nativeEdit_ = nullptr;  // owns itself

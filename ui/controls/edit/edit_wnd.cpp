@@ -135,6 +135,13 @@ LRESULT CEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_CHAR:
+        // The character the Enter key translates to: the native edit never
+        // sees Enter at all (it would only beep).
+        if (wParam == VK_RETURN) {
+            return 0;
+        }
+        break;
     case kReflectedColorEdit:
     case kReflectedColorStatic:
         return OnControlColor(reinterpret_cast<HDC>(wParam));
@@ -212,11 +219,15 @@ LRESULT CEditWnd::OnTextChanged()
     const int length = GetWindowTextLengthW(window) + 1;
     std::wstring buffer(static_cast<size_t>(length), L'\0');
     GetWindowTextW(window, &buffer[0], length);
+    const bool wasEmpty = owner_->text_.IsEmptyText();
     owner_->text_ = buffer.c_str();
+    // The tip is painted by the owner around the native edit too (its
+    // descenders reach below it): when it appears or goes, repaint.
+    const bool tipToggled = wasEmpty != owner_->text_.IsEmptyText() && !owner_->emptyTipText_.IsEmptyText();
     CUIManager* manager = owner_->GetOwnerManager();
     if (manager != nullptr) {
         manager->RaiseNotification(owner_, L"textchanged", 0, 0, false);
-        if (manager->UsesLayeredWindow()) {
+        if (manager->UsesLayeredWindow() || tipToggled) {
             owner_->RequestRepaint();
         }
     }

@@ -30,6 +30,9 @@ void* CRichEditUI::LookupInterface(const wchar_t* name)
     if (name != nullptr && wcscmp(name, L"RichEdit") == 0) {
         return this;
     }
+    if (name != nullptr && wcscmp(name, kUITabKeyOwner) == 0) {
+        return static_cast<IUITabKeyOwner*>(this);
+    }
     return CContainerUI::LookupInterface(name);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui/core/container/container_ui.h"
 #include "ui/core/manager/ui_notify.h"
+#include "ui/core/manager/ui_tab_key_owner.h"
 
 namespace SkinUI {
 
@@ -17,7 +18,7 @@ class CTxtWinHost;
 // notifications become "textchanged" (and WM_NOTIFY to the host window).
 // Without text services the control still lays out and paints its
 // background, but holds no text.
-class CRichEditUI : public CContainerUI, public IMessageFilterUI {
+class CRichEditUI : public CContainerUI, public IMessageFilterUI, public IUITabKeyOwner {
 public:
     static constexpr int kCaretTimerId = 20;
 
@@ -60,7 +61,8 @@ public:
 
     LRESULT FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
-    bool KeepsTabKey() const { return keepsTab_; }
+    // The manager leaves Tab to a focused rich edit that keeps it.
+    bool KeepsTabKey() const override { return keepsTab_; }
     void SetKeepsTabKey(bool keep) { keepsTab_ = keep; }
     bool KeepsReturnKey() const { return keepsReturn_; }
     void SetKeepsReturnKey(bool keep) { keepsReturn_ = keep; }

@@ -121,6 +121,12 @@ bool CRichEditUI::PaintLayers(HDC dc, const RECT& dirty, CControlUI* stopControl
         const RECT& client = host_->ClientRect();
         RECTL bounds = {client.left, client.top, client.right, client.bottom};
         RECT update = dirty;
+        // Lines scrolled partly out of view must not spill over the padding
+        // and border; not every text services implementation clips them.
+        RECT textArea = {0, 0, 0, 0};
+        IntersectRect(&textArea, &area, &client);
+        CUIClip textClip;
+        CUIClip::ClipToRect(dc, textArea, textClip);
         host_->TextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr, &update,
                                       nullptr, 0, TXTVIEW_ACTIVE);
     }

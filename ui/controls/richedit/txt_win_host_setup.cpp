@@ -106,6 +106,8 @@ bool CTxtWinHost::Initialize(CRichEditUI* control, const CREATESTRUCTW* creation
 
     editStyle_ = ES_MULTILINE;
     richText_ = control->IsRichText();
+    // Some text services read the background style only when they are made.
+    transparent_ = control->IsTransparentBack();
     maxLength_ = control->TextLimit();
     if (creation != nullptr) {
         editStyle_ = static_cast<DWORD>(creation->style);

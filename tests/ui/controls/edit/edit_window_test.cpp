@@ -42,10 +42,18 @@ protected:
 
     HWND Native() const { return edit_->GetHostedWindow(); }
 
+    // Other test programs' windows may take the activation away at any
+    // moment, which closes a native edit as the user's click elsewhere would:
+    // bring the window forward and try again.
     void Open()
     {
-        manager().MoveFocus(edit_, true);
-        window_->host().PumpFor(20);
+        for (int attempt = 0; attempt < 5 && Native() == nullptr; ++attempt) {
+            SetForegroundWindow(window_->host().hwnd());
+            manager().MoveFocus(nullptr, true);
+            manager().MoveFocus(edit_, true);
+            window_->host().PumpFor(20);
+        }
+        ASSERT_NE(nullptr, Native());
     }
 
     void Close()
@@ -126,6 +134,25 @@ TEST_F(EditWindow, TypingRaisesTextChangedPerCharacterAndTheTextStaysAfterClosin
     EXPECT_EQ(3u, start);
     EXPECT_EQ(3u, end);
     EXPECT_EQ(3, Count(L"textchanged"));  // opening is no change
+}
+
+// The skinned edit paints the tip around the native edit as well: when the
+// first character hides it, the edit is painted again.
+TEST_F(EditWindow, TheTipIsRepaintedAwayWithTheFirstCharacter)
+{
+    edit_->ApplyAttribute(L"tiptext", L"Install path");
+    Open();
+    HWND host = window_->host().hwnd();
+    window_->host().PumpFor(30);
+    ValidateRect(host, nullptr);
+    Type(L"a");
+    RECT update = {};
+    ASSERT_TRUE(GetUpdateRect(host, &update, FALSE));
+    EXPECT_LE(update.left, kEditBounds.left);
+    EXPECT_GE(update.bottom, kEditBounds.bottom);
+    ValidateRect(host, nullptr);
+    Type(L"b");  // no tip to hide: the native edit alone repaints
+    EXPECT_FALSE(GetUpdateRect(host, &update, FALSE));
 }
 
 TEST_F(EditWindow, EnterRaisesReturnAndInsertsNothing)
