@@ -145,7 +145,9 @@ TEST_F(EditWindow, TheTipIsRepaintedAwayWithTheFirstCharacter)
     HWND host = window_->host().hwnd();
     window_->host().PumpFor(30);
     ValidateRect(host, nullptr);
+    ASSERT_NE(nullptr, Native());
     Type(L"a");
+    ASSERT_TRUE(edit_->GetDisplayText() == L"a");  // the native edit was still open
     RECT update = {};
     ASSERT_TRUE(GetUpdateRect(host, &update, FALSE));
     EXPECT_LE(update.left, kEditBounds.left);
