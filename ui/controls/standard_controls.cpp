@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "ui/controls/button/button_ui.h"
+#include "ui/controls/input_controls.h"
 #include "ui/controls/label/label_ui.h"
 #include "ui/controls/option/check_box_ui.h"
 #include "ui/controls/progress/progress_ui.h"
@@ -52,8 +53,10 @@ CControlUI* CreateStandardControl(const wchar_t* tag)
 void RegisterStandardControls()
 {
     const auto& creators = CUIManager::ControlCreators();
-    if (std::find(creators.begin(), creators.end(), &CreateStandardControl) == creators.end()) {
-        CUIManager::AddControlCreator(&CreateStandardControl);
+    for (UIControlCreator creator : {&CreateStandardControl, &CreateInputControl}) {
+        if (std::find(creators.begin(), creators.end(), creator) == creators.end()) {
+            CUIManager::AddControlCreator(creator);
+        }
     }
 }
 

@@ -9,7 +9,8 @@ namespace SkinUI {
 // without regard to case), or answers null.
 CControlUI* CreateStandardControl(const wchar_t* tag);
 
-// Makes the standard controls known to every layout builder of the process,
+// Makes the standard controls, and the tab layout, edit box and rich edit
+// (CreateInputControl), known to every layout builder of the process,
 // through the manager's control creators. Registers once however often it is
 // called.
 void RegisterStandardControls();
