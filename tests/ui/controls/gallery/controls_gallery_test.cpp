@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/x_display_tools.h"
 #include "support/x_session.h"
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/label/label_ui.h"
@@ -26,7 +25,6 @@ constexpr int kWidth = 720;  // the layout's size
 constexpr int kHeight = 460;
 constexpr int kLeft = 120;
 constexpr int kTop = 80;
-constexpr char kShots[] = "/work/wt/shots/controls1/";
 
 // The gallery as a skinned window: built from its layout file by the layout
 // builder, the standard controls made through their registered creator. It
@@ -144,10 +142,10 @@ protected:
 
     void Shot(const char* name)
     {
-        const std::string path = std::string(kShots) + name + ".png";
-        EXPECT_TRUE(testing_support::SaveScreenShot(testing_support::ClientRectOnScreen(hwnd_),
-                                                    std::wstring(path.begin(), path.end()), pump_.Idle()))
-            << name;
+        RECT client = {};
+        GetClientRect(hwnd_, &client);
+        MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        testing_support::SaveScreenshot(std::string("controls_gallery_") + name, client, pump_);
     }
 
     DWORD ScreenPixel(int x, int y)

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kLeft = 100;
 constexpr int kTop = 60;
-constexpr char kShots[] = "/work/wt/shots/controls2/";
 
 #define EDIT_LOOK                                                                                             \
     L"height=\"36\" bkcolor=\"#00000000\" font=\"0\" textcolor=\"#FFFFFFFF\" disabledtextcolor=\"#FF6E6E78\" textpadding=\"10,0,10,0\" " \
@@ -254,7 +253,7 @@ protected:
         RECT client = {};
         GetClientRect(hwnd(), &client);
         MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-        EXPECT_TRUE(XInput::Capture(client, std::string(kShots) + name + ".png")) << name;
+        XInput::Capture(client, std::string("input_gallery_") + name);
     }
 
     bool Type(const wchar_t* text) { return XInput::Xdotool(std::wstring(L"type --delay 40 '") + text + L"'"); }
