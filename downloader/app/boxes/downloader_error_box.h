@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/core/window/window_impl_base.h"
+
+// The popup shown when every download route of the package failed: retry,
+// download through the web browser, or leave the installer. Its owner learns
+// on closing whether a retry was asked for. Created on the heap by its owner
+// (who sets the callback, creates, centres and shows it); it deletes itself
+// once its window is destroyed.
+class DownloaderErrorBox : public SkinUI::WindowImplBase {
+public:
+    DownloaderErrorBox() = default;
+
+    const wchar_t* GetRegisteredClassName() const override { return L"DownloaderErrorBox"; }
+    UINT GetClassStyleBits() const override { return CS_VREDRAW | CS_HREDRAW; }
+    void AfterWindowDestroyed(HWND window) override;
+    void InitWindow() override {}
+    const wchar_t* GetLayoutFolder() const override { return L""; }
+    const wchar_t* GetLayoutFileName() const override { return L"downloaderErrorBox.xml"; }
+    LRESULT HandleDefaultKey(UINT) override { return 0; }
+    const SkinUI::UINotifyMap* GetNotifyMapTable() const override;
+
+    void setCloseCallback(std::function<void(bool retry)> callback) { closeCallback_ = std::move(callback); }
+
+    void onRetryClicked(SkinUI::UINotifyRecord& record);
+    void onCancelClicked(SkinUI::UINotifyRecord& record);
+    void onBrowserClicked(SkinUI::UINotifyRecord& record);
+
+private:
+    ~DownloaderErrorBox() override = default;
+
+    std::function<void(bool)> closeCallback_;
+    bool retry_ = false;
+};
