@@ -1,6 +1,5 @@
 #include "downloader/app/msg/message_box_window.h"
 
-#include <memory>
 #include <set>
 
 #include "downloader/app/msg/box_registry.h"
@@ -65,9 +64,23 @@ const wchar_t* MessageBoxWindow::GetRegisteredClassName() const { return L"Messa
 
 UINT MessageBoxWindow::GetClassStyleBits() const { return CS_VREDRAW | CS_HREDRAW; }
 
+LRESULT MessageBoxWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ++messageDepth_;
+    const LRESULT result = WindowImplBase::HandleMessage(message, wParam, lParam);
+    if (--messageDepth_ == 0 && deleteWhenUnwound_) {
+        delete this;
+    }
+    return result;
+}
+
 void MessageBoxWindow::AfterWindowDestroyed(HWND window)
 {
     WindowImplBase::AfterWindowDestroyed(window);
+    if (messageDepth_ > 0) {
+        deleteWhenUnwound_ = true;
+        return;
+    }
     delete this;
 }
 
@@ -96,9 +109,8 @@ LRESULT MessageBoxWindow::HandleClose(UINT, WPARAM, LPARAM, bool& handled)
 void MessageBoxWindow::ReceiveNotification(SkinUI::UINotifyRecord& record)
 {
     if (record.type == L"click" && record.sender != nullptr) {
-        // A callback may tear the box down (closing the owner destroys its
-        // popups); nothing of the box is touched after that.
-        const std::weak_ptr<int> alive = alive_;
+        // A callback may destroy the window (closing the owner destroys its
+        // popups); nothing of it is touched after that.
         const SkinUI::CUIString name = record.sender->GetControlName();
         if (name == kCloseButton) {
             enableOwner();
@@ -123,12 +135,12 @@ void MessageBoxWindow::ReceiveNotification(SkinUI::UINotifyRecord& record)
             if (onClick) {
                 onClick();
             }
-            if (alive.expired()) {
+            if (windowGone()) {
                 return;
             }
             PostClose(1);
         }
-        if (alive.expired()) {
+        if (windowGone()) {
             return;
         }
     }
@@ -271,6 +283,16 @@ MessageBoxWindow* createMessageBoxWindow(HWND owner, const wchar_t* layoutFileNa
         return nullptr;
     }
     return box;
+}
+
+MessageBoxWindow* findMessageBoxWindow(HWND window)
+{
+    for (const MessageBoxWindow* box : liveBoxes()) {
+        if (window != nullptr && box->GetHWND() == window) {
+            return const_cast<MessageBoxWindow*>(box);
+        }
+    }
+    return nullptr;
 }
 
 IMessageBox* showMessageBox(const wchar_t* layoutFileName, HWND owner)

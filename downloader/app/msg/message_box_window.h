@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "downloader/app/msg/message_box.h"
@@ -26,6 +25,7 @@ public:
     // ---- SkinUI::WindowImplBase ----
     const wchar_t* GetRegisteredClassName() const override;
     UINT GetClassStyleBits() const override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void AfterWindowDestroyed(HWND window) override;
     void InitWindow() override;
     const wchar_t* GetLayoutFolder() const override;
@@ -54,6 +54,7 @@ private:
     void growForLines(int windowHeight, int lines);
     void insertButton(SkinUI::CControlUI* button);
     void enableOwner();
+    bool windowGone() const { return GetHWND() == nullptr; }
 
     std::function<void()> closeCallback_;
     std::wstring content_;
@@ -62,12 +63,19 @@ private:
     std::function<void(bool)> noMorePromptCallback_;
     std::function<void()> linkCallback_;
     bool noMorePrompt_ = false;
-    // Expires with the box: what a callback may have torn down is seen here.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // Messages being handled: a box whose window is destroyed inside one (a
+    // button's action that closes the owner takes its popups along) is
+    // deleted once the outermost returns, not under the control that raised
+    // the click.
+    int messageDepth_ = 0;
+    bool deleteWhenUnwound_ = false;
 };
 
 // Makes a box for the owner and layout and creates its window over the owner
 // (not yet shown); null when the window cannot be created.
 MessageBoxWindow* createMessageBoxWindow(HWND owner, const wchar_t* layoutFileName);
+
+// The open box whose window this is, or null.
+MessageBoxWindow* findMessageBoxWindow(HWND window);
 
 }  // namespace msg
