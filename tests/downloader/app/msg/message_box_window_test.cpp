@@ -5,6 +5,7 @@
 // two of its tests at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -345,6 +346,40 @@ TEST_F(MessageBoxes, EnterAndEscapeDoNothing)
     EXPECT_TRUE(IsWindow(open.window));
     EXPECT_TRUE(IsWindowVisible(open.window));
     EXPECT_TRUE(log.empty());
+}
+
+// The brightest channel value of a screen rectangle.
+int brightestOnScreen(const RECT& screenRect)
+{
+    HDC screen = GetDC(nullptr);
+    int brightest = 0;
+    for (int y = screenRect.top; y < screenRect.bottom; ++y) {
+        for (int x = screenRect.left; x < screenRect.right; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            brightest = std::max({brightest, static_cast<int>(GetRValue(c)), static_cast<int>(GetGValue(c)),
+                                  static_cast<int>(GetBValue(c))});
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return brightest;
+}
+
+TEST_F(MessageBoxes, TheWindowIsOpaqueWhereItsContentLies)
+{
+    // The window's alpha comes from the layered shadow image: the message's
+    // white text must reach the screen white, not dimmed by the shadow.
+    msg::showNoticeBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", L"安装失败，请点击“查看帮助”按顺序处理");
+    OpenBox open = theBox();
+    ASSERT_NE(open.box, nullptr);
+    // The box stands inside its shadow where the shadow image is opaque.
+    const RECT root = open.control(L"rootLayout")->GetBounds();
+    EXPECT_EQ(root.left, 16);
+    EXPECT_EQ(root.top, 16);
+    EXPECT_EQ(root.right, 416);
+    EXPECT_EQ(root.bottom, 200);
+    RECT text = open.control(L"descriptlabel")->GetBounds();
+    MapWindowPoints(open.window, nullptr, reinterpret_cast<POINT*>(&text), 2);
+    EXPECT_GE(brightestOnScreen(text), 0xF0);
 }
 
 TEST_F(MessageBoxes, AnEmptyIconHidesTheIconAndKeepsTheMessage340Wide)
