@@ -96,8 +96,9 @@ class Canvas:
         return self.image.resize((self.width * self.scale, self.height * self.scale), Image.LANCZOS)
 
 
-def shadow_image(width, height, inset, radius, blur, strength, fill=None, offset_y=0):
-    """A soft drop shadow around a rounded rectangle `inset` (l, t, r, b) from the edges."""
+def shadow_image(width, height, inset, radius, blur, strength, fill=None, offset_y=0, fill_inset=None, fill_radius=None):
+    """A soft drop shadow around a rounded rectangle `inset` (l, t, r, b) from the edges; with `fill`, an
+    opaque rounded rectangle `fill_inset` (default `inset`) on top, where the window's content shows."""
     def draw(scale):
         img = Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
         mask = Image.new("L", img.size, 0)
@@ -108,8 +109,9 @@ def shadow_image(width, height, inset, radius, blur, strength, fill=None, offset
         mask = mask.filter(ImageFilter.GaussianBlur(blur * scale))
         img.putalpha(mask)
         if fill is not None:
+            fl, ft, fr, fb = inset if fill_inset is None else fill_inset
             c = Canvas(width, height, scale)
-            c.rounded(l, t, width - r, height - b, radius, fill=rgba(fill))
+            c.rounded(fl, ft, width - fr, height - fb, radius if fill_radius is None else fill_radius, fill=rgba(fill))
             img.alpha_composite(c.finish())
         return img
     return draw
@@ -341,7 +343,11 @@ def images():
         "common/main_bg.png": main_background,
         "common/main_bg_mask.png": bottom_mask,
         # popups: 436 x 220 window, 400 x 184 content at 16,16 -> shadow margins 16/16/20/20
-        "common/shadow_bottom.png": shadow_image(80, 80, (16, 14, 16, 18), 8, 7, 150, offset_y=2),
+        # The message boxes' window alpha: the shadow, and opaque where "rootLayout" lies (16 px from
+        # the left and top, 20 px from the right and bottom of the 436 x 220 window), or the whole
+        # box would show through at the shadow's strength.
+        "common/shadow_bottom.png": shadow_image(80, 80, (16, 14, 16, 18), 8, 7, 150, offset_y=2,
+                                                 fill=POPUP_BODY, fill_inset=(16, 16, 20, 20), fill_radius=6),
         "common/shadow_top.png": box_background(TOOLBAR, POPUP_BODY),
         # main window: 49 px left and right, 41 above, 57 below within the shadow frame
         "common/mainframe_shadow.png": shadow_image(200, 200, (49, 41, 49, 57), 12, 16, 130, offset_y=4),
