@@ -11,6 +11,9 @@ bash third_party/setup.sh
 bash tools/build.sh
 
 jobs=${VANTOR_JOBS:-$(nproc)}
+# The window tests leave a screenshot of each window and state they drive here.
+export VANTOR_SHOT_DIR=${VANTOR_SHOT_DIR:-$root/build/x86_64/screenshots}
+mkdir -p "$VANTOR_SHOT_DIR"
 # A test that fails is tried once more; every test that passes only then is
 # named at the end (tools/ctest-retry.sh), so flakiness stays visible.
 bash tools/wine-session.sh bash tools/standin/with-standin.sh \

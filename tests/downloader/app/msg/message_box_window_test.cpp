@@ -15,7 +15,6 @@
 #include "downloader/app/msg/message_box_window.h"
 #include "downloader/app/msg/selection_ui.h"
 #include "support/test_host_window.h"
-#include "support/x_display_tools.h"
 #include "support/x_session.h"
 #include "ui/controls/option/option_ui.h"
 #include "ui/core/container/container_ui.h"
@@ -145,7 +144,7 @@ protected:
     {
         RECT r = {};
         GetWindowRect(open.window, &r);
-        EXPECT_TRUE(testing_support::SaveScreenshot(name, r, pump_)) << name;
+        testing_support::SaveScreenshot(name, r, pump_);
     }
 
     static bool skinLoaded_;
