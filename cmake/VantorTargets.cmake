@@ -49,8 +49,10 @@ set(VANTOR_INSTALLER_SESSION_PATTERN
   "the installer session|window_ipc\\.h|2266E930-7040-4A6B-B7C8-E44663785cdd|installer_standin|checkMainExe|killMainExe|killRunningPlayers|isMainExeRunning|runPlayer|startInstallPlayer|EmulatorStarter")
 
 # What a test's source mentions when it drives the X session's one mouse and
-# keyboard (xdotool): two such tests at once would steal each other's input.
-set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand")
+# keyboard (xdotool), or needs its window to keep the keyboard focus (it says
+# so with a comment naming "the session's keyboard focus"): two such tests at
+# once would steal each other's input.
+set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand|the session's keyboard focus")
 
 # vantor_add_tests(<folder> [LIBS <targets...>])
 # One GoogleTest executable per tests/<folder>/**/*_test.cpp, named after its

@@ -1,3 +1,5 @@
+// The native edit opens on focus and closes when its window loses it, so these
+// windows need the session's keyboard focus while they run.
 #include <gtest/gtest.h>
 
 #include <memory>
