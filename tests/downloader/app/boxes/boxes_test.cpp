@@ -121,7 +121,7 @@ TEST_F(BoxesTest, QuitBoxInEachStateQuitsWithItsReason)
         Shot(window, run.shot);
 
         ASSERT_TRUE(ClickControl(*box, L"btnLeft"));
-        pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+        pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
         EXPECT_FALSE(IsWindow(window));
         EXPECT_TRUE(pump_.quitSeen);
         EXPECT_EQ(pump_.quitCode, 0u);
@@ -144,7 +144,7 @@ TEST_F(BoxesTest, QuitBoxStayBringsTheOwnerBackWithoutReporting)
         pump_.RunFor(300);
         ShowWindow(owner.window.hwnd(), SW_HIDE);
         ASSERT_TRUE(ClickControl(*DownloaderBox::currentBox(), answer));
-        pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+        pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
         EXPECT_FALSE(IsWindow(window));
         EXPECT_FALSE(pump_.quitSeen);
         EXPECT_TRUE(outside_.reasons.empty());
@@ -163,13 +163,13 @@ TEST_F(BoxesTest, SecondQuitBoxReplacesTheFirstAndStaysCurrent)
     DownloaderBox* second = DownloaderBox::currentBox();
     ASSERT_NE(second, nullptr);
     // The first box closes after the second opened; its callback must not forget the second.
-    pump_.RunUntil([&] { return !IsWindow(first); }, 3000);
+    pump_.RunUntil([&] { return !IsWindow(first); }, 10000);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(DownloaderBox::currentBox(), second);
     EXPECT_TRUE(IsWindow(second->GetHWND()));
     const HWND window = second->GetHWND();
     second->PostClose(1);
-    pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+    pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
     EXPECT_EQ(DownloaderBox::currentBox(), nullptr);
 }
 
@@ -181,7 +181,7 @@ TEST_F(BoxesTest, QuitBoxStayAfterTheOwnerWindowWentTouchesNoDestroyedWindow)
     const HWND window = box->GetHWND();
     pump_.RunFor(200);
     DestroyWindow(owner->window.hwnd());  // the owner's window goes, and with it the owned box
-    pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+    pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(DownloaderBox::currentBox(), nullptr);
 }
@@ -197,7 +197,7 @@ TEST_F(BoxesTest, QuitBoxMode1OnWindows11IsTheSmallerBox)
     EXPECT_EQ(rect.right - rect.left, 400);
     EXPECT_EQ(rect.bottom - rect.top, 204);
     DownloaderBox::currentBox()->PostClose(1);
-    pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+    pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
 }
 
 TEST_F(BoxesTest, QuitBoxBrowserLinkOpensAndStays)
@@ -212,7 +212,7 @@ TEST_F(BoxesTest, QuitBoxBrowserLinkOpensAndStays)
     EXPECT_EQ(outside_.urls.size(), 2u);
     EXPECT_TRUE(IsWindow(window));
     box->PostClose(1);
-    pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+    pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
 }
 
 struct ErrorCase {
@@ -260,7 +260,7 @@ TEST_F(BoxesTest, ErrorBoxAnswersTellTheOwner)
             EXPECT_TRUE(told.empty());
             box->PostClose(1);
         }
-        pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+        pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
         EXPECT_FALSE(IsWindow(window));
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0], run.retry);

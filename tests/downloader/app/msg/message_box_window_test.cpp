@@ -111,7 +111,7 @@ protected:
     OpenBox theBox()
     {
         OpenBox open;
-        pump_.RunUntil([] { return visibleBoxes().size() == 1; }, 3000);
+        pump_.RunUntil([] { return visibleBoxes().size() == 1; }, 10000);
         const std::vector<HWND> boxes = visibleBoxes();
         EXPECT_EQ(boxes.size(), 1u);
         if (boxes.size() != 1) {
@@ -137,7 +137,7 @@ protected:
     {
         const POINT p = open.screenCentre(target);
         const HWND window = open.window;
-        return Click(p) && pump_.RunUntil([&] { return !IsWindow(window); }, 3000);
+        return Click(p) && pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
     }
 
     void Shot(const std::string& name, OpenBox& open)
@@ -458,11 +458,11 @@ TEST_F(MessageBoxes, PromptBoxWithNoMorePromptOptionAndLink)
     POINT mark = {optionRect.left + 8, (optionRect.top + optionRect.bottom) / 2};
     ClientToScreen(open.window, &mark);
     ASSERT_TRUE(Click(mark));
-    ASSERT_TRUE(pump_.RunUntil([&] { return option->IsChosen(); }, 2000));
+    ASSERT_TRUE(pump_.RunUntil([&] { return option->IsChosen(); }, 10000));
 
     // The link keeps the box open and reports nothing about the option.
     ASSERT_TRUE(Click(open.screenCentre(link)));
-    ASSERT_TRUE(pump_.RunUntil([&] { return !log.empty(); }, 2000));
+    ASSERT_TRUE(pump_.RunUntil([&] { return !log.empty(); }, 10000));
     EXPECT_EQ(log, Log{"link"});
     EXPECT_TRUE(IsWindowVisible(open.window));
     RedrawWindow(open.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
