@@ -6,29 +6,14 @@ namespace SkinUI {
 
 CControlUI* CContainerUI::LocateControl(UIControlVisitor visitor, void* data, UINT flags)
 {
-    if ((flags & CUIManager::kLocateShownOnly) != 0 && !IsShown()) {
-        return nullptr;
-    }
-    if ((flags & CUIManager::kLocateEnabledOnly) != 0 && !IsUsable()) {
+    if (!PassesLocateFilters(visitor, data, flags)) {
         return nullptr;
     }
     const bool hitTest = (flags & CUIManager::kLocateHitTest) != 0;
     const POINT* point = static_cast<const POINT*>(data);
-    if (hitTest && !PtInRect(&position_, *point)) {
-        return nullptr;
-    }
-    if ((flags & CUIManager::kLocatePreTest) != 0 && visitor(this, data) != nullptr) {
-        return nullptr;
-    }
-    const auto offerSelf = [&]() -> CControlUI* {
-        if (hitTest && !mouseEnabled_) {
-            return nullptr;
-        }
-        return visitor(this, data);
-    };
     const bool selfFirst = (flags & CUIManager::kLocateSelfFirst) != 0;
     if (selfFirst) {
-        if (CControlUI* found = offerSelf()) {
+        if (CControlUI* found = OfferSelfToVisitor(visitor, data, flags)) {
             return found;
         }
     }
@@ -65,7 +50,7 @@ CControlUI* CContainerUI::LocateControl(UIControlVisitor visitor, void* data, UI
             }
         }
     }
-    return selfFirst ? nullptr : offerSelf();
+    return selfFirst ? nullptr : OfferSelfToVisitor(visitor, data, flags);
 }
 
 }  // namespace SkinUI

@@ -167,6 +167,13 @@ public:
     bool IsNoScale() const { return noScale_; }
 
 protected:
+    // The common start of a tree walk: the shown, enabled and hit tests and
+    // the pre-test. False when the walk ends at this control.
+    bool PassesLocateFilters(UIControlVisitor visitor, void* data, UINT flags);
+    // The visitor's answer for this control itself; null in a hit test while
+    // the control takes no mouse input.
+    CControlUI* OfferSelfToVisitor(UIControlVisitor visitor, void* data, UINT flags);
+
     // The border shapes in one colour, by the border sizes and round corners.
     void StrokeOutline(HDC dc, DWORD color);
 

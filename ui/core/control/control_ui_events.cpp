@@ -55,30 +55,36 @@ void CControlUI::HandleEvent(UIEventRecord& event)
     }
 }
 
-CControlUI* CControlUI::LocateControl(UIControlVisitor visitor, void* data, UINT flags)
+bool CControlUI::PassesLocateFilters(UIControlVisitor visitor, void* data, UINT flags)
 {
     if ((flags & CUIManager::kLocateShownOnly) != 0 && !IsShown()) {
-        return nullptr;
+        return false;
     }
     if ((flags & CUIManager::kLocateEnabledOnly) != 0 && !IsUsable()) {
+        return false;
+    }
+    if ((flags & CUIManager::kLocateHitTest) != 0 && !PtInRect(&position_, *static_cast<const POINT*>(data))) {
+        return false;
+    }
+    return (flags & CUIManager::kLocatePreTest) == 0 || visitor(this, data) == nullptr;
+}
+
+CControlUI* CControlUI::OfferSelfToVisitor(UIControlVisitor visitor, void* data, UINT flags)
+{
+    if ((flags & CUIManager::kLocateHitTest) != 0 && !mouseEnabled_) {
         return nullptr;
     }
-    const bool hitTest = (flags & CUIManager::kLocateHitTest) != 0;
-    if (hitTest && !PtInRect(&position_, *static_cast<const POINT*>(data))) {
+    return visitor(this, data);
+}
+
+CControlUI* CControlUI::LocateControl(UIControlVisitor visitor, void* data, UINT flags)
+{
+    if (!PassesLocateFilters(visitor, data, flags)) {
         return nullptr;
     }
-    if ((flags & CUIManager::kLocatePreTest) != 0 && visitor(this, data) != nullptr) {
-        return nullptr;
-    }
-    const auto offerSelf = [&]() -> CControlUI* {
-        if (hitTest && !mouseEnabled_) {
-            return nullptr;
-        }
-        return visitor(this, data);
-    };
     const bool selfFirst = (flags & CUIManager::kLocateSelfFirst) != 0;
     if (selfFirst) {
-        if (CControlUI* found = offerSelf()) {
+        if (CControlUI* found = OfferSelfToVisitor(visitor, data, flags)) {
             return found;
         }
     }
@@ -87,7 +93,7 @@ CControlUI* CControlUI::LocateControl(UIControlVisitor visitor, void* data, UINT
             return found;
         }
     }
-    return selfFirst ? nullptr : offerSelf();
+    return selfFirst ? nullptr : OfferSelfToVisitor(visitor, data, flags);
 }
 
 }  // namespace SkinUI
