@@ -26,7 +26,7 @@ mkdir -p "$partial"
 trap 'rm -rf "$partial" "$work"' EXIT
 for script in "$here"/*.sh; do
     name=$(basename "$script" .sh)
-    [ "$name" = fetch ] && continue
+    case $name in fetch | root) continue ;; esac
     echo "[testdata] $name"
     mkdir -p "$partial/$name" "$work/$name"
     chown _apt:root "$work/$name" 2>/dev/null || true
