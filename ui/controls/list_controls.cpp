@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "ui/controls/combo/combo_ui.h"
 #include "ui/controls/list/list_container_element_ui.h"
 #include "ui/controls/list/list_hbox_element_ui.h"
 #include "ui/controls/list/list_header_item_ui.h"
@@ -34,6 +35,8 @@ constexpr ListTag kListTags[] = {
     {L"ListTextElement", &Make<CListTextElementUI>},
     {L"ListContainerElement", &Make<CListContainerElementUI>},
     {L"ListHBoxElement", &Make<CListHBoxElementUI>},
+    {L"Combo", &Make<CComboUI>},
+    {L"ComboBox", &Make<CComboUI>},
 };
 
 }  // namespace
