@@ -10,6 +10,8 @@
 #include "ui/controls/list/list_header_ui.h"
 #include "ui/controls/list/list_text_element_ui.h"
 #include "ui/controls/list/list_ui.h"
+#include "ui/controls/tree/tree_node_ui.h"
+#include "ui/controls/tree/tree_view_ui.h"
 #include "ui/core/builder/control_factory.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -37,6 +39,9 @@ constexpr ListTag kListTags[] = {
     {L"ListHBoxElement", &Make<CListHBoxElementUI>},
     {L"Combo", &Make<CComboUI>},
     {L"ComboBox", &Make<CComboUI>},
+    {L"TreeView", &Make<CTreeViewUI>},
+    {L"Tree", &Make<CTreeViewUI>},
+    {L"TreeNode", &Make<CTreeNodeUI>},
 };
 
 }  // namespace
