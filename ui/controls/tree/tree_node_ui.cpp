@@ -118,10 +118,22 @@ CTreeNodeUI* CTreeNodeUI::LastDescendant()
     return last;
 }
 
+void CTreeNodeUI::IndentChildNodes()
+{
+    for (int i = 0; i < ChildNodeCount(); ++i) {
+        CTreeNodeUI* child = ChildNodeAt(i);
+        child->indentLabel_->SetFixedCx(indentLabel_->GetFixedCx() + kIndentStep);
+        child->IndentChildNodes();
+    }
+}
+
 CTreeNodeUI* CTreeNodeUI::AdoptChildNode(CTreeNodeUI* child)
 {
     child->indentLabel_->SetShown(true);
     child->indentLabel_->SetFixedCx(indentLabel_->GetFixedCx() + kIndentStep);
+    // A subtree built before its root was adopted (as a layout builds it,
+    // innermost first) moves along, each level 16 further in.
+    child->IndentChildNodes();
     child->itemButton_->SetGroupName(itemButton_->GetGroupName().GetData());
     child->BindTreeView(treeView_);
     child->parentNode_ = this;
@@ -167,10 +179,12 @@ bool CTreeNodeUI::InsertChildAt(CControlUI* control, int index)
     if (anchor != nullptr) {
         childNodes_.InsertItem(index, node);
     } else {
-        childNodes_.PushBack(node);
+        // Appended as the last child, it goes after this node's whole subtree
+        // in the tree too, so the tree shows the children in their order.
         if (treeView_ != nullptr) {
-            anchor = AsNode(treeView_->GetChildAt(IndexInTree() + 1));
+            anchor = AsNode(treeView_->GetChildAt(LastDescendant()->IndexInTree() + 1));
         }
+        childNodes_.PushBack(node);
     }
     AdoptChildNode(node);
     if (treeView_ == nullptr) {

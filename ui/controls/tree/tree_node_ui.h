@@ -60,6 +60,8 @@ public:
 
 private:
     CTreeNodeUI* AdoptChildNode(CTreeNodeUI* child);
+    // Every descendant 16 pixels further in than its parent.
+    void IndentChildNodes();
 
     DWORD textColor_ = 0;
     DWORD hotTextColor_ = 0;

@@ -1,10 +1,20 @@
 #include "support/list_rows.h"
 
 #include "ui/controls/list/list_header_item_ui.h"
+#include "ui/controls/standard_controls.h"
+#include "ui/core/builder/layout_builder.h"
+#include "ui/core/types/ui_string_or_id.h"
 #include "ui/controls/list/list_label_element_ui.h"
 #include "ui/controls/list/list_ui.h"
 
 namespace controls_testing {
+
+SkinUI::CControlUI* BuildLayout(SkinUI::CUIManager& manager, const wchar_t* markup)
+{
+    SkinUI::RegisterStandardControls();
+    SkinUI::CLayoutBuilder builder;
+    return builder.Create(SkinUI::CUIStringOrId(markup), nullptr, nullptr, &manager, nullptr);
+}
 
 std::vector<SkinUI::CListLabelElementUI*> AddLabelRows(SkinUI::CListUI& list, int count)
 {

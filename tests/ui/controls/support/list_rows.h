@@ -11,7 +11,17 @@ class CListHeaderItemUI;
 class CListLabelElementUI;
 }  // namespace SkinUI
 
+namespace SkinUI {
+class CControlUI;
+class CUIManager;
+}  // namespace SkinUI
+
 namespace controls_testing {
+
+// The first control of a layout given as markup ("<Window>...</Window>"),
+// built by the layout builder with the list controls registered; null when
+// the builder refuses it.
+SkinUI::CControlUI* BuildLayout(SkinUI::CUIManager& manager, const wchar_t* markup);
 
 // Appends `count` label rows named "row<i>" with texts "Row <i>".
 std::vector<SkinUI::CListLabelElementUI*> AddLabelRows(SkinUI::CListUI& list, int count);
