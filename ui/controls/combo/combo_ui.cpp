@@ -94,8 +94,12 @@ CUIString CComboUI::GetDisplayText() const
 
 void CComboUI::SetBounds(RECT bounds, bool invalidate)
 {
-    for (int i = 0; i < CContainerUI::GetChildCount(); ++i) {
-        CContainerUI::GetChildAt(i)->SetBounds(RECT{0, 0, 0, 0}, false);
+    // While the drop-down is open its body lays the items out: a new layout
+    // of the combo's own window must not fold them away under the pointer.
+    if (dropDown_ == nullptr) {
+        for (int i = 0; i < CContainerUI::GetChildCount(); ++i) {
+            CContainerUI::GetChildAt(i)->SetBounds(RECT{0, 0, 0, 0}, false);
+        }
     }
     CControlUI::SetBounds(bounds, invalidate);
 }

@@ -180,6 +180,13 @@ TEST_F(Combo, TheDropDownOpensShowsTheItemsAndHandsThemBack)
     // The items live in the pop-up's manager, under its body.
     EXPECT_EQ(&dropDown->Manager(), items_[0]->GetOwnerManager());
     EXPECT_EQ(dropDown->Body(), items_[0]->GetParentControl());
+    // A new layout of the combo's window leaves the pop-up's items in place.
+    dropDown->Manager().RequestRelayout();
+    host_.window.PumpFor(100);
+    const RECT inPopup = items_[2]->GetBounds();
+    ASSERT_GT(inPopup.bottom - inPopup.top, 0);
+    combo_->SetBounds(kComboBounds, false);
+    EXPECT_TRUE(EqualRect(&inPopup, &items_[2]->GetBounds()));
     // Three 24-pixel items with 4-pixel pads and two more pads.
     RECT r;
     GetWindowRect(popup, &r);
