@@ -1,5 +1,6 @@
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/combo/combo_ui.h"
+#include "ui/controls/common/hot_tracking.h"
 #include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
@@ -68,24 +69,9 @@ void CComboUI::HandleEvent(UIEventRecord& event)
         }
         return;
     case kUIEventMouseEnter:
-        if (PtInRect(&position_, event.mousePoint) && IsUsable() && (state_ & kButtonHot) == 0) {
-            state_ |= kButtonHot;
-            RequestRepaint();
-        }
-        break;
     case kUIEventMouseLeave:
-        if (PtInRect(&position_, event.mousePoint)) {
-            if (manager_ != nullptr) {
-                manager_->AddMouseLeaveListener(this);
-            }
+        if (TrackHotState(*this, state_, kButtonHot, event, [](CControlUI& c) { c.RequestRepaint(); })) {
             return;
-        }
-        if (IsUsable() && (state_ & kButtonHot) != 0) {
-            state_ &= ~static_cast<UINT>(kButtonHot);
-            RequestRepaint();
-        }
-        if (manager_ != nullptr) {
-            manager_->RemoveMouseLeaveListener(this);
         }
         break;
     default:

@@ -136,28 +136,9 @@ bool CListBodyUI::PaintLayers(HDC dc, const RECT& dirty, CControlUI* stopControl
 
 void CListBodyUI::SetScrollOffset(SIZE offset)
 {
-    int dx = 0;
-    int dy = 0;
-    if (IsShownBar(verticalScrollBar_)) {
-        const int before = verticalScrollBar_->GetScrollValue();
-        verticalScrollBar_->SetScrollValue(offset.cy, true);
-        dy = verticalScrollBar_->GetScrollValue() - before;
-    }
-    if (IsShownBar(horizontalScrollBar_)) {
-        const int before = horizontalScrollBar_->GetScrollValue();
-        horizontalScrollBar_->SetScrollValue(offset.cx, true);
-        dx = horizontalScrollBar_->GetScrollValue() - before;
-    }
-    if (dx == 0 && dy == 0) {
-        return;
-    }
-    for (int i = 0; i < CContainerUI::GetChildCount(); ++i) {
-        CControlUI* child = CContainerUI::GetChildAt(i);
-        if (child->IsShown() && !child->IsFloating()) {
-            child->OffsetBounds(-dx, -dy, false);
-        }
-    }
-    RequestRepaint();
+    const int before = IsShownBar(horizontalScrollBar_) ? horizontalScrollBar_->GetScrollValue() : 0;
+    CVerticalLayoutUI::SetScrollOffset(offset);
+    const int dx = IsShownBar(horizontalScrollBar_) ? horizontalScrollBar_->GetScrollValue() - before : 0;
     CListHeaderUI* header = owner_ != nullptr ? owner_->GetHeaderControl() : nullptr;
     if (dx == 0 || header == nullptr) {
         return;

@@ -86,24 +86,7 @@ void CListContainerElementUI::HandleEvent(UIEventRecord& event)
             return;
         }
     }
-    switch (event.type) {
-    case kUIEventButtonDown:
-    case kUIEventRightButtonDown:
-        if (IsUsable()) {
-            if (manager_ != nullptr) {
-                manager_->RaiseNotification(this, L"itemclick");
-            }
-            SetItemSelected(true, true);
-            RepaintVisiblePart(*this);
-        }
-        return;
-    case kUIEventMouseMove:
-    case kUIEventButtonUp:
-        return;
-    default:
-        break;
-    }
-    if (HandleHover(*this, event)) {
+    if (HandleRowMouse(*this, event)) {
         return;
     }
     if (owner_ != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ui/controls/common/hot_tracking.h"
 #include "ui/controls/common/image_record_update.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -195,25 +196,8 @@ void CListHeaderItemUI::HandleEvent(UIEventRecord& event)
 
 void CListHeaderItemUI::HandleHover(UIEventRecord& event)
 {
-    if (event.type == kUIEventMouseEnter) {
-        if (PtInRect(&position_, event.mousePoint) && IsUsable() && (state_ & kHeaderItemHot) == 0) {
-            state_ |= kHeaderItemHot;
-            RequestRepaint();
-        }
-    } else if (event.type == kUIEventMouseLeave) {
-        if (PtInRect(&position_, event.mousePoint)) {
-            if (manager_ != nullptr) {
-                manager_->AddMouseLeaveListener(this);
-            }
-            return;
-        }
-        if (IsUsable() && (state_ & kHeaderItemHot) != 0) {
-            state_ &= ~static_cast<UINT>(kHeaderItemHot);
-            RequestRepaint();
-        }
-        if (manager_ != nullptr) {
-            manager_->RemoveMouseLeaveListener(this);
-        }
+    if (TrackHotState(*this, state_, kHeaderItemHot, event, [](CControlUI& c) { c.RequestRepaint(); })) {
+        return;
     }
     CControlUI::HandleEvent(event);
 }

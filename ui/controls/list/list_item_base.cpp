@@ -1,5 +1,7 @@
 #include "ui/controls/list/list_item_base.h"
 
+#include "ui/controls/common/hot_tracking.h"
+
 #include "ui/core/container/container_ui.h"
 #include "ui/core/manager/ui_manager.h"
 #include "ui/core/render/ui_render.h"
@@ -47,31 +49,25 @@ void ListItemBase::ClearStateIfDisabled(CControlUI& self)
     }
 }
 
-bool ListItemBase::HandleHover(CControlUI& self, const UIEventRecord& event)
+bool ListItemBase::HandleRowMouse(CControlUI& self, const UIEventRecord& event)
 {
-    const RECT& bounds = self.GetBounds();
-    CUIManager* manager = self.GetOwnerManager();
-    if (event.type == kUIEventMouseEnter) {
-        if (PtInRect(&bounds, event.mousePoint) && self.IsUsable() && (itemState_ & kListItemHot) == 0) {
-            itemState_ |= kListItemHot;
-            RepaintVisiblePart(self);
-        }
-    } else if (event.type == kUIEventMouseLeave) {
-        if (PtInRect(&bounds, event.mousePoint)) {
-            if (manager != nullptr) {
-                manager->AddMouseLeaveListener(&self);
+    switch (event.type) {
+    case kUIEventButtonDown:
+    case kUIEventRightButtonDown:
+        if (self.IsUsable()) {
+            if (CUIManager* manager = self.GetOwnerManager()) {
+                manager->RaiseNotification(&self, L"itemclick");
             }
-            return true;
-        }
-        if (self.IsUsable() && (itemState_ & kListItemHot) != 0) {
-            itemState_ &= ~kListItemHot;
+            SetItemSelected(true, true);
             RepaintVisiblePart(self);
         }
-        if (manager != nullptr) {
-            manager->RemoveMouseLeaveListener(&self);
-        }
+        return true;
+    case kUIEventMouseMove:
+    case kUIEventButtonUp:
+        return true;
+    default:
+        return TrackHotState(self, itemState_, kListItemHot, event, &RepaintVisiblePart);
     }
-    return false;
 }
 
 bool ListItemBase::RaiseActivateAfter(CControlUI& self, bool performed)

@@ -38,9 +38,10 @@ protected:
     void DeselectIfHidden(CControlUI& self);
     // Disabled items are never hot.
     void ClearStateIfDisabled(CControlUI& self);
-    // Mouse enter and leave: the hot state. True when the event ends here (a
-    // leave whose point is still inside, answered by listening for the next).
-    bool HandleHover(CControlUI& self, const UIEventRecord& event);
+    // What a row does with the mouse: a press (left or right) reports
+    // "itemclick" and selects an enabled row, moves and releases do nothing,
+    // enter and leave keep the hot state. True when the event ends here.
+    bool HandleRowMouse(CControlUI& self, const UIEventRecord& event);
     // "itemactivate" after a successful action.
     static bool RaiseActivateAfter(CControlUI& self, bool performed);
 
