@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "ui/controls/activex/activex_ui.h"
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/container/trans_bk_container_ui.h"
 #include "ui/controls/datetime/date_time_ui.h"
@@ -42,6 +43,7 @@ constexpr StandardTag kStandardTags[] = {
     {L"DateTime", &Make<CDateTimeUI>},
     {L"GifAnim", &Make<CGifAnimUI>},
     {L"TransBkContainer", &Make<CTransBkContainerUI>},
+    {L"ActiveX", &Make<CActiveXUI>},
 };
 
 }  // namespace
