@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "ui/controls/activex/activex_ui.h"
 #include "ui/controls/button/button_ui.h"
+#include "ui/controls/container/trans_bk_container_ui.h"
+#include "ui/controls/datetime/date_time_ui.h"
+#include "ui/controls/gif/gif_anim_ui.h"
 #include "ui/controls/input_controls.h"
 #include "ui/controls/label/label_ui.h"
 #include "ui/controls/list_controls.h"
 #include "ui/controls/option/check_box_ui.h"
 #include "ui/controls/progress/progress_ui.h"
+#include "ui/controls/slider/slider_ui.h"
+#include "ui/controls/text/text_ui.h"
 #include "ui/core/builder/control_factory.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -32,6 +38,13 @@ constexpr StandardTag kStandardTags[] = {
     {L"Option", &Make<COptionUI>},
     {L"CheckBox", &Make<CCheckBoxUI>},
     {L"Progress", &Make<CProgressUI>},
+    {L"Text", &Make<CTextUI>},
+    {L"Slider", &Make<CSliderUI>},
+    {L"Sliderex", &Make<CSliderExUI>},
+    {L"DateTime", &Make<CDateTimeUI>},
+    {L"GifAnim", &Make<CGifAnimUI>},
+    {L"TransBkContainer", &Make<CTransBkContainerUI>},
+    {L"ActiveX", &Make<CActiveXUI>},
 };
 
 }  // namespace

@@ -5,7 +5,8 @@
 namespace SkinUI {
 
 // Makes the control of a standard layout tag ("Label", "Button", "Option",
-// "CheckBox", "Progress"; spelt as the layout builder accepts them, so
+// "CheckBox", "Progress", "Text", "Slider", "Sliderex", "DateTime",
+// "GifAnim", "TransBkContainer", "ActiveX"; spelt as the layout builder accepts them, so
 // without regard to case), or answers null.
 CControlUI* CreateStandardControl(const wchar_t* tag);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/message_pump.h"
 #include "support/x_input.h"
 #include "ui/controls/edit/edit_ui.h"
 #include "ui/controls/label/label_ui.h"
@@ -194,29 +195,11 @@ protected:
 
     HWND hwnd() const { return gallery_.GetHWND(); }
 
-    void Pump(DWORD ms)
-    {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < ms) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (!ui::CUIManager::PreTranslateMessage(&message)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
+    void Pump(DWORD ms) { controls_testing::PumpMessages(ms); }
 
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 4000)
     {
-        const DWORD start = GetTickCount();
-        while (!done() && GetTickCount() - start < timeoutMs) {
-            Pump(20);
-        }
-        Pump(80);  // let the repaint reach the screen
-        return done();
+        return controls_testing::PumpMessagesUntil(done, timeoutMs);
     }
 
     template <typename Control = ui::CControlUI>
