@@ -10,6 +10,7 @@
 #include "ui/core/container/container_ui.h"
 #include "ui/core/control/control_ui.h"
 #include "ui/core/manager/ui_manager.h"
+#include "utility/tasks/ui_task_dispatcher.h"
 
 #include <cwchar>
 
@@ -112,6 +113,8 @@ vantor_test::FakeDrive MainFrameTest::drive(bool solidState, double freeMB)
 
 void MainFrameTest::SetUp()
 {
+    // The UI thread's dispatcher runs the window's timers and the engine's posted results.
+    ASSERT_TRUE(UiTaskDispatcher::createInstance());
     outside_.probe.drives[L'C'] = drive(true, kRoomyMB);
     outside_.probe.drives[L'D'] = drive(false, kRoomyMB);
     outside_.probe.drives[L'E'] = drive(false, kNearlyFullMB);
@@ -147,10 +150,7 @@ void MainFrameTest::openWindow(bool checkDone)
     destroyedCalls_ = 0;
     frame_ = new HXDownloaderMainFrame;
     frame_->setOutside(&outside_);
-    frame_->setDestroyedCallback([this] {
-        ++destroyedCalls_;
-        windowGoneWhenDestroyedCalled_ = !IsWindow(window_);
-    });
+    frame_->setDestroyedCallback([this] { ++destroyedCalls_; });
     window_ = frame_->CreateSkinWindow(nullptr, L"", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0);
     ASSERT_NE(window_, nullptr);
     frame_->CenterOnOwner();
@@ -164,6 +164,18 @@ void MainFrameTest::openWindow(bool checkDone)
         control(L"installnowbtn")->SetShown(true);
     }
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    pump_.RunFor(200);
+}
+
+void MainFrameTest::openShadow()
+{
+    frame_->createShadowFrame();
+    pump_.RunFor(200);
+    // Shown again, the window is mapped over the shadow on the X server too.
+    ShowWindow(window_, SW_HIDE);
+    frame_->positionShadowFrame();
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
     pump_.RunFor(200);
 }
 

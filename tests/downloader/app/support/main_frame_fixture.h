@@ -115,6 +115,9 @@ protected:
     // Creates and shows the window; with the environment check done, as the
     // engine's first answer leaves the start page.
     void openWindow(bool checkDone = true);
+    // Creates the shadow frame and brings the window back over it, as the
+    // program does by creating the shadow before it shows the window.
+    void openShadow();
     // Closes it as the program does (WM_CLOSE with 1) and waits until it is gone.
     void closeWindow();
 
@@ -144,7 +147,6 @@ protected:
     HXDownloaderMainFrame* frame_ = nullptr;
     HWND window_ = nullptr;
     int destroyedCalls_ = 0;
-    bool windowGoneWhenDestroyedCalled_ = false;
 };
 
 }  // namespace mainframe_test
