@@ -10,7 +10,11 @@
 #include "ui/core/control/control_ui.h"
 #include "utility/files/ufile.h"
 
+#include "downloader/engine/emulator/emulator_start.h"
+#include "utility/scoped_resource.h"
+
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 namespace progresstest {
 
@@ -93,6 +97,7 @@ void ProgressWindowTest::SetUp()
 
 void ProgressWindowTest::TearDown()
 {
+    endInstallersAt(packagePath());
     if (windowAlive()) {
         ::DestroyWindow(window);
     }
@@ -214,6 +219,23 @@ std::wstring ProgressWindowTest::packagePath() const
 bool ProgressWindowTest::placePackage(const std::wstring& standinFile, const std::wstring& target)
 {
     return ::CopyFileW(standinFile.c_str(), target.c_str(), FALSE) != FALSE;
+}
+
+bool endInstallersAt(const std::wstring& package)
+{
+    bool ended = false;
+    const utility::ScopedFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (_wcsicmp(getProcessImagePath(entry.th32ProcessID).c_str(), package.c_str()) == 0) {
+            const utility::ScopedHandle process(
+                ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+            ended = ::TerminateProcess(process.get(), 1) != FALSE || ended;
+            ::WaitForSingleObject(process.get(), 5000);
+        }
+    }
+    return ended;
 }
 
 std::wstring signedStandinPackage()

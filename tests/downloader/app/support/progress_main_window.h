@@ -10,6 +10,7 @@
 #include "downloader/app/main/main_frame_outside.h"
 #include "downloader/app/msg/message_box_window.h"
 #include "tests/downloader/engine/support/recording_emulator_starter.h"
+#include "tests/standin/support/environment_restorer.h"
 #include "tests/utility/support/dispatcher_fixture.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "support/x_session.h"
@@ -88,7 +89,13 @@ protected:
     HWND window = nullptr;
     bool destroyed = false;
     testing_support::MessagePump pump_;
+    // The stand-in installer's fault mode, passed on by the engine.
+    test_support::EnvironmentRestorer installerFault{L"VANTOR_INSTALLER_FAULT"};
 };
+
+// Ends the stand-in installer copies running from `package` (its hang mode
+// never exits by itself); true when one was ended.
+bool endInstallersAt(const std::wstring& package);
 
 // The signed stand-in package the stand-in service serves as a release.
 std::wstring signedStandinPackage();
