@@ -58,10 +58,24 @@ set(VANTOR_INSTALLER_SESSION_PATTERN
 # once would steal each other's input.
 set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand|the session's keyboard focus")
 
+# Through a precompiled header GCC 12 no longer keeps the bounds warnings
+# quiet that it raises inside the system's <wchar.h> when it inlines a wide
+# string built from a short literal; they are false there. The tests, which
+# use precompiled headers, do without those two warnings (linked after
+# vantor_flags, so that -Wall does not bring them back).
+add_library(vantor_test_flags INTERFACE)
+target_compile_options(vantor_test_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overread>)
+
 # vantor_add_tests(<folder> [LIBS <targets...>])
-# One GoogleTest executable per tests/<folder>/**/*_test.cpp, named after its
-# path; helpers in tests/<folder>/support/ (and tests/support/) become one
-# static library per folder.
+# The tests of tests/<folder>/**/*_test.cpp, linked into a few GoogleTest
+# programs rather than one per file: linking a static Windows program is the
+# slow step of the build. Files that need the same machine-wide resources
+# (the patterns above) share a program, whose tests then all take those locks;
+# the rest share one program without locks. Helpers in tests/<folder>/support/
+# (and tests/support/) become one static library per folder.
+# The programs of a folder are listed in the global property
+# VANTOR_TEST_PROGRAMS_<folder with "/" as "_">.
 function(vantor_add_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*_test.cpp)
@@ -70,7 +84,7 @@ function(vantor_add_tests folder)
     ${PROJECT_SOURCE_DIR}/tests/support/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/${folder}/support/*.cpp)
   string(REPLACE "/" "_" prefix ${folder})
-  # The helpers are compiled once per folder, not once per test executable.
+  # The helpers are compiled once per folder, not once per test program.
   set(support_target ${prefix}_test_support)
   add_library(${support_target} STATIC ${support})
   target_link_libraries(${support_target} PUBLIC vantor_flags ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -81,22 +95,44 @@ function(vantor_add_tests folder)
     VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}"
     VANTOR_EXTRA_TESTDATA_W=L"${VANTOR_EXTRA_TESTDATA_W}"
     VANTOR_STANDIN_TOOLS_W=L"${VANTOR_STANDIN_TOOLS_W}")
+  # Precompiled once per folder and reused by its programs.
+  target_precompile_headers(${support_target} PUBLIC
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/tests/support/test_pch.h>")
+  target_link_libraries(${support_target} PUBLIC vantor_test_flags)
+
+  # Some things are machine-wide: the IPC window's class name, fixed by the
+  # product installer, the emulator's process names, which the engine looks
+  # for and kills, and the X session's one keyboard and mouse. Tests that
+  # reach them would see each other's windows, processes or input, so they
+  # never run in parallel.
+  set(groups)
   foreach(test_source IN LISTS tests)
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/tests ${test_source})
-    string(REGEX REPLACE "\\.cpp$" "" relative ${relative})
-    string(REPLACE "/" "_" target ${relative})
-    add_executable(${target} ${test_source})
-    target_link_libraries(${target} PRIVATE ${support_target} GTest::gtest_main)
-    # Some things are machine-wide: the IPC window's class name, fixed by the
-    # product installer, and the emulator's process names, which the engine
-    # looks for and kills. Tests that reach them would see each other's
-    # windows and processes, so they never run in parallel.
     file(READ ${test_source} source_text)
-    set(locks)
+    # The program's name: <prefix>[_session][_input]_tests.
+    set(group "${prefix}")
     if(source_text MATCHES "${VANTOR_INSTALLER_SESSION_PATTERN}")
-      list(APPEND locks installer_session)
+      string(APPEND group "_session")
     endif()
     if(source_text MATCHES "${VANTOR_X_INPUT_PATTERN}")
+      string(APPEND group "_input")
+    endif()
+    list(APPEND groups "${group}")
+    list(APPEND sources_of_${group} ${test_source})
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+
+  set(programs)
+  foreach(group IN LISTS groups)
+    set(target ${group}_tests)
+    add_executable(${target} ${sources_of_${group}})
+    target_link_libraries(${target} PRIVATE ${support_target} GTest::gtest_main)
+    target_precompile_headers(${target} REUSE_FROM ${support_target})
+    list(APPEND programs ${target})
+    set(locks)
+    if(group MATCHES "_session(_input)?$")
+      list(APPEND locks installer_session)
+    endif()
+    if(group MATCHES "_input$")
       list(APPEND locks x_input)
     endif()
     if(locks)
@@ -113,4 +149,5 @@ function(vantor_add_tests folder)
                    ${locks})
     endif()
   endforeach()
+  set_property(GLOBAL PROPERTY VANTOR_TEST_PROGRAMS_${prefix} ${programs})
 endfunction()
