@@ -5,6 +5,7 @@
 // X input (xdotool).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,12 +19,16 @@
 #include "downloader/engine/config/config_imp.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "support/installer_skin.h"
+#include "support/unix_command.h"
 #include "support/x_session.h"
 #include "tests/downloader/engine/support/standin_records.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/dispatcher_fixture.h"
 #include "tests/utility/support/log_capture.h"
+#include "tests/utility/support/scratch_folder.h"
+#include "ui/core/container/container_ui.h"
 #include "ui/core/manager/ui_manager.h"
+#include "ui/core/render/ui_render.h"
 #include "utility/system/window_ipc.h"
 
 namespace {
@@ -225,6 +230,44 @@ protected:
         return false;
     }
 
+    // The pixel the X server shows at a screen point (ImageMagick's import).
+    bool screenPixel(POINT at, COLORREF& colour)
+    {
+        const std::string path = "/tmp/vantor-app-pixel-" + std::to_string(GetCurrentProcessId()) + ".rgb";
+        std::wstring dosPath = L"Z:" + std::wstring(path.begin(), path.end());
+        std::replace(dosPath.begin(), dosPath.end(), L'/', L'\\');
+        DeleteFileW(dosPath.c_str());
+        testing_support::UnixCommand grab("import -window root -crop 1x1+" + std::to_string(at.x) + "+" +
+                                          std::to_string(at.y) + " -depth 8 rgb:" + path);
+        if (!grab.Started() || !pump.RunUntil([&grab] { return grab.Finished(); }, 15000)) {
+            return false;
+        }
+        const std::string bytes = testsupport::readFileBytes(dosPath);
+        DeleteFileW(dosPath.c_str());
+        if (bytes.size() != 3) {
+            return false;
+        }
+        colour = RGB(static_cast<BYTE>(bytes[0]), static_cast<BYTE>(bytes[1]), static_cast<BYTE>(bytes[2]));
+        return true;
+    }
+
+    // A pixel of a bitmap of the given size.
+    static COLORREF bitmapPixel(HBITMAP bitmap, int width, int height, POINT at)
+    {
+        BITMAPINFO header = {};
+        header.bmiHeader.biSize = sizeof(header.bmiHeader);
+        header.bmiHeader.biWidth = width;
+        header.bmiHeader.biHeight = -height;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
+        HDC dc = GetDC(nullptr);
+        GetDIBits(dc, bitmap, 0, height, pixels.data(), &header, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, dc);
+        const BYTE* p = &pixels[(static_cast<std::size_t>(at.y) * width + at.x) * 4];
+        return RGB(p[2], p[1], p[0]);
+    }
+
     std::wstring token;
     FakeWindows windows;
     RecordingOutside outside;
@@ -239,7 +282,31 @@ TEST_F(ApplicationObjectTest, EntranceStepsShowTheMainWindowAndOpenTheIpcWindow)
     EXPECT_EQ(app->ipcWindow(), FindWindowW(utility::kInstallerIpcName, nullptr));
     EXPECT_EQ(0, GetWindowLongW(mainWindow(), GWL_STYLE) & (WS_SYSMENU | WS_CAPTION));
     EXPECT_TRUE(visibleBoxes().empty());
-    shot("main_window_opened", mainWindow());
+}
+
+TEST_F(ApplicationObjectTest, MainWindowIsOnTheScreenAboveItsShadow)
+{
+    open();
+    pump.RunFor(1500);
+    RECT whole = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    testing_support::SaveScreenshot("main_window_opened_screen", whole, pump);
+    // What the X server shows at points of the window's background must be
+    // what the window painted there, not its shadow drawn over it.
+    RECT client = {};
+    GetClientRect(mainWindow(), &client);
+    HBITMAP painted = SkinUI::CUIRender::RenderControlToBitmap(&app->liveMainFrame()->Manager(), client, nullptr, 0);
+    ASSERT_NE(nullptr, painted);
+    for (const POINT at : {POINT{40, 100}, POINT{client.right - 40, client.bottom - 40}}) {
+        POINT onScreen = at;
+        ClientToScreen(mainWindow(), &onScreen);
+        COLORREF shown = 0;
+        ASSERT_TRUE(screenPixel(onScreen, shown));
+        const COLORREF own = bitmapPixel(painted, client.right, client.bottom, at);
+        EXPECT_NEAR(GetRValue(own), GetRValue(shown), 6) << at.x << "," << at.y;
+        EXPECT_NEAR(GetGValue(own), GetGValue(shown), 6) << at.x << "," << at.y;
+        EXPECT_NEAR(GetBValue(own), GetBValue(shown), 6) << at.x << "," << at.y;
+    }
+    DeleteObject(painted);
 }
 
 TEST_F(ApplicationObjectTest, SecondStartShowsTheSameHiddenMainWindowAgain)
