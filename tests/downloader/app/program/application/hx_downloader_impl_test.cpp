@@ -18,6 +18,7 @@
 #include "downloader/app/program/startup/installer_startup.h"
 #include "downloader/engine/config/config_imp.h"
 #include "downloader/engine/model/hx_downloader_model.h"
+#include "downloader/engine/report/kq_reporter.h"
 #include "support/installer_skin.h"
 #include "support/unix_command.h"
 #include "support/x_session.h"
@@ -96,6 +97,21 @@ std::vector<SkinUI::CControlUI*> boxButtons(HWND box)
             buttons.push_back(bar->GetChildAt(i));
         }
     }
+    return buttons;
+}
+
+// The box's title, message and buttons, checked; its buttons left to right.
+std::vector<SkinUI::CControlUI*> checkedBox(HWND box, const std::wstring& title, const std::wstring& messagePart,
+                                            const std::vector<std::wstring>& buttonTexts)
+{
+    EXPECT_EQ(title, controlText(box, L"titlelabel"));
+    EXPECT_NE(std::wstring::npos, controlText(box, L"descriptlabel").find(messagePart)) << title;
+    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    std::vector<std::wstring> texts;
+    for (SkinUI::CControlUI* button : buttons) {
+        texts.push_back(button->GetDisplayText().GetData());
+    }
+    EXPECT_EQ(buttonTexts, texts);
     return buttons;
 }
 
@@ -327,10 +343,7 @@ TEST_F(ApplicationObjectTest, InstallerErrorZeroReportsErrorcode0AndLeavesTheWin
     const HWND box = waitForOneBox();
     ASSERT_NE(nullptr, box);
     shot("install_error_box", box);
-    EXPECT_EQ(L"安装错误", controlText(box, L"titlelabel"));
-    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
-    ASSERT_EQ(1u, buttons.size());
-    EXPECT_STREQ(L"查看帮助", buttons[0]->GetDisplayText().GetData());
+    checkedBox(box, L"安装错误", L"安装失败，请点击“查看帮助”按顺序处理", {L"查看帮助"});
     EXPECT_EQ(kModelInstallReportedError, HXDownloaderModel::instance().getState());
     EXPECT_TRUE(HXDownloaderModel::instance().isDeletePackage());
     EXPECT_TRUE(app->liveMainFrame()->isInstallFailed());
@@ -411,10 +424,9 @@ TEST_F(ApplicationObjectTest, OldWindowsGetsTheFramedStyleAndANoticeThatEndsTheP
     const HWND box = waitForOneBox();
     ASSERT_NE(nullptr, box);
     shot("old_windows_notice", box);
-    EXPECT_EQ(L"提示", controlText(box, L"titlelabel"));
-    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    const std::vector<SkinUI::CControlUI*> buttons =
+        checkedBox(box, L"提示", L"请更新为windows 7以上版本后重新安装", {L"确定"});
     ASSERT_EQ(1u, buttons.size());
-    EXPECT_STREQ(L"确定", buttons[0]->GetDisplayText().GetData());
     ASSERT_TRUE(click(box, buttons[0]));
     EXPECT_TRUE(pump.RunUntil([this] { return !outside.cancels.empty(); }, 10000));
     EXPECT_EQ(std::vector<std::wstring>{L"win_xp"}, outside.cancels);
@@ -460,10 +472,9 @@ TEST_F(ApplicationObjectTest, ThirtyTwoBitBoxQuitButtonReportsAndEndsTheProgram)
     const HWND box = waitForOneBox();
     ASSERT_NE(nullptr, box);
     shot("thirty_two_bit_choice", box);
-    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    const std::vector<SkinUI::CControlUI*> buttons =
+        checkedBox(box, L"提示", L"当前模拟器不兼容 32 位操作系统，请下载兼容版本", {L"退出", L"立即下载"});
     ASSERT_EQ(2u, buttons.size());
-    EXPECT_STREQ(L"退出", buttons[0]->GetDisplayText().GetData());
-    EXPECT_STREQ(L"立即下载", buttons[1]->GetDisplayText().GetData());
     ASSERT_TRUE(click(box, buttons[0]));
     EXPECT_TRUE(pump.RunUntil([this] { return !outside.cancels.empty(); }, 10000));
     EXPECT_EQ(std::vector<std::wstring>{L"win_32"}, outside.cancels);
@@ -502,6 +513,39 @@ TEST_F(ApplicationObjectTest, SixtyFourBitVistaShowsNoNotice)
     for (const std::wstring& line : log.texts()) {
         EXPECT_NE(L"32 system!!!", line);
     }
+}
+
+TEST_F(ApplicationObjectTest, ShutdownHidesTheLiveMainWindowAndStopsTheReporterInTime)
+{
+    open();
+    HXDownloaderModel engine;
+    KQReporter reporter;
+    reporter.start(L"4242401", L"shutdown-test-device");
+    const HWND window = mainWindow();
+    ASSERT_TRUE(IsWindowVisible(window));
+    const DWORD start = GetTickCount();
+    installer::shutdownInstaller(*app, engine, reporter);
+    // The reporter's grant and the engine's waits bound it; a hang would not end.
+    EXPECT_LT(GetTickCount() - start, KQReporter::kShutdownWaitMs + 4 * HXDownloaderModel::kThreadStopTimeoutMs + 5000);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(reporter.quitRequested());
+    EXPECT_TRUE(engine.isQuit());
+}
+
+TEST_F(ApplicationObjectTest, ShutdownAfterTheUserClosedTheMainWindowLeavesItAlone)
+{
+    open();
+    DestroyWindow(mainWindow());
+    ASSERT_TRUE(pump.RunUntil([this] { return app->liveMainFrame() == nullptr; }, 5000));
+    HXDownloaderModel engine;
+    KQReporter reporter;
+    installer::shutdownInstaller(*app, engine, reporter);
+    EXPECT_TRUE(reporter.quitRequested());
+    // A message that still arrives does not make the window again.
+    ASSERT_TRUE(post(utility::kIpcSecondInstance, 0));
+    testing_support::MessagePump later;
+    later.RunFor(300);
+    EXPECT_EQ(nullptr, app->liveMainFrame());
 }
 
 }  // namespace
