@@ -343,6 +343,8 @@ TEST_F(ApplicationObjectTest, InstallerErrorZeroReportsErrorcode0AndLeavesTheWin
     const HWND box = waitForOneBox();
     ASSERT_NE(nullptr, box);
     shot("install_error_box", box);
+    RECT whole = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    testing_support::SaveScreenshot("install_error_over_main_window", whole, pump);
     checkedBox(box, L"安装错误", L"安装失败，请点击“查看帮助”按顺序处理", {L"查看帮助"});
     EXPECT_EQ(kModelInstallReportedError, HXDownloaderModel::instance().getState());
     EXPECT_TRUE(HXDownloaderModel::instance().isDeletePackage());
