@@ -175,9 +175,6 @@ psd_status decodeMerged(psd_reader* reader, uint16_t compression, int64_t total)
         return psd_status_unknown_compression;
     }
     const int64_t stored = psd_bytes_left(reader);
-    if (!fitsExpansion(total, stored, compression)) {
-        return psd_status_short_data;
-    }
     auto* temporary = static_cast<uint8_t*>(psd_calloc(static_cast<size_t>(std::max<int64_t>(stored, 1)), 1));
     if (temporary == nullptr) {
         return psd_status_malloc_failed;
@@ -410,6 +407,9 @@ psd_status psd_read_image_data(psd_reader* reader)
     const int64_t plane = psd_plane_bytes(reader->width, reader->height, reader->depth);
     const int64_t total = plane * reader->channels;
     const uint16_t compression = psd_read_u16(reader);
+    if (!fitsExpansion(total, psd_bytes_left(reader), compression)) {
+        return psd_status_short_data;
+    }
     if (total > INT32_MAX) {
         return psd_status_malloc_failed;
     }

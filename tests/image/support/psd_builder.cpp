@@ -6,16 +6,6 @@
 
 namespace image_test {
 
-std::string be16(uint16_t value)
-{
-    return std::string{static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
-std::string be32(uint32_t value)
-{
-    return be16(static_cast<uint16_t>(value >> 16)) + be16(static_cast<uint16_t>(value));
-}
-
 std::string beF64(double value)
 {
     uint64_t bits = 0;

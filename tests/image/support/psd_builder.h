@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "png_fixtures.h"
+
 // Photoshop documents built byte by byte for the PSD reader's tests: every
 // value big-endian, laid out as the document format has it.
 namespace image_test {
 
-std::string be16(uint16_t value);
-std::string be32(uint32_t value);
+// be16 and be32 come from png_fixtures.h.
 std::string beF64(double value);
 // A 32-bit length and the bytes.
 std::string lengthPrefixed(const std::string& bytes);
