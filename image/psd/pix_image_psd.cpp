@@ -75,6 +75,12 @@ bool PixImagePSD::Decode(PixFile* stream)
         reader->alpha_channels != nullptr && reader->alpha_channels[0].channel_data != nullptr
             ? &reader->alpha_channels[0]
             : nullptr;
+    // A document of some size but without channels has no merged picture:
+    // nothing would fill the new image's pixels.
+    if (reader->merged == nullptr && reader->width > 0 && reader->height > 0) {
+        SetLastError(kMainLoopFailed);
+        return false;
+    }
     ForgetTransparency();
     if (Create(reader->width, reader->height, 24, kPsdTypeId, alphaSource != nullptr ? 1 : 0) == nullptr) {
         return false;
@@ -84,26 +90,24 @@ bool PixImagePSD::Decode(PixFile* stream)
         alpha = alphaSource->channel_data;
     }
     const psd_argb* merged = reader->merged;
-    if (merged != nullptr) {
-        const int32_t width = reader->width;
-        const int32_t height = reader->height;
-        for (int32_t r = 0; r < height; ++r) {
-            const int32_t y = height - 1 - r;
-            BYTE* row = RowAddress(y);
-            BYTE* alphaRow = alpha != nullptr ? AlphaAddress(0, y) : nullptr;
-            for (int32_t x = 0; x < width; ++x) {
-                const psd_argb value = *merged++;
-                if (row != nullptr && x < Width()) {
-                    row[3 * x] = static_cast<BYTE>(value);
-                    row[3 * x + 1] = static_cast<BYTE>(value >> 8);
-                    row[3 * x + 2] = static_cast<BYTE>(value >> 16);
-                }
-                if (alphaRow != nullptr) {
-                    alphaRow[x] = *alpha;
-                }
-                if (alpha != nullptr) {
-                    ++alpha;
-                }
+    const int32_t width = reader->width;
+    const int32_t height = reader->height;
+    for (int32_t r = 0; r < height; ++r) {
+        const int32_t y = height - 1 - r;
+        BYTE* row = RowAddress(y);
+        BYTE* alphaRow = alpha != nullptr ? AlphaAddress(0, y) : nullptr;
+        for (int32_t x = 0; x < width; ++x) {
+            const psd_argb value = *merged++;
+            if (row != nullptr && x < Width()) {
+                row[3 * x] = static_cast<BYTE>(value);
+                row[3 * x + 1] = static_cast<BYTE>(value >> 8);
+                row[3 * x + 2] = static_cast<BYTE>(value >> 16);
+            }
+            if (alphaRow != nullptr) {
+                alphaRow[x] = *alpha;
+            }
+            if (alpha != nullptr) {
+                ++alpha;
             }
         }
     }

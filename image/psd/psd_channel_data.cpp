@@ -406,6 +406,10 @@ psd_status psd_read_image_data(psd_reader* reader)
 {
     const int64_t plane = psd_plane_bytes(reader->width, reader->height, reader->depth);
     const int64_t total = plane * reader->channels;
+    // A document that ends before its image data has no picture at all.
+    if (!psd_file_holds(reader, 2, 1)) {
+        return psd_status_short_data;
+    }
     const uint16_t compression = psd_read_u16(reader);
     if (!fitsExpansion(total, psd_bytes_left(reader), compression)) {
         return psd_status_short_data;
@@ -428,21 +432,19 @@ psd_status psd_read_image_data(psd_reader* reader)
     } else if (compression > psd_compression_zip_predicted) {
         return psd_status_unknown_compression;
     }
-    if (plane > 0) {
+    if (total > 0) {
         const size_t pixels = static_cast<size_t>(reader->width) * static_cast<size_t>(reader->height);
         reader->merged = static_cast<psd_argb*>(psd_calloc(pixels, sizeof(psd_argb)));
         if (reader->merged == nullptr) {
             return psd_status_malloc_failed;
         }
-        if (total > 0) {
-            const psd_status status = psd_convert_merged(reader);
-            if (status != psd_status_done) {
-                return status;
-            }
-            const psd_status alpha = extractAlphaChannels(reader);
-            if (alpha != psd_status_done) {
-                return alpha;
-            }
+        const psd_status status = psd_convert_merged(reader);
+        if (status != psd_status_done) {
+            return status;
+        }
+        const psd_status alpha = extractAlphaChannels(reader);
+        if (alpha != psd_status_done) {
+            return alpha;
         }
     }
     std::free(reader->decode_buffer);

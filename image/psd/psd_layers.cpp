@@ -297,7 +297,11 @@ psd_status readAdditionalInfoBlocks(psd_reader* reader, psd_layer* layer, int32_
             ++length;
         }
         const int32_t start = reader->consumed;
+        const int32_t outerEnd = reader->block_end;
+        reader->block_end =
+            static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(start) + std::max(length, 0), INT32_MAX));
         const psd_status status = readAdditionalInfo(reader, layer, key, length);
+        reader->block_end = outerEnd;
         if (status != psd_status_done) {
             return status;
         }

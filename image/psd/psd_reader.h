@@ -207,6 +207,9 @@ struct psd_reader {
     // The stream delivered less than was asked for at least once: loops
     // driven by counts from the file stop there instead of spinning on zeros.
     bool stream_ended;
+    // The end (in consumed bytes) of the additional-information block being
+    // read, 0 outside one: loops over counts in a block stop there.
+    int32_t block_end;
     // How deep the descriptor walk is nested, so a file cannot exhaust the
     // stack with descriptors inside descriptors.
     int32_t descriptor_depth;
@@ -229,7 +232,7 @@ double psd_read_f64(psd_reader* reader);
 // Skips from the current position to `start + length`; nothing when the
 // reader has gone past it.
 void psd_skip_to(psd_reader* reader, int32_t start, int32_t length);
-// True once the document has nothing more to give.
+// True once the document, or the block being read, has nothing more to give.
 bool psd_exhausted(const psd_reader* reader);
 // Bytes of the document not consumed yet (0 past the end).
 int64_t psd_bytes_left(const psd_reader* reader);

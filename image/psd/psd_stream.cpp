@@ -71,6 +71,9 @@ int32_t psd_read_bytes(psd_reader* reader, void* destination, int32_t count)
 
 int32_t psd_skip_bytes(psd_reader* reader, int32_t count)
 {
+    // A skip as long as a lying length stops where the count of consumed
+    // bytes would overflow: far past any document.
+    count = std::min(count, INT32_MAX - std::max(reader->consumed, 0));
     if (count <= 0 || !fillBuffer(reader)) {
         return 0;
     }
@@ -162,7 +165,8 @@ double psd_read_f64(psd_reader* reader)
 
 bool psd_exhausted(const psd_reader* reader)
 {
-    return reader->stream_ended || reader->consumed >= reader->file_length;
+    return reader->stream_ended || reader->consumed >= reader->file_length ||
+           (reader->block_end > 0 && reader->consumed >= reader->block_end);
 }
 
 int64_t psd_bytes_left(const psd_reader* reader)

@@ -241,3 +241,120 @@ std::string descContour(const std::vector<ContourPoint>& points)
 }
 
 }  // namespace image_test
+
+namespace image_test {
+namespace {
+
+std::string colourStructure(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return be16(0) + be16(static_cast<uint16_t>(red << 8)) + be16(static_cast<uint16_t>(green << 8)) +
+           be16(static_cast<uint16_t>(blue << 8)) + be16(0);
+}
+
+std::string objectEffects()
+{
+    const std::string shadow = descObject(
+        "DrSh", {descItem(descKey("enab"), "bool", "\x01"), descItem(descKey("Md  "), "enum", descEnum("BlnM", "Mltp")),
+                 descItem(descKey("Clr "), "Objc", descColour(0, 0, 0)),
+                 descItem(descKey("Opct"), "UntF", descUnitDouble("#Prc", 75)),
+                 descItem(descKey("TrnS"), "Objc", descContour({{0, 0, false}, {128, 200, true}, {255, 255, false}}))});
+    const std::string gradient = descObject(
+        "Grdn", {descItem(descKey("Nm  "), "TEXT", descUnicode(u"g")), descItem(descKey("Intr"), "doub", beF64(4096)),
+                 descItem(descKey("Clrs"), "VlLs", be32(0)), descItem(descKey("Trns"), "VlLs", be32(0))});
+    const std::string stroke = descObject("FrFX", {descItem(descKey("Grad"), "Objc", gradient),
+                                                   descItem(descKey("Styl"), "enum", descEnum("FStl", "OutF")),
+                                                   descItem(descText("phase"), "Objc", descObject("Pnt ", {}))});
+    return be32(0) + be32(16) +
+           descObject("null",
+                      {descItem(descKey("DrSh"), "Objc", shadow), descItem(descKey("FrFX"), "Objc", stroke),
+                       descItem(descKey("list"), "VlLs", be32(2) + "long" + be32(1) + "TEXT" + descUnicode(u"x"))});
+}
+
+std::string fixedEffects()
+{
+    return be16(0) + be16(2) + "8BIMcmnS" + be32(7) + be32(0) + std::string("\x01\x00\x00", 3) + "8BIMdsdw" + be32(51) +
+           be32(2) + be16(5) + be32(0) + be32(120) + be32(5) + be16(0) + colourStructure(0, 0, 0) + "8BIMmul " +
+           std::string("\x01\x01\xBF", 3) + colourStructure(0, 0, 0);
+}
+
+}  // namespace
+
+std::string psdRichDocument()
+{
+    const int width = 6, height = 4;
+    std::string red, green, blue, alpha;
+    for (int i = 0; i < width * height; ++i) {
+        red += static_cast<char>(i * 10);
+        green += static_cast<char>(255 - i * 7);
+        blue += static_cast<char>(i * i);
+        alpha += static_cast<char>(i % 2 == 0 ? 255 : 128);
+    }
+    PsdLayerSpec picture;
+    picture.bottom = height;
+    picture.right = width;
+    picture.name = "picture";
+    picture.channels = {PsdChannel{0, psdZipChannel(red, true, width, 8)},
+                        PsdChannel{1, psdZipChannel(green, false, width, 8)},
+                        PsdChannel{2, psdPackBitsChannel(blue, width)}, PsdChannel{-1, psdRawChannel(alpha)},
+                        PsdChannel{-2, psdPackBitsChannel(std::string(4, '\x7F'), 2)}};
+    picture.maskData = lengthPrefixed(be32(0) + be32(0) + be32(2) + be32(2) + std::string("\xFF\x00\x00\x00", 4));
+    picture.extra = psdAdditionalInfo("luni", be32(3) + be16('p') + be16('i') + be16('c')) +
+                    psdAdditionalInfo("lfx2", objectEffects()) + psdAdditionalInfo("lrFX", fixedEffects());
+
+    PsdLayerSpec adjustments;
+    adjustments.name = "adjust";
+    std::string levels = be16(2);
+    for (int i = 0; i < 29; ++i) {
+        levels += be16(0) + be16(255) + be16(0) + be16(255) + be16(100);
+    }
+    adjustments.extra =
+        psdAdditionalInfo("levl", levels) + psdAdditionalInfo("thrs", be16(100) + be16(0)) +
+        psdAdditionalInfo("curv", std::string(1, '\0') + be16(1) + be32(1) + be16(2) + be32(0) + be32(0x00FF00FF)) +
+        psdAdditionalInfo(
+            "GdFl", be32(16) + descObject("null", {descItem(descKey("Scl "), "UntF", descUnitDouble("#Prc", 80))}));
+    PsdLayerSpec text;
+    text.name = "text";
+    std::string typeTool;
+    for (int i = 0; i < 6; ++i) {
+        typeTool += beF64(i);
+    }
+    typeTool += be16(1) + be16(1) + be32(0) + std::string("\x04Sans\x00\x00", 7) + be16(0) + be32(1) + be32(3) +
+                be16(0) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0) + be32(0) + be16(1) + be32(4) + be16(0) +
+                be16(0) + be16(0) + be16(0) + colourStructure(1, 2, 3) + "\x01";
+    text.extra = psdAdditionalInfo("tySh", typeTool) + psdAdditionalInfo("lsct", be32(1));
+
+    std::string patternBody = be32(1) + be32(3) + be16(2) + be16(2) + descUnicode(u"p") + std::string(1, '\0') +
+                              be32(3) + be32(0) + be32(0) + be32(0) + be32(2) + be32(2) + be32(3);
+    for (int channel = 0; channel < 3; ++channel) {
+        const std::string data = channel == 1 ? psdZipChannel("abcd", false, 2, 8).substr(2) : std::string("wxyz");
+        patternBody += be32(1) + be32(static_cast<uint32_t>(23 + data.size())) + be32(8) + std::string(18, '\0') +
+                       static_cast<char>(channel == 1 ? 2 : 0) + data;
+    }
+    std::string patterns = lengthPrefixed(patternBody);
+    while (patterns.size() % 4 != 0) {
+        patterns += '\0';
+    }
+
+    PsdDocument document;
+    document.header = psdFileHeader(4, height, width, 8, 3);
+    document.resources = psdResource(1006, std::string("\x05"
+                                                       "Alpha",
+                                                       6)) +
+                         psdResource(1037, be32(120)) + psdResource(1045, be32(1) + be16('A'));
+    document.layerAndMask = psdLayerAndMask(psdLayerInfo({picture, adjustments, text}) +
+                                            lengthPrefixed(colourStructure(0, 0, 0) + be16(50) + std::string(2, '\0')) +
+                                            "8BIMPatt" + lengthPrefixed(patterns));
+    document.imageData =
+        be16(1) + psdPackBitsRows([&] {
+            std::vector<std::string> rows;
+            for (const std::string* plane : {&red, &green, &blue, &alpha}) {
+                for (int y = 0; y < height; ++y) {
+                    rows.push_back(plane->substr(static_cast<size_t>(y * width), static_cast<size_t>(width)));
+                }
+            }
+            return rows;
+        }());
+    return psdDocumentBytes(document);
+}
+
+}  // namespace image_test

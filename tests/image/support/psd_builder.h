@@ -85,3 +85,13 @@ struct ContourPoint {
 std::string descContour(const std::vector<ContourPoint>& points);
 
 }  // namespace image_test
+
+namespace image_test {
+
+// A small RGB document whose layers carry a bit of everything the reader
+// knows: a mask, effects in both forms, adjustment and fill layers, a text
+// layer, a group, and a pattern block; ZIP, predicted ZIP and run-length
+// channel data. A seed for the broken-file runs.
+std::string psdRichDocument();
+
+}  // namespace image_test
