@@ -35,7 +35,7 @@ int64_t leftOfBlock(const psd_reader* reader, int32_t start, int32_t length)
 psd_status readLevels(psd_reader* reader, psd_layer* layer, int32_t length)
 {
     const int32_t start = reader->consumed;
-    auto* record = addRecord<psd_levels>(layer, 1);
+    auto* record = addRecord<psd_levels>(layer, psd_entry_levels);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -108,7 +108,7 @@ bool extraCurvesMatch(psd_reader* reader, psd_curves* record)
 psd_status readCurves(psd_reader* reader, psd_layer* layer, int32_t length)
 {
     const int32_t start = reader->consumed;
-    auto* record = addRecord<psd_curves>(layer, 2);
+    auto* record = addRecord<psd_curves>(layer, psd_entry_curves);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -156,7 +156,7 @@ psd_status readCurves(psd_reader* reader, psd_layer* layer, int32_t length)
 
 psd_status readBrightnessContrast(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_brightness_contrast>(layer, 3);
+    auto* record = addRecord<psd_brightness_contrast>(layer, psd_entry_brightness_contrast);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -169,7 +169,7 @@ psd_status readBrightnessContrast(psd_reader* reader, psd_layer* layer)
 
 psd_status readColourBalance(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_colour_balance>(layer, 4);
+    auto* record = addRecord<psd_colour_balance>(layer, psd_entry_colour_balance);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -184,7 +184,7 @@ psd_status readColourBalance(psd_reader* reader, psd_layer* layer)
 
 psd_status readHueSaturation(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_hue_saturation>(layer, 5);
+    auto* record = addRecord<psd_hue_saturation>(layer, psd_entry_hue_saturation);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -212,7 +212,7 @@ psd_status readHueSaturation(psd_reader* reader, psd_layer* layer)
 
 psd_status readSelectiveColour(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_selective_colour>(layer, 6);
+    auto* record = addRecord<psd_selective_colour>(layer, psd_entry_selective_colour);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -243,7 +243,7 @@ psd_status readOneValue(psd_reader* reader, psd_layer* layer, int32_t type, uint
 
 psd_status readChannelMixer(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_channel_mixer>(layer, 10);
+    auto* record = addRecord<psd_channel_mixer>(layer, psd_entry_channel_mixer);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -261,7 +261,7 @@ psd_status readChannelMixer(psd_reader* reader, psd_layer* layer)
 
 psd_status readPhotoFilter(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_photo_filter>(layer, 12);
+    auto* record = addRecord<psd_photo_filter>(layer, psd_entry_photo_filter);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -275,19 +275,6 @@ psd_status readPhotoFilter(psd_reader* reader, psd_layer* layer)
     record->preserve_luminosity = psd_read_flag(reader) != 0;
     psd_read_u8(reader);
     return psd_status_done;
-}
-
-psd_argb expansionColour(int32_t model, psd_reader* reader)
-{
-    int16_t components[4];
-    for (int16_t& component : components) {
-        component = static_cast<int8_t>(psd_read_u16(reader) >> 8);
-    }
-    psd_argb colour = psd_transparent_white;
-    if (model < 0 || model > 7 || psd_colour_to_argb(model, components, &colour) != psd_status_done) {
-        return psd_transparent_white;
-    }
-    return colour;
 }
 
 psd_status readGradientMapStops(psd_reader* reader, psd_gradient_map* record)
@@ -328,7 +315,7 @@ psd_status readGradientMapStops(psd_reader* reader, psd_gradient_map* record)
 
 psd_status readGradientMap(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_gradient_map>(layer, 11);
+    auto* record = addRecord<psd_gradient_map>(layer, psd_entry_gradient_map);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -355,8 +342,8 @@ psd_status readGradientMap(psd_reader* reader, psd_layer* layer)
             record->vector_colour = psd_read_u16(reader);
             record->roughness = psd_read_i32(reader);
             const auto model = static_cast<int16_t>(psd_read_u16(reader));
-            record->min_colour = expansionColour(model, reader);
-            record->max_colour = expansionColour(model, reader);
+            record->min_colour = psd_read_colour_components(reader, model);
+            record->max_colour = psd_read_colour_components(reader, model);
         }
     }
     psd_skip_bytes(reader, 2);
@@ -365,7 +352,7 @@ psd_status readGradientMap(psd_reader* reader, psd_layer* layer)
 
 psd_status readSolidColour(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_solid_colour>(layer, 17);
+    auto* record = addRecord<psd_solid_colour>(layer, psd_entry_solid_colour);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -399,7 +386,7 @@ double unitDouble(psd_reader* reader)
 
 psd_status readGradientFill(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_gradient_fill>(layer, 18);
+    auto* record = addRecord<psd_gradient_fill>(layer, psd_entry_gradient_fill);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -446,7 +433,7 @@ psd_status readGradientFill(psd_reader* reader, psd_layer* layer)
 
 psd_status readPatternFill(psd_reader* reader, psd_layer* layer)
 {
-    auto* record = addRecord<psd_pattern_fill>(layer, 19);
+    auto* record = addRecord<psd_pattern_fill>(layer, psd_entry_pattern_fill);
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
@@ -518,9 +505,9 @@ psd_status readRecord(psd_reader* reader, psd_layer* layer, uint32_t key, int32_
     case psd_key("selc"):
         return readSelectiveColour(reader, layer);
     case psd_key("thrs"):
-        return readOneValue(reader, layer, 7, &psd_threshold::level);
+        return readOneValue(reader, layer, psd_entry_threshold, &psd_threshold::level);
     case psd_key("post"):
-        return readOneValue(reader, layer, 9, &psd_posterize::levels);
+        return readOneValue(reader, layer, psd_entry_posterize, &psd_posterize::levels);
     case psd_key("mixr"):
         return readChannelMixer(reader, layer);
     case psd_key("grdm"):
@@ -568,23 +555,23 @@ void psd_adjustment_release(int32_t type, void* record)
         return;
     }
     switch (type) {
-    case 1:
+    case psd_entry_levels:
         std::free(static_cast<psd_levels*>(record)->extra_levels);
         break;
-    case 2:
+    case psd_entry_curves:
         std::free(static_cast<psd_curves*>(record)->curves);
         break;
-    case 11: {
+    case psd_entry_gradient_map: {
         auto* map = static_cast<psd_gradient_map*>(record);
         std::free(map->name);
         std::free(map->colour_stops);
         std::free(map->transparency_stops);
         break;
     }
-    case 18:
+    case psd_entry_gradient_fill:
         psd_gradient_release(&static_cast<psd_gradient_fill*>(record)->gradient);
         break;
-    case 19:
+    case psd_entry_pattern_fill:
         psd_pattern_ref_release(&static_cast<psd_pattern_fill*>(record)->pattern);
         break;
     default:

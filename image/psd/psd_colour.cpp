@@ -216,6 +216,11 @@ psd_status psd_convert_layer(psd_reader* reader, psd_layer* layer)
 psd_argb psd_read_colour(psd_reader* reader)
 {
     const auto space = static_cast<int16_t>(psd_read_u16(reader));
+    return psd_read_colour_components(reader, space);
+}
+
+psd_argb psd_read_colour_components(psd_reader* reader, int32_t space)
+{
     int16_t components[4];
     for (int16_t& component : components) {
         component = static_cast<int8_t>(psd_read_u16(reader) >> 8);

@@ -58,6 +58,8 @@ psd_status psd_convert_layer(psd_reader* reader, psd_layer* layer);
 psd_palette psd_document_palette(const psd_reader* reader);
 
 psd_argb psd_read_colour(psd_reader* reader);
+// The four components of a colour structure whose space was read apart.
+psd_argb psd_read_colour_components(psd_reader* reader, int32_t space);
 psd_status psd_colour_to_argb(int32_t space, const int16_t components[4], psd_argb* out);
 psd_argb psd_lab_to_argb(uint32_t alpha, double l, double a, double b);
 psd_argb psd_xyz_to_argb(uint32_t alpha, double x, double y, double z);
