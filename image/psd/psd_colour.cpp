@@ -102,9 +102,17 @@ psd_status psd_convert_planes(const psd_planes& planes, int32_t mode, const psd_
         convertBitmap(planes, out);
         return psd_status_done;
     }
-    const SampleReader sample(planes.depth);
     const size_t count = static_cast<size_t>(planes.width) * static_cast<size_t>(planes.height);
     const uint8_t* const* c = planes.colour;
+    // The common case, without the per-sample checks of the general loop.
+    if (mode == psd_mode_rgb && planes.depth == 8 && c[0] != nullptr && c[1] != nullptr && c[2] != nullptr) {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t alpha = planes.alpha != nullptr ? planes.alpha[i] : 255u;
+            out[i] = psd_make_argb(alpha, c[0][i], c[1][i], c[2][i]);
+        }
+        return psd_status_done;
+    }
+    const SampleReader sample(planes.depth);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t alpha = planes.alpha != nullptr ? sample(planes.alpha, i) : 255u;
         switch (mode) {
