@@ -10,6 +10,7 @@
 #include "image/mng/pix_image_mng.h"
 #include "image/pcx/pix_image_pcx.h"
 #include "image/png/pix_image_png.h"
+#include "image/psd/pix_image_psd.h"
 #include "image/ska/pix_image_ska.h"
 #include "image/tga/pix_image_tga.h"
 #include "image/tiff/pix_image_tif.h"
@@ -21,12 +22,12 @@ PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*
 
 const PixFormatRegistry& PixFormatRegistry::BuiltIn()
 {
-    // A new format: give its class a PixFormatEntry and list it here. PSD
-    // and camera raw come later; until then their ids fail like unknown ones.
+    // A new format: give its class a PixFormatEntry and list it here. Camera
+    // raw comes later; until then its id fails like an unknown one.
     static const PixFormatRegistry registry{&pixFormatBmp(),  &pixFormatGif(),  &pixFormatIco(), &pixFormatJpeg(),
                                             &pixFormatPng(),  &pixFormatTiff(), &pixFormatMng(), &pixFormatTga(),
                                             &pixFormatPcx(),  &pixFormatWbmp(), &pixFormatWmf(), &pixFormatJas(),
-                                            &pixFormatSka()};
+                                            &pixFormatSka(),  &pixFormatPsd()};
     return registry;
 }
 

@@ -18,8 +18,8 @@ struct ReferencePicture {
     std::string error;
 };
 
-// stb_image's reading of a PNG, BMP, JPEG, GIF (first frame), TGA or binary
-// PNM file.
+// stb_image's reading of a PNG, BMP, JPEG, GIF (first frame), TGA, PSD
+// (merged picture) or binary PNM file.
 ReferencePicture referenceDecode(const std::string& file);
 // ImageMagick's reading: an 8-bit PAM file of depth 1 to 4.
 ReferencePicture readPam(const std::string& bytes);

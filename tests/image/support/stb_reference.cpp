@@ -7,6 +7,7 @@
 #define STBI_ONLY_GIF
 #define STBI_ONLY_TGA
 #define STBI_ONLY_PNM
+#define STBI_ONLY_PSD
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
