@@ -10,6 +10,7 @@
 #include "image/mng/pix_image_mng.h"
 #include "image/pcx/pix_image_pcx.h"
 #include "image/png/pix_image_png.h"
+#include "image/raw/pix_image_raw.h"
 #include "image/ska/pix_image_ska.h"
 #include "image/tga/pix_image_tga.h"
 #include "image/tiff/pix_image_tif.h"
@@ -22,11 +23,11 @@ PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*
 const PixFormatRegistry& PixFormatRegistry::BuiltIn()
 {
     // A new format: give its class a PixFormatEntry and list it here. PSD
-    // and camera raw come later; until then their ids fail like unknown ones.
+    // comes later; until then its id fails like an unknown one.
     static const PixFormatRegistry registry{&pixFormatBmp(),  &pixFormatGif(),  &pixFormatIco(), &pixFormatJpeg(),
                                             &pixFormatPng(),  &pixFormatTiff(), &pixFormatMng(), &pixFormatTga(),
                                             &pixFormatPcx(),  &pixFormatWbmp(), &pixFormatWmf(), &pixFormatJas(),
-                                            &pixFormatSka()};
+                                            &pixFormatSka(),  &pixFormatRaw()};
     return registry;
 }
 
