@@ -111,6 +111,12 @@ void report_fatal(raw_context* p, int code, const char* what)
     throw raw_fatal_error{code};
 }
 
+void report_refusal(raw_context* p, const char* text)
+{
+    writeMessage(p, text);
+    throw raw_fatal_error{3};
+}
+
 void report_corrupt_data(raw_context* p)
 {
     if (!p->corrupt_reported) {

@@ -229,6 +229,8 @@ void free_raw_context(raw_context* p);
 [[noreturn]] void report_out_of_memory(raw_context* p, const char* routine);
 // A fatal error with its own text ("%s: decoder table overflow\n").
 [[noreturn]] void report_fatal(raw_context* p, int code, const char* what);
+// Ends the decode with a text of its own (a file refused before loading).
+[[noreturn]] void report_refusal(raw_context* p, const char* text);
 // Reports damaged or short data once per decode on the standard error stream.
 void report_corrupt_data(raw_context* p);
 

@@ -146,9 +146,12 @@ void recogniseContainer(raw_context* p, const char* head, uint32_t headerLength,
         parse_riff_chunk(p);
     } else if (!memcmp(head, "\0\001\0\001\0@", 6)) {
         raw_seek(p, 6, 0);
-        read_text(p, p->make, 9);
-        read_text(p, p->model, 9);
-        read_text(p, p->model_extra, 17);
+        memset(p->make, 0, sizeof p->make);
+        memset(p->model, 0, sizeof p->model);
+        memset(p->model_extra, 0, sizeof p->model_extra);
+        raw_read(p, p->make, 1, 8);
+        raw_read(p, p->model, 1, 8);
+        raw_read(p, p->model_extra, 1, 16);
         p->raw_data_start = read_u16(p);
         read_u16(p);
         p->raw_width = read_u16(p);

@@ -305,26 +305,66 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     }
 }
 
+namespace {
+
+// One row of samples: 16-bit values in one read, else a fresh bit stream.
+void readDngRow(raw_context* p, uint16_t* line, size_t count)
+{
+    const unsigned bits = p->bits_per_sample;
+    if (bits == 16) {
+        read_u16_block(p, line, static_cast<int>(count));
+        return;
+    }
+    read_bits(p, -1);
+    for (size_t i = 0; i < count; ++i) {
+        line[i] = static_cast<uint16_t>(read_bits(p, bits > 25 ? 25 : static_cast<int>(bits)));
+    }
+}
+
+void storeDngRow(raw_context* p, const std::vector<uint16_t>& line, size_t count, int row, int firstCol, int cols)
+{
+    const uint16_t* cursor = line.data();
+    const uint16_t* end = line.data() + count;
+    for (int col = 0; col < cols && cursor < end; ++col) {
+        dng_store_pixel(p, row, firstCol + col, &cursor);
+    }
+}
+
+}  // namespace
+
 void adobe_dng_load_raw_nc(raw_context* p)
 {
-    const size_t perRow = static_cast<size_t>(p->raw_width) * (p->samples_per_pixel ? p->samples_per_pixel : 1);
-    // One spare sample: the second shot of a two-shot row reads one ahead.
-    std::vector<uint16_t> line(perRow + 2, 0);
-    const unsigned bits = p->bits_per_sample;
-    for (int row = 0; row < p->raw_height; ++row) {
-        if (bits == 16) {
-            read_u16_block(p, line.data(), static_cast<int>(perRow));
-        } else {
-            read_bits(p, -1);
-            for (size_t i = 0; i < perRow; ++i) {
-                line[i] = static_cast<uint16_t>(read_bits(p, bits > 25 ? 25 : static_cast<int>(bits)));
+    const size_t spp = p->samples_per_pixel ? p->samples_per_pixel : 1;
+    if (p->tile_width < static_cast<unsigned>(INT_MAX) && p->tile_height < static_cast<unsigned>(INT_MAX) &&
+        p->tile_width && p->tile_height) {
+        // Uncompressed tiles: the stream stands on the table of tile offsets.
+        const size_t perRow = static_cast<size_t>(p->tile_width) * spp;
+        std::vector<uint16_t> line(perRow + 2, 0);
+        for (unsigned top = 0; top < p->raw_height; top += p->tile_height) {
+            for (unsigned left = 0; left < p->raw_width; left += p->tile_width) {
+                const int32_t next = raw_tell(p) + 4;
+                raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
+                for (unsigned r = 0; r < p->tile_height && top + r < p->raw_height; ++r) {
+                    readDngRow(p, line.data(), perRow);
+                    const unsigned cols = p->raw_width - left < p->tile_width ? p->raw_width - left : p->tile_width;
+                    storeDngRow(p, line, perRow, static_cast<int>(top + r), static_cast<int>(left),
+                                static_cast<int>(cols));
+                }
+                raw_seek(p, next, 0);
+                if (raw_eof(p)) {
+                    report_corrupt_data(p);
+                    return;
+                }
             }
         }
-        const uint16_t* cursor = line.data();
-        const uint16_t* end = line.data() + perRow;
-        for (int col = 0; col < p->raw_width && cursor < end; ++col) {
-            dng_store_pixel(p, row, col, &cursor);
-        }
+        return;
+    }
+    const size_t perRow = static_cast<size_t>(p->raw_width) * spp;
+    // One spare sample: the second shot of a two-shot row reads one ahead.
+    std::vector<uint16_t> line(perRow + 2, 0);
+    for (int row = 0; row < p->raw_height; ++row) {
+        readDngRow(p, line.data(), perRow);
+        storeDngRow(p, line, perRow, row, 0, p->raw_width);
     }
 }
 
