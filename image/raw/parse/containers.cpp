@@ -652,7 +652,7 @@ void parse_foveon_header(raw_context* p)
             return;
         }
         if (tag == 0x47414D49 || tag == 0x32414D49) {  // IMAG, IMA2
-            raw_seek(p, offset + 12, 0);
+            raw_seek(p, offset + 16, 0);
             const uint32_t w = read_u32(p);
             const uint32_t h = read_u32(p);
             if (w > p->raw_width && h > p->raw_height) {
