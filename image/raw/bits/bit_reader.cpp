@@ -76,7 +76,7 @@ int huffman_decode(raw_context* p, const decoder_node* root)
 {
     const decoder_node* node = root;
     while (node->child[0] != nullptr) {
-        node = node->child[read_bits(p, 1)];
+        node = node->child[read_bit(p)];
         if (node == nullptr) {
             return 0;
         }

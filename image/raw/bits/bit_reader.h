@@ -11,6 +11,16 @@ namespace raw {
 // after which every read gives 0 until the next reset.
 unsigned read_bits(raw_context* p, int n);
 
+// read_bits(p, 1) without the call when a bit is waiting in the buffer.
+inline unsigned read_bit(raw_context* p)
+{
+    if (p->bit_count > 0 && !p->bit_reset) {
+        --p->bit_count;
+        return (p->bit_buffer >> p->bit_count) & 1;
+    }
+    return read_bits(p, 1);
+}
+
 // Builds a tree from 16 code counts and the symbols after them; answers the
 // table position after the symbols used. `table_end` bounds the symbol reads.
 const uint8_t* build_huffman_tree(raw_context* p, const uint8_t* table, const uint8_t* table_end, int depth = 0);

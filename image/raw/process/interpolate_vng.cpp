@@ -109,10 +109,8 @@ void vng_interpolate(raw_context* p)
             int gradient[8] = {};
             for (const Term& term : phase.terms) {
                 const int diff = absolute(pix[term.offset1] - pix[term.offset2]) << term.shift;
-                for (int g = 0; g < 8; ++g) {
-                    if (term.mask & (1 << g)) {
-                        gradient[g] += diff;
-                    }
+                for (unsigned mask = static_cast<unsigned>(term.mask); mask; mask &= mask - 1) {
+                    gradient[__builtin_ctz(mask)] += diff;
                 }
             }
             int gmin = INT_MAX;
