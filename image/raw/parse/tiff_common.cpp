@@ -71,21 +71,32 @@ void read_linear_table(raw_context* p, unsigned count)
     p->white_level = p->tone_curve[0xFFF];
 }
 
+bool read_shooting_tag(raw_context* p, unsigned tag, unsigned type)
+{
+    switch (tag) {
+    case 33434:
+        p->exposure_time = static_cast<float>(read_typed_real(p, type));
+        return true;
+    case 33437:
+        p->f_number = static_cast<float>(read_typed_real(p, type));
+        return true;
+    case 37386:
+        p->focal_length = static_cast<float>(read_typed_real(p, type));
+        return true;
+    default:
+        return false;
+    }
+}
+
 void parse_exif_block(raw_context* p, int32_t base)
 {
     const bool kodak = strncmp(p->make, "EASTMAN", 7) == 0;
     unsigned entries = read_u16(p);
-    while (entries--) {
-        unsigned tag, type, count;
-        int32_t save;
-        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
+    walk_entries(p, base, entries, [&](unsigned tag, unsigned type, unsigned) {
+        if (read_shooting_tag(p, tag, type)) {
+            return;
+        }
         switch (tag) {
-        case 33434:
-            p->exposure_time = static_cast<float>(read_typed_real(p, type));
-            break;
-        case 33437:
-            p->f_number = static_cast<float>(read_typed_real(p, type));
-            break;
         case 34855:
             p->iso_sensitivity = read_u16(p);
             break;
@@ -102,9 +113,6 @@ void parse_exif_block(raw_context* p, int32_t base)
         }
         case 37378:
             p->f_number = static_cast<float>(pow2(read_typed_real(p, type) / 2));
-            break;
-        case 37386:
-            p->focal_length = static_cast<float>(read_typed_real(p, type));
             break;
         case 37500:
             parse_maker_note(p, base, 0);
@@ -130,17 +138,13 @@ void parse_exif_block(raw_context* p, int32_t base)
         default:
             break;
         }
-        raw_seek(p, save, 0);
-    }
+    });
 }
 
 void parse_gps_block(raw_context* p, int32_t base)
 {
     unsigned entries = read_u16(p);
-    while (entries--) {
-        unsigned tag, type, count;
-        int32_t save;
-        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
+    walk_entries(p, base, entries, [&](unsigned tag, unsigned, unsigned count) {
         switch (tag) {
         case 1:
         case 3:
@@ -172,8 +176,7 @@ void parse_gps_block(raw_context* p, int32_t base)
         default:
             break;
         }
-        raw_seek(p, save, 0);
-    }
+    });
 }
 
 void parse_kodak_directory(raw_context* p, int32_t base)
@@ -185,10 +188,7 @@ void parse_kodak_directory(raw_context* p, int32_t base)
     int wbIndex = -2;
     double temperature = 6500;
     float multipliers[3] = {1, 1, 1};
-    while (entries--) {
-        unsigned tag, type, count;
-        int32_t save;
-        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
+    walk_entries(p, base, entries, [&](unsigned tag, unsigned type, unsigned count) {
         if (tag == 1020) {
             wbIndex = static_cast<int>(read_typed_u(p, type));
         }
@@ -226,25 +226,20 @@ void parse_kodak_directory(raw_context* p, int32_t base)
         if (tag == 6020) {
             p->iso_sensitivity = static_cast<float>(read_typed_u(p, type));
         }
-        raw_seek(p, save, 0);
-    }
+    });
 }
 
 void parse_thumb_note(raw_context* p, int32_t base, unsigned offset_tag, unsigned length_tag)
 {
     unsigned entries = read_u16(p);
-    while (entries--) {
-        unsigned tag, type, count;
-        int32_t save;
-        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
+    walk_entries(p, base, entries, [&](unsigned tag, unsigned, unsigned) {
         if (tag == offset_tag) {
             p->thumb_start = static_cast<int32_t>(read_u32(p) + static_cast<uint32_t>(base));
         }
         if (tag == length_tag) {
             p->thumb_size = read_u32(p);
         }
-        raw_seek(p, save, 0);
-    }
+    });
 }
 
 }  // namespace raw

@@ -376,15 +376,6 @@ int parse_tiff_directory(raw_context* p, int32_t base)
             raw_seek(p, static_cast<int32_t>(read_u32(p) + static_cast<uint32_t>(base)), 0);
             parse_kodak_directory(p, base);
             break;
-        case 33434:
-            p->exposure_time = static_cast<float>(read_typed_real(p, type));
-            break;
-        case 33437:
-            p->f_number = static_cast<float>(read_typed_real(p, type));
-            break;
-        case 37386:
-            p->focal_length = static_cast<float>(read_typed_real(p, type));
-            break;
         case 34306:
             for (int c = 0; c < 4; ++c) {
                 p->camera_multipliers[c ^ 1] = 4096.0f / read_u16(p);
@@ -590,6 +581,7 @@ int parse_tiff_directory(raw_context* p, int32_t base)
             p->raw_loader = raw_loader_id::packed_12bit;
             break;
         default:
+            read_shooting_tag(p, tag, type);
             break;
         }
         raw_seek(p, save, 0);
