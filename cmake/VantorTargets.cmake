@@ -38,6 +38,10 @@ endfunction()
 # understands (drive Z: maps the Unix root).
 set(VANTOR_SOURCE_DIR_W "Z:${PROJECT_SOURCE_DIR}")
 set(VANTOR_DEPS_TESTDATA_W "Z:${VANTOR_DEPS_ROOT}/testdata")
+# The decoders' further test files from Debian source packages (third_party/testdata/fetch.sh).
+execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/third_party/testdata/root.sh
+  OUTPUT_VARIABLE VANTOR_EXTRA_TESTDATA OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(VANTOR_EXTRA_TESTDATA_W "Z:${VANTOR_EXTRA_TESTDATA}")
 # The stand-in emulator and console tool (tools/installer_standin).
 set(VANTOR_STANDIN_TOOLS_W "Z:${CMAKE_BINARY_DIR}/tools/installer_standin")
 
@@ -75,6 +79,7 @@ function(vantor_add_tests folder)
   target_compile_definitions(${support_target} PUBLIC
     VANTOR_SOURCE_DIR_W=L"${VANTOR_SOURCE_DIR_W}"
     VANTOR_DEPS_TESTDATA_W=L"${VANTOR_DEPS_TESTDATA_W}"
+    VANTOR_EXTRA_TESTDATA_W=L"${VANTOR_EXTRA_TESTDATA_W}"
     VANTOR_STANDIN_TOOLS_W=L"${VANTOR_STANDIN_TOOLS_W}")
   foreach(test_source IN LISTS tests)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/tests ${test_source})

@@ -25,6 +25,7 @@ cd "$root"
 
 echo "== demo 1/3: toolchain, Wine and dependencies"
 bash third_party/setup.sh
+bash third_party/testdata/fetch.sh
 echo "== demo 2/3: build"
 bash tools/build.sh
 echo "== demo 3/3: the install road under Wine against the service stand-in"

@@ -8,6 +8,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash third_party/setup.sh
+bash third_party/testdata/fetch.sh
 bash tools/build.sh
 
 jobs=${VANTOR_JOBS:-$(nproc)}

@@ -6,6 +6,7 @@
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/input_controls.h"
 #include "ui/controls/label/label_ui.h"
+#include "ui/controls/list_controls.h"
 #include "ui/controls/option/check_box_ui.h"
 #include "ui/controls/progress/progress_ui.h"
 #include "ui/core/builder/control_factory.h"
@@ -58,6 +59,7 @@ void RegisterStandardControls()
             CUIManager::AddControlCreator(creator);
         }
     }
+    RegisterListControls();
 }
 
 }  // namespace SkinUI

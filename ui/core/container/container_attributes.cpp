@@ -41,15 +41,17 @@ void CContainerUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)
     } else if (is(L"mousechild")) {
         SetChildrenAcceptMouse(IsTrue(value));
     } else if (is(L"vscrollbar")) {
-        ConfigureScrollBars(IsTrue(value), horizontalScrollBar_ != nullptr);
+        // Through the virtual bar accessors: a container may keep its bars on
+        // an inner part (the list's body).
+        ConfigureScrollBars(IsTrue(value), GetHorzScrollBar() != nullptr);
     } else if (is(L"vscrollbarstyle")) {
-        ConfigureScrollBars(true, horizontalScrollBar_ != nullptr);
-        verticalScrollBar_->ApplyAttributeString(value);
+        ConfigureScrollBars(true, GetHorzScrollBar() != nullptr);
+        GetVertScrollBar()->ApplyAttributeString(value);
     } else if (is(L"hscrollbar")) {
-        ConfigureScrollBars(verticalScrollBar_ != nullptr, IsTrue(value));
+        ConfigureScrollBars(GetVertScrollBar() != nullptr, IsTrue(value));
     } else if (is(L"hscrollbarstyle")) {
-        ConfigureScrollBars(verticalScrollBar_ != nullptr, true);
-        horizontalScrollBar_->ApplyAttributeString(value);
+        ConfigureScrollBars(GetVertScrollBar() != nullptr, true);
+        GetHorzScrollBar()->ApplyAttributeString(value);
     } else if (is(L"childpadding")) {
         SetChildSpacing(static_cast<int>(wcstol(value, nullptr, 10)));
     } else if (is(L"childalign")) {

@@ -30,7 +30,7 @@ int CContainerUI::GetChildCount() const { return children_.GetSize(); }
 
 bool CContainerUI::MoveChildTo(CControlUI* child, int newIndex)
 {
-    const int index = GetChildIndex(child);
+    const int index = CContainerUI::GetChildIndex(child);
     if (index < 0) {
         return false;
     }
@@ -49,21 +49,21 @@ bool CContainerUI::MoveChildRangeTo(CControlUI* firstChild, int count, int newIn
     if (firstChild == nullptr || count < 0 || newIndex < 0) {
         return false;
     }
-    const int index = GetChildIndex(firstChild);
+    const int index = CContainerUI::GetChildIndex(firstChild);
     if (index < 0) {
         return false;
     }
     if (newIndex == index) {
         return true;
     }
-    const int size = GetChildCount();
+    const int size = CContainerUI::GetChildCount();
     if (index + count > size || newIndex + count > size) {
         return false;
     }
     std::vector<CControlUI*> moved;
     moved.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        moved.push_back(GetChildAt(index + i));
+        moved.push_back(CContainerUI::GetChildAt(index + i));
     }
     children_.RemoveRange(index, count);
     for (int i = 0; i < count; ++i) {
@@ -77,7 +77,7 @@ bool CContainerUI::MoveChildRangeTo(CControlUI* firstChild, int count, int newIn
 
 bool CContainerUI::AppendChild(CControlUI* control)
 {
-    return CContainerUI::InsertChildAt(control, GetChildCount());
+    return CContainerUI::InsertChildAt(control, CContainerUI::GetChildCount());
 }
 
 bool CContainerUI::InsertChildAt(CControlUI* control, int index)
@@ -98,7 +98,7 @@ bool CContainerUI::InsertChildAt(CControlUI* control, int index)
 
 bool CContainerUI::RemoveChild(CControlUI* control, bool keep)
 {
-    const int index = control == nullptr ? -1 : GetChildIndex(control);
+    const int index = control == nullptr ? -1 : CContainerUI::GetChildIndex(control);
     if (index < 0) {
         return false;
     }
@@ -111,15 +111,15 @@ bool CContainerUI::RemoveChild(CControlUI* control, bool keep)
 
 bool CContainerUI::RemoveChildAt(int index, bool keep)
 {
-    CControlUI* child = GetChildAt(index);
-    return child != nullptr && RemoveChild(child, keep);
+    CControlUI* child = CContainerUI::GetChildAt(index);
+    return child != nullptr && CContainerUI::RemoveChild(child, keep);
 }
 
 void CContainerUI::RemoveAllChildren()
 {
     if (deletesChildren_) {
         for (int i = 0; i < children_.GetSize(); ++i) {
-            DisposeChild(GetChildAt(i), manager_, defersDeletion_);
+            DisposeChild(CContainerUI::GetChildAt(i), manager_, defersDeletion_);
         }
     }
     children_.Clear();

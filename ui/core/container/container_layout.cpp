@@ -47,8 +47,8 @@ void CContainerUI::SetBounds(RECT bounds, bool invalidate)
         area.right += horizontalScrollBar_->GetValueRange() - horizontalScrollBar_->GetScrollValue();
         area.bottom -= horizontalScrollBar_->GetFixedCy();
     }
-    for (int i = 0; i < GetChildCount(); ++i) {
-        CControlUI* child = GetChildAt(i);
+    for (int i = 0; i < CContainerUI::GetChildCount(); ++i) {
+        CControlUI* child = CContainerUI::GetChildAt(i);
         if (!child->IsShown()) {
             continue;
         }
@@ -71,8 +71,8 @@ void CContainerUI::OffsetBounds(int dx, int dy, bool invalidate)
     if (IsShownBar(horizontalScrollBar_)) {
         horizontalScrollBar_->OffsetBounds(dx, dy, false);
     }
-    for (int i = 0; i < GetChildCount(); ++i) {
-        CControlUI* child = GetChildAt(i);
+    for (int i = 0; i < CContainerUI::GetChildCount(); ++i) {
+        CControlUI* child = CContainerUI::GetChildAt(i);
         if (child->IsShown()) {
             child->OffsetBounds(dx, dy, false);
         }
@@ -81,7 +81,7 @@ void CContainerUI::OffsetBounds(int dx, int dy, bool invalidate)
 
 void CContainerUI::PlaceFloatingChild(int index)
 {
-    CControlUI* child = GetChildAt(index);
+    CControlUI* child = CContainerUI::GetChildAt(index);
     if (child == nullptr || !child->IsShown() || !child->IsFloating()) {
         return;
     }

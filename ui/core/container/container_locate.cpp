@@ -37,10 +37,10 @@ CControlUI* CContainerUI::LocateControl(UIControlVisitor visitor, void* data, UI
 
     if (childrenAcceptMouse_ || !hitTest) {
         const RECT content = GetContentRect();
-        const int count = GetChildCount();
+        const int count = CContainerUI::GetChildCount();
         const bool lastFirst = (flags & CUIManager::kLocateLastChildFirst) != 0;
         for (int n = 0; n < count; ++n) {
-            CControlUI* child = GetChildAt(lastFirst ? count - 1 - n : n);
+            CControlUI* child = CContainerUI::GetChildAt(lastFirst ? count - 1 - n : n);
             CControlUI* found = child->LocateControl(visitor, data, flags);
             if (found == nullptr) {
                 continue;

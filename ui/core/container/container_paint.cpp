@@ -33,8 +33,8 @@ bool CContainerUI::PaintLayers(HDC dc, const RECT& dirty, CControlUI* stopContro
         if (contentDirty) {
             CUIClip::ClipToRect(dc, childArea, childClip);
         }
-        for (int i = 0; i < GetChildCount(); ++i) {
-            CControlUI* child = GetChildAt(i);
+        for (int i = 0; i < CContainerUI::GetChildCount(); ++i) {
+            CControlUI* child = CContainerUI::GetChildAt(i);
             if (child == stopControl) {
                 return false;
             }

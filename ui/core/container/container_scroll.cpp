@@ -58,8 +58,8 @@ void CContainerUI::SetScrollOffset(SIZE offset)
     if (dx == 0 && dy == 0) {
         return;
     }
-    for (int i = 0; i < GetChildCount(); ++i) {
-        CControlUI* child = GetChildAt(i);
+    for (int i = 0; i < CContainerUI::GetChildCount(); ++i) {
+        CControlUI* child = CContainerUI::GetChildAt(i);
         if (child->IsShown() && !child->IsFloating()) {
             child->OffsetBounds(-dx, -dy, false);
         }

@@ -41,7 +41,7 @@ void* CContainerUI::LookupInterface(const wchar_t* name)
 void CContainerUI::AttachManager(CUIManager* manager, CControlUI* parent, bool initialize)
 {
     for (int i = 0; i < children_.GetSize(); ++i) {
-        GetChildAt(i)->AttachManager(manager, this, initialize);
+        CContainerUI::GetChildAt(i)->AttachManager(manager, this, initialize);
     }
     if (verticalScrollBar_ != nullptr) {
         verticalScrollBar_->AttachManager(manager, this, initialize);
@@ -59,7 +59,7 @@ void CContainerUI::SetShown(bool show)
     }
     CControlUI::SetShown(show);
     for (int i = 0; i < children_.GetSize(); ++i) {
-        GetChildAt(i)->SetInheritedShown(IsShown());
+        CContainerUI::GetChildAt(i)->SetInheritedShown(IsShown());
     }
 }
 
@@ -67,7 +67,7 @@ void CContainerUI::SetInheritedShown(bool shown)
 {
     CControlUI::SetInheritedShown(shown);
     for (int i = 0; i < children_.GetSize(); ++i) {
-        GetChildAt(i)->SetInheritedShown(IsShown());
+        CContainerUI::GetChildAt(i)->SetInheritedShown(IsShown());
     }
 }
 

@@ -17,7 +17,7 @@ bool BeginLayoutPass(CContainerUI& container, const RECT& bounds, bool invalidat
 {
     container.CControlUI::SetBounds(bounds, invalidate);
     content = container.CContainerUI::GetContentRect();
-    if (container.GetChildCount() == 0) {
+    if (container.CContainerUI::GetChildCount() == 0) {
         container.ArrangeScrollBars(content, 0, 0);
         return false;
     }

@@ -19,7 +19,7 @@ void* CVerticalLayoutUI::LookupInterface(const wchar_t* name)
 void CVerticalLayoutUI::SetBounds(RECT bounds, bool invalidate)
 {
     CLinearLayoutUI::SetBounds(bounds, invalidate);
-    if (GetChildCount() > 0 && pendingScrollY_ > 0) {
+    if (CContainerUI::GetChildCount() > 0 && pendingScrollY_ > 0) {
         const int y = pendingScrollY_;
         pendingScrollY_ = 0;
         SetScrollOffset(SIZE{0, y});
