@@ -11,6 +11,7 @@
 #include "image/pcx/pix_image_pcx.h"
 #include "image/png/pix_image_png.h"
 #include "image/psd/pix_image_psd.h"
+#include "image/raw/pix_image_raw.h"
 #include "image/ska/pix_image_ska.h"
 #include "image/tga/pix_image_tga.h"
 #include "image/tiff/pix_image_tif.h"
@@ -22,12 +23,11 @@ PixFormatRegistry::PixFormatRegistry(std::initializer_list<const PixFormatEntry*
 
 const PixFormatRegistry& PixFormatRegistry::BuiltIn()
 {
-    // A new format: give its class a PixFormatEntry and list it here. Camera
-    // raw comes later; until then its id fails like an unknown one.
+    // A new format: give its class a PixFormatEntry and list it here.
     static const PixFormatRegistry registry{&pixFormatBmp(),  &pixFormatGif(),  &pixFormatIco(), &pixFormatJpeg(),
                                             &pixFormatPng(),  &pixFormatTiff(), &pixFormatMng(), &pixFormatTga(),
                                             &pixFormatPcx(),  &pixFormatWbmp(), &pixFormatWmf(), &pixFormatJas(),
-                                            &pixFormatSka(),  &pixFormatPsd()};
+                                            &pixFormatSka(),  &pixFormatRaw(),  &pixFormatPsd()};
     return registry;
 }
 

@@ -1,0 +1,371 @@
+#include "image/raw/loaders/ljpeg_loaders.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "image/raw/bits/bit_reader.h"
+#include "image/raw/bits/byte_readers.h"
+#include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/loaders/raw_store.h"
+
+namespace raw {
+
+namespace {
+
+// Frees the row buffer of a stream however its loader ends.
+struct LjpegStream {
+    ljpeg_header header{};
+    ~LjpegStream() { ljpeg_free(&header); }
+};
+
+int clamp16(int value)
+{
+    return value < 0 ? 0 : (value > 0xFFFF ? 0xFFFF : value);
+}
+
+}  // namespace
+
+void canon_margin_black(raw_context* p, double dark[2])
+{
+    if (p->raw_width < p->width + 4) {
+        return;
+    }
+    const int divisor = ((p->raw_width - p->width - 2) * p->height) >> 1;
+    if (divisor == 0) {
+        return;
+    }
+    for (int c = 0; c < 2; ++c) {
+        dark[c] /= divisor;
+    }
+    const int diff = static_cast<int>(dark[0] - dark[1]);
+    if (diff) {
+        for (int row = 0; row < p->height; ++row) {
+            for (int col = 1; col < p->width; col += 2) {
+                store_sample(p, row, col, static_cast<unsigned>(stored_sample(p, row, col) + diff));
+            }
+        }
+    }
+    dark[1] += diff;
+    p->black_level = static_cast<unsigned>((dark[0] + dark[1] + 1) / 2);
+}
+
+void jpeg_lossless_load_raw(raw_context* p)
+{
+    LjpegStream stream;
+    ljpeg_header& jh = stream.header;
+    if (!sorix_ljpeg_start(p, &jh, 0)) {
+        return;
+    }
+    const int jwide = jh.columns * jh.components;
+    int row = 0;
+    int col = 0;
+    unsigned smallest = UINT_MAX;
+    double dark[2] = {0, 0};
+    const int slices = p->slice_widths[0];
+    for (int j = 0; j < jh.rows; ++j) {
+        const uint16_t* rp = ljpeg_decode_row(p, j, &jh);
+        for (int k = 0; k < jwide; ++k) {
+            unsigned value = rp[k];
+            if (jh.bits <= 12) {
+                value = p->tone_curve[value & 0xFFF];
+            }
+            if (slices) {
+                int64_t index = static_cast<int64_t>(j) * jwide + k;
+                const int64_t band = static_cast<int64_t>(p->slice_widths[1]) * jh.rows;
+                int64_t slice = band ? index / band : slices;
+                int sliceWidth = p->slice_widths[1];
+                if (slice >= slices) {
+                    slice = slices;
+                    sliceWidth = p->slice_widths[2];
+                }
+                index -= slice * band;
+                if (sliceWidth == 0) {
+                    continue;
+                }
+                row = static_cast<int>(index / sliceWidth);
+                col = static_cast<int>(index % sliceWidth + slice * p->slice_widths[1]);
+            }
+            if (p->raw_width == 3984) {
+                col -= 2;
+                if (col < 0) {
+                    col += 3984;
+                    --row;
+                }
+            }
+            if (static_cast<unsigned>(row - p->top_margin) < p->height) {
+                if (store_sample(p, row - p->top_margin, col - p->left_margin, value)) {
+                    smallest = value < smallest ? value : smallest;
+                } else if (col > 1) {
+                    dark[(col - p->left_margin) & 1] += value;
+                }
+            }
+            if (++col >= p->raw_width) {
+                col = 0;
+                ++row;
+            }
+        }
+    }
+    canon_margin_black(p, dark);
+    if (strcasecmp(p->make, "KODAK") == 0) {
+        p->black_level = smallest;
+    }
+}
+
+void canon_small_raw_load_raw(raw_context* p)
+{
+    LjpegStream stream;
+    ljpeg_header& jh = stream.header;
+    if (!sorix_ljpeg_start(p, &jh, 0)) {
+        return;
+    }
+    if (jh.components < 3 || !p->pixels) {
+        return;
+    }
+    jh.columns >>= 1;
+    const int jwide = jh.columns * jh.components;
+    const int rowStep = (jh.components >> 1) - 1;
+    const uint16_t* rp = nullptr;
+    int jrow = 0;
+    int position = 0;
+    int end = 0;
+    const int slices = p->slice_widths[0];
+    for (int s = 0; s <= slices && rowStep > 0; ++s) {
+        const int start = end;
+        end += p->slice_widths[1] * 2 / jh.components;
+        if (!slices || end > p->raw_width - 1) {
+            end = p->raw_width & ~1;
+        }
+        for (int row = 0; row < p->height; row += rowStep) {
+            for (int col = start; col < end; col += 2) {
+                if (position == 0 || rp == nullptr) {
+                    rp = ljpeg_decode_row(p, jrow++, &jh);
+                }
+                const uint16_t* unit = rp + position;
+                position = (position + jh.components) % jwide;
+                if (col >= p->width) {
+                    continue;
+                }
+                for (int c = 0; c < jh.components - 2; ++c) {
+                    const int r = row + (c >> 1);
+                    const int cc = col + (c & 1);
+                    if (inside_image(p, r, cc)) {
+                        p->pixels[r * p->width + cc][0] = unit[c];
+                    }
+                }
+                if (inside_image(p, row, col)) {
+                    raw_pixel& pix = p->pixels[row * p->width + col];
+                    pix[1] = static_cast<uint16_t>(unit[jh.components - 2] - 16384);
+                    pix[2] = static_cast<uint16_t>(unit[jh.components - 1] - 16384);
+                }
+            }
+            if (jrow >= jh.rows && position == 0) {
+                break;
+            }
+        }
+    }
+    long version = 0;
+    const char* digits = p->model_extra;
+    while (*digits && (*digits < '0' || *digits > '9')) {
+        ++digits;
+    }
+    int a = 0, b = 0, c = 0;
+    if (sscanf(digits, "%d.%d.%d", &a, &b, &c) == 3) {
+        version = a * 1000000L + b * 1000L + c;
+    }
+    int hue = (jh.sraw_extra + 1) << 2;
+    if (p->camera_id == 0x80000218u && version > 1000006 && version < 3000000) {
+        hue = jh.sraw_extra << 1;
+    }
+    const int width = p->width;
+    const int height = p->height;
+    auto chroma = [p, width](int row, int col, int channel) -> int {
+        return static_cast<int16_t>(p->pixels[row * width + col][channel]);
+    };
+    for (int row = 0; row < height; ++row) {
+        if (row & (jh.sraw_extra >> 1)) {
+            for (int col = 0; col < width; col += 2) {
+                for (int ch = 1; ch < 3; ++ch) {
+                    const int above = chroma(row - 1, col, ch);
+                    const int below = row == height - 1 ? above : chroma(row + 1, col, ch);
+                    p->pixels[row * width + col][ch] = static_cast<uint16_t>((above + below + 1) >> 1);
+                }
+            }
+        }
+        for (int col = 1; col < width; col += 2) {
+            for (int ch = 1; ch < 3; ++ch) {
+                const int left = chroma(row, col - 1, ch);
+                const int right = col == width - 1 ? left : chroma(row, col + 1, ch);
+                p->pixels[row * width + col][ch] = static_cast<uint16_t>((left + right + 1) >> 1);
+            }
+        }
+    }
+    for (int i = 0; i < height * width; ++i) {
+        raw_pixel& pix = p->pixels[i];
+        const int y = pix[0];
+        int cb = static_cast<int16_t>(pix[1]);
+        int cr = static_cast<int16_t>(pix[2]);
+        int rgb[3];
+        if (p->camera_id < 0x80000200u) {
+            rgb[0] = y + cr - 512;
+            rgb[1] = y + ((-778 * cb - (cr * 2048)) >> 12) - 512;
+            rgb[2] = y + cb - 512;
+        } else {
+            cb = static_cast<int16_t>((cb * 4) + hue);
+            cr = static_cast<int16_t>((cr * 4) + hue);
+            rgb[0] = y + ((200 * cb + 22929 * cr) >> 14);
+            rgb[1] = y + ((-5640 * cb - 11751 * cr) >> 14);
+            rgb[2] = y + ((29040 * cb - 101 * cr) >> 14);
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            pix[ch] = static_cast<uint16_t>(clamp16((rgb[ch] * p->sraw_multipliers[ch]) >> 10));
+        }
+    }
+    p->white_level = 0x3FFF;
+}
+
+void dng_store_pixel(raw_context* p, int row, int col, const uint16_t** cursor)
+{
+    row -= p->top_margin;
+    col -= p->left_margin;
+    const bool secondShot = p->raw_count == 2 && p->shot_index;
+    if (secondShot) {
+        ++*cursor;
+    }
+    auto curve = [p](uint16_t value) -> uint16_t { return value < 0x1000 ? p->tone_curve[value] : value; };
+    if (p->cfa_pattern) {
+        if (p->fuji_width) {
+            const int r = row + p->fuji_width - 1 - (col >> 1);
+            const int c = row + ((col + 1) >> 1);
+            row = r;
+            col = c;
+        }
+        store_sample(p, row, col, curve(**cursor));
+        *cursor += p->raw_count;
+    } else {
+        if (inside_image(p, row, col)) {
+            for (unsigned c = 0; c < p->samples_per_pixel && c < 4; ++c) {
+                p->pixels[row * p->width + col][c] = curve((*cursor)[c]);
+            }
+        }
+        *cursor += p->samples_per_pixel;
+    }
+    if (secondShot) {
+        --*cursor;
+    }
+}
+
+void adobe_dng_load_raw_ljpeg(raw_context* p)
+{
+    unsigned tileRow = 0;
+    unsigned tileCol = 0;
+    const unsigned tileWidth = p->tile_width ? p->tile_width : 1;
+    const unsigned tileHeight = p->tile_height ? p->tile_height : 1;
+    // Every tile needs at least a header's bytes: a tile table that would
+    // run on beyond the file ends the loop.
+    while (tileRow < p->raw_height) {
+        const int32_t save = raw_tell(p);
+        if (p->tile_height < INT_MAX) {
+            raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
+        }
+        LjpegStream stream;
+        ljpeg_header& jh = stream.header;
+        if (!sorix_ljpeg_start(p, &jh, 0)) {
+            break;
+        }
+        int jwide = jh.columns;
+        if (p->cfa_pattern) {
+            jwide *= jh.components;
+        }
+        jwide /= p->raw_count ? static_cast<int>(p->raw_count) : 1;
+        // The cursor steps raw_count (or samples_per_pixel) samples per
+        // position; a row shorter than that cannot be stored.
+        const int step = p->cfa_pattern ? static_cast<int>(p->raw_count) : static_cast<int>(p->samples_per_pixel);
+        unsigned r = 0;
+        unsigned c = 0;
+        for (int jrow = 0; jrow < jh.rows; ++jrow) {
+            const uint16_t* rp = ljpeg_decode_row(p, jrow, &jh);
+            const uint16_t* rowEnd = rp + static_cast<ptrdiff_t>(jh.columns) * jh.components;
+            for (int jcol = 0; jcol < jwide && rp + step + (p->raw_count == 2 ? 1 : 0) <= rowEnd; ++jcol) {
+                dng_store_pixel(p, static_cast<int>(tileRow + r), static_cast<int>(tileCol + c), &rp);
+                if (++c >= tileWidth || tileCol + c >= p->raw_width) {
+                    c = 0;
+                    ++r;
+                }
+            }
+        }
+        raw_seek(p, save + 4, 0);
+        tileCol += tileWidth;
+        if (tileCol >= p->raw_width) {
+            tileCol = 0;
+            tileRow += tileHeight;
+        }
+    }
+}
+
+namespace {
+
+// One row of samples: 16-bit values in one read, else a fresh bit stream.
+void readDngRow(raw_context* p, uint16_t* line, size_t count)
+{
+    const unsigned bits = p->bits_per_sample;
+    if (bits == 16) {
+        read_u16_block(p, line, static_cast<int>(count));
+        return;
+    }
+    read_bits(p, -1);
+    for (size_t i = 0; i < count; ++i) {
+        line[i] = static_cast<uint16_t>(read_bits(p, bits > 25 ? 25 : static_cast<int>(bits)));
+    }
+}
+
+void storeDngRow(raw_context* p, const std::vector<uint16_t>& line, size_t count, int row, int firstCol, int cols)
+{
+    const uint16_t* cursor = line.data();
+    const uint16_t* end = line.data() + count;
+    for (int col = 0; col < cols && cursor < end; ++col) {
+        dng_store_pixel(p, row, firstCol + col, &cursor);
+    }
+}
+
+}  // namespace
+
+void adobe_dng_load_raw_nc(raw_context* p)
+{
+    const size_t spp = p->samples_per_pixel ? p->samples_per_pixel : 1;
+    if (p->tile_width < static_cast<unsigned>(INT_MAX) && p->tile_height < static_cast<unsigned>(INT_MAX) &&
+        p->tile_width && p->tile_height) {
+        // Uncompressed tiles: the stream stands on the table of tile offsets.
+        const size_t perRow = static_cast<size_t>(p->tile_width) * spp;
+        std::vector<uint16_t> line(perRow + 2, 0);
+        for (unsigned top = 0; top < p->raw_height; top += p->tile_height) {
+            for (unsigned left = 0; left < p->raw_width; left += p->tile_width) {
+                const int32_t next = raw_tell(p) + 4;
+                raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
+                for (unsigned r = 0; r < p->tile_height && top + r < p->raw_height; ++r) {
+                    readDngRow(p, line.data(), perRow);
+                    const unsigned cols = p->raw_width - left < p->tile_width ? p->raw_width - left : p->tile_width;
+                    storeDngRow(p, line, perRow, static_cast<int>(top + r), static_cast<int>(left),
+                                static_cast<int>(cols));
+                }
+                raw_seek(p, next, 0);
+                if (raw_eof(p)) {
+                    report_corrupt_data(p);
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    const size_t perRow = static_cast<size_t>(p->raw_width) * spp;
+    // One spare sample: the second shot of a two-shot row reads one ahead.
+    std::vector<uint16_t> line(perRow + 2, 0);
+    for (int row = 0; row < p->raw_height; ++row) {
+        readDngRow(p, line.data(), perRow);
+        storeDngRow(p, line, perRow, row, 0, p->raw_width);
+    }
+}
+
+}  // namespace raw

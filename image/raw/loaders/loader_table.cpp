@@ -1,0 +1,44 @@
+#include "image/raw/loaders/loader_table.h"
+
+#include "image/raw/loaders/ljpeg_loaders.h"
+#include "image/raw/loaders/plain_loaders.h"
+
+namespace raw {
+
+raw_routine loader_routine(raw_loader_id id)
+{
+    // Compressed maker layouts join this table with their loaders; until
+    // then a file that needs one decodes as "missing raw decoder".
+    switch (id) {
+    case raw_loader_id::canon_10bit:
+        return canon_10bit_load_raw;
+    case raw_loader_id::jpeg_lossless:
+        return jpeg_lossless_load_raw;
+    case raw_loader_id::canon_small_raw:
+        return canon_small_raw_load_raw;
+    case raw_loader_id::adobe_dng_ljpeg:
+        return adobe_dng_load_raw_ljpeg;
+    case raw_loader_id::adobe_dng_nc:
+        return adobe_dng_load_raw_nc;
+    case raw_loader_id::nikon_interlaced:
+        return nikon_interlaced_load_raw;
+    case raw_loader_id::packed_12bit:
+        return packed_12bit_load_raw;
+    case raw_loader_id::unpacked:
+        return unpacked_load_raw;
+    case raw_loader_id::nokia:
+        return nokia_load_raw;
+    case raw_loader_id::olympus_e300:
+        return olympus_e300_load_raw;
+    case raw_loader_id::minolta_rd:
+        return minolta_rd_load_raw;
+    case raw_loader_id::casio_10bit:
+        return casio_10bit_load_raw;
+    case raw_loader_id::eight_bit:
+        return eight_bit_load_raw;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace raw

@@ -1,0 +1,241 @@
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "image/raw/loaders/raw_store.h"
+#include "image/raw/output/output_stage.h"
+#include "image/raw/process/colour_matrix.h"
+
+namespace raw {
+
+namespace {
+
+struct OutputSpace {
+    const char* name;
+    double matrix[3][3];
+};
+
+const OutputSpace kSpaces[5] = {
+    {"sRGB", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    {"Adobe RGB (1998)", {{0.715146, 0.284856, 0}, {0, 1, 0}, {0, 0.041166, 0.958839}}},
+    {"WideGamut D65", {{0.593087, 0.404710, 0.002206}, {0.095413, 0.843149, 0.061439}, {0.011621, 0.069091, 0.919288}}},
+    {"ProPhoto D65", {{0.529317, 0.330092, 0.140588}, {0.098368, 0.873465, 0.028169}, {0.016879, 0.117663, 0.865457}}},
+    {"XYZ", {{0.412453, 0.357580, 0.180423}, {0.212671, 0.715160, 0.072169}, {0.019334, 0.119193, 0.950227}}},
+};
+
+constexpr double kD50Srgb[3][3] = {
+    {0.436083, 0.385083, 0.143055}, {0.222507, 0.716888, 0.060608}, {0.013930, 0.097097, 0.714022}};
+
+uint32_t fourChars(const char* text)
+{
+    return static_cast<uint32_t>(text[0]) << 24 | static_cast<uint32_t>(text[1]) << 16 |
+           static_cast<uint32_t>(text[2]) << 8 | static_cast<uint32_t>(text[3]);
+}
+
+uint32_t bigEndian(uint32_t value)
+{
+    return (value >> 24) | ((value >> 8) & 0xFF00) | ((value << 8) & 0xFF0000) | (value << 24);
+}
+
+void computeGammaConstants(double g[5])
+{
+    double bounds[2] = {0, 0};
+    bounds[g[1] >= 1] = 1;
+    if (g[1] != 0 && (g[0] - 1) * (g[1] - 1) <= 0) {
+        for (int i = 0; i < 36; ++i) {
+            g[2] = (bounds[0] + bounds[1]) / 2;
+            bounds[(std::pow(g[2] / g[1], -g[0]) - 1) / g[0] - 1 / g[2] > -1] = g[2];
+        }
+        g[3] = (1 / g[0] - 1) * g[2];
+        g[2] /= g[1];
+    }
+    g[4] = 1 / ((1 - std::pow(g[2], 1 + g[0])) * (1 + g[3]) / (1 + g[0]) + g[2] * g[2] * g[1] / 2 -
+                (1 - g[2]) * g[3]) -
+           1;
+}
+
+void buildProfile(raw_context* p, const OutputSpace& space)
+{
+    constexpr int kWords = 256;
+    unsigned* profile = static_cast<unsigned*>(raw_calloc(p, kWords, sizeof(unsigned), "convert_to_rgb()"));
+    p->output_profile = profile;
+    const uint32_t header[20] = {1024,
+                                 0,
+                                 0x2100000,
+                                 fourChars("mntr"),
+                                 fourChars(p->output_space == 5 ? "XYZ " : "RGB "),
+                                 fourChars("XYZ "),
+                                 0,
+                                 0,
+                                 0,
+                                 fourChars("acsp"),
+                                 0,
+                                 0,
+                                 fourChars("none"),
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 0xF6D6,
+                                 0x10000,
+                                 0xD32D};
+    memcpy(profile, header, sizeof header);
+    struct Tag {
+        const char* signature;
+        unsigned size;
+    };
+    static const Tag kTags[10] = {{"cprt", 36}, {"desc", 40}, {"wtpt", 20}, {"bkpt", 20}, {"rTRC", 14},
+                                  {"gTRC", 14}, {"bTRC", 14}, {"rXYZ", 20}, {"gXYZ", 20}, {"bXYZ", 20}};
+    unsigned offsets[10];
+    profile[32] = 10;
+    unsigned running = 132 + 12 * 10;
+    for (int i = 0; i < 10; ++i) {
+        profile[33 + i * 3] = fourChars(kTags[i].signature);
+        profile[34 + i * 3] = running;
+        profile[35 + i * 3] = kTags[i].size;
+        offsets[i] = running;
+        const char* type = i == 0 ? "text" : (i == 1 ? "desc" : "XYZ ");
+        profile[running / 4] = fourChars(type);
+        running = (running + kTags[i].size + 3) & ~3u;
+    }
+    const unsigned white[3] = {0xF351, 0x10000, 0x116CC};
+    for (int c = 0; c < 3; ++c) {
+        profile[offsets[2] / 4 + 2 + c] = white[c];
+    }
+    const unsigned gammaWord =
+        p->output_bits == 8 ? static_cast<unsigned>(256 / p->gamma_params[4] + 0.5) << 16 : 0x1000000;
+    for (int i = 4; i < 7; ++i) {
+        profile[offsets[i] / 4] = fourChars("curv");
+        profile[offsets[i] / 4 + 1] = 0;
+        profile[offsets[i] / 4 + 2] = 1;
+        profile[offsets[i] / 4 + 3] = gammaWord;
+    }
+    double inverse[3][3];
+    pseudo_inverse(space.matrix, inverse, 3);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            double value = 0;
+            for (int k = 0; k < 3; ++k) {
+                value += kD50Srgb[i][k] * inverse[j][k];
+            }
+            profile[offsets[7 + j] / 4 + 2 + i] = static_cast<unsigned>(value * 0x10000 + 0.5);
+        }
+    }
+    for (int i = 0; i < kWords; ++i) {
+        profile[i] = bigEndian(profile[i]);
+    }
+    char* bytes = reinterpret_cast<char*>(profile);
+    strcpy(bytes + offsets[0] + 8, "auto-generated by sorix");
+    const size_t nameLength = strlen(space.name);
+    bytes[offsets[1] + 8 + 3] = static_cast<char>(nameLength + 1);
+    memcpy(bytes + offsets[1] + 12, space.name, nameLength);
+}
+
+}  // namespace
+
+void convert_to_rgb(raw_context* p)
+{
+    computeGammaConstants(p->gamma_params);
+    p->keep_raw_color |= p->color_count == 1 || p->document_level || p->output_space < 1 || p->output_space > 5;
+    double out[3][4];
+    memset(out, 0, sizeof out);
+    const OutputSpace* space = nullptr;
+    if (!p->keep_raw_color) {
+        space = &kSpaces[p->output_space - 1];
+        buildProfile(p, *space);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < p->color_count && j < 4; ++j) {
+                for (int k = 0; k < 3; ++k) {
+                    out[i][j] += space->matrix[i][k] * p->camera_to_rgb[k][j];
+                }
+            }
+        }
+    }
+    if (p->verbose) {
+        if (space) {
+            fprintf(stderr, "Converting to %s colorspace...\n", space->name);
+        } else {
+            fputs("Building histograms...\n", stderr);
+        }
+    }
+    memset(p->histogram, 0, sizeof p->histogram);
+    for (int row = 0; row < p->height; ++row) {
+        for (int col = 0; col < p->width; ++col) {
+            uint16_t* pix = p->pixels[row * p->width + col];
+            if (!p->keep_raw_color) {
+                double value[3] = {0, 0, 0};
+                for (int c = 0; c < p->color_count && c < 4; ++c) {
+                    for (int i = 0; i < 3; ++i) {
+                        value[i] += out[i][c] * pix[c];
+                    }
+                }
+                for (int i = 0; i < 3; ++i) {
+                    pix[i] = static_cast<uint16_t>(value[i] < 0 ? 0 : (value[i] > 65535 ? 65535 : value[i]));
+                }
+            } else if (p->document_level) {
+                pix[0] = pix[cfa_colour(p, row, col)];
+            }
+            for (int c = 0; c < p->color_count && c < 4; ++c) {
+                p->histogram[c][pix[c] >> 3]++;
+            }
+        }
+    }
+    if (p->color_count == 4 && p->output_space) {
+        p->color_count = 3;
+    }
+    if (p->document_level && p->cfa_pattern) {
+        p->color_count = 1;
+    }
+}
+
+void build_gamma_lut(raw_context* p, uint8_t table[0x10000])
+{
+    int threshold = -1;
+    if ((p->highlight_mode == 0 || p->highlight_mode == 2) && !p->fixed_brightness) {
+        threshold = static_cast<int>(p->width * p->height * 0.01);
+        if (p->fuji_width) {
+            threshold /= 2;
+        }
+    }
+    int white = 0;
+    for (int c = 0; c < p->color_count && c < 4; ++c) {
+        int point = 32;
+        int total = 0;
+        for (int bin = 0x1FFF; bin > 32; --bin) {
+            total += p->histogram[c][bin];
+            if (total > threshold) {
+                point = bin;
+                break;
+            }
+        }
+        white = point > white ? point : white;
+    }
+    const double whitePoint = white * 8.0 / p->brightness;
+    const double* g = p->gamma_params;
+    for (int i = 0; i < 0x10000; ++i) {
+        double r = i / whitePoint;
+        if (p->apply_gamma) {
+            r = r <= g[2] ? r * g[1] : std::pow(r, g[0]) * (1 + g[3]) - g[3];
+        }
+        const double scaled = 256 * r;
+        table[i] = static_cast<uint8_t>(scaled >= 255 ? 255 : (scaled > 0 ? static_cast<int>(scaled) : 0));
+    }
+}
+
+int flipped_index(const raw_context* p, int row, int col)
+{
+    if (p->orientation_flags & 4) {
+        const int swap = row;
+        row = col;
+        col = swap;
+    }
+    if (p->orientation_flags & 2) {
+        row = p->image_height - 1 - row;
+    }
+    if (p->orientation_flags & 1) {
+        col = p->image_width - 1 - col;
+    }
+    return row * p->image_width + col;
+}
+
+}  // namespace raw

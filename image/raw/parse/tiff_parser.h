@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image/raw/context/raw_context.h"
+
+namespace raw {
+
+// Reads one entry header; leaves the stream at the value and `save` after
+// the entry.
+void read_tiff_tag_header(raw_context* p, int32_t base, unsigned* tag, unsigned* type, unsigned* count, int32_t* save);
+void read_timestamp(raw_context* p, int reversed);
+void read_linear_table(raw_context* p, unsigned count);
+void parse_exif_block(raw_context* p, int32_t base);
+void parse_gps_block(raw_context* p, int32_t base);
+void parse_kodak_directory(raw_context* p, int32_t base);
+void parse_thumb_note(raw_context* p, int32_t base, unsigned offset_tag, unsigned length_tag);
+void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag);
+// 0 = read, 1 = refused.
+int parse_tiff_directory(raw_context* p, int32_t base);
+void parse_tiff_file(raw_context* p, int32_t base);
+
+// Reads a line of at most size - 1 characters into a field and ends it.
+void read_text(raw_context* p, char* field, int size);
+
+// Walks `entries` directory entries: reads each header, hands it to
+// handle(tag, type, count) and puts the stream after the entry again.
+template <class Handler>
+void walk_entries(raw_context* p, int32_t base, unsigned entries, Handler handle)
+{
+    while (entries--) {
+        unsigned tag, type, count;
+        int32_t save;
+        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
+        handle(tag, type, count);
+        raw_seek(p, save, 0);
+    }
+}
+
+// Exposure time, f-number and focal length, which several directories hold;
+// false for any other tag.
+bool read_shooting_tag(raw_context* p, unsigned tag, unsigned type);
+
+// Guards against files that lead the parsers around in circles.
+constexpr int kMostParseDepth = 8;
+constexpr int kMostDirectories = 256;
+
+}  // namespace raw

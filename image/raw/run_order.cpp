@@ -1,0 +1,102 @@
+#include "image/raw/run_order.h"
+
+#include <cstring>
+
+#include "image/core/pix_image.h"
+#include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/loaders/loader_table.h"
+#include "image/raw/loaders/plain_loaders.h"
+#include "image/raw/output/output_stage.h"
+#include "image/raw/process/interpolate.h"
+#include "image/raw/process/white_balance.h"
+
+namespace raw {
+
+namespace {
+
+void demosaic(raw_context* p)
+{
+    if (p->demosaic_method == 0) {
+        bilinear_interpolate(p);
+    } else {
+        // Methods 2 and 3 (the finer interpolations) come with their own
+        // step; until then they get the gradient method.
+        vng_interpolate(p);
+    }
+}
+
+}  // namespace
+
+void prepare_and_load(raw_context* p)
+{
+    const raw_routine loader = loader_routine(p->raw_loader);
+    if (loader == nullptr) {
+        report_refusal(p, "PixImageRAW: missing raw decoder");
+    }
+    p->shrink = static_cast<uint16_t>(
+        p->cfa_pattern && (p->half_size_output || p->noise_threshold != 0 || p->aberration[0] != 1 ||
+                           p->aberration[2] != 1));
+    p->image_height = static_cast<uint16_t>((p->height + p->shrink) >> p->shrink);
+    p->image_width = static_cast<uint16_t>((p->width + p->shrink) >> p->shrink);
+    if (p->camera_matrix_mode && p->camera_matrix[0][0] > 0.25f) {
+        memcpy(p->camera_to_rgb, p->camera_matrix, sizeof p->camera_to_rgb);
+        p->keep_raw_color = 0;
+    } else {
+        p->camera_white_balance = 1;
+    }
+    // A picture the image could not hold, or raw data that cannot be in
+    // a file of this size, is refused before anything is allocated.
+    if (!PixImage::WithinMemoryLimit(p->width, p->height, 24, 0)) {
+        report_refusal(p, "PIXIMAGE_MAX_MEMORY exceeded");
+    }
+    const uint64_t rawArea = static_cast<uint64_t>(p->raw_width) * p->raw_height;
+    const uint64_t visibleArea = static_cast<uint64_t>(p->width) * p->height;
+    if ((rawArea > visibleArea ? rawArea : visibleArea) > most_samples_in(stream_size(p))) {
+        report_refusal(p, "PixImageRAW: raw data larger than the file");
+    }
+    p->pixels = static_cast<raw_pixel*>(raw_calloc(
+        p, static_cast<size_t>(p->image_height) * p->image_width, sizeof(raw_pixel), "PixImageRAW"));
+    if (p->maker_data_size) {
+        p->maker_data = static_cast<char*>(raw_calloc(p, p->maker_data_size, 1, "PixImageRAW"));
+    }
+    raw_seek(p, p->raw_data_start, 0);
+    loader(p);
+    if (p->zeros_are_bad) {
+        fill_zero_pixels(p);
+    }
+}
+
+void process_loaded_image(raw_context* p)
+{
+    // Bad-pixel lists and dark frames are files beside a command-line
+    // converter's input; the frontend names neither.
+    p->demosaic_method = p->forced_quality >= 0 ? p->forced_quality : (p->fuji_width == 0 ? 3 : 2);
+    if (p->forced_black >= 0) {
+        p->black_level = static_cast<unsigned>(p->forced_black);
+    }
+    if (p->forced_white >= 0) {
+        p->white_level = static_cast<unsigned>(p->forced_white);
+    }
+    if (!p->foveon_sensor && p->document_level < 2) {
+        scale_colors(p);
+    }
+    pre_interpolate(p);
+    if (p->cfa_pattern && !p->document_level) {
+        demosaic(p);
+    }
+    if (p->merge_greens) {
+        p->color_count = 3;
+        for (size_t i = 0; i < static_cast<size_t>(p->height) * p->width; ++i) {
+            p->pixels[i][1] = static_cast<uint16_t>((p->pixels[i][1] + p->pixels[i][3]) >> 1);
+        }
+    }
+    if (p->rotate_fuji) {
+        fuji_rotate(p);
+    }
+    convert_to_rgb(p);
+    if (p->rotate_fuji) {
+        stretch(p);
+    }
+}
+
+}  // namespace raw

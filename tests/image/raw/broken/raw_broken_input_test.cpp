@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/stream/pix_mem_file.h"
+#include "support/mem_stream.h"
+#include "support/mutation_runs.h"
+#include "support/raw_file_writer.h"
+#include "support/stderr_capture.h"
+
+namespace {
+
+using image_test::DngSpec;
+
+DngSpec smallBayer(int compression, int tileWidth = 0)
+{
+    DngSpec spec;
+    spec.width = 32;
+    spec.height = 24;
+    spec.bits = 12;
+    spec.compression = compression;
+    spec.tileWidth = tileWidth;
+    spec.tileHeight = tileWidth ? 12 : 0;
+    spec.white = 4095;
+    spec.black = 64;
+    for (int i = 0; i < spec.width * spec.height; ++i) {
+        spec.samples.push_back(static_cast<uint16_t>(64 + (i * 53) % 4000));
+    }
+    return spec;
+}
+
+uint32_t read32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// The entry of `tag` in the first directory of a little-endian file.
+size_t entryOf(const std::string& bytes, uint16_t tag)
+{
+    const uint32_t ifd = read32(bytes, 4);
+    uint16_t count = 0;
+    memcpy(&count, bytes.data() + ifd, 2);
+    for (uint16_t i = 0; i < count; ++i) {
+        const size_t at = ifd + 2 + 12u * i;
+        uint16_t t = 0;
+        memcpy(&t, bytes.data() + at, 2);
+        if (t == tag) {
+            return at;
+        }
+    }
+    return 0;
+}
+
+std::string withValue(std::string bytes, uint16_t tag, uint32_t value)
+{
+    const size_t at = entryOf(bytes, tag);
+    if (at) {
+        memcpy(&bytes[at + 8], &value, 4);
+    }
+    return bytes;
+}
+
+std::string withCount(std::string bytes, uint16_t tag, uint32_t count)
+{
+    const size_t at = entryOf(bytes, tag);
+    if (at) {
+        memcpy(&bytes[at + 4], &count, 4);
+    }
+    return bytes;
+}
+
+std::string withNextDirectory(std::string bytes, uint32_t next)
+{
+    const uint32_t ifd = read32(bytes, 4);
+    uint16_t count = 0;
+    memcpy(&count, bytes.data() + ifd, 2);
+    memcpy(&bytes[ifd + 2 + 12u * count], &next, 4);
+    return bytes;
+}
+
+std::string withTag(std::string bytes, uint16_t oldTag, uint16_t newTag)
+{
+    const size_t at = entryOf(bytes, oldTag);
+    if (at) {
+        memcpy(&bytes[at], &newTag, 2);
+    }
+    return bytes;
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string bytes;
+    // Empty: a picture or any refusal with a text will do.
+    std::string error;
+};
+
+TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
+{
+    const std::string plain = image_test::writeDng(smallBayer(1));
+    const std::string ljpeg = image_test::writeDng(smallBayer(7));
+    const std::string tiles = image_test::writeDng(smallBayer(7, 16));
+    const size_t scan = ljpeg.find("\xFF\xDA");
+    std::string badHuffman = ljpeg;
+    const size_t dht = badHuffman.find("\xFF\xC4");
+    for (int i = 0; i < 16; ++i) {
+        badHuffman[dht + 5 + i] = static_cast<char>(0xFF);
+    }
+    std::string noSymbols = ljpeg;
+    for (int i = 0; i < 16; ++i) {
+        noSymbols[dht + 5 + i] = 0;
+    }
+    const BrokenCase cases[] = {
+        {"directory chain loops onto itself", withNextDirectory(plain, 8), ""},
+        {"sub-directory points at its own directory", withTag(withValue(plain, 254, 8), 254, 330), ""},
+        {"strip beyond the end of the file", withValue(plain, 273, 0x7FFFFFF0), ""},
+        {"strip offset negative", withValue(plain, 273, 0xFFFFFFF0), ""},
+        {"byte count lies", withValue(plain, 279, 0xFFFFFFFF), ""},
+        {"make count lies", withCount(plain, 271, 0xFFFFFFFF), ""},
+        {"CFA pattern of no bytes", withCount(plain, 33422, 0), ""},
+        {"tile offsets beyond the file", withValue(tiles, 324, 0x7FFFFF00), ""},
+        {"width beyond the memory limit", withValue(withValue(plain, 256, 60000), 257, 60000),
+         "PIXIMAGE_MAX_MEMORY exceeded"},
+        {"rows beyond what the file holds", withValue(withValue(plain, 256, 4000), 257, 3000),
+         "PixImageRAW: raw data larger than the file"},
+        {"bits per sample zero", withValue(plain, 258, 0), ""},
+        {"bits per sample thirty-one", withValue(plain, 258, 31), ""},
+        {"lossless JPEG cut in the scan", ljpeg.substr(0, scan + 40), ""},
+        {"lossless JPEG cut in its header", ljpeg.substr(0, dht + 10), ""},
+        {"Huffman counts beyond the symbols", badHuffman, ""},
+        {"Huffman table without codes", noSymbols, ""},
+        {"no directory at all", std::string("II*\0\0\0\0\0", 8), "PixImageRAW: not a raw image"},
+        {"directory beyond the file", std::string("II*\0\xF0\xFF\xFF\x7F", 8), "PixImageRAW: not a raw image"},
+    };
+    image_test::StderrCapture quiet;
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t escape : {0, -1}) {
+            image_test::MutationTally tally;
+            const bool decoded = image_test::decodeChecked(c.bytes, 19, tally, escape);
+            EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
+            if (!c.error.empty() && escape == 0) {
+                EXPECT_FALSE(decoded);
+            }
+        }
+    }
+}
+
+TEST(RawBrokenInput, RefusalTextsNameTheReason)
+{
+    const std::string plain = image_test::writeDng(smallBayer(1));
+    struct Row {
+        std::string bytes;
+        const char* error;
+    };
+    const Row rows[] = {
+        {withValue(withValue(plain, 256, 60000), 257, 60000), "PIXIMAGE_MAX_MEMORY exceeded"},
+        {withValue(withValue(plain, 256, 4000), 257, 3000), "PixImageRAW: raw data larger than the file"},
+        {std::string("II*\0\0\0\0\0", 8), "PixImageRAW: not a raw image"},
+        {withValue(plain, 259, 34713), "PixImageRAW: missing raw decoder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        PixImage image;
+        PixMemFile stream;
+        image_test::fillStream(stream, row.bytes);
+        EXPECT_FALSE(image.Decode(&stream, 19));
+        EXPECT_STREQ(image.LastError(), row.error);
+    }
+}
+
+TEST(RawBrokenInput, SeededMutationsNeverCrashOrHang)
+{
+    const std::vector<std::string> seeds = {
+        image_test::writeDng(smallBayer(1)),
+        image_test::writeDng(smallBayer(7)),
+        image_test::writeDng(smallBayer(7, 16)),
+        image_test::writeNokiaRaw(32, 24, std::vector<uint16_t>(32 * 24, 300)),
+    };
+    image_test::StderrCapture quiet;
+    const image_test::MutationTally tally = image_test::runMutations(seeds, 19, 2000, 0x5EED);
+    EXPECT_TRUE(tally.faults.empty()) << tally.faults.size() << " faults, first: " << tally.faults.front();
+    EXPECT_GT(tally.decoded, 0);
+    EXPECT_GT(tally.refused, 0);
+    printf("camera raw mutations: %d inputs, %d decoded, %d refused\n", tally.inputs, tally.decoded, tally.refused);
+}
+
+TEST(RawBrokenInput, EveryPrefixOfALosslessDngEnds)
+{
+    image_test::StderrCapture quiet;
+    const image_test::MutationTally tally = image_test::runTruncations(image_test::writeDng(smallBayer(7)), 19, 7);
+    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
+    EXPECT_GT(tally.refused, 0);
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+# ExifTool's stripped camera raw files (third_party/testdata/exiftool.sh, from Debian's
+# libimage-exiftool-perl source package) with ExifTool's reading of each, prepared when the tests are built.
+set(VANTOR_RAW_FIXTURES "${CMAKE_BINARY_DIR}/raw_fixtures")
+add_custom_command(OUTPUT "${VANTOR_RAW_FIXTURES}/.stamp"
+  COMMAND bash "${PROJECT_SOURCE_DIR}/tests/image/raw/fixtures/make_raw_fixtures.sh" "${VANTOR_RAW_FIXTURES}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${VANTOR_RAW_FIXTURES}/.stamp"
+  DEPENDS "${PROJECT_SOURCE_DIR}/tests/image/raw/fixtures/make_raw_fixtures.sh"
+          "${PROJECT_SOURCE_DIR}/third_party/testdata/exiftool.sh"
+  COMMENT "Camera raw test files from ExifTool's sources, with exiftool's reading")
+add_custom_target(raw_fixtures DEPENDS "${VANTOR_RAW_FIXTURES}/.stamp")
+add_dependencies(image_test_support raw_fixtures)
+target_compile_definitions(image_test_support PUBLIC VANTOR_RAW_FIXTURES_W=L"Z:${VANTOR_RAW_FIXTURES}")

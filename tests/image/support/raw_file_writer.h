@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace image_test {
+
+// Lossless JPEG (ITU-T T.81 process 14, SOF3) of `rows` lines of `columns`
+// pixels with `components` interleaved samples each, one Huffman table over
+// the difference categories 0..16.
+std::string encodeLosslessJpeg(const std::vector<uint16_t>& samples, int columns, int rows, int components,
+                               int precision, int predictor);
+
+// A DNG (TIFF 6.0 with the DNG tags) holding one raw image.
+struct DngSpec {
+    int width = 0;  // of the stored raw frame
+    int height = 0;
+    int samplesPerPixel = 1;  // 1 for a colour filter array, 3 for linear DNG
+    std::vector<uint16_t> samples;  // width x height x samplesPerPixel, rows top first
+    int bits = 16;                  // 16, or fewer for bit-packed samples
+    int compression = 1;            // 1 uncompressed, 7 lossless JPEG
+    int tileWidth = 0;              // 0: one strip (or one JPEG stream)
+    int tileHeight = 0;
+    int jpegComponents = 2;  // samples per JPEG pixel of a lossless JPEG CFA image
+    uint8_t cfa[4] = {0, 1, 1, 2};
+    int orientation = 1;
+    unsigned black = 0;
+    unsigned white = 65535;
+    // top, left, bottom, right of the active area; all 0 = whole frame.
+    unsigned activeArea[4] = {0, 0, 0, 0};
+    std::vector<double> asShotNeutral = {1, 1, 1};
+    std::vector<double> colorMatrix;  // 9 values (XYZ to camera), empty = none
+    std::string make = "Vantor";
+    std::string model = "Synthetic";
+    std::string software;
+};
+std::string writeDng(const DngSpec& spec);
+
+// A plain TIFF raw of a camera this decoder knows by its structure only:
+// one strip of 8-bit, 12-bit packed (big-endian, MSB first) or 16-bit
+// little-endian samples.
+std::string writePlainTiffRaw(int width, int height, int bits, const std::vector<uint16_t>& samples,
+                              const std::string& make, const std::string& software = "");
+
+// The headered 10-bit layout of 5 bytes per 4 samples, after its 46-byte
+// header (make, model, data offset, sizes).
+std::string writeNokiaRaw(int width, int height, const std::vector<uint16_t>& samples);
+
+}  // namespace image_test

@@ -1,0 +1,325 @@
+// Camera raw decoding speed: a synthetic Bayer DNG (14-bit, lossless JPEG
+// tiles of 256 x 256) of width x height pixels, decoded stage by stage:
+// identify, load (the lossless JPEG decoder), scale, bilinear and VNG
+// interpolation, colour conversion, copy into the picture. The loader and
+// the bilinear pass are timed against simple references in the same run: a
+// lossless JPEG decoder that walks the canonical code bit by bit, and a
+// bilinear pass that looks up every neighbour's colour.
+//
+// Usage: raw_decode_bench.exe [width height rounds]   (default 6000 4000 3)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/context/pixfile_stream.h"
+#include "image/raw/identify/identify.h"
+#include "image/raw/loaders/raw_store.h"
+#include "image/raw/output/output_rows.h"
+#include "image/raw/output/output_stage.h"
+#include "image/raw/process/interpolate.h"
+#include "image/raw/process/white_balance.h"
+#include "image/raw/run_order.h"
+#include "image/stream/pix_mem_file.h"
+#include "support/raw_file_writer.h"
+#include "tools/bench/bench_clock.h"
+
+namespace {
+
+struct Timings {
+    double identify = 1e30, load = 1e30, scale = 1e30, bilinear = 1e30, vng = 1e30, convert = 1e30, copy = 1e30;
+    double referenceLoad = 1e30, referenceBilinear = 1e30, rowsOnly = 1e30;
+};
+
+void keepBest(double& best, double value)
+{
+    best = std::min(best, value);
+}
+
+// The reference lossless JPEG decoder: reads one stream of the bench's own
+// writer (one table, predictor 1) a bit at a time, matching the code by its
+// length and value.
+class ReferenceLjpeg {
+public:
+    ReferenceLjpeg(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    // Answers the number of samples decoded.
+    size_t decode()
+    {
+        size_t at = 2;
+        int columns = 0, rows = 0, components = 0, precision = 0;
+        std::vector<int> lengths;
+        std::vector<int> symbols;
+        while (at + 4 <= size_) {
+            const int marker = data_[at] << 8 | data_[at + 1];
+            const int length = data_[at + 2] << 8 | data_[at + 3];
+            const uint8_t* seg = data_ + at + 4;
+            if (marker == 0xFFC3) {
+                precision = seg[0];
+                rows = seg[1] << 8 | seg[2];
+                columns = seg[3] << 8 | seg[4];
+                components = seg[5];
+            } else if (marker == 0xFFC4) {
+                int k = 0;
+                for (int len = 1; len <= 16; ++len) {
+                    for (int n = 0; n < seg[1 + len - 1]; ++n) {
+                        lengths.push_back(len);
+                        symbols.push_back(seg[17 + k++]);
+                    }
+                }
+            }
+            at += 2 + length;
+            if (marker == 0xFFDA) {
+                break;
+            }
+        }
+        // Canonical codes in table order.
+        std::vector<uint32_t> codes(lengths.size());
+        uint32_t code = 0;
+        int len = lengths.empty() ? 0 : lengths[0];
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            while (len < lengths[i]) {
+                code <<= 1;
+                ++len;
+            }
+            codes[i] = code++;
+        }
+        position_ = at;
+        std::vector<int> previous(static_cast<size_t>(columns) * components, 0);
+        std::vector<int> current(previous.size(), 0);
+        size_t decoded = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (int col = 0; col < columns; ++col) {
+                for (int c = 0; c < components; ++c) {
+                    uint32_t value = 0;
+                    int bits = 0;
+                    int symbol = -1;
+                    while (symbol < 0 && bits < 16) {
+                        value = value << 1 | bit();
+                        ++bits;
+                        for (size_t i = 0; i < codes.size(); ++i) {
+                            if (lengths[i] == bits && codes[i] == value) {
+                                symbol = symbols[i];
+                                break;
+                            }
+                        }
+                    }
+                    int diff = 0;
+                    if (symbol > 0 && symbol < 16) {
+                        for (int b = 0; b < symbol; ++b) {
+                            diff = diff << 1 | bit();
+                        }
+                        if (!(diff & (1 << (symbol - 1)))) {
+                            diff -= (1 << symbol) - 1;
+                        }
+                    } else if (symbol == 16) {
+                        diff = -32768;
+                    }
+                    const size_t index = static_cast<size_t>(col) * components + c;
+                    const int pred = col ? current[index - components] : (row ? previous[index] : 1 << (precision - 1));
+                    current[index] = (pred + diff) & 0xFFFF;
+                    ++decoded;
+                }
+            }
+            std::swap(previous, current);
+        }
+        return decoded;
+    }
+
+private:
+    int bit()
+    {
+        if (count_ == 0) {
+            byte_ = position_ < size_ ? data_[position_++] : 0xFF;
+            if (byte_ == 0xFF && position_ < size_ && data_[position_] == 0) {
+                ++position_;
+            }
+            count_ = 8;
+        }
+        --count_;
+        return (byte_ >> count_) & 1;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+    int byte_ = 0;
+    int count_ = 0;
+};
+
+// The reference bilinear pass: every missing colour is the mean of the 3 x 3
+// neighbours of that colour, each colour looked up as it is met.
+void referenceBilinear(raw::raw_context* p)
+{
+    const int width = p->width;
+    for (int row = 1; row < p->height - 1; ++row) {
+        for (int col = 1; col < width - 1; ++col) {
+            const unsigned own = raw::cfa_colour_at(p, row, col);
+            unsigned sum[4] = {}, count[4] = {};
+            for (int y = -1; y <= 1; ++y) {
+                for (int x = -1; x <= 1; ++x) {
+                    if (y || x) {
+                        const unsigned colour = raw::cfa_colour_at(p, row + y, col + x);
+                        sum[colour] += p->pixels[(row + y) * width + col + x][colour];
+                        ++count[colour];
+                    }
+                }
+            }
+            for (unsigned c = 0; c < 3; ++c) {
+                if (c != own && count[c]) {
+                    p->pixels[row * width + col][c] = static_cast<uint16_t>(sum[c] / count[c]);
+                }
+            }
+        }
+    }
+}
+
+struct Session {
+    std::unique_ptr<raw::raw_context> context = std::make_unique<raw::raw_context>();
+    PixMemFile stream;
+    raw::raw_stream_ops table{};
+    char error[256] = {};
+
+    explicit Session(const std::string& bytes)
+    {
+        stream.OpenBuffer();
+        stream.WriteBlock(bytes.data(), 1, bytes.size());
+        stream.SeekTo(0, PixFile::kFromStart);
+        raw::raw_context* p = context.get();
+        raw::init_raw_context(p);
+        p->forced_quality = 0;
+        p->file_name = "PixImageRAW";
+        p->error_text = error;
+        p->error_text_size = sizeof error;
+        raw::attach_pixfile_stream(&table, &stream, p);
+    }
+    ~Session() { raw::free_raw_context(context.get()); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int width = argc > 2 ? atoi(argv[1]) : 6000;
+    const int height = argc > 2 ? atoi(argv[2]) : 4000;
+    const int rounds = argc > 3 ? atoi(argv[3]) : 3;
+    image_test::DngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bits = 14;
+    spec.white = 16383;
+    spec.black = 256;
+    spec.compression = 7;
+    spec.tileWidth = 256;
+    spec.tileHeight = 256;
+    spec.samples.resize(static_cast<size_t>(width) * height);
+    uint32_t noise = 1;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            noise = noise * 1664525u + 1013904223u;
+            const int base = 256 + (row * 7 + col * 3) % 12000 + ((col & 1) ^ (row & 1)) * 1500;
+            spec.samples[static_cast<size_t>(row) * width + col] = static_cast<uint16_t>(base + (noise >> 28));
+        }
+    }
+    const std::string file = image_test::writeDng(spec);
+    printf("camera raw: %d x %d Bayer DNG, 14-bit lossless JPEG tiles 256 x 256, %.1f MB\n", width, height,
+           file.size() / 1e6);
+    Timings t;
+    for (int round = 0; round < rounds; ++round) {
+        Session session(file);
+        raw::raw_context* p = session.context.get();
+        double start = benchNowMs();
+        raw::identify_raw_file(p);
+        keepBest(t.identify, benchNowMs() - start);
+        if (!p->raw_count) {
+            fprintf(stderr, "not identified\n");
+            return 1;
+        }
+        start = benchNowMs();
+        raw::prepare_and_load(p);
+        keepBest(t.load, benchNowMs() - start);
+        p->demosaic_method = 0;
+        start = benchNowMs();
+        raw::scale_colors(p);
+        raw::pre_interpolate(p);
+        keepBest(t.scale, benchNowMs() - start);
+        const size_t bytes = static_cast<size_t>(p->width) * p->height * sizeof(raw::raw_pixel);
+        std::vector<uint8_t> mosaic(reinterpret_cast<uint8_t*>(p->pixels), reinterpret_cast<uint8_t*>(p->pixels) + bytes);
+        start = benchNowMs();
+        referenceBilinear(p);
+        keepBest(t.referenceBilinear, benchNowMs() - start);
+        memcpy(p->pixels, mosaic.data(), bytes);
+        start = benchNowMs();
+        raw::vng_interpolate(p);
+        keepBest(t.vng, benchNowMs() - start);
+        memcpy(p->pixels, mosaic.data(), bytes);
+        start = benchNowMs();
+        raw::bilinear_interpolate(p);
+        keepBest(t.bilinear, benchNowMs() - start);
+        start = benchNowMs();
+        raw::convert_to_rgb(p);
+        keepBest(t.convert, benchNowMs() - start);
+        PixImage image;
+        start = benchNowMs();
+        raw::write_output_rows(p, image);
+        keepBest(t.copy, benchNowMs() - start);
+    }
+    // Our row decoder alone over every tile stream (no storing).
+    for (int round = 0; round < rounds; ++round) {
+        Session session(file);
+        raw::raw_context* p = session.context.get();
+        p->dng_version = 0x01010000;
+        const double start = benchNowMs();
+        for (size_t at = file.find("\xFF\xD8\xFF\xC3"); at != std::string::npos; at = file.find("\xFF\xD8\xFF\xC3", at + 4)) {
+            raw::raw_seek(p, static_cast<int32_t>(at), 0);
+            raw::ljpeg_header jh;
+            if (raw::sorix_ljpeg_start(p, &jh, 0)) {
+                for (int row = 0; row < jh.rows; ++row) {
+                    raw::ljpeg_decode_row(p, row, &jh);
+                }
+                raw::ljpeg_free(&jh);
+            }
+        }
+        keepBest(t.rowsOnly, benchNowMs() - start);
+    }
+    // The reference decoder over every tile stream of the file.
+    for (int round = 0; round < rounds; ++round) {
+        const uint8_t* data = reinterpret_cast<const uint8_t*>(file.data());
+        size_t samples = 0;
+        const double start = benchNowMs();
+        for (size_t at = file.find("\xFF\xD8\xFF\xC3"); at != std::string::npos; at = file.find("\xFF\xD8\xFF\xC3", at + 4)) {
+            const size_t end = file.find("\xFF\xD9", at);
+            ReferenceLjpeg reference(data + at, (end == std::string::npos ? file.size() : end + 2) - at);
+            samples += reference.decode();
+        }
+        keepBest(t.referenceLoad, benchNowMs() - start);
+        if (samples < static_cast<size_t>(width) * height) {
+            fprintf(stderr, "reference decoded %zu samples only\n", samples);
+            return 1;
+        }
+    }
+    const double megapixels = static_cast<double>(width) * height / 1e6;
+    printf("stage               best ms\n");
+    printf("identify         %10.2f\n", t.identify);
+    printf("load (LJPEG)     %10.1f   %.1f MB/s compressed, %.1f Msamples/s\n", t.load, file.size() / 1e3 / t.load,
+           megapixels * 1e3 / t.load);
+    printf("scale            %10.1f\n", t.scale);
+    printf("bilinear         %10.1f\n", t.bilinear);
+    printf("VNG              %10.1f\n", t.vng);
+    printf("convert          %10.1f\n", t.convert);
+    printf("copy             %10.1f\n", t.copy);
+    printf("LJPEG rows only  %10.1f   %.1f MB/s compressed\n", t.rowsOnly, file.size() / 1e3 / t.rowsOnly);
+    printf("reference LJPEG  %10.1f   our row decoder is %.2fx faster\n", t.referenceLoad, t.referenceLoad / t.rowsOnly);
+    printf("reference bilin. %10.1f   ours is %.2fx faster\n", t.referenceBilinear, t.referenceBilinear / t.bilinear);
+    printf("total (bilinear) %10.1f   (%.2f s per %.0f MP)\n",
+           t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy,
+           (t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy) / 1e3, megapixels);
+    return 0;
+}
