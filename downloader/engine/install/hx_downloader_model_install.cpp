@@ -102,8 +102,7 @@ void HXDownloaderModel::_threadInstallPlayer()
     if (code == engine::kInstallerTimedOut) {
         installTimedOut_ = true;
     } else if (code != engine::kInstallerEnded) {
-        common::writeLog("HXDownloaderModel::setDeletePackageByExist", __LINE__, L"delete package");
-        deletePackage_ = true;
+        setDeletePackageByExist();
         postInstallFailed(code);
         return;
     }
@@ -111,6 +110,12 @@ void HXDownloaderModel::_threadInstallPlayer()
     saveEmulatorData();
     reportBaiduActivity(engine::kAdConversionInstalled);
     postOwned([this, code] { onInstallResultTask(code); });
+}
+
+void HXDownloaderModel::setDeletePackageByExist()
+{
+    WRITE_LOG(L"delete package");
+    deletePackage_ = true;
 }
 
 void HXDownloaderModel::saveEmulatorData()

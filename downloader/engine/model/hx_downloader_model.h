@@ -118,6 +118,8 @@ public:
     void setInstallStarted(bool started) { installStarted_ = started; }
     bool isDeletePackage() const { return deletePackage_; }
     void setDeletePackage(bool remove) { deletePackage_ = remove; }
+    // The package is deleted at shutdown (clear()); logged.
+    void setDeletePackageByExist();
     bool isInstallTimedOut() const { return installTimedOut_; }
     void setInstallTimedOut(bool timedOut) { installTimedOut_ = timedOut; }
     bool isQuitWhileDownloading() const { return quitWhileDownloading_; }

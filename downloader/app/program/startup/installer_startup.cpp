@@ -1,0 +1,103 @@
+#include "downloader/app/program/startup/installer_startup.h"
+
+#include "downloader/app/main/hx_downloader_main_frame.h"
+#include "downloader/app/program/application/hx_downloader_impl.h"
+#include "downloader/app/program/startup/display_scale_setup.h"
+#include "downloader/app/program/startup/installer_control_creator.h"
+#include "downloader/engine/model/hx_downloader_model.h"
+#include "downloader/engine/report/kq_reporter.h"
+#include "ui/controls/standard_controls.h"
+#include "ui/core/manager/ui_manager.h"
+#include "utility/files/ufile.h"
+#include "utility/log/log.h"
+#include "utility/log/log_and_dispatcher.h"
+#include "utility/log/log_file_writer.h"
+#include "utility/system/display_scale.h"
+
+#include <objbase.h>
+#include <winsock2.h>
+
+namespace installer {
+
+std::wstring logFilePathUnder(const std::wstring& appDataFolder)
+{
+    return appDataFolder + kLogFolderName + kLogFileName;
+}
+
+std::wstring openInstallerLog()
+{
+    const std::wstring folder = utility::ufile::getAppDataDir() + kLogFolderName;
+    if (!utility::ufile::isExist(folder)) {
+        utility::ufile::makeDir(folder);
+    }
+    const std::wstring path = folder + kLogFileName;
+    common::initLogAndDispatcher();
+    common::openLogFile(path);
+    return path;
+}
+
+void initSkinFramework(HINSTANCE instance)
+{
+    using SkinUI::CUIManager;
+    CUIManager::SetModuleInstance(instance);
+    CUIManager::SelectLanguage(kLanguage, kLanguage);
+    CUIManager::SetResourceFolder((CUIManager::ModuleDirectory() + kSkinFolderName).GetData());
+    CUIManager::LoadSkinArchive(kSkinResourceId, kLanguageTableFile);
+}
+
+void registerInstallerControls()
+{
+    SkinUI::RegisterStandardControls();
+    for (SkinUI::UIControlCreator creator : SkinUI::CUIManager::ControlCreators()) {
+        if (creator == &createInstallerControl) {
+            return;
+        }
+    }
+    SkinUI::CUIManager::AddControlCreator(&createInstallerControl);
+}
+
+void applyDesktopDisplayScale()
+{
+    applyDisplayScale(utility::usystem::getDpiScale(::GetDesktopWindow()));
+}
+
+void shutdownInstaller(HXDownloaderImpl& app, HXDownloaderModel& engine, KQReporter& reporter)
+{
+    if (HXDownloaderMainFrame* frame = app.liveMainFrame()) {
+        ::ShowWindow(frame->GetHWND(), SW_HIDE);
+    }
+    engine.clear();
+    reporter.shutdown(KQReporter::kShutdownWaitMs);
+}
+
+int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
+{
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        ::MessageBoxW(nullptr, L"error", L"error1", MB_OK);
+        return 0;
+    }
+    WSADATA winsock = {};
+    ::WSAStartup(MAKEWORD(2, 2), &winsock);
+    openInstallerLog();
+    WRITE_LOG(L"\r\n\r\n start run");
+
+    HXDownloaderModel& engine = HXDownloaderModel::instance();
+    engine.init(commandLine);
+    WRITE_LOG(L"downloader start. version is : %s *******************************************************",
+              kInstallerVersion);
+    initSkinFramework(instance);
+    WRITE_LOG(L"skinuiInit2 end");
+    registerInstallerControls();
+    applyDesktopDisplayScale();
+
+    HXDownloaderImpl app;
+    if (app.entrance()) {
+        SkinUI::CUIManager::RunMessageLoop();
+    }
+    shutdownInstaller(app, engine, KQReporter::instance());
+    ::Sleep(kShutdownSettleMs);
+    ::CoUninitialize();
+    return 0;
+}
+
+}  // namespace installer

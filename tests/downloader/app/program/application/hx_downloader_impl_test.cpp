@@ -1,0 +1,440 @@
+// The application object with its real main window, IPC window and message
+// boxes: the messages of a second start and of the product installer posted
+// to the IPC window ("{2266E930-7040-4A6B-B7C8-E44663785cdd}"), and the
+// Windows-version notices through the Windows-facts seam, answered with real
+// X input (xdotool).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "downloader/app/boxes/box_outside.h"
+#include "downloader/app/frames/kq_to32_player_frame.h"
+#include "downloader/app/main/hx_downloader_main_frame.h"
+#include "downloader/app/msg/message_box_window.h"
+#include "downloader/app/program/application/hx_downloader_impl.h"
+#include "downloader/app/program/startup/installer_startup.h"
+#include "downloader/engine/config/config_imp.h"
+#include "downloader/engine/model/hx_downloader_model.h"
+#include "support/installer_skin.h"
+#include "support/x_session.h"
+#include "tests/downloader/engine/support/standin_records.h"
+#include "tests/support/standin.h"
+#include "tests/utility/support/dispatcher_fixture.h"
+#include "tests/utility/support/log_capture.h"
+#include "ui/core/manager/ui_manager.h"
+#include "utility/system/window_ipc.h"
+
+namespace {
+
+constexpr wchar_t kHelpPath[] = L"/docs/xin-shou-yin-dao-tar-vel-mo-ni-qi-an-zhuang-chu-xian-de-cuo-wu-jie-jue-ban-fa";
+
+class FakeWindows : public IWindowsFacts {
+public:
+    bool isVistaOrLater() const override { return vista; }
+    bool is64BitSystem() const override { return x64; }
+
+    bool vista = true;
+    bool x64 = true;
+};
+
+class RecordingOutside : public BoxOutside {
+public:
+    void reportUserCancel(const std::wstring& reason) override { cancels.push_back(reason); }
+    void wakeReporter() override { ++wakes; }
+    void openUrl(const std::wstring& url) override { urls.push_back(url); }
+    bool isWindows11() override { return false; }
+
+    std::vector<std::wstring> cancels;
+    std::vector<std::wstring> urls;
+    int wakes = 0;
+};
+
+struct SentEvent {
+    std::string key;
+    std::string failureReason;
+};
+
+BOOL CALLBACK collectBoxes(HWND window, LPARAM list)
+{
+    if (msg::findMessageBoxWindow(window) != nullptr && IsWindowVisible(window)) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> visibleBoxes()
+{
+    std::vector<HWND> boxes;
+    EnumThreadWindows(GetCurrentThreadId(), collectBoxes, reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
+std::wstring controlText(HWND box, const wchar_t* name)
+{
+    msg::MessageBoxWindow* window = msg::findMessageBoxWindow(box);
+    SkinUI::CControlUI* control = window != nullptr ? window->Manager().ControlByName(name) : nullptr;
+    return control != nullptr ? std::wstring(control->GetDisplayText().GetData()) : std::wstring();
+}
+
+// The box's buttons, left to right, as controls of its bottom bar.
+std::vector<SkinUI::CControlUI*> boxButtons(HWND box)
+{
+    std::vector<SkinUI::CControlUI*> buttons;
+    msg::MessageBoxWindow* window = msg::findMessageBoxWindow(box);
+    auto* bar = window != nullptr ? static_cast<SkinUI::IContainerUI*>(
+                                        window->Manager().ControlByName(L"bottombar")->LookupInterface(L"IContainer"))
+                                  : nullptr;
+    for (int i = 0; bar != nullptr && i < bar->GetChildCount(); ++i) {
+        if (bar->GetChildAt(i)->LookupInterface(L"Selection") != nullptr) {
+            buttons.push_back(bar->GetChildAt(i));
+        }
+    }
+    return buttons;
+}
+
+class ApplicationObjectTest : public testsupport::DispatcherTest {
+protected:
+    void SetUp() override
+    {
+        DispatcherTest::SetUp();
+        ASSERT_TRUE(LoadInstallerSkin());
+        installer::registerInstallerControls();
+        token = test_support::standinToken();
+        ::SetEnvironmentVariableW(L"VANTOR_SERVICE_URL", enginetest::tokenOrigin(token).c_str());
+        startEngineOnce();
+        HXDownloaderModel::instance().setState(kModelIdle);
+        HXDownloaderModel::instance().setDeletePackage(false);
+        ConfigImp::getInstance()->productKind = kProductVantor9;
+        BoxOutside::install(&outside);
+    }
+
+    void TearDown() override
+    {
+        for (HWND box : visibleBoxes()) {
+            DestroyWindow(box);
+        }
+        if (app != nullptr) {
+            if (HXDownloaderMainFrame* frame = app->liveMainFrame()) {
+                DestroyWindow(frame->GetHWND());
+                testing_support::MessagePump settle;
+                settle.RunUntil([this] { return app->liveMainFrame() == nullptr; }, 5000);
+                EXPECT_EQ(nullptr, app->liveMainFrame()) << "the destroyed main window is still taken as live";
+            }
+            app.reset();
+        }
+        // The main window's end posts WM_QUIT; the next window of this
+        // process must not take it for its own.
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        BoxOutside::install(nullptr);
+    }
+
+    static void startEngineOnce()
+    {
+        static bool started = false;
+        if (!started) {
+            started = true;
+            HXDownloaderModel::instance().initFromName(L"vantor9_com.vantor.game_4242401_789", nullptr);
+        }
+    }
+
+    // The application object as entrance leaves it in the only instance.
+    void open()
+    {
+        app = std::make_unique<HXDownloaderImpl>(windows);
+        app->openAsOnlyInstance();
+        ASSERT_NE(nullptr, app->liveMainFrame());
+        ASSERT_NE(nullptr, app->ipcWindow());
+        pump.RunFor(200);
+    }
+
+    HWND mainWindow() const { return app->liveMainFrame() != nullptr ? app->liveMainFrame()->GetHWND() : nullptr; }
+
+    // Posted the way other processes do: to the window found by its class.
+    static bool post(UINT message, WPARAM wParam)
+    {
+        utility::WindowIPC sender;
+        return sender.openClass(utility::kInstallerIpcName) && sender.post(message, wParam, 0);
+    }
+
+    HWND waitForOneBox()
+    {
+        pump.RunUntil([] { return visibleBoxes().size() == 1; }, 10000);
+        const std::vector<HWND> boxes = visibleBoxes();
+        EXPECT_EQ(1u, boxes.size());
+        if (boxes.empty()) {
+            return nullptr;
+        }
+        SetWindowPos(boxes[0], HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        RedrawWindow(boxes[0], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        pump.RunFor(150);
+        return boxes[0];
+    }
+
+    bool click(HWND box, SkinUI::CControlUI* button)
+    {
+        const RECT r = button->GetBounds();
+        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(box, &p);
+        return testing_support::RunXdoTool(
+            "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " sleep 0.1 click 1 sleep 0.1", pump);
+    }
+
+    void shot(const std::string& name, HWND window)
+    {
+        RECT r = {};
+        GetWindowRect(window, &r);
+        testing_support::SaveScreenshot(name, r, pump);
+    }
+
+    // The events of this test's batches, waiting until one has `key`.
+    std::vector<SentEvent> sentEventsUntil(const std::string& key)
+    {
+        std::vector<SentEvent> events;
+        const DWORD start = GetTickCount();
+        bool found = false;
+        while (!found && GetTickCount() - start < 20000) {
+            events.clear();
+            for (const auto& batch : enginetest::parseBatchBodies(enginetest::readBatches(token))) {
+                for (const auto& event : batch.GetArray()) {
+                    SentEvent sent;
+                    sent.key = event["eventKey"].GetString();
+                    const auto& properties = event["properties"];
+                    if (properties.HasMember("failure_reason")) {
+                        sent.failureReason = properties["failure_reason"].GetString();
+                    }
+                    found = found || sent.key == key;
+                    events.push_back(sent);
+                }
+            }
+            pump.RunFor(100);
+        }
+        return events;
+    }
+
+    static bool hasEvent(const std::vector<SentEvent>& events, const std::string& key, const std::string& reason)
+    {
+        for (const SentEvent& event : events) {
+            if (event.key == key && event.failureReason == reason) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::wstring token;
+    FakeWindows windows;
+    RecordingOutside outside;
+    testing_support::MessagePump pump;
+    std::unique_ptr<HXDownloaderImpl> app;
+};
+
+TEST_F(ApplicationObjectTest, EntranceStepsShowTheMainWindowAndOpenTheIpcWindow)
+{
+    open();
+    EXPECT_TRUE(IsWindowVisible(mainWindow()));
+    EXPECT_EQ(app->ipcWindow(), FindWindowW(utility::kInstallerIpcName, nullptr));
+    EXPECT_EQ(0, GetWindowLongW(mainWindow(), GWL_STYLE) & (WS_SYSMENU | WS_CAPTION));
+    EXPECT_TRUE(visibleBoxes().empty());
+    shot("main_window_opened", mainWindow());
+}
+
+TEST_F(ApplicationObjectTest, SecondStartShowsTheSameHiddenMainWindowAgain)
+{
+    open();
+    HXDownloaderMainFrame* frame = app->liveMainFrame();
+    ShowWindow(mainWindow(), SW_HIDE);
+    ASSERT_FALSE(IsWindowVisible(mainWindow()));
+    ASSERT_TRUE(post(utility::kIpcSecondInstance, 0));
+    EXPECT_TRUE(pump.RunUntil([this] { return IsWindowVisible(mainWindow()) != FALSE; }, 5000));
+    EXPECT_EQ(frame, app->liveMainFrame());
+}
+
+TEST_F(ApplicationObjectTest, InstallerErrorZeroReportsErrorcode0AndLeavesTheWindowFailed)
+{
+    open();
+    ASSERT_TRUE(post(utility::kIpcInstallFailed, 0));
+    const HWND box = waitForOneBox();
+    ASSERT_NE(nullptr, box);
+    shot("install_error_box", box);
+    EXPECT_EQ(L"安装错误", controlText(box, L"titlelabel"));
+    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    ASSERT_EQ(1u, buttons.size());
+    EXPECT_STREQ(L"查看帮助", buttons[0]->GetDisplayText().GetData());
+    EXPECT_EQ(kModelInstallReportedError, HXDownloaderModel::instance().getState());
+    EXPECT_TRUE(HXDownloaderModel::instance().isDeletePackage());
+    EXPECT_TRUE(app->liveMainFrame()->isInstallFailed());
+    EXPECT_TRUE(app->liveMainFrame()->isInstallPhaseEnded());
+    EXPECT_TRUE(hasEvent(sentEventsUntil("downloader_install_fail"), "downloader_install_fail", "errorcode_0"));
+}
+
+TEST_F(ApplicationObjectTest, NegativeErrorCodeOfAThirtyTwoBitInstallerKeepsItsSign)
+{
+    open();
+    // What a 32-bit program's -1 becomes in a 64-bit receiver's wParam.
+    ASSERT_TRUE(post(utility::kIpcInstallFailed, static_cast<WPARAM>(0xFFFFFFFFu)));
+    EXPECT_NE(nullptr, waitForOneBox());
+    EXPECT_TRUE(hasEvent(sentEventsUntil("downloader_install_fail"), "downloader_install_fail", "errorcode_-1"));
+}
+
+TEST_F(ApplicationObjectTest, ErrorThenSuccessSetsStateThreeButTheWindowStaysFailed)
+{
+    open();
+    ASSERT_TRUE(post(utility::kIpcInstallFailed, 1603));
+    ASSERT_TRUE(post(utility::kIpcInstallSucceeded, 0));
+    EXPECT_TRUE(pump.RunUntil(
+        [] { return HXDownloaderModel::instance().getState() == kModelInstallReportedSuccess; }, 5000));
+    ASSERT_NE(nullptr, app->liveMainFrame());
+    EXPECT_TRUE(app->liveMainFrame()->isInstallFailed());
+    EXPECT_NE(HXDownloaderMainFrame::kPageFinished, app->liveMainFrame()->currentPage());
+    const std::vector<SentEvent> events = sentEventsUntil("complete_install");
+    EXPECT_TRUE(hasEvent(events, "complete_install", ""));
+    EXPECT_TRUE(hasEvent(events, "downloader_install_fail", "errorcode_1603"));
+}
+
+TEST_F(ApplicationObjectTest, ProgressAndUnknownMessagesAreOnlyLogged)
+{
+    open();
+    testsupport::LogCapture log;
+    ASSERT_TRUE(post(utility::kIpcInstallProgress, 42));
+    ASSERT_TRUE(post(utility::kIpcInstallProgress + 1, 7));
+    const auto logged = [&log](const std::wstring& text) {
+        for (const std::wstring& line : log.texts()) {
+            if (line == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(pump.RunUntil([&] { return logged(L"onHandleWindowIPC, msg = 11127"); }, 5000));
+    EXPECT_TRUE(logged(L"install progress: 42"));
+    EXPECT_TRUE(logged(L"onHandleWindowIPC, msg = 11126"));
+    EXPECT_EQ(kModelIdle, HXDownloaderModel::instance().getState());
+    EXPECT_FALSE(app->liveMainFrame()->isInstallFailed());
+    EXPECT_TRUE(visibleBoxes().empty());
+}
+
+TEST_F(ApplicationObjectTest, HelpButtonOpensTheArticleAndClosesTheMainWindow)
+{
+    open();
+    ASSERT_TRUE(post(utility::kIpcInstallFailed, 2));
+    const HWND box = waitForOneBox();
+    ASSERT_NE(nullptr, box);
+    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    ASSERT_EQ(1u, buttons.size());
+    ASSERT_TRUE(click(box, buttons[0]));
+    EXPECT_TRUE(pump.RunUntil([this] { return !outside.urls.empty() && visibleBoxes().empty(); }, 10000));
+    ASSERT_EQ(1u, outside.urls.size());
+    EXPECT_EQ(0u, outside.urls[0].rfind(L"https://", 0));
+    EXPECT_NE(std::wstring::npos, outside.urls[0].find(kHelpPath));
+    // The failed install ended the install phase: the close ends the program.
+    EXPECT_TRUE(pump.RunUntil([this] { return app->liveMainFrame() == nullptr || !IsWindowVisible(mainWindow()); },
+                              10000));
+}
+
+TEST_F(ApplicationObjectTest, OldWindowsGetsTheFramedStyleAndANoticeThatEndsTheProgram)
+{
+    windows.vista = false;
+    open();
+    EXPECT_EQ(static_cast<LONG>(WS_SYSMENU | WS_THICKFRAME),
+              GetWindowLongW(mainWindow(), GWL_STYLE) & (WS_SYSMENU | WS_THICKFRAME));
+    const HWND box = waitForOneBox();
+    ASSERT_NE(nullptr, box);
+    shot("old_windows_notice", box);
+    EXPECT_EQ(L"提示", controlText(box, L"titlelabel"));
+    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    ASSERT_EQ(1u, buttons.size());
+    EXPECT_STREQ(L"确定", buttons[0]->GetDisplayText().GetData());
+    ASSERT_TRUE(click(box, buttons[0]));
+    EXPECT_TRUE(pump.RunUntil([this] { return !outside.cancels.empty(); }, 10000));
+    EXPECT_EQ(std::vector<std::wstring>{L"win_xp"}, outside.cancels);
+    EXPECT_EQ(1, outside.wakes);
+    EXPECT_TRUE(pump.RunUntil([this] { return app->liveMainFrame() == nullptr || !IsWindowVisible(mainWindow()); },
+                              10000));
+}
+
+struct KindCase {
+    ProductKind kind;
+    bool box;
+};
+
+TEST_F(ApplicationObjectTest, ThirtyTwoBitWindowsWarnsOnlyForTheSixtyFourBitKinds)
+{
+    windows.x64 = false;
+    const std::vector<KindCase> cases = {
+        {kProductVantor3, false}, {kProductVantor4, false}, {kProductVantor64, false},
+        {kProductVantor9, true},  {kProductVantor5, false}, {kProductVantor5x64, true},
+    };
+    for (const KindCase& c : cases) {
+        ConfigImp::getInstance()->productKind = c.kind;
+        testsupport::LogCapture log;
+        open();
+        pump.RunFor(300);
+        const std::vector<HWND> boxes = visibleBoxes();
+        EXPECT_EQ(c.box ? 1u : 0u, boxes.size()) << "kind " << c.kind;
+        int notes = 0;
+        for (const std::wstring& line : log.texts()) {
+            notes += line == L"32 system!!!" ? 1 : 0;
+        }
+        EXPECT_EQ(1, notes) << "kind " << c.kind;
+        TearDown();
+        BoxOutside::install(&outside);
+        pump = testing_support::MessagePump();
+    }
+}
+
+TEST_F(ApplicationObjectTest, ThirtyTwoBitBoxQuitButtonReportsAndEndsTheProgram)
+{
+    windows.x64 = false;
+    open();
+    const HWND box = waitForOneBox();
+    ASSERT_NE(nullptr, box);
+    shot("thirty_two_bit_choice", box);
+    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    ASSERT_EQ(2u, buttons.size());
+    EXPECT_STREQ(L"退出", buttons[0]->GetDisplayText().GetData());
+    EXPECT_STREQ(L"立即下载", buttons[1]->GetDisplayText().GetData());
+    ASSERT_TRUE(click(box, buttons[0]));
+    EXPECT_TRUE(pump.RunUntil([this] { return !outside.cancels.empty(); }, 10000));
+    EXPECT_EQ(std::vector<std::wstring>{L"win_32"}, outside.cancels);
+    EXPECT_EQ(1, outside.wakes);
+}
+
+TEST_F(ApplicationObjectTest, ThirtyTwoBitBoxDownloadButtonOpensTheSwitchToTheCompatibleProduct)
+{
+    windows.x64 = false;
+    open();
+    const HWND box = waitForOneBox();
+    ASSERT_NE(nullptr, box);
+    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    ASSERT_EQ(2u, buttons.size());
+    ASSERT_TRUE(click(box, buttons[1]));
+    EXPECT_TRUE(pump.RunUntil([this] { return app->liveMainFrame()->currentTo32Frame() != nullptr; }, 10000));
+    EXPECT_TRUE(outside.cancels.empty());
+}
+
+TEST_F(ApplicationObjectTest, SecondStartWhileTheThirtyTwoBitBoxIsOpenShowsNoSecondBox)
+{
+    windows.x64 = false;
+    open();
+    ASSERT_NE(nullptr, waitForOneBox());
+    ASSERT_TRUE(post(utility::kIpcSecondInstance, 0));
+    pump.RunFor(500);
+    EXPECT_EQ(1u, visibleBoxes().size());
+}
+
+TEST_F(ApplicationObjectTest, SixtyFourBitVistaShowsNoNotice)
+{
+    testsupport::LogCapture log;
+    open();
+    pump.RunFor(300);
+    EXPECT_TRUE(visibleBoxes().empty());
+    for (const std::wstring& line : log.texts()) {
+        EXPECT_NE(L"32 system!!!", line);
+    }
+}
+
+}  // namespace
