@@ -9,6 +9,7 @@
 
 #include "downloader/app/boxes/downloader_box.h"
 #include "downloader/app/game/game_install_sink.h"
+#include "downloader/app/game/game_progress_text.h"
 #include "downloader/app/game/hx_game_installer.h"
 #include "ui/core/window/window_impl_base.h"
 #include "utility/tasks/task_owner.h"
@@ -188,6 +189,10 @@ private:
     // Hides everything and closes this window (WM_CLOSE with 1).
     void hideAndClose();
     void closeShadowFrame();
+    // The install animation of page 1 from its first value, fast (after the
+    // engine's package) or slow (after a package of message 91114).
+    void startInstallAnimation(bool fast);
+    void showInstallAnimationStep(bool fast);
     void openLink(const std::wstring& address);
 
     TimerHandle installTick;
@@ -207,7 +212,7 @@ private:
     UINT_PTR apkTimerId = 0;
     // The game-install animation's value; it keeps counting for the life of
     // the window, which is the life of the process.
-    int apkInstallCounter = 0;
+    game::GameInstallAnimation apkInstallAnimation;
     bool installFailed = false;
 
     MainFrameOutside* outside_ = nullptr;
