@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "utility/disk/disk_drives.h"
+#include "utility/disk/install_path.h"
 #include "utility/strings/ustring.h"
 
 void normalizeInstallPath(std::wstring& path)
@@ -94,6 +95,32 @@ std::wstring installFolderFor(const std::wstring& chosen, const ProductFolderNam
         return folder + names.subFolder;
     }
     return folder;
+}
+
+bool isUsableInstallPath(const std::wstring& path, const helper::disk::IStorageProbe& probe)
+{
+    if (!helper::disk::isValidPath(path, probe)) {
+        return false;
+    }
+    std::wstring folders = path;
+    for (wchar_t& c : folders) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    // Each folder from the drive down: "D:\a", then "D:\a\b", and so on.
+    for (size_t end = folders.find(L'\\', 3);; end = folders.find(L'\\', end + 1)) {
+        const std::wstring folder = folders.substr(0, end);
+        if (folder.size() > 3) {
+            const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                return false;
+            }
+        }
+        if (end == std::wstring::npos) {
+            return true;
+        }
+    }
 }
 
 std::wstring driveOf(const std::wstring& path) { return path.substr(0, 2); }

@@ -24,6 +24,10 @@ struct ProductFolderNames {
 // name appended to one.
 std::wstring installFolderFor(const std::wstring& folder, const ProductFolderNames& names);
 
+// A valid install path (helper::disk::isValidPath) none of whose folders is
+// an existing file: the installer could create nothing below a file.
+bool isUsableInstallPath(const std::wstring& path, const helper::disk::IStorageProbe& probe);
+
 // The drive of a path as the drive advice compares it: its first two characters.
 std::wstring driveOf(const std::wstring& path);
 

@@ -37,7 +37,7 @@ void reportInstallRefused(MainFrameOutside& outside, const wchar_t* reason)
 void HXDownloaderMainFrame::onInstallNowClicked(SkinUI::UINotifyRecord&)
 {
     HXDownloaderModel& model = HXDownloaderModel::instance();
-    if (!helper::disk::isValidPath(model.getInstallPath(), outside().storageProbe())) {
+    if (!startpage::isUsableInstallPath(model.getInstallPath(), outside().storageProbe())) {
         msg::showNoticeBox(GetHWND(), msg::makeConfirmButton(nullptr), lookupLanguageText("prompt"),
                            L"当前安装路径不可用，请重新选择安装路径");
         return;
@@ -60,7 +60,7 @@ bool HXDownloaderMainFrame::checkInstallConditions()
     }
     const std::wstring installPath = HXDownloaderModel::instance().getInstallPath();
     const helper::disk::IStorageProbe& probe = outside().storageProbe();
-    if (!helper::disk::isValidPath(installPath, probe)) {
+    if (!startpage::isUsableInstallPath(installPath, probe)) {
         msg::showNoticeBox(GetHWND(), msg::makeConfirmButton(nullptr), lookupLanguageText("MsgBox_error"),
                            lookupLanguageText("MsgBox_error_path"));
         reportInstallRefused(outside(), L"path_error");
