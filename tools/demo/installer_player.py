@@ -46,6 +46,7 @@ PROGRESS_BAR = (100, 270, 540, 276)         # "installprogressbar" / "apkinstall
 CUSTOM_INSTALL_BUTTON = (562, 308)          # "userdefinitionBtn" ("自定义安装")
 PATH_EDIT = (300, 352)                      # "pathedit", in the custom-install area
 LOGO = (320, 140)                           # a spot that takes no input
+LOGO_BOX = (272, 90, 368, 186)              # "iconControl", the product's logo
 # The folder the road installs into, typed by the user: a Wine prefix has no
 # drive the installer would pick by itself.
 INSTALL_FOLDER = "C:\\VantorRoad"
@@ -55,6 +56,7 @@ INSTALL_FOLDER = "C:\\VantorRoad"
 BOX_CLOSE_BUTTON = (399, 33)
 QUIT_BOX_QUIT_BUTTON = (156, 162)           # "btnLeft" ("退出") of the quit box while downloading
 ERROR_BOX_RETRY_BUTTON = (156, 168)         # "tryBtn" ("重试")
+QUIT_BOX_IDLE_QUIT_BUTTON = (156, 142)      # "btnLeft" ("确定") of the quit box before the download
 
 
 class PlayError(Exception):
@@ -74,6 +76,12 @@ def is_purple(pixel):
     """The skin's primary buttons and the progress bar: a saturated violet."""
     r, g, b = pixel[:3]
     return b >= 200 and r <= 150 and g <= 140 and b - r >= 90
+
+
+def is_grey_button(pixel):
+    """The skin's secondary buttons (common9/btn_cancel_*): a bluish grey."""
+    r, g, b = pixel[:3]
+    return 58 <= r <= 72 and 58 <= g <= 72 and 70 <= b <= 86 and b - r >= 8
 
 
 def count_pixels(image, box, test):
@@ -250,12 +258,16 @@ class Installer:
 
     def log_times(self, message_pattern):
         """Time of day in seconds of every log line whose message matches."""
-        times = []
+        times, stamp = [], None
         for line in self.log_text().splitlines():
             parts = line.split("\t")
-            if len(parts) >= 5 and re.search(message_pattern, parts[4]):
+            if len(parts) >= 5:
                 h, m, s = parts[1].split(":")
-                times.append(int(h) * 3600 + int(m) * 60 + float(s))
+                stamp = int(h) * 3600 + int(m) * 60 + float(s)
+                line = parts[4]
+            # A message may run over several lines; they carry its line's stamp.
+            if stamp is not None and re.search(message_pattern, line):
+                times.append(stamp)
         return times
 
     def wait_log(self, pattern, timeout_s, what):
@@ -306,12 +318,13 @@ class Installer:
         end = time.time() + timeout_s
         while True:
             for window in self.windows(process):
-                if window.size in sizes and (name is None or window.name == name):
+                if (sizes is None or window.size in sizes) and (name is None or window.name == name):
                     return window
             self.check_running(what)
             if time.time() > end:
-                raise PlayError("%s: no window of %s within %d s (visible: %s)" %
-                                (what, " or ".join("%dx%d" % s for s in sizes), timeout_s, self.windows(process)))
+                wanted = " or ".join("%dx%d" % s for s in sizes) if sizes else "any size"
+                raise PlayError("%s: no window of %s%s within %d s (visible: %s)" %
+                                (what, wanted, " named %r" % name if name else "", timeout_s, self.windows(process)))
             self.sample_memory()
             time.sleep(0.2)
 
@@ -388,6 +401,14 @@ class Installer:
         window = self.main_window(timeout_s)
         self.wait_pixels(window, INSTALL_BUTTON, is_purple, 2000, timeout_s, "the install button")
         return self.main_window()
+
+    def install_button_pixels(self):
+        """How much of the install button the main window shows."""
+        return count_pixels(self.grab(self.main_window()), INSTALL_BUTTON, is_purple)
+
+    def grey_button_pixels(self, window):
+        """How much secondary-button grey a box shows below its title bar."""
+        return count_pixels(self.grab(window), (0, 60, window.width, window.height), is_grey_button)
 
     def agreement_ticked(self, window):
         # The ticked box is drawn violet; the empty one grey.
@@ -481,24 +502,49 @@ class SoundRoad:
     def __init__(self, installer, service, say=print, limit_s=240, play=True):
         self.installer, self.service, self.say, self.limit_s, self.play = installer, service, say, limit_s, play
         self.figures = {}
+        self.deadline = time.time() + limit_s
+
+    def left(self):
+        """Seconds left of the road's time limit (at least a few)."""
+        return max(5, self.deadline - time.time())
 
     def run(self):
+        self.deadline = time.time() + self.limit_s
+        window = self.open_start_page()
+        self.press_install(window)
+        self.watch_download()
+        self.watch_install()
+        return self.end()
+
+    def open_start_page(self):
+        """Starts the program and waits for its start page, ready to install."""
         inst = self.installer
-        deadline = time.time() + self.limit_s
-        left = lambda: max(5, deadline - time.time())
         inst.start()
-        window = inst.main_window(left())
-        shown_at = time.time()
-        self.figures["seconds to the main window on screen"] = shown_at - inst.started_at
-        self.say("main window shown %.2f s after the start" % self.figures["seconds to the main window on screen"])
-        window = inst.wait_start_page(left())
+        window = inst.main_window(self.left())
+        inst.wait_pixels(window, LOGO_BOX, lambda p: max(p[:3]) >= 90, 3000, self.left(), "the painted main window")
+        painted = time.time()
+        self.figures["seconds from the process start to the painted main window"] = painted - inst.started_at
+        started = inst.log_times(r"start run")
+        if started:
+            # The log's time stamps are the local time of day, as time.localtime gives it here.
+            now = time.localtime(painted)
+            of_day = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec + (painted % 1)
+            self.figures["seconds from the log's first line to the painted main window"] = of_day - started[-1]
+        self.say("main window painted %.2f s after the start" %
+                 self.figures["seconds from the process start to the painted main window"])
+        window = inst.wait_start_page(self.left())
         inst.shot("start_page", window)
         self.say("start page: the environment check is done, the install button is shown")
         self.figures["CPU while the start page sits idle (% of one core)"] = inst.idle_cpu_percent(5)
-        message = inst.wait_log(r"^version:", left(), "the configuration")
+        message = inst.wait_log(r"^version:", self.left(), "the configuration")
         self.say("configuration received: " + message)
+        return window
+
+    def press_install(self, window):
+        inst = self.installer
         if not self.play:
-            self.say("waiting for you: accept the agreement and press the install button")
+            self.say("waiting for you: open the custom install, type the folder %s, accept the agreement and "
+                     "press the install button" % INSTALL_FOLDER)
         else:
             window = inst.choose_folder(window, INSTALL_FOLDER)
             inst.shot("custom_install_folder", window)
@@ -506,31 +552,41 @@ class SoundRoad:
             inst.accept_agreement(window)
             inst.press_install(window)
             self.say("agreement accepted, install pressed")
-        inst.wait_log(r"^multi download start|^_threadDownloadPlayer by ", left(), "the package download")
+        inst.wait_log(r"^multi download start|^_threadDownloadPlayer by ", self.left(), "the package download")
         self.say("download page: the package is being downloaded")
+
+    def watch_download(self):
+        inst = self.installer
         if self.play:
-            inst.wait_log(r"^wininet progress|^curl progress", left(), "the download's progress")
+            inst.wait_log(r"^wininet progress|^curl progress", self.left(), "the download's progress")
             window = inst.main_window()
-            inst.wait_pixels(window, PROGRESS_BAR, is_purple, 40, left(), "the download page's progress bar")
+            inst.wait_pixels(window, PROGRESS_BAR, is_purple, 40, self.left(), "the download page's progress bar")
             inst.shot("download_page", window)
-        inst.wait_log(r"^download finished, success = 1", left(), "the package download")
+        inst.wait_log(r"^download finished, success = 1", self.left(), "the package download")
         self.say("package downloaded: %s over %s" % (self.package_size(), self.route()))
-        message = inst.wait_log(r"^install player param: ", left(), "the installer's run")
+
+    def watch_install(self):
+        inst = self.installer
+        message = inst.wait_log(r"^install player param: ", self.left(), "the installer's run")
         self.say("signature verified: the package was accepted and run")
         self.say("installer run: " + message.split(": ", 1)[1])
         if self.play:
-            inst.wait_log(r"^install progress: [1-9]", left(), "the installer's progress")
+            inst.wait_log(r"^install progress: [1-9]", self.left(), "the installer's progress")
             inst.shot("install_page", inst.main_window())
-        inst.wait_log(r"^install sucess", left(), "the installer's result")
+        inst.wait_log(r"^install sucess", self.left(), "the installer's result")
         steps = [m.split(": ", 1)[1] for m in inst.log_messages() if m.startswith("install progress: ")]
         self.say("installer reported success after progress %s" % ", ".join(steps))
-        record = self.finish(left)
+
+    def end(self):
+        """The emulator's start and the program's orderly end."""
+        inst = self.installer
+        record = self.finish(self.left)
         self.say("emulator started: %s" % record.strip())
         data = os.path.join(inst.install_path() or "", "data")
         if not os.path.isdir(data) or not os.listdir(data):
             raise PlayError("the emulator's data folder is missing or empty: %s" % data)
         self.say("data folder written: %s" % ", ".join(sorted(os.listdir(data))))
-        code = inst.exit_code(left())
+        code = inst.exit_code(self.left())
         self.figures["peak resident size of the process (MiB)"] = inst.peak_rss_kib / 1024.0
         if code != 0:
             raise PlayError("the installer exited with code %d" % code)
