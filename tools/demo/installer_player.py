@@ -39,8 +39,8 @@ BOX_SIZES = ((436, 220), (436, 240))
 # Points inside the main window (its layout, mainframe.xml).
 INSTALL_BUTTON = (220, 236, 420, 280)       # "installnowbtn", centred under the logo
 AGREEMENT_BOX = (24, 300, 40, 316)          # the tick of "acceptprotocolopt"
-CLOSE_BUTTON = (620, 20)                    # "closebtn" of the title bar
-MINIMISE_BUTTON = (586, 20)                 # "minbtn"
+CLOSE_BUTTON = (597, 20)                    # "closebtn" of the title bar, where it is drawn
+MINIMISE_BUTTON = (563, 20)                 # "minbtn"
 FINISHED_BUTTON = (220, 282, 420, 326)      # "tastenowbtn" of the finished page
 PROGRESS_BAR = (100, 270, 540, 276)         # "installprogressbar" / "apkinstallprogressbar"
 CUSTOM_INSTALL_BUTTON = (562, 308)          # "userdefinitionBtn" ("自定义安装")
