@@ -317,9 +317,12 @@ class Installer:
     def wait_window(self, sizes, timeout_s, what, process=None, name=None):
         end = time.time() + timeout_s
         while True:
-            for window in self.windows(process):
-                if (sizes is None or window.size in sizes) and (name is None or window.name == name):
-                    return window
+            matches = [window for window in self.windows(process)
+                       if (sizes is None or window.size in sizes) and (name is None or window.name == name)]
+            if matches:
+                # The one on top, as the user sees it.
+                order = self.stacking()
+                return min(matches, key=lambda w: order.index(int(w.wid)) if int(w.wid) in order else len(order))
             self.check_running(what)
             if time.time() > end:
                 wanted = " or ".join("%dx%d" % s for s in sizes) if sizes else "any size"
@@ -338,6 +341,17 @@ class Installer:
 
     def main_window(self, timeout_s=60, process=None):
         return self.wait_window(MAIN_SIZES, timeout_s, "the main window", process)
+
+    @staticmethod
+    def stacking():
+        """Top-level X windows from the top of the stack down."""
+        listed = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+        return [int(match, 16) for match in re.findall(r"^\s+(0x[0-9a-f]+) ", listed, re.M)]
+
+    def is_above(self, upper, lower):
+        order = self.stacking()
+        return int(upper.wid) in order and int(lower.wid) in order and \
+            order.index(int(upper.wid)) < order.index(int(lower.wid))
 
     def grab(self, window):
         """The window's pixels as the screen shows them."""

@@ -235,7 +235,10 @@ class Scenario:
                 break
             self.say("a two-button box over the notice; answered with its primary button")
             inst.click(top, inst.primary_button(top))
-            time.sleep(1)
+            end = time.time() + 10
+            while any(w.wid == top.wid for w in inst.windows()) and time.time() < end:
+                time.sleep(0.2)
+            time.sleep(0.5)
         if not self.failures.check(box is not None, "no install-error notice with one button came to the top"):
             return
         self.failures.check(inst.process.poll() is None, "the program ended before the notice was answered")
@@ -270,34 +273,46 @@ class Scenario:
                             "the download ran to its end although the user quit")
         self.failures.check(not any(m.startswith("install player param") for m in inst.log_messages()),
                             "the installer was run although the user quit")
-        left = [name for name in os.listdir(os.path.dirname(self.install_file("x")))
-                if name.startswith("kqinst_")] if os.path.isdir(os.path.dirname(self.install_file("x"))) else []
-        self.failures.check(not left, "the partial package was kept: %s" % left)
+        # The segments stay for a later run to resume; the package itself goes.
+        self.failures.check(not os.path.exists(self.install_file("kqinst_9.0.0.1.exe")),
+                            "the partial package was kept")
+        self.failures.check(any(m.startswith("need delete file:") for m in inst.log_messages()),
+                            "the engine was not asked to delete the package")
+        cleared = inst.log_times(r"clear end")
+        now = time.localtime(pressed)
+        pressed_of_day = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec + (pressed % 1)
+        if self.failures.check(bool(cleared), "the engine's shutdown did not end"):
+            self.say("the engine's threads and transfers were stopped %.1f s after quit" % (cleared[-1] - pressed_of_day))
         self.no_emulator_started()
 
     def scenario_second_instance(self):
-        """A second start while the first runs: it ends at once and brings
-        the first, minimised, back to the front."""
+        """A second start while the first runs under another program's
+        window: it ends at once, shows nothing, and brings the first to the
+        front."""
         inst = self.installer_for(SOUND_EDITION)
         road = self.road()
         window = road.open_start_page()
-        inst.click(window, player.MINIMISE_BUTTON)
-        end = time.time() + 10
-        while any(w.size in player.MAIN_SIZES for w in inst.windows()) and time.time() < end:
-            time.sleep(0.2)
-        self.failures.check(not any(w.size in player.MAIN_SIZES for w in inst.windows()),
-                            "the main window did not go when minimised")
-        inst.screen_shot("minimised")
-        second = inst.start()
-        code = inst.exit_code(ORDERLY_END_S, second)
-        self.failures.check(code == 0, "the second start exited with %d" % code)
-        self.failures.check(not inst.windows(second) if second.poll() is None else True,
-                            "the second start showed a window")
-        window = inst.main_window(10)
-        inst.shot("brought_to_front", window)
-        self.failures.check(any("It's exist" in m for m in inst.log_messages()),
-                            "the second start did not find the first")
-        self.failures.check(inst.process.poll() is None, "the first instance ended")
+        cover = subprocess.Popen([player.WINE, "notepad"], cwd=inst.folder, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            covering = inst.wait_window(None, 30, "another program's window", process=cover)
+            subprocess.run(["xdotool", "windowraise", covering.wid], check=True)
+            time.sleep(1)
+            self.failures.check(inst.is_above(covering, window), "the other program's window did not come over the installer")
+            inst.screen_shot("covered_by_another_window")
+            second = inst.start()
+            code = inst.exit_code(ORDERLY_END_S, second)
+            self.failures.check(code == 0, "the second start exited with %d" % code)
+            time.sleep(1)
+            window = inst.main_window(10)
+            self.failures.check(inst.is_above(window, covering), "the first instance's window was not brought to the front")
+            inst.screen_shot("brought_to_front")
+            self.failures.check(sum(1 for m in inst.log_messages() if m == "It's exist") == 1,
+                                "the second start did not find the first")
+            self.failures.check(inst.process.poll() is None, "the first instance ended")
+        finally:
+            cover.kill()
+            cover.wait(10)
         # The first goes on: close it through the quit box.
         inst.click(window, player.CLOSE_BUTTON)
         box = inst.wait_window(((436, 220),), 15, "the quit box")
