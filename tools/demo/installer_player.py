@@ -224,9 +224,14 @@ class Installer:
                     if ("WINEPREFIX=%s" % self.prefix).encode() not in environ.read().split(b"\0"):
                         continue
                 with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
-                    command = cmdline.read().replace(b"\0", b" ").decode("utf-8", "replace")
+                    arguments = cmdline.read().split(b"\0")
             except OSError:
                 continue
+            # A Windows program under Wine shows its Windows path as its name;
+            # the scripts around it (which name the edition too) do not.
+            if not arguments[0].lower().endswith(b".exe"):
+                continue
+            command = b" ".join(arguments).decode("utf-8", "replace")
             if any(name in command.lower() for name in wanted):
                 found.append((int(entry), command.strip()))
         return found
@@ -297,11 +302,14 @@ class Installer:
 
     # -- the screen ----------------------------------------------------------
 
-    def windows(self, process=None):
-        """The visible top-level windows of one process of the program."""
-        pid = (process or self.process).pid
-        listed = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                                capture_output=True, text=True)
+    def windows(self, process=None, program=None):
+        """The visible top-level windows of one process of the program, or of
+        every process of another program (its file name)."""
+        if program:
+            query = ["--classname", "^%s$" % re.escape(program)]
+        else:
+            query = ["--pid", str((process or self.process).pid)]
+        listed = subprocess.run(["xdotool", "search", "--onlyvisible"] + query, capture_output=True, text=True)
         found = []
         for wid in listed.stdout.split():
             geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True)
@@ -314,10 +322,10 @@ class Installer:
                 continue
         return found
 
-    def wait_window(self, sizes, timeout_s, what, process=None, name=None):
+    def wait_window(self, sizes, timeout_s, what, process=None, name=None, program=None):
         end = time.time() + timeout_s
         while True:
-            matches = [window for window in self.windows(process)
+            matches = [window for window in self.windows(process, program)
                        if (sizes is None or window.size in sizes) and (name is None or window.name == name)]
             if matches:
                 # The one on top, as the user sees it.

@@ -205,9 +205,20 @@ class Scenario:
                             "the spare URL was not tried")
         self.failures.check(inst.process.poll() is None, "the program ended under the error box")
         self.settings(rate=PACE)
+        starts = sum(m.startswith("_threadDownloadPlayer by ") for m in inst.log_messages())
+        requests = len(self.journal_paths())
         inst.click(box, player.ERROR_BOX_RETRY_BUTTON)
-        inst.wait_no_window(((436, 240),), 10, "the error box after its retry")
         self.say("retry pressed with the service sound again")
+        end = time.time() + 30
+        while sum(m.startswith("_threadDownloadPlayer by ") for m in inst.log_messages()) == starts:
+            if time.time() > end:
+                again = [w for w in inst.windows() if w.size == (436, 240)]
+                if again:
+                    inst.shot("download_error_box_after_the_retry", again[0])
+                raise PlayError("the error box's retry started no download within 30 s (%d new requests to the "
+                                "service; the error box is %s)" % (len(self.journal_paths()) - requests,
+                                                                   "back" if again else "gone"))
+            time.sleep(0.3)
         road.watch_download()
         road.watch_install()
         self.road_ended(road)
@@ -282,7 +293,25 @@ class Scenario:
         now = time.localtime(pressed)
         pressed_of_day = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec + (pressed % 1)
         if self.failures.check(bool(cleared), "the engine's shutdown did not end"):
-            self.say("the engine's threads and transfers were stopped %.1f s after quit" % (cleared[-1] - pressed_of_day))
+            # The quit handler wakes the reporter first; then the windows are
+            # hidden (under Xvfb without a window manager Wine waits up to two
+            # seconds for each to be withdrawn) and the engine is stopped.
+            woken = [t for t in inst.log_times(r"event comming") if t >= pressed_of_day] or [pressed_of_day]
+            stopped = cleared[-1] - woken[0]
+            self.say("the quit was handled %.1f s after the click; the engine's threads and transfers were stopped "
+                     "%.2f s later" % (woken[0] - pressed_of_day, stopped))
+            # Each engine thread may take 1000 ms before it is terminated; one
+            # that wakes on its stop request takes a few milliseconds.
+            self.failures.check(stopped < 3.0, "the engine took %.1f s to stop after the quit: a thread waited out "
+                                "its time-out" % stopped)
+            quit_at = [t for t in inst.log_times(r".") if t >= pressed_of_day - 3]
+            lines = [line for line in inst.log_text().splitlines() if line[:2].isdigit()]
+            for line in lines[-60:]:
+                parts = line.split("\t")
+                if len(parts) >= 5 and quit_at:
+                    h, m, sec = parts[1].split(":")
+                    if int(h) * 3600 + int(m) * 60 + float(sec) >= quit_at[0]:
+                        self.say("  around the quit: %s %s %s" % (parts[1], parts[3], parts[4][:120]))
         self.no_emulator_started()
 
     def scenario_second_instance(self):
@@ -295,7 +324,7 @@ class Scenario:
         cover = subprocess.Popen([player.WINE, "notepad"], cwd=inst.folder, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            covering = inst.wait_window(None, 30, "another program's window", process=cover)
+            covering = inst.wait_window(None, 30, "another program's window", program="notepad.exe")
             subprocess.run(["xdotool", "windowraise", covering.wid], check=True)
             time.sleep(1)
             self.failures.check(inst.is_above(covering, window), "the other program's window did not come over the installer")
