@@ -418,9 +418,13 @@ SCENARIOS = ["sound", "game_apk", "game_xapk", "routes_fail_retry", "installer_e
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--exe", required=True, help="the installer program")
-    parser.add_argument("--shots", help="folder for the screenshots (a subfolder per scenario)")
+    parser.add_argument("--shots", help="folder for the screenshots (a subfolder per scenario; default "
+                        "$VANTOR_SHOT_DIR/e2e, else screenshots/e2e in the program's build folder)")
     parser.add_argument("scenario", choices=SCENARIOS)
     args = parser.parse_args(argv)
+    if not args.shots:
+        build = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(args.exe)), "..", "..", ".."))
+        args.shots = os.path.join(os.environ.get("VANTOR_SHOT_DIR") or os.path.join(build, "screenshots"), "e2e")
     scenario, failures = None, None
     try:
         scenario = Scenario(args.exe, args.shots, args.scenario)

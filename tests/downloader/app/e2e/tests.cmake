@@ -10,11 +10,6 @@ endif()
 
 set(e2e_dir ${PROJECT_SOURCE_DIR}/tests/downloader/app/e2e)
 set(e2e_packages ${CMAKE_BINARY_DIR}/tools/installer_standin)
-if(DEFINED ENV{VANTOR_SHOT_DIR})
-  set(e2e_shots $ENV{VANTOR_SHOT_DIR})
-else()
-  set(e2e_shots ${CMAKE_BINARY_DIR}/screenshots)
-endif()
 add_custom_target(installer_e2e_programs ALL DEPENDS vantor_installer installer_standin_packages)
 
 foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit_during_download
@@ -22,8 +17,7 @@ foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit
   add_test(NAME installer_e2e_${scenario}
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-session.sh
             bash ${PROJECT_SOURCE_DIR}/tools/standin/with-standin.sh
-            ${VANTOR_SKIN_PYTHON} ${e2e_dir}/installer_e2e.py --exe $<TARGET_FILE:vantor_installer>
-            --shots ${e2e_shots}/e2e ${scenario})
+            ${VANTOR_SKIN_PYTHON} ${e2e_dir}/installer_e2e.py --exe $<TARGET_FILE:vantor_installer> ${scenario})
   set_tests_properties(installer_e2e_${scenario} PROPERTIES
     TIMEOUT 600
     RESOURCE_LOCK "installer_session;x_input"
