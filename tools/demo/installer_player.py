@@ -459,7 +459,15 @@ class Installer:
         self.key("ctrl+a", "BackSpace")
         self.type_text(folder)
         self.click(window, LOGO)
-        return window
+        # Below 17 GB free the installer advises another drive; the user
+        # keeps the folder ("不，谢谢" is also the box's close button).
+        time.sleep(1.5)
+        for advice in [w for w in self.windows() if w.size in BOX_SIZES]:
+            self.shot("drive_advice", advice)
+            self.say("drive advice shown (little free space here); declined with its close button")
+            self.click(advice, BOX_CLOSE_BUTTON)
+            self.wait_no_window(BOX_SIZES, 10, "the drive advice")
+        return self.main_window()
 
     def press_install(self, window):
         self.click(window, ((INSTALL_BUTTON[0] + INSTALL_BUTTON[2]) // 2, (INSTALL_BUTTON[1] + INSTALL_BUTTON[3]) // 2))
