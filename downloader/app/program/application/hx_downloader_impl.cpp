@@ -1,6 +1,7 @@
 #include "downloader/app/program/application/hx_downloader_impl.h"
 
 #include "downloader/app/boxes/box_outside.h"
+#include "downloader/app/frames/kq_shadow_bg_frame.h"
 #include "downloader/app/main/hx_downloader_main_frame.h"
 #include "downloader/app/msg/message_box_functions.h"
 #include "downloader/engine/config/config_imp.h"
@@ -32,6 +33,18 @@ constexpr UINT kCloseToQuit = 1;
 
 // The product kinds whose emulator needs a 64-bit Windows.
 bool needs64BitWindows(ProductKind kind) { return kind == kProductVantor9 || kind == kProductVantor5x64; }
+
+// A layered window may reach the screen only with its first picture, and then
+// on top of every window shown before it (Wine maps it only then). The
+// framework draws a layered window on its repaint timer; asked now (a first
+// layout may take one round more), the shadow has its picture before the main
+// window is raised, and stays behind it.
+void presentLayeredNow(HWND window)
+{
+    for (int round = 0; round < 3; ++round) {
+        ::SendMessageW(window, WM_TIMER, SkinUI::CUIManager::kLayeredRepaintTimerId, 0);
+    }
+}
 
 }  // namespace
 
@@ -82,6 +95,9 @@ void HXDownloaderImpl::showMainFrame()
     }
     mainFrame_->ShowOrHide(true, true);
     mainFrame_->positionShadowFrame();
+    if (KQShadowBgFrame* shadow = mainFrame_->currentShadowFrame()) {
+        presentLayeredNow(shadow->GetHWND());
+    }
     const HWND window = mainFrame_->GetHWND();
     ::BringWindowToTop(window);
     utility::usystem::bringWindowToFront(window);

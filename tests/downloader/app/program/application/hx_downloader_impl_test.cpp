@@ -5,6 +5,7 @@
 // X input (xdotool).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +18,18 @@
 #include "downloader/app/program/startup/installer_startup.h"
 #include "downloader/engine/config/config_imp.h"
 #include "downloader/engine/model/hx_downloader_model.h"
+#include "downloader/engine/report/kq_reporter.h"
 #include "support/installer_skin.h"
+#include "support/unix_command.h"
 #include "support/x_session.h"
 #include "tests/downloader/engine/support/standin_records.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/dispatcher_fixture.h"
 #include "tests/utility/support/log_capture.h"
+#include "tests/utility/support/scratch_folder.h"
+#include "ui/core/container/container_ui.h"
 #include "ui/core/manager/ui_manager.h"
+#include "ui/core/render/ui_render.h"
 #include "utility/system/window_ipc.h"
 
 namespace {
@@ -91,6 +97,21 @@ std::vector<SkinUI::CControlUI*> boxButtons(HWND box)
             buttons.push_back(bar->GetChildAt(i));
         }
     }
+    return buttons;
+}
+
+// The box's title, message and buttons, checked; its buttons left to right.
+std::vector<SkinUI::CControlUI*> checkedBox(HWND box, const std::wstring& title, const std::wstring& messagePart,
+                                            const std::vector<std::wstring>& buttonTexts)
+{
+    EXPECT_EQ(title, controlText(box, L"titlelabel"));
+    EXPECT_NE(std::wstring::npos, controlText(box, L"descriptlabel").find(messagePart)) << title;
+    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    std::vector<std::wstring> texts;
+    for (SkinUI::CControlUI* button : buttons) {
+        texts.push_back(button->GetDisplayText().GetData());
+    }
+    EXPECT_EQ(buttonTexts, texts);
     return buttons;
 }
 
@@ -225,6 +246,44 @@ protected:
         return false;
     }
 
+    // The pixel the X server shows at a screen point (ImageMagick's import).
+    bool screenPixel(POINT at, COLORREF& colour)
+    {
+        const std::string path = "/tmp/vantor-app-pixel-" + std::to_string(GetCurrentProcessId()) + ".rgb";
+        std::wstring dosPath = L"Z:" + std::wstring(path.begin(), path.end());
+        std::replace(dosPath.begin(), dosPath.end(), L'/', L'\\');
+        DeleteFileW(dosPath.c_str());
+        testing_support::UnixCommand grab("import -window root -crop 1x1+" + std::to_string(at.x) + "+" +
+                                          std::to_string(at.y) + " -depth 8 rgb:" + path);
+        if (!grab.Started() || !pump.RunUntil([&grab] { return grab.Finished(); }, 15000)) {
+            return false;
+        }
+        const std::string bytes = testsupport::readFileBytes(dosPath);
+        DeleteFileW(dosPath.c_str());
+        if (bytes.size() != 3) {
+            return false;
+        }
+        colour = RGB(static_cast<BYTE>(bytes[0]), static_cast<BYTE>(bytes[1]), static_cast<BYTE>(bytes[2]));
+        return true;
+    }
+
+    // A pixel of a bitmap of the given size.
+    static COLORREF bitmapPixel(HBITMAP bitmap, int width, int height, POINT at)
+    {
+        BITMAPINFO header = {};
+        header.bmiHeader.biSize = sizeof(header.bmiHeader);
+        header.bmiHeader.biWidth = width;
+        header.bmiHeader.biHeight = -height;
+        header.bmiHeader.biPlanes = 1;
+        header.bmiHeader.biBitCount = 32;
+        std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
+        HDC dc = GetDC(nullptr);
+        GetDIBits(dc, bitmap, 0, height, pixels.data(), &header, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, dc);
+        const BYTE* p = &pixels[(static_cast<std::size_t>(at.y) * width + at.x) * 4];
+        return RGB(p[2], p[1], p[0]);
+    }
+
     std::wstring token;
     FakeWindows windows;
     RecordingOutside outside;
@@ -239,7 +298,31 @@ TEST_F(ApplicationObjectTest, EntranceStepsShowTheMainWindowAndOpenTheIpcWindow)
     EXPECT_EQ(app->ipcWindow(), FindWindowW(utility::kInstallerIpcName, nullptr));
     EXPECT_EQ(0, GetWindowLongW(mainWindow(), GWL_STYLE) & (WS_SYSMENU | WS_CAPTION));
     EXPECT_TRUE(visibleBoxes().empty());
-    shot("main_window_opened", mainWindow());
+}
+
+TEST_F(ApplicationObjectTest, MainWindowIsOnTheScreenAboveItsShadow)
+{
+    open();
+    pump.RunFor(1500);
+    RECT whole = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    testing_support::SaveScreenshot("main_window_opened_screen", whole, pump);
+    // What the X server shows at points of the window's background must be
+    // what the window painted there, not its shadow drawn over it.
+    RECT client = {};
+    GetClientRect(mainWindow(), &client);
+    HBITMAP painted = SkinUI::CUIRender::RenderControlToBitmap(&app->liveMainFrame()->Manager(), client, nullptr, 0);
+    ASSERT_NE(nullptr, painted);
+    for (const POINT at : {POINT{40, 100}, POINT{client.right - 40, client.bottom - 40}}) {
+        POINT onScreen = at;
+        ClientToScreen(mainWindow(), &onScreen);
+        COLORREF shown = 0;
+        ASSERT_TRUE(screenPixel(onScreen, shown));
+        const COLORREF own = bitmapPixel(painted, client.right, client.bottom, at);
+        EXPECT_NEAR(GetRValue(own), GetRValue(shown), 6) << at.x << "," << at.y;
+        EXPECT_NEAR(GetGValue(own), GetGValue(shown), 6) << at.x << "," << at.y;
+        EXPECT_NEAR(GetBValue(own), GetBValue(shown), 6) << at.x << "," << at.y;
+    }
+    DeleteObject(painted);
 }
 
 TEST_F(ApplicationObjectTest, SecondStartShowsTheSameHiddenMainWindowAgain)
@@ -260,10 +343,9 @@ TEST_F(ApplicationObjectTest, InstallerErrorZeroReportsErrorcode0AndLeavesTheWin
     const HWND box = waitForOneBox();
     ASSERT_NE(nullptr, box);
     shot("install_error_box", box);
-    EXPECT_EQ(L"安装错误", controlText(box, L"titlelabel"));
-    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
-    ASSERT_EQ(1u, buttons.size());
-    EXPECT_STREQ(L"查看帮助", buttons[0]->GetDisplayText().GetData());
+    RECT whole = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    testing_support::SaveScreenshot("install_error_over_main_window", whole, pump);
+    checkedBox(box, L"安装错误", L"安装失败，请点击“查看帮助”按顺序处理", {L"查看帮助"});
     EXPECT_EQ(kModelInstallReportedError, HXDownloaderModel::instance().getState());
     EXPECT_TRUE(HXDownloaderModel::instance().isDeletePackage());
     EXPECT_TRUE(app->liveMainFrame()->isInstallFailed());
@@ -344,10 +426,9 @@ TEST_F(ApplicationObjectTest, OldWindowsGetsTheFramedStyleAndANoticeThatEndsTheP
     const HWND box = waitForOneBox();
     ASSERT_NE(nullptr, box);
     shot("old_windows_notice", box);
-    EXPECT_EQ(L"提示", controlText(box, L"titlelabel"));
-    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    const std::vector<SkinUI::CControlUI*> buttons =
+        checkedBox(box, L"提示", L"请更新为windows 7以上版本后重新安装", {L"确定"});
     ASSERT_EQ(1u, buttons.size());
-    EXPECT_STREQ(L"确定", buttons[0]->GetDisplayText().GetData());
     ASSERT_TRUE(click(box, buttons[0]));
     EXPECT_TRUE(pump.RunUntil([this] { return !outside.cancels.empty(); }, 10000));
     EXPECT_EQ(std::vector<std::wstring>{L"win_xp"}, outside.cancels);
@@ -393,10 +474,9 @@ TEST_F(ApplicationObjectTest, ThirtyTwoBitBoxQuitButtonReportsAndEndsTheProgram)
     const HWND box = waitForOneBox();
     ASSERT_NE(nullptr, box);
     shot("thirty_two_bit_choice", box);
-    const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
+    const std::vector<SkinUI::CControlUI*> buttons =
+        checkedBox(box, L"提示", L"当前模拟器不兼容 32 位操作系统，请下载兼容版本", {L"退出", L"立即下载"});
     ASSERT_EQ(2u, buttons.size());
-    EXPECT_STREQ(L"退出", buttons[0]->GetDisplayText().GetData());
-    EXPECT_STREQ(L"立即下载", buttons[1]->GetDisplayText().GetData());
     ASSERT_TRUE(click(box, buttons[0]));
     EXPECT_TRUE(pump.RunUntil([this] { return !outside.cancels.empty(); }, 10000));
     EXPECT_EQ(std::vector<std::wstring>{L"win_32"}, outside.cancels);
@@ -435,6 +515,39 @@ TEST_F(ApplicationObjectTest, SixtyFourBitVistaShowsNoNotice)
     for (const std::wstring& line : log.texts()) {
         EXPECT_NE(L"32 system!!!", line);
     }
+}
+
+TEST_F(ApplicationObjectTest, ShutdownHidesTheLiveMainWindowAndStopsTheReporterInTime)
+{
+    open();
+    HXDownloaderModel engine;
+    KQReporter reporter;
+    reporter.start(L"4242401", L"shutdown-test-device");
+    const HWND window = mainWindow();
+    ASSERT_TRUE(IsWindowVisible(window));
+    const DWORD start = GetTickCount();
+    installer::shutdownInstaller(*app, engine, reporter);
+    // The reporter's grant and the engine's waits bound it; a hang would not end.
+    EXPECT_LT(GetTickCount() - start, KQReporter::kShutdownWaitMs + 4 * HXDownloaderModel::kThreadStopTimeoutMs + 5000);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(reporter.quitRequested());
+    EXPECT_TRUE(engine.isQuit());
+}
+
+TEST_F(ApplicationObjectTest, ShutdownAfterTheUserClosedTheMainWindowLeavesItAlone)
+{
+    open();
+    DestroyWindow(mainWindow());
+    ASSERT_TRUE(pump.RunUntil([this] { return app->liveMainFrame() == nullptr; }, 5000));
+    HXDownloaderModel engine;
+    KQReporter reporter;
+    installer::shutdownInstaller(*app, engine, reporter);
+    EXPECT_TRUE(reporter.quitRequested());
+    // A message that still arrives does not make the window again.
+    ASSERT_TRUE(post(utility::kIpcSecondInstance, 0));
+    testing_support::MessagePump later;
+    later.RunFor(300);
+    EXPECT_EQ(nullptr, app->liveMainFrame());
 }
 
 }  // namespace

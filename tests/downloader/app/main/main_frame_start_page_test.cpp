@@ -1,0 +1,349 @@
+// The main window's start page built from the installer's packed skin under
+// Xvfb and used with real input (xdotool): the custom-install area, the
+// licence option, the install folder typed or picked with its checks and
+// drive advice, and the install button. The window starts the engine's
+// main-program check, so these tests belong to the installer session.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "downloader/app/main/main_frame_links.h"
+#include "downloader/engine/model/hx_downloader_model.h"
+#include "support/main_frame_fixture.h"
+#include "support/scratch_folder.h"
+#include "ui/core/control/control_ui.h"
+#include "ui/core/manager/ui_manager.h"
+
+namespace {
+
+using mainframe_test::MainFrameTest;
+using mainframe_test::OpenBox;
+
+std::wstring installPath() { return HXDownloaderModel::instance().getInstallPath(); }
+
+class MainFrameStartPage : public MainFrameTest {};
+
+TEST_F(MainFrameStartPage, CustomAreaOpensAndClosesBetween400And444Pixels)
+{
+    openWindow();
+    const int closedHeight = SkinUI::CUIManager::ScaleValue(400);
+    const int openHeight = SkinUI::CUIManager::ScaleValue(444);
+    EXPECT_EQ(frame_->currentPage(), 0);
+    EXPECT_EQ(windowHeight(), closedHeight);
+    EXPECT_FALSE(isShown(L"userdefinitionsui"));
+    EXPECT_TRUE(isShown(L"userdefinitionLayout"));
+    EXPECT_FALSE(isShown(L"backLayout"));
+    EXPECT_EQ(text(L"installnowbtn"), L"立即安装");
+    EXPECT_EQ(text(L"pathedit"), kStartPath);
+    shot(window_, "main_start_page");
+
+    ASSERT_TRUE(click(L"userdefinitionBtn"));
+    pump_.RunUntil([&] { return windowHeight() == openHeight; }, 3000);
+    EXPECT_TRUE(frame_->isCustomInstallOpen());
+    EXPECT_EQ(windowHeight(), openHeight);
+    EXPECT_TRUE(isShown(L"userdefinitionsui"));
+    EXPECT_TRUE(isShown(L"backLayout"));
+    EXPECT_FALSE(isShown(L"userdefinitionLayout"));
+    EXPECT_FALSE(isShown(L"spaceDefineControl"));
+    // The path row lies inside the grown window, not cut off below it.
+    RECT client = {};
+    GetClientRect(window_, &client);
+    EXPECT_LE(control(L"browsebtn")->GetBounds().bottom, client.bottom);
+    EXPECT_GT(control(L"pathedit")->GetBounds().right - control(L"pathedit")->GetBounds().left, 200);
+    shot(window_, "main_start_page_custom_open");
+
+    ASSERT_TRUE(click(L"backBtn"));
+    pump_.RunUntil([&] { return windowHeight() == closedHeight; }, 3000);
+    EXPECT_FALSE(frame_->isCustomInstallOpen());
+    EXPECT_EQ(windowHeight(), closedHeight);
+    EXPECT_FALSE(isShown(L"userdefinitionsui"));
+    EXPECT_TRUE(isShown(L"userdefinitionLayout"));
+    EXPECT_TRUE(isShown(L"spaceDefineControl"));
+
+    // Asking for the height the window has does nothing, not even to the spacer.
+    control(L"spaceDefineControl")->SetShown(false);
+    frame_->adjustWindowHeight();
+    EXPECT_FALSE(isShown(L"spaceDefineControl"));
+    EXPECT_EQ(windowHeight(), closedHeight);
+}
+
+TEST_F(MainFrameStartPage, LicenceOptionEnablesTheInstallButton)
+{
+    openWindow();
+    EXPECT_TRUE(control(L"installnowbtn")->IsUsable());
+    ASSERT_TRUE(click(L"acceptprotocolopt"));
+    EXPECT_FALSE(control(L"installnowbtn")->IsUsable());
+    // The disabled button starts nothing.
+    ASSERT_TRUE(click(L"installnowbtn"));
+    EXPECT_TRUE(outside_.events.empty());
+    EXPECT_EQ(outside_.downloadsStarted, 0);
+    EXPECT_EQ(frame_->currentPage(), 0);
+    shot(window_, "main_start_page_licence_declined");
+
+    ASSERT_TRUE(click(L"acceptprotocolopt"));
+    EXPECT_TRUE(control(L"installnowbtn")->IsUsable());
+    ASSERT_TRUE(click(L"installnowbtn"));
+    EXPECT_EQ(frame_->currentPage(), 1);
+    EXPECT_EQ(outside_.downloadsStarted, 1);
+    EXPECT_EQ(outside_.eventKeys(), std::vector<std::wstring>{L"downloader_start_install"});
+}
+
+TEST_F(MainFrameStartPage, InstallRefusedWithoutTheLicenceSaysSo)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"acceptprotocolopt"));
+    SkinUI::UINotifyRecord record;
+    frame_->onInstallNowClicked(record);
+    OpenBox box = waitForBox();
+    EXPECT_EQ(box.content(), SkinUI::CUIManager::LanguageText(L"MsgBox_accept_protocol"));
+    EXPECT_EQ(box.title(), SkinUI::CUIManager::LanguageText(L"MsgBox_error"));
+    EXPECT_EQ(frame_->currentPage(), 0);
+    EXPECT_EQ(outside_.downloadsStarted, 0);
+    EXPECT_EQ(outside_.eventKeys(), std::vector<std::wstring>{L"downloader_start_install"});
+}
+
+// A path typed into the edit, what the install folder becomes, and what the
+// install button then does.
+struct TypedPathRow {
+    const char* name;
+    std::string typed;
+    std::wstring expectedPath;
+    // The advice box the edit's leaving brings up (empty: none), answered "不，谢谢".
+    std::wstring adviceText;
+    // The box the install button brings up (empty: none, the install starts).
+    std::wstring refusalText;
+    std::vector<std::wstring> events;
+};
+
+TEST_F(MainFrameStartPage, TypedPathsAreCheckedAsATable)
+{
+    testsupport::ScratchFolder scratch;
+    ASSERT_TRUE(testsupport::writeFileBytes(scratch.pathOf(L"taken"), "a file, not a folder"));
+    const std::wstring fileAsFolder = scratch.pathOf(L"taken\\Vantor9\\");
+    // The scratch folder's drive has room in the fake machine.
+    outside_.probe.drives[static_cast<wchar_t>(towupper(scratch.path()[0]))] = drive(true, kRoomyMB);
+    outside_.best = scratch.path().substr(0, 3);
+    const std::string fileAsFolderTyped(fileAsFolder.begin(), fileAsFolder.end());
+
+    const std::wstring unusable = L"当前安装路径不可用，请重新选择安装路径";
+    const std::wstring noSpace =
+        L"该目录可用空间不足4G，模拟器可能运行异常。<n>请清理空间后重试，或者 <c #6666FF>下载云游戏版本<c>";
+    const std::vector<TypedPathRow> rows = {
+        {"valid", "D:\\Games\\Vantor9", L"D:\\Games\\Vantor9\\", L"", L"", {L"downloader_start_install"}},
+        {"drive only", "C:", L"C:\\tarvel\\Vantor9\\", L"", L"", {L"downloader_start_install"}},
+        {"brand folder", "D:\\Games\\tarvel", L"D:\\Games\\tarvel\\Vantor9\\", L"", L"",
+         {L"downloader_start_install"}},
+        {"plain folder", "D:\\Apps", L"D:\\Apps\\tarvel\\Vantor9\\", L"", L"", {L"downloader_start_install"}},
+        {"no free space", "E:\\Vantor9", L"E:\\Vantor9\\",
+         L"该目录磁盘空间不足，会影响安装游戏和下载资源，需要换成空间更大的" + outside_.best.substr(0, 1) + L"盘吗？",
+         noSpace, {L"downloader_start_install", L"downloader_start_install_fail"}},
+        {"a file where a folder should be", fileAsFolderTyped, fileAsFolder, L"", unusable, {}},
+        {"a character Windows refuses", "D:\\a*b", L"D:\\a*b", L"", unusable, {}},
+        {"no drive", "Vantor9", L"Vantor9", L"", unusable, {}},
+    };
+    for (const TypedPathRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        outside_.events.clear();
+        outside_.downloadsStarted = 0;
+        HXDownloaderModel::instance().setInstallPath(kStartPath);
+        openWindow();
+        ASSERT_TRUE(click(L"userdefinitionBtn"));
+        ASSERT_TRUE(typeInstallPath(row.typed));
+        if (!row.adviceText.empty()) {
+            OpenBox advice = waitForBox();
+            EXPECT_EQ(advice.title(), L"安装建议");
+            EXPECT_EQ(advice.content(), row.adviceText);
+            EXPECT_TRUE(answerBox(advice, L"不，谢谢"));
+        }
+        EXPECT_TRUE(mainframe_test::visibleMessageBoxes().empty());
+        EXPECT_EQ(installPath(), row.expectedPath);
+        EXPECT_EQ(text(L"pathedit"), row.expectedPath);
+
+        ASSERT_TRUE(click(L"installnowbtn"));
+        if (row.refusalText.empty()) {
+            EXPECT_EQ(frame_->currentPage(), 1);
+            EXPECT_EQ(outside_.downloadsStarted, 1);
+        } else {
+            OpenBox refusal = waitForBox();
+            EXPECT_EQ(refusal.content(), row.refusalText);
+            EXPECT_EQ(frame_->currentPage(), 0);
+            EXPECT_EQ(outside_.downloadsStarted, 0);
+            EXPECT_EQ(installPath(), row.expectedPath);
+            if (row.refusalText == noSpace) {
+                EXPECT_EQ(outside_.events.back().properties,
+                          (MainFrameOutside::EventProperties{{"failure_reason", L"space_notEnough"}}));
+                shot(refusal.window, "main_start_page_no_space_prompt");
+            }
+            closeAllBoxes();
+        }
+        EXPECT_EQ(outside_.eventKeys(), row.events);
+        closeWindow();
+    }
+}
+
+struct SpaceRow {
+    const char* name;
+    double freeMB;
+    bool emulatorThere;
+    bool installs;
+};
+
+TEST_F(MainFrameStartPage, FourGigabytesFreeAreNeededUnlessTheEmulatorIsThere)
+{
+    testsupport::ScratchFolder scratch;
+    const std::wstring folder = scratch.path() + L"\\";
+    const wchar_t letter = static_cast<wchar_t>(towupper(folder[0]));
+    const SpaceRow rows[] = {
+        {"exactly 4096 MB", 4096.0, false, true},
+        {"4095.9 MB", 4095.9, false, false},
+        {"4095.9 MB over an installed emulator", 4095.9, true, true},
+        {"nothing free", 0.0, false, false},
+    };
+    for (const SpaceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        outside_.events.clear();
+        outside_.downloadsStarted = 0;
+        outside_.probe.drives[letter] = drive(true, row.freeMB);
+        DeleteFileW((folder + L"hxplayer.exe").c_str());
+        if (row.emulatorThere) {
+            ASSERT_TRUE(testsupport::writeFileBytes(folder + L"hxplayer.exe", "MZ"));
+        }
+        HXDownloaderModel::instance().setInstallPath(folder);
+        openWindow();
+        ASSERT_TRUE(click(L"installnowbtn"));
+        EXPECT_EQ(frame_->currentPage(), row.installs ? 1 : 0);
+        EXPECT_EQ(outside_.downloadsStarted, row.installs ? 1 : 0);
+        EXPECT_EQ(mainframe_test::visibleMessageBoxes().size(), row.installs ? 0u : 1u);
+        closeAllBoxes();
+        closeWindow();
+    }
+    DeleteFileW((folder + L"hxplayer.exe").c_str());
+}
+
+TEST_F(MainFrameStartPage, SpacePromptOpensOnceAndItsLinkOffersTheCloudVersion)
+{
+    outside_.probe.drives[L'C'] = drive(true, 10);
+    openWindow();
+    ASSERT_TRUE(click(L"installnowbtn"));
+    OpenBox prompt = waitForBox();
+    EXPECT_EQ(prompt.buttonTexts(), std::vector<std::wstring>{L"好的"});
+    // Pressed again while the prompt is open: no second box, the refusal is counted again.
+    SkinUI::UINotifyRecord record;
+    frame_->onInstallNowClicked(record);
+    pump_.RunFor(200);
+    EXPECT_EQ(mainframe_test::visibleMessageBoxes().size(), 1u);
+    EXPECT_EQ(outside_.eventKeys(),
+              (std::vector<std::wstring>{L"downloader_start_install", L"downloader_start_install_fail",
+                                         L"downloader_start_install", L"downloader_start_install_fail"}));
+
+    SkinUI::CControlUI* link = prompt.control(L"linkBtn");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->IsShown());
+    ASSERT_TRUE(clickAt(prompt.window, link));
+    pump_.RunUntil([&] { return !IsWindow(window_); }, 10000);
+    ASSERT_EQ(outside_.urls.size(), 1u);
+    EXPECT_NE(outside_.urls[0].find(L"/download/store/kqstoreinst.exe?n=kqstoreinst_404216_18119_kq.exe"),
+              std::wstring::npos);
+    // The link closes the installer.
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(destroyedCalls_, 1);
+}
+
+TEST_F(MainFrameStartPage, PickedFolderOnAHardDiskGetsTheSolidStateAdvice)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"userdefinitionBtn"));
+    outside_.picked = L"D:\\Games";
+    ASSERT_TRUE(click(L"browsebtn"));
+    ASSERT_EQ(outside_.pickerPreselections, std::vector<std::wstring>{L"C:"});
+    EXPECT_EQ(outside_.pickerTitles[0], SkinUI::CUIManager::LanguageText(L"Label_choice_path"));
+    EXPECT_EQ(installPath(), L"D:\\Games\\tarvel\\Vantor9\\");
+    OpenBox advice = waitForBox();
+    EXPECT_EQ(advice.title(), L"安装建议");
+    EXPECT_EQ(advice.content(), L"检测到D盘是机械硬盘，会使模拟器卡顿、加载慢。需要换成更流畅的固态硬盘(C盘)吗？");
+    EXPECT_EQ(advice.buttonTexts(), (std::vector<std::wstring>{L"不，谢谢", L"好的"}));
+    shot(advice.window, "main_start_page_ssd_advice");
+    ASSERT_TRUE(answerBox(advice, L"好的"));
+    EXPECT_EQ(installPath(), L"C:\\tarvel\\Vantor9\\");
+    EXPECT_EQ(text(L"pathedit"), L"C:\\tarvel\\Vantor9\\");
+    EXPECT_TRUE(mainframe_test::visibleMessageBoxes().empty());
+}
+
+TEST_F(MainFrameStartPage, ClosingTheSolidStateAdviceLeavesTheSpaceAdvice)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"userdefinitionBtn"));
+    outside_.picked = L"E:\\Games";
+    ASSERT_TRUE(click(L"browsebtn"));
+    OpenBox ssd = waitForBox();
+    EXPECT_EQ(ssd.content(), L"检测到E盘是机械硬盘，会使模拟器卡顿、加载慢。需要换成更流畅的固态硬盘(C盘)吗？");
+    ASSERT_TRUE(closeBoxByTitleButton(ssd));
+    // Declined: the folder stays, and the nearly full drive brings the space advice.
+    EXPECT_EQ(installPath(), L"E:\\Games\\tarvel\\Vantor9\\");
+    OpenBox space = waitForBox();
+    EXPECT_EQ(space.content(), L"该目录磁盘空间不足，会影响安装游戏和下载资源，需要换成空间更大的C盘吗？");
+    shot(space.window, "main_start_page_space_advice");
+    ASSERT_TRUE(answerBox(space, L"好的"));
+    EXPECT_EQ(installPath(), L"C:\\tarvel\\Vantor9\\");
+}
+
+struct PickRow {
+    const char* name;
+    std::wstring picked;
+    std::wstring expectedPath;
+};
+
+TEST_F(MainFrameStartPage, PickedFoldersOnTheSameOrBestDriveGetNoAdvice)
+{
+    outside_.best = L"D:\\";
+    const PickRow rows[] = {
+        {"same drive as before", L"C:\\Programs", L"C:\\Programs\\tarvel\\Vantor9\\"},
+        {"the best drive", L"D:\\", L"D:\\tarvel\\Vantor9\\"},
+        {"the product folder kept", L"D:\\Vantor9", L"D:\\Vantor9\\"},
+        {"cancelled", L"", kStartPath},
+    };
+    for (const PickRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        HXDownloaderModel::instance().setInstallPath(kStartPath);
+        openWindow();
+        ASSERT_TRUE(click(L"userdefinitionBtn"));
+        outside_.picked = row.picked;
+        ASSERT_TRUE(click(L"browsebtn"));
+        pump_.RunFor(300);
+        EXPECT_TRUE(mainframe_test::visibleMessageBoxes().empty());
+        EXPECT_EQ(installPath(), row.expectedPath);
+        EXPECT_EQ(text(L"pathedit"), row.expectedPath);
+        closeWindow();
+    }
+}
+
+TEST_F(MainFrameStartPage, TypedPathOnAHardDiskGetsNoSolidStateAdvice)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"userdefinitionBtn"));
+    ASSERT_TRUE(typeInstallPath("D:\\Games"));
+    pump_.RunFor(300);
+    EXPECT_TRUE(mainframe_test::visibleMessageBoxes().empty());
+    EXPECT_EQ(installPath(), L"D:\\Games\\tarvel\\Vantor9\\");
+}
+
+TEST_F(MainFrameStartPage, LinkButtonsOpenTheirAddressAndReportTheJump)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"protocollinkbtn"));
+    ASSERT_EQ(outside_.urls, std::vector<std::wstring>{mainframe_links::kLicence});
+    ASSERT_EQ(outside_.events.size(), 1u);
+    EXPECT_EQ(outside_.events[0].key, L"downloader_jump");
+    EXPECT_EQ(outside_.events[0].properties,
+              (MainFrameOutside::EventProperties{{"link_address", mainframe_links::kLicence}}));
+    SkinUI::UINotifyRecord record;
+    frame_->onQQGroupClicked(record);
+    frame_->onContactUsClicked(record);
+    ASSERT_EQ(outside_.urls.size(), 3u);
+    EXPECT_EQ(outside_.urls[1], mainframe_links::kCustomerService);
+    EXPECT_EQ(outside_.urls[2], mainframe_links::kCustomerService);
+    EXPECT_NE(outside_.urls[1].find(L"_type=wpa&qidian=true"), std::wstring::npos);
+}
+
+}  // namespace
