@@ -44,12 +44,13 @@ void HXDownloaderMainFrame::onMainExeChecked(bool running)
         return;
     }
     const HWND window = GetHWND();
-    const msg::MessageBoxButton cancel(L"取消安装", [window] { ::PostMessageW(window, WM_CLOSE, 1, 0); }, false);
+    // Refusing ends the program: the window closes for good.
+    const std::function<void()> close = [window] { ::PostMessageW(window, WM_CLOSE, 1, 0); };
+    const msg::MessageBoxButton cancel(L"取消安装", close, false);
     const msg::MessageBoxButton proceed(L"继续安装", whileWindowExists(window, [this] { continueInstallAfterKill(); }),
                                         true);
     msg::showChoiceBoxWithClose(window, cancel, proceed, lookupLanguageText("prompt"),
-                                lookupLanguageText("install_mainframe_running_notice"),
-                                [window] { ::PostMessageW(window, WM_CLOSE, 1, 0); });
+                                lookupLanguageText("install_mainframe_running_notice"), close);
 }
 
 void HXDownloaderMainFrame::continueInstallAfterKill()

@@ -1,10 +1,13 @@
-// An installer that cannot be started (no package at the package path) on
-// the real main window: the engine (startInstallPlayer) reports code -1, the
+// Message 91113 on the real main window, with no package anywhere: the
+// engine's download starts again and, with nowhere to fetch from, ends in
+// the download-error box. Then an installer that cannot be started (no
+// package at the package path): the engine (startInstallPlayer) reports code -1, the
 // window offers the browser download, and its button, clicked for real
 // (xdotool), opens it and closes the window. The engine is the process's
 // one, so this road is the only test of its program.
 #include "support/progress_main_window.h"
 
+#include "downloader/app/boxes/downloader_error_box.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "utility/files/ufile.h"
 
@@ -19,11 +22,20 @@ using progresstest::OpenBox;
 
 class MainFrameInstallError : public progresstest::ProgressWindowTest {};
 
-TEST_F(MainFrameInstallError, InstallerThatCannotStartOffersTheBrowserDownloadAndCloses)
+TEST_F(MainFrameInstallError, DownloadErrorRetriesAndAnInstallerThatCannotStartOffersTheBrowserDownload)
 {
     openWindow();
     frame->showPage(HXDownloaderMainFrame::kPageInstall);
     ASSERT_FALSE(utility::ufile::isExist(packagePath()));
+
+    ::SendMessageW(window, HXDownloaderMainFrame::kMsgDownloadError, 0, 0);
+    ASSERT_TRUE(pumpUntil([this] { return frame->currentErrorBox() != nullptr; }, 120000));
+    DownloaderErrorBox* box = frame->currentErrorBox();
+    const HWND boxWindow = box->GetHWND();
+    box->PostClose(1);
+    ASSERT_TRUE(pumpUntil([boxWindow] { return !::IsWindow(boxWindow); }, 10000));
+    EXPECT_EQ(frame->currentErrorBox(), nullptr);
+    EXPECT_FALSE(HXDownloaderModel::instance().isInstallStarted());
     frame->onPackageReady();
     EXPECT_EQ(text(L"installprogresslabel"), L"正在安装模拟器 ...");
     EXPECT_EQ(text(L"filenamelabel"), L"3%");
