@@ -461,12 +461,17 @@ class Installer:
         self.click(window, LOGO)
         # Below 17 GB free the installer advises another drive; the user
         # keeps the folder ("不，谢谢" is also the box's close button).
-        time.sleep(1.5)
-        for advice in [w for w in self.windows() if w.size in BOX_SIZES]:
-            self.shot("drive_advice", advice)
-            self.say("drive advice shown (little free space here); declined with its close button")
-            self.click(advice, BOX_CLOSE_BUTTON)
-            self.wait_no_window(BOX_SIZES, 10, "the drive advice")
+        end = time.time() + 5
+        while time.time() < end:
+            advice = [w for w in self.windows() if w.size in BOX_SIZES]
+            if advice:
+                time.sleep(0.5)
+                self.shot("drive_advice", advice[0])
+                self.say("drive advice shown (little free space here); declined with its close button")
+                self.click(advice[0], BOX_CLOSE_BUTTON)
+                self.wait_no_window(BOX_SIZES, 10, "the drive advice")
+                break
+            time.sleep(0.25)
         return self.main_window()
 
     def press_install(self, window):
