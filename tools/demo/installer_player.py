@@ -34,7 +34,8 @@ PROGRAM_FOLDER = "vantor-road"
 
 # Window sizes (the skin's layouts at a display scale of 1.0).
 MAIN_SIZES = ((640, 400), (640, 444))
-BOX_SIZES = ((436, 220), (436, 240))
+# Boxes are 436 wide; a message box grows with the lines of its text.
+BOX_SIZES = tuple((436, height) for height in range(184, 321))
 
 # Points inside the main window (its layout, mainframe.xml).
 INSTALL_BUTTON = (220, 236, 420, 280)       # "installnowbtn", centred under the logo
