@@ -475,6 +475,14 @@ class Installer:
             time.sleep(0.25)
         return self.main_window()
 
+    def decline_advice(self):
+        """Closes a drive advice that stands over the main window."""
+        for advice in [w for w in self.windows() if w.size in BOX_SIZES]:
+            self.shot("drive_advice", advice)
+            self.say("drive advice shown (little free space here); declined with its close button")
+            self.click(advice, BOX_CLOSE_BUTTON)
+            self.wait_no_window(BOX_SIZES, 10, "the drive advice")
+
     def press_install(self, window):
         self.click(window, ((INSTALL_BUTTON[0] + INSTALL_BUTTON[2]) // 2, (INSTALL_BUTTON[1] + INSTALL_BUTTON[3]) // 2))
 
@@ -576,6 +584,14 @@ class SoundRoad:
         self.say("configuration received: " + message)
         return window
 
+    def decline_advice(self):
+        """Closes a drive advice that stands over the main window."""
+        for advice in [w for w in self.windows() if w.size in BOX_SIZES]:
+            self.shot("drive_advice", advice)
+            self.say("drive advice shown (little free space here); declined with its close button")
+            self.click(advice, BOX_CLOSE_BUTTON)
+            self.wait_no_window(BOX_SIZES, 10, "the drive advice")
+
     def press_install(self, window):
         inst = self.installer
         if not self.play:
@@ -586,7 +602,17 @@ class SoundRoad:
             inst.shot("custom_install_folder", window)
             self.say("install folder %s typed in the custom-install area" % INSTALL_FOLDER)
             inst.accept_agreement(window)
-            inst.press_install(window)
+            # The drive advice may come late on a loaded machine and cover the
+            # button: a user declines it and presses again.
+            for attempt in range(3):
+                inst.decline_advice()
+                inst.press_install(inst.main_window())
+                try:
+                    inst.wait_log(r"^multi download start|^_threadDownloadPlayer by ", 15, "the package download")
+                    break
+                except PlayError:
+                    if attempt == 2:
+                        raise
             self.say("agreement accepted, install pressed")
         inst.wait_log(r"^multi download start|^_threadDownloadPlayer by ", self.left(), "the package download")
         self.say("download page: the package is being downloaded")
