@@ -25,8 +25,23 @@ constexpr wchar_t kIpcWindowClass[] = L"{2266E930-7040-4A6B-B7C8-E44663785cdd}";
 constexpr UINT kInstallFailed = 11124;
 constexpr UINT kInstallSucceeded = 11125;
 constexpr UINT kInstallProgress = 11126;
-// Pause between progress messages, so that a receiver sees them arrive over time.
+// Pause between progress messages, so that a receiver sees them arrive over
+// time; VANTOR_INSTALLER_STEP_MS sets another (up to a minute), so that a
+// person or a screenshot can watch an install that takes a few seconds.
 constexpr DWORD kStepMs = 20;
+constexpr DWORD kLongestStepMs = 60000;
+
+DWORD stepMs()
+{
+    wchar_t value[16] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"VANTOR_INSTALLER_STEP_MS", value, ARRAYSIZE(value));
+    if (length == 0 || length >= ARRAYSIZE(value)) {
+        return kStepMs;
+    }
+    wchar_t* end = nullptr;
+    const unsigned long chosen = wcstoul(value, &end, 10);
+    return end != value && *end == L'\0' && chosen <= kLongestStepMs ? static_cast<DWORD>(chosen) : kStepMs;
+}
 
 // Finds the receiver for every message: it may come into being after the
 // install started, and a stand-in run without one (by hand) still installs.
@@ -39,7 +54,8 @@ bool postToReceiver(UINT message, WPARAM wParam)
 void progress(unsigned percent)
 {
     postToReceiver(kInstallProgress, percent);
-    ::Sleep(kStepMs);
+    static const DWORD pause = stepMs();
+    ::Sleep(pause);
 }
 
 [[noreturn]] void hangUntilKilled()

@@ -1024,9 +1024,32 @@ class ReplyFaultTest(ConfigurationServer):
         self.get("/t/%s/settings" % token, method="POST", body=b"{}")
         self.assertEqual(self.reply(token, "", self.EDITION)[0], 200)
 
+    def test_rate_setting_paces_the_files_under_the_token(self):
+        token = fresh_key()
+        path = "gen/65536/7"
+        started = time.monotonic()
+        status, _, body, _ = self.reply(token, "rate=32768", path)
+        paced = time.monotonic() - started
+        self.assertEqual((status, body), (200, generated_bytes(0, 65536, 7)))
+        self.assertGreater(paced, 1.5)
+        # A fault prefix's own rate wins; the configuration replies are never paced.
+        started = time.monotonic()
+        self.assertEqual(self.reply(token, "rate=1024", "fault/rate/10000000/" + path)[2], body)
+        self.assertEqual(self.reply(token, "rate=1024", self.EDITION)[0], 200)
+        self.assertLess(time.monotonic() - started, 1.5)
+        # Stored, it paces every request of the token until it is replaced.
+        self.get("/t/%s/settings" % token, method="POST", body=b'{"rate": "32768"}')
+        started = time.monotonic()
+        self.assertEqual(self.reply(token, "", path)[2], body)
+        self.assertGreater(time.monotonic() - started, 1.5)
+        self.get("/t/%s/settings" % token, method="POST", body=b'{"rate": "0"}')
+        started = time.monotonic()
+        self.assertEqual(self.reply(token, "", path)[2], body)
+        self.assertLess(time.monotonic() - started, 1.5)
+
     def test_bad_setting_paths(self):
         for setting in ("config", "config=often", "package=gold", "colour=red", "config=status-99",
-                        "config=slow-9999999", "=none"):
+                        "config=slow-9999999", "=none", "rate=fast", "rate=-5", "rate=99999999999999"):
             with self.subTest(setting=setting):
                 status, _, body, _ = self.reply(fresh_key(), setting, self.EDITION)
                 self.assertEqual(status, 400)

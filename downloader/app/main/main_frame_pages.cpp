@@ -122,6 +122,10 @@ void HXDownloaderMainFrame::createShadowFrame()
     }
     frame->CenterOnOwner();
     frame->ShowOrHide(true, false);
+    // Its first picture now, before the main window shows: a layered window
+    // reaches the screen with its first picture, and Wine stacks a window
+    // that arrives late above the main window it should lie behind.
+    ::SendMessageW(frame->GetHWND(), WM_TIMER, SkinUI::CUIManager::kLayeredRepaintTimerId, 0);
 }
 
 void HXDownloaderMainFrame::positionShadowFrame()

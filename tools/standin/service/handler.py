@@ -163,9 +163,9 @@ class StandinHandler(BaseHTTPRequestHandler):
             self._send_text(405, "method not allowed here")
             return
         self.server.journal.record(token, self)
-        self._content_route(rest)
+        self._content_route(rest, settings.content_rate(self._settings(token)))
 
-    def _content_route(self, segments):
+    def _content_route(self, segments, setting_rate=None):
         if self.command not in ("GET", "HEAD"):
             self._send_text(405, "content paths answer GET and HEAD only")
             return
@@ -182,6 +182,8 @@ class StandinHandler(BaseHTTPRequestHandler):
         if effects.redirects:
             content.send_redirect(self, faults.redirect_target(self.path, effects.redirects - 1))
             return
+        if effects.rate is None:
+            effects.rate = setting_rate
         content.serve_source(self, source, effects, head_only=self.command == "HEAD")
 
     def _source_for(self, segments):

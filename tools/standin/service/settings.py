@@ -11,6 +11,9 @@ A setting in the path wins over a stored one.
   openid=<modes>    faults of the per-openid replies (both forms)
   package=<kind>    the package that the edition configuration's "url" names
   spare=<kind>      the same for "url_spare"
+  rate=<bytes/s>    every file served under the token (the packages, the
+                    game packages, the pictures) is paced at that many bytes
+                    per second per connection; 0 or absent: full speed
 
 <modes> is a comma-separated list of:
   malformed         JSON cut in the middle
@@ -35,8 +38,9 @@ import threading
 
 BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty")
 PACKAGE_KINDS = ("signed", "unsigned", "tampered", "other-name", "untrusted-root", "self-signed", "missing")
-NAMES = ("config", "openid", "package", "spare")
+NAMES = ("config", "openid", "package", "spare", "rate")
 MAX_DELAY_MS = 600000
+MAX_RATE = 1 << 40
 
 _STATUS = re.compile(r"^status-(\d{3})$")
 _SLOW = re.compile(r"^slow-(\d{1,6})$")
@@ -91,6 +95,9 @@ def _check(name, value):
     elif name in ("package", "spare"):
         if value not in PACKAGE_KINDS:
             raise SettingError("%s wants one of %s" % (name, ", ".join(PACKAGE_KINDS)))
+    elif name == "rate":
+        if not value.isdigit() or int(value) > MAX_RATE:
+            raise SettingError("rate wants a whole number of bytes per second")
     else:
         raise SettingError("unknown setting %r" % name)
 
@@ -138,3 +145,9 @@ def reply_fault(values, name):
 
 def package_kind(values, name):
     return values.get(name, "signed")
+
+
+def content_rate(values):
+    """Bytes per second for the files served under the token, or None."""
+    rate = int(values.get("rate", "0"))
+    return rate or None

@@ -1,0 +1,451 @@
+#!/usr/bin/python3
+"""End-to-end tests of the installer program: the real executable under Wine,
+driven like a user with real input (xdotool clicks and keys on the X
+display), against the service stand-in and the stand-in product installer,
+emulator and console tool. One scenario per run:
+
+  installer_e2e.py --exe VantorInstaller.exe [--shots DIR] SCENARIO
+
+Run inside tools/wine-session.sh and tools/standin/with-standin.sh; each
+ctest test starts its own of both, so every scenario has a fresh Wine prefix
+(registry, install folder, log) and its own stand-in. Exits 0 when the
+scenario passed, 1 with the reasons when it did not. A screenshot of every
+page and box the scenario passes goes to DIR/<scenario>/.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "tools", "demo"))
+import installer_player as player  # noqa: E402
+from installer_player import PlayError  # noqa: E402
+
+SOUND_EDITION = "vantor9_com.vantor.game_123456_789.exe"
+# Open ids whose per-openid configuration lists a game the installer fetches
+# itself and installs with the console tool (tools/standin/README.md).
+APK_EDITION = "vantor9_0_4242401_0.exe"
+XAPK_EDITION = "vantor9_0_4242402_0.exe"
+# Bytes per second per connection: the download takes a few seconds, long
+# enough to see its page and to quit during it.
+PACE = "400000"
+SLOW_PACE = "60000"
+# The wait of an orderly end: the engine's threads get 1000 ms each, the
+# reporter 5000 ms, then a fixed 1000 ms sleep.
+ORDERLY_END_S = 20
+
+
+class Failures:
+    def __init__(self, say):
+        self.items, self.say = [], say
+
+    def check(self, condition, text):
+        if not condition:
+            self.items.append(text)
+            self.say("CHECK FAILED: " + text)
+        return condition
+
+
+class Scenario:
+    def __init__(self, exe, shots, name):
+        self.name = name
+        self.say = lambda text: print("[%s] %s" % (name, text), flush=True)
+        standin = os.environ.get("VANTOR_STANDIN_URL")
+        if not standin:
+            raise PlayError("run inside tools/standin/with-standin.sh")
+        self.service = "%s/t/e2e-%s-%d" % (standin, name, os.getpid())
+        self.exe = exe
+        # The stand-in emulator's build (tools/installer_standin), beside the program's in the build folder.
+        self.standin_tools = os.environ.get("VANTOR_STANDIN_PACKAGES") or os.path.normpath(
+            os.path.join(os.path.dirname(exe), "..", "..", "..", "tools", "installer_standin"))
+        self.shots = os.path.join(shots, name) if shots else None
+        if self.shots:
+            shutil.rmtree(self.shots, ignore_errors=True)
+        self.failures = Failures(self.say)
+        self.installer = None
+        player.Installer.hide_host_drive(os.environ["WINEPREFIX"])
+
+    def settings(self, **values):
+        player.standin_post(self.service, "/settings", values)
+
+    def journal_paths(self):
+        return [entry.get("path", "") for entry in player.standin_journal(self.service)]
+
+    def installer_for(self, edition, env=None):
+        all_env = {"VANTOR_SERVICE_URL": self.service, "VANTOR_INSTALLER_STEP_MS": "300"}
+        all_env.update(env or {})
+        self.installer = player.Installer(self.exe, edition, self.shots, self.say, all_env)
+        self.installer.place()
+        return self.installer
+
+    def road(self, limit_s=240):
+        return player.SoundRoad(self.installer, self.service, self.say, limit_s)
+
+    def install_file(self, name):
+        return os.path.join(self.installer.prefix, "drive_c", "VantorRoad", name)
+
+    def read_install_file(self, name):
+        path = self.install_file(name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as stream:
+            return stream.read().decode("utf-8", "replace")
+
+    def ended_in_order(self, process=None):
+        """The program ends by itself within the bounded shutdown and leaves
+        no process of the road behind."""
+        inst = self.installer
+        code = inst.exit_code(ORDERLY_END_S, process)
+        time.sleep(0.5)
+        left = inst.own_processes()
+        self.failures.check(not left, "processes left behind: %s" % left)
+        return code
+
+    def road_ended(self, road):
+        """The end of a sound road: the emulator started, the program gone
+        with exit code 0 and nothing of the road left running."""
+        record = road.end()
+        time.sleep(0.5)
+        left = self.installer.own_processes()
+        self.failures.check(not left, "processes left behind: %s" % left)
+        for name, value in road.figures.items():
+            self.say("measured: %s: %.2f" % (name, value))
+        return record
+
+    def no_emulator_started(self):
+        self.failures.check(self.read_install_file("hxplayer-started.txt") is None,
+                            "the emulator was started: %s" % self.read_install_file("hxplayer-started.txt"))
+
+    def run(self):
+        self.settings(rate=PACE)
+        getattr(self, "scenario_" + self.name)()
+        return self.failures.items
+
+    # -- the scenarios ---------------------------------------------------------
+
+    def scenario_sound(self):
+        """The sound road; on the way, the install is refused until the
+        agreement is accepted again."""
+        inst = self.installer_for(SOUND_EDITION)
+        road = self.road()
+        window = road.open_start_page()
+        # Untick the agreement: the install button turns grey and a press does nothing.
+        inst.click(window, ((player.AGREEMENT_BOX[0] + player.AGREEMENT_BOX[2]) // 2,
+                            (player.AGREEMENT_BOX[1] + player.AGREEMENT_BOX[3]) // 2))
+        self.failures.check(not inst.agreement_ticked(window), "the agreement's box still shows a tick")
+        self.failures.check(inst.install_button_pixels() < 500, "the install button stays live without the agreement")
+        inst.shot("agreement_not_accepted", window)
+        inst.press_install(window)
+        time.sleep(3)
+        self.failures.check(not any(m.startswith("multi download start") for m in inst.log_messages()),
+                            "the download started without the agreement")
+        road.press_install(inst.main_window())
+        road.watch_download()
+        road.watch_install()
+        record = self.road_ended(road)
+        self.failures.check("package=com.vantor.standin.game|downloadgameid=4242" in record,
+                            "the emulator's start arguments name no game: %r" % record)
+        paths = self.journal_paths()
+        for wanted in ("/kq/tarvelex", "/player_files/openidconfig/123456.data", "/download/release/kqinst9.0.exe"):
+            self.failures.check(any(wanted in path for path in paths), "the stand-in saw no request for %s" % wanted)
+        self.failures.check(os.path.isfile(self.install_file("data/data.ini")), "no data.ini in the data folder")
+
+    def game(self, edition, package, file_name, size, resolution):
+        inst = self.installer_for(edition)
+        road = self.road()
+        road.press_install(road.open_start_page())
+        road.watch_download()
+        road.watch_install()
+        record = self.road_ended(road)
+        self.failures.check(record.strip().endswith(" package=" + package),
+                            "the emulator was not started with package=%s: %r" % (package, record))
+        commands = (self.read_install_file("hxconsole-commands.txt") or "").splitlines()
+        install = '"%s" installapk --index 0 --filename "%s" --wait --hide' % (
+            "C:\\VantorRoad\\hxconsole.exe", "C:\\VantorRoad\\" + file_name)
+        self.failures.check(install in commands, "no console-tool command %r in %r" % (install, commands))
+        modify = [c for c in commands if " modify " in c]
+        if resolution:
+            self.failures.check(modify == ['"C:\\VantorRoad\\hxconsole.exe" modify --index 0 --resolution ' +
+                                           resolution], "the resolution was not set once: %r" % modify)
+        else:
+            self.failures.check(not modify, "a resolution was set without one in the game list: %r" % modify)
+        package_file = self.install_file(file_name)
+        self.failures.check(os.path.isfile(package_file) and os.path.getsize(package_file) == size,
+                            "the game package %s is missing or not %d bytes" % (file_name, size))
+        self.failures.check(not os.path.exists(package_file + ".tmp"), "the download target was left behind")
+
+    def scenario_game_apk(self):
+        self.game(APK_EDITION, "com.vantor.standin.apk", "Standin Apk.apk", (1 << 20) + 4096, "1280x720")
+
+    def scenario_game_xapk(self):
+        self.game(XAPK_EDITION, "com.vantor.standin.xapk", "Standin Xapk \u6d4b\u8bd5.xapk", (3 << 19) + 333, "")
+
+    def scenario_routes_fail_retry(self):
+        """Every route fails (both URLs answer 404, over WinINet and libcurl):
+        the error box; its retry, once the service is sound again, finishes
+        the road."""
+        self.settings(rate=PACE, package="missing", spare="missing")
+        inst = self.installer_for(SOUND_EDITION)
+        road = self.road()
+        window = road.open_start_page()
+        road.press_install(window)
+        box = inst.wait_window(((436, 240),), 120, "the download-error box")
+        inst.shot("download_error_box", box)
+        messages = inst.log_messages()
+        self.failures.check(any(m.startswith("download finished, success = 0") for m in messages),
+                            "the engine did not report the failed download")
+        paths = self.journal_paths()
+        self.failures.check(any(p.endswith("/download/missing/kqinst9.0.exe") for p in paths),
+                            "the primary URL was not tried")
+        self.failures.check(any("/download/missing/kqinst9.0.exe?spare=1" in p for p in paths) or
+                            sum("/download/missing/kqinst9.0.exe" in p for p in paths) >= 2,
+                            "the spare URL was not tried")
+        self.failures.check(inst.process.poll() is None, "the program ended under the error box")
+        self.settings(rate=PACE)
+        starts = sum(m.startswith("_threadDownloadPlayer by ") for m in inst.log_messages())
+        requests = len(self.journal_paths())
+        inst.click(box, player.ERROR_BOX_RETRY_BUTTON)
+        self.say("retry pressed with the service sound again")
+        end = time.time() + 30
+        while sum(m.startswith("_threadDownloadPlayer by ") for m in inst.log_messages()) == starts:
+            if time.time() > end:
+                again = [w for w in inst.windows() if w.size == (436, 240)]
+                if again:
+                    inst.shot("download_error_box_after_the_retry", again[0])
+                raise PlayError("the error box's retry started no download within 30 s (%d new requests to the "
+                                "service; the error box is %s)" % (len(self.journal_paths()) - requests,
+                                                                   "back" if again else "gone"))
+            time.sleep(0.3)
+        road.watch_download()
+        road.watch_install()
+        self.road_ended(road)
+
+    def scenario_installer_error(self):
+        """The product installer reports error 1603 (11124): the install-error
+        notice; closing it ends the program, without the emulator's start,
+        and the package goes."""
+        inst = self.installer_for(SOUND_EDITION, {"VANTOR_INSTALLER_FAULT": "error"})
+        road = self.road()
+        road.press_install(road.open_start_page())
+        road.watch_download()
+        inst.wait_log(r"^install error 1603", road.left(), "the installer's error")
+        inst.wait_window(player.BOX_SIZES, 20, "the install-error notice")
+        time.sleep(3)
+        # The engine's own failure (the installer's exit code) may add the
+        # slow-disk question over the notice; "继续等待" closes it and does
+        # nothing else, and the installer's error notice is the box with one button.
+        box = None
+        for number in range(3):
+            top = inst.wait_window(player.BOX_SIZES, 10, "the install-error notice")
+            inst.shot("box_after_the_install_error_%d" % number, top)
+            if inst.grey_button_pixels(top) < 300:
+                box = top
+                break
+            self.say("a two-button box over the notice; answered with its primary button")
+            inst.click(top, inst.primary_button(top))
+            end = time.time() + 10
+            while any(w.wid == top.wid for w in inst.windows()) and time.time() < end:
+                time.sleep(0.2)
+            time.sleep(0.5)
+        if not self.failures.check(box is not None, "no install-error notice with one button came to the top"):
+            return
+        self.failures.check(inst.process.poll() is None, "the program ended before the notice was answered")
+        inst.click(box, player.BOX_CLOSE_BUTTON)
+        code = self.ended_in_order()
+        self.say("the program ended with exit code %d" % code)
+        self.no_emulator_started()
+        self.failures.check(not os.path.exists(self.install_file("kqinst_9.0.0.1.exe")),
+                            "the package was kept after the failed install")
+        self.failures.check(not any(m.startswith("shell filename") for m in inst.log_messages()),
+                            "something was started after the failed install")
+
+    def scenario_quit_during_download(self):
+        """The close button during the download: the quit box; its quit ends
+        the program in order and the partial package goes."""
+        self.settings(rate=SLOW_PACE)
+        inst = self.installer_for(SOUND_EDITION)
+        road = self.road()
+        road.press_install(road.open_start_page())
+        inst.wait_log(r"^wininet progress", road.left(), "the download's progress")
+        window = inst.main_window()
+        inst.shot("download_page", window)
+        inst.click(window, player.CLOSE_BUTTON)
+        box = inst.wait_window(((436, 240),), 15, "the quit box")
+        inst.shot("quit_box", box)
+        pressed = time.time()
+        inst.click(box, player.QUIT_BOX_QUIT_BUTTON)
+        code = self.ended_in_order()
+        self.say("the program ended %.1f s after quit, exit code %d" % (time.time() - pressed, code))
+        self.failures.check(code == 0, "exit code %d" % code)
+        self.failures.check(not any(m.startswith("download finished, success = 1") for m in inst.log_messages()),
+                            "the download ran to its end although the user quit")
+        self.failures.check(not any(m.startswith("install player param") for m in inst.log_messages()),
+                            "the installer was run although the user quit")
+        # The segments stay for a later run to resume; the package itself goes.
+        self.failures.check(not os.path.exists(self.install_file("kqinst_9.0.0.1.exe")),
+                            "the partial package was kept")
+        self.failures.check(any(m.startswith("need delete file:") for m in inst.log_messages()),
+                            "the engine was not asked to delete the package")
+        cleared = inst.log_times(r"clear end")
+        now = time.localtime(pressed)
+        pressed_of_day = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec + (pressed % 1)
+        if self.failures.check(bool(cleared), "the engine's shutdown did not end"):
+            # The quit handler wakes the reporter first; then the windows are
+            # hidden (under Xvfb without a window manager Wine waits up to two
+            # seconds for each to be withdrawn) and the engine is stopped.
+            woken = [t for t in inst.log_times(r"event comming") if t >= pressed_of_day] or [pressed_of_day]
+            stopped = cleared[-1] - woken[0]
+            self.say("the quit was handled %.1f s after the click; the engine's threads and transfers were stopped "
+                     "%.2f s later" % (woken[0] - pressed_of_day, stopped))
+            # Each engine thread may take 1000 ms before it is terminated; one
+            # that wakes on its stop request takes a few milliseconds.
+            self.failures.check(stopped < 3.0, "the engine took %.1f s to stop after the quit: a thread waited out "
+                                "its time-out" % stopped)
+            quit_at = [t for t in inst.log_times(r".") if t >= pressed_of_day - 3]
+            lines = [line for line in inst.log_text().splitlines() if line[:2].isdigit()]
+            for line in lines[-60:]:
+                parts = line.split("\t")
+                if len(parts) >= 5 and quit_at:
+                    h, m, sec = parts[1].split(":")
+                    if int(h) * 3600 + int(m) * 60 + float(sec) >= quit_at[0]:
+                        self.say("  around the quit: %s %s %s" % (parts[1], parts[3], parts[4][:120]))
+        self.no_emulator_started()
+
+    def scenario_second_instance(self):
+        """A second start while the first runs under another program's
+        window: it ends at once, shows nothing, and brings the first to the
+        front."""
+        inst = self.installer_for(SOUND_EDITION)
+        road = self.road()
+        window = road.open_start_page()
+        cover = subprocess.Popen([player.WINE, "notepad"], cwd=inst.folder, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            covering = inst.wait_window(None, 30, "another program's window", program="notepad.exe")
+            subprocess.run(["xdotool", "windowraise", covering.wid], check=True)
+            time.sleep(1)
+            self.failures.check(inst.is_above(covering, window), "the other program's window did not come over the installer")
+            inst.screen_shot("covered_by_another_window")
+            second = inst.start()
+            code = inst.exit_code(ORDERLY_END_S, second)
+            self.failures.check(code == 0, "the second start exited with %d" % code)
+            time.sleep(1)
+            window = inst.main_window(10)
+            self.failures.check(inst.is_above(window, covering), "the first instance's window was not brought to the front")
+            inst.screen_shot("brought_to_front")
+            self.failures.check(sum(1 for m in inst.log_messages() if m == "It's exist") == 1,
+                                "the second start did not find the first")
+            self.failures.check(inst.process.poll() is None, "the first instance ended")
+        finally:
+            cover.kill()
+            cover.wait(10)
+        # The first goes on: close it through the quit box.
+        inst.click(window, player.CLOSE_BUTTON)
+        box = inst.wait_window(((436, 220),), 15, "the quit box")
+        inst.shot("quit_box_idle", box)
+        inst.click(box, player.QUIT_BOX_IDLE_QUIT_BUTTON)
+        self.ended_in_order()
+
+    def scenario_emulator_running(self):
+        """An emulator runs already: the installer asks to end it before it
+        shows the install button; "继续安装" ends it and the road goes on to
+        the new emulator's start."""
+        inst = self.installer_for(SOUND_EDITION)
+        old = os.path.join(inst.prefix, "drive_c", "OldVantor")
+        os.makedirs(old, exist_ok=True)
+        shutil.copyfile(os.path.join(self.standin_tools, "hxplayer.exe"), os.path.join(old, "hxplayer.exe"))
+        env = dict(os.environ, VANTOR_HXPLAYER_LINGER_MS="300000")
+        running = subprocess.Popen([player.WINE, "C:\\OldVantor\\hxplayer.exe"], cwd=old, env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            end = time.time() + 30
+            while not os.path.exists(os.path.join(old, "hxplayer-started.txt")) and time.time() < end:
+                time.sleep(0.2)
+            road = self.road()
+            inst.start()
+            inst.main_window(60)
+            box = inst.wait_window(player.BOX_SIZES, 60, "the question about the running emulator")
+            inst.shot("emulator_running_question", box)
+            self.failures.check(inst.install_button_pixels() < 2000, "the install button shows before the answer")
+            inst.click(box, inst.primary_button(box))
+            window = inst.wait_start_page(30)
+            # The engine ends it with "taskkill /F /IM hxplayer.exe /T"; Wine's
+            # taskkill refuses /T, so here the attempt is what can be seen.
+            self.failures.check(any(m == "hxplayer.exe running" for m in inst.log_messages()),
+                                "the running emulator was not named for ending")
+            inst.shot("start_page_after_the_emulator_ended", window)
+            road.deadline = time.time() + 240
+            road.press_install(window)
+            road.watch_download()
+            road.watch_install()
+            road.end()
+        finally:
+            if running.poll() is None:
+                running.kill()
+
+    def scenario_broken_skin(self):
+        """A skin whose main layout cannot be read: the error box, then an
+        orderly end without a main window."""
+        inst = self.installer_for(SOUND_EDITION)
+        skin = os.path.join(inst.folder, "skin")
+        os.makedirs(skin, exist_ok=True)
+        with open(os.path.join(skin, "mainframe.xml"), "w", encoding="utf-8") as layout:
+            layout.write('<?xml version="1.0" encoding="UTF-8"?>\n<Window size="640,400">\n  <VerticalLayout>\n'
+                         '    <Label name="cut" text="a layout cut in the middle')
+        inst.start()
+        box = inst.wait_window(None, 60, "the skin's error box", name="SkinUI")
+        inst.shot("skin_error_box", box)
+        self.failures.check(not any(w.size in player.MAIN_SIZES for w in inst.windows()),
+                            "a main window shows beside the error box")
+        inst.key("Return")
+        code = self.ended_in_order()
+        self.say("the program ended with exit code %d" % code)
+        self.failures.check(code == 0, "exit code %d (the entry point always returns 0)" % code)
+        self.failures.check(any(m.startswith("main window not created") for m in inst.log_messages()),
+                            "the log does not tell that the main window could not be made")
+        self.failures.check(not any(m.startswith("multi download start") for m in inst.log_messages()),
+                            "a download started without a window")
+        self.no_emulator_started()
+
+
+SCENARIOS = ["sound", "game_apk", "game_xapk", "routes_fail_retry", "installer_error", "quit_during_download",
+             "second_instance", "emulator_running", "broken_skin"]
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--exe", required=True, help="the installer program")
+    parser.add_argument("--shots", help="folder for the screenshots (a subfolder per scenario; default "
+                        "$VANTOR_SHOT_DIR/e2e, else screenshots/e2e in the program's build folder)")
+    parser.add_argument("scenario", choices=SCENARIOS)
+    args = parser.parse_args(argv)
+    if not args.shots:
+        build = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(args.exe)), "..", "..", ".."))
+        args.shots = os.path.join(os.environ.get("VANTOR_SHOT_DIR") or os.path.join(build, "screenshots"), "e2e")
+    scenario, failures = None, None
+    try:
+        scenario = Scenario(args.exe, args.shots, args.scenario)
+        failures = scenario.run()
+    except PlayError as error:
+        failures = [str(error)]
+        print("[%s] FAILED: %s" % (args.scenario, error), flush=True)
+    finally:
+        if scenario is not None and scenario.installer is not None:
+            inst = scenario.installer
+            if failures is None or failures:
+                inst.screen_shot("failure")
+                tail = inst.log_messages()[-20:]
+                print("[%s] the log's last lines:\n  %s" % (args.scenario, "\n  ".join(tail)), flush=True)
+            inst.stop()
+    if failures:
+        print("[%s] FAILED: %d check(s): %s" % (args.scenario, len(failures), "; ".join(failures)), flush=True)
+        return 1
+    print("[%s] passed" % args.scenario, flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
