@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ui/core/control/control_ui.h"
+#include "ui/core/manager/layered_blending.h"
 #include "ui/core/render/ui_render.h"
 #include "ui/core/window/ui_os_version.h"
 #include "utility/system/module_function.h"
@@ -36,6 +37,9 @@ void SetExtendedStyleBit(HWND window, LONG_PTR bit, bool on)
         SetWindowLongPtrW(window, GWL_EXSTYLE, wanted);
     }
 }
+
+// Without blending, the pixels at least this opaque are shown, the rest left out.
+constexpr DWORD kShownAlphaThreshold = 128;
 
 int Width(const RECT& rect) { return rect.right - rect.left; }
 int Height(const RECT& rect) { return rect.bottom - rect.top; }
@@ -196,10 +200,16 @@ void CUIManager::ApplyLayeredImage(const RECT& client, const RECT& area)
     if (layeredImage_.image == nullptr || !layeredImage_.image->hasAlpha) {
         return;
     }
+    const bool blended = SystemBlendsPartialAlpha();
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            const DWORD alpha = PixelAt(layeredBackgroundPixels_, width, height, x, y) >> 24;
+            DWORD alpha = PixelAt(layeredBackgroundPixels_, width, height, x, y) >> 24;
             DWORD& pixel = PixelAt(offscreenPixels_, width, height, x, y);
+            if (!blended) {
+                // Each pixel wholly shown or wholly left out: the faint
+                // shadow goes, the window's own content stays.
+                alpha = alpha >= kShownAlphaThreshold ? 255 : 0;
+            }
             const DWORD blue = (pixel & 0xFF) * alpha / 255;
             const DWORD green = ((pixel >> 8) & 0xFF) * alpha / 255;
             const DWORD red = ((pixel >> 16) & 0xFF) * alpha / 255;

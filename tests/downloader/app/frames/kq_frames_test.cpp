@@ -12,6 +12,7 @@
 #include "support/installer_skin.h"
 #include "support/x_session.h"
 #include "ui/core/control/control_ui.h"
+#include "ui/core/manager/layered_blending.h"
 #include "ui/core/manager/ui_manager.h"
 #include "utility/tasks/ui_task_dispatcher.h"
 
@@ -52,8 +53,15 @@ DWORD LayeredPixel(SkinUI::CUIManager& manager, int x, int y)
 
 int Alpha(DWORD pixel) { return static_cast<int>(pixel >> 24); }
 
+// The layered picture as a system that blends translucent pixels gets it.
+struct BlendingSystem {
+    BlendingSystem() { SkinUI::SetPartialAlphaProbe([] { return true; }); }
+    ~BlendingSystem() { SkinUI::SetPartialAlphaProbe(nullptr); }
+};
+
 TEST_F(FramesTest, ShadowFrameIsALayeredShadowAroundAnOpaqueMiddle)
 {
+    BlendingSystem blending;
     auto* frame = new KQShadowBgFrame;
     int closed = 0;
     frame->setCloseCallback([&] { ++closed; });

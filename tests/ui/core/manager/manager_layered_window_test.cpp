@@ -7,6 +7,7 @@
 #include "support/solid_child_window.h"
 #include "support/test_host_window.h"
 #include "support/unix_command.h"
+#include "ui/core/manager/layered_blending.h"
 
 using SkinUI::CUIManager;
 using testing_support::ProbeContainer;
@@ -39,6 +40,8 @@ protected:
     // Layered windows are popups: a caption would take part of the picture.
     LayeredWindow() : host_(kWidth, kHeight, true, WS_POPUP)
     {
+        // The picture as Windows blends it, whatever system runs the test.
+        SkinUI::SetPartialAlphaProbe([] { return true; });
         CUIManager::SetModuleInstance(GetModuleHandleW(nullptr));
         std::vector<DWORD> shape;
         for (int y = 0; y < kHeight; ++y) {
@@ -58,6 +61,8 @@ protected:
         root_->OnSize.Add(SkinUI::CDelegate<LayeredWindow, LayeredWindow>(this, &LayeredWindow::LayOut));
         host_.manager().AttachRoot(root_);
     }
+
+    ~LayeredWindow() override { SkinUI::SetPartialAlphaProbe(nullptr); }
 
     bool LayOut(void*)
     {
@@ -127,6 +132,33 @@ TEST_F(LayeredWindow, TheLayeredImageShapesTheAlphaOfEveryPixel)
     EXPECT_FALSE(manager.UsesLayeredWindow());
     EXPECT_EQ(0, GetWindowLongPtrW(host_.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_FALSE(manager.HandleWindowMessage(WM_NCPAINT, 1, 0, result));
+}
+
+TEST_F(LayeredWindow, WithoutBlendingEachPixelIsWhollyShownOrWhollyLeftOut)
+{
+    // A half transparent pixel would reach such a screen as it is: dark.
+    std::vector<DWORD> shape;
+    const BYTE alphas[] = {0xFF, 0x80, 0x7F, 0x10, 0x00};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            shape.push_back((static_cast<DWORD>(alphas[x * 5 / kWidth]) << 24) | 0xFFFFFF);
+        }
+    }
+    const std::vector<BYTE> png = testing_support::EncodePng(kWidth, kHeight, shape);
+    CUIManager::StoreSkinFile(L"layered/steps.png", png.data(), static_cast<DWORD>(png.size()));
+    SkinUI::SetPartialAlphaProbe([] { return false; });
+    CUIManager& manager = host_.manager();
+    manager.SetWindowAttribute(L"layeredimage", L"file='layered/steps.png'");
+    host_.PumpFor(150);
+    ASSERT_NE(nullptr, manager.OffscreenBitmap());
+    const struct {
+        int x;
+        DWORD expected;
+    } cases[] = {{2, 0xFFFF0000u}, {20, 0xFFFF0000u}, {36, 0u}, {52, 0u}, {75, 0u}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, Pixel(c.x, 30)) << "at x " << c.x;
+    }
+    EXPECT_EQ(0u, Pixel(65, 10)) << "the control in a left-out column";
 }
 
 TEST_F(LayeredWindow, NativeChildWindowsAreDrawnOpaqueIntoTheLayeredPicture)
