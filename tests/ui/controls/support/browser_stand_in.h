@@ -29,6 +29,7 @@ struct BrowserLog {
     std::vector<std::wstring> calls;  // "Navigate2:<url>", "Advise", "Unadvise:<cookie>", ...
     IDispatch* sink = nullptr;        // the connected event sink, one reference held
     std::vector<UINT> translated;     // messages given to TranslateAccelerator
+    std::vector<UINT> pageKeys;       // key messages the page window received
     HRESULT translateResult = S_OK;
     HWND pageWindow = nullptr;
     IUnknown* uiHandler = nullptr;  // what SetUIHandler received, one reference held
@@ -123,6 +124,9 @@ LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DeleteObject(brush);
         EndPaint(window, &paint);
         return 0;
+    }
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
+        g_browser.pageKeys.push_back(message);
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

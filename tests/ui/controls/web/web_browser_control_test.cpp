@@ -10,6 +10,7 @@
 #include <mshtml.h>
 #include <mshtmhst.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,14 @@ protected:
     {
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         g_browser = web_testing::BrowserLog();
-        registration_ = new web_testing::StandInRegistration;
+        registration_ = std::make_unique<web_testing::StandInRegistration>();
         ASSERT_EQ(S_OK, registration_->result());
         ShowWindow(host_.window.hwnd(), SW_SHOWNORMAL);
     }
     void TearDown() override
     {
         web_testing::ForgetHeldInterfaces();
-        delete registration_;
+        registration_.reset();
         EXPECT_EQ(0, g_browser.liveObjects) << "a stand-in object was never released";
         CoUninitialize();
     }
@@ -67,7 +68,7 @@ protected:
     }
 
     ControlHost host_{320, 200};
-    web_testing::StandInRegistration* registration_ = nullptr;
+    std::unique_ptr<web_testing::StandInRegistration> registration_;
 };
 
 TEST_F(WebBrowserControl, IsTheBrowserHostUnderItsTag)

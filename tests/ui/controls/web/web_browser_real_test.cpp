@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "support/control_host.h"
+#include "support/x_input.h"
 #include "ui/controls/web/web_browser_ids.h"
 #include "ui/controls/web/web_browser_ui.h"
 
@@ -56,6 +57,10 @@ TEST(WebBrowserWithPlatformBrowser, CreatesConnectsNavigatesAndTearsDown)
     std::printf("platform browser: get_LocationURL 0x%08lx \"%ls\"\n", static_cast<unsigned long>(located),
                 location != nullptr ? location : L"");
     SysFreeString(location);
+    RECT area = {};
+    GetClientRect(host.window.hwnd(), &area);
+    MapWindowPoints(host.window.hwnd(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+    controls_testing::XInput::Capture(area, "web_browser_platform");
 
     browser->DestroyHostedObject();
     EXPECT_FALSE(browser->HasHostedObject());
