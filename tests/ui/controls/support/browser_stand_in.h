@@ -14,6 +14,7 @@
 #include <ocidl.h>
 #include <ole2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,35 @@ private:
     StandInFactory factory_;
     DWORD cookie_ = 0;
     HRESULT registered_ = E_FAIL;
+};
+
+// COM for the calling thread, a fresh log and the stand-in served, for one
+// test; at its end the held interfaces are dropped and COM is left.
+class StandInSession {
+public:
+    StandInSession()
+    {
+        g_browser = BrowserLog();
+        initialized_ = SUCCEEDED(CoInitialize(nullptr));
+        if (initialized_) {
+            registration_ = std::make_unique<StandInRegistration>();
+        }
+    }
+    ~StandInSession()
+    {
+        ForgetHeldInterfaces();
+        registration_.reset();
+        if (initialized_) {
+            CoUninitialize();
+        }
+    }
+    StandInSession(const StandInSession&) = delete;
+    StandInSession& operator=(const StandInSession&) = delete;
+    HRESULT result() const { return registration_ ? registration_->result() : CO_E_NOTINITIALIZED; }
+
+private:
+    bool initialized_ = false;
+    std::unique_ptr<StandInRegistration> registration_;
 };
 
 }  // namespace

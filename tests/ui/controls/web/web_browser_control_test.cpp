@@ -35,18 +35,14 @@ class WebBrowserControl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        g_browser = web_testing::BrowserLog();
-        registration_ = std::make_unique<web_testing::StandInRegistration>();
-        ASSERT_EQ(S_OK, registration_->result());
+        session_ = std::make_unique<web_testing::StandInSession>();
+        ASSERT_EQ(S_OK, session_->result());
         ShowWindow(host_.window.hwnd(), SW_SHOWNORMAL);
     }
     void TearDown() override
     {
-        web_testing::ForgetHeldInterfaces();
-        registration_.reset();
+        session_.reset();
         EXPECT_EQ(0, g_browser.liveObjects) << "a stand-in object was never released";
-        CoUninitialize();
     }
 
     // A control attached to the window's manager, not yet laid out; disposed
@@ -68,7 +64,7 @@ protected:
     }
 
     ControlHost host_{320, 200};
-    std::unique_ptr<web_testing::StandInRegistration> registration_;
+    std::unique_ptr<web_testing::StandInSession> session_;
 };
 
 TEST_F(WebBrowserControl, IsTheBrowserHostUnderItsTag)

@@ -29,10 +29,8 @@ class WebBrowserKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-        g_browser = web_testing::BrowserLog();
-        registration_ = std::make_unique<web_testing::StandInRegistration>();
-        ASSERT_EQ(S_OK, registration_->result());
+        session_ = std::make_unique<web_testing::StandInSession>();
+        ASSERT_EQ(S_OK, session_->result());
         SetWindowPos(host_.window.hwnd(), HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
         ShowWindow(host_.window.hwnd(), SW_SHOWNORMAL);
         SetForegroundWindow(host_.window.hwnd());
@@ -49,15 +47,13 @@ protected:
         if (browser_ != nullptr) {
             browser_->Dispose();
         }
-        web_testing::ForgetHeldInterfaces();
-        registration_.reset();
+        session_.reset();
         EXPECT_EQ(0, g_browser.liveObjects) << "a stand-in object was never released";
-        CoUninitialize();
     }
 
     MSG Message(UINT id) const { return MSG{g_browser.pageWindow, id, 'A', 0, 0, {0, 0}}; }
 
-    std::unique_ptr<web_testing::StandInRegistration> registration_;
+    std::unique_ptr<web_testing::StandInSession> session_;
     ControlHost host_{320, 200};
     CWebBrowserUI* browser_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <exdisp.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "support/control_host.h"
 #include "support/x_input.h"
@@ -19,11 +20,23 @@ using SkinUI::CWebBrowserUI;
 
 namespace {
 
+// Notes the browser's events as they reach the control's sink.
+class EventNotingBrowser final : public CWebBrowserUI {
+public:
+    STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                        EXCEPINFO* exception, UINT* argumentError) override
+    {
+        events.push_back(id);
+        return CWebBrowserUI::Invoke(id, iid, locale, flags, parameters, result, exception, argumentError);
+    }
+    std::vector<DISPID> events;
+};
+
 TEST(WebBrowserWithPlatformBrowser, CreatesConnectsNavigatesAndTearsDown)
 {
     ControlHost host(320, 200);
     ShowWindow(host.window.hwnd(), SW_SHOWNORMAL);
-    auto* browser = new CWebBrowserUI;
+    auto* browser = new EventNotingBrowser;
     browser->AttachManager(&host.manager(), host.root);
     browser->ApplyAttributeString(L"homepage=\"about:blank\" autonavi=\"true\"");
     EXPECT_TRUE(browser->GetClassId() == SkinUI::web_browser_ids::kWebBrowserClass);
@@ -57,6 +70,11 @@ TEST(WebBrowserWithPlatformBrowser, CreatesConnectsNavigatesAndTearsDown)
     std::printf("platform browser: get_LocationURL 0x%08lx \"%ls\"\n", static_cast<unsigned long>(located),
                 location != nullptr ? location : L"");
     SysFreeString(location);
+    std::printf("platform browser: events at the sink:");
+    for (DISPID id : browser->events) {
+        std::printf(" %ld", static_cast<long>(id));
+    }
+    std::printf("\n");
     RECT area = {};
     GetClientRect(host.window.hwnd(), &area);
     MapWindowPoints(host.window.hwnd(), nullptr, reinterpret_cast<POINT*>(&area), 2);

@@ -27,6 +27,7 @@ struct ErrorLog {
     HRESULT lastInvoke = S_FALSE;
     bool documentHasWindow = true;
     bool windowHasEvent = true;
+    const wchar_t* refusedField = L"";  // a name GetIDsOfNames does not know
 };
 ErrorLog g_errors;
 
@@ -70,6 +71,9 @@ public:
             return E_INVALIDARG;
         }
         g_errors.reads.push_back(std::wstring(names[0]) + L"@" + std::to_wstring(locale));
+        if (wcscmp(names[0], g_errors.refusedField) == 0) {
+            return DISP_E_UNKNOWNNAME;
+        }
         for (DISPID i = 0; i < 5; ++i) {
             if (wcscmp(names[0], kFields[i]) == 0) {
                 ids[0] = 1000 + i;
@@ -162,6 +166,35 @@ TEST_F(ScriptErrors, ReadsTheFiveFieldsAndKeepsThePageRunning)
         EXPECT_EQ(0, g_errors.live);
     }
     EXPECT_EQ(0, browser_.ReferenceCount());
+}
+
+TEST_F(ScriptErrors, AFieldWithoutIdIsNotInvoked)
+{
+    struct Case {
+        const wchar_t* refused;
+        DISPID skipped;
+        HRESULT expected;
+    };
+    for (const Case& c : {Case{L"errorLine", 1000, S_FALSE}, Case{L"errorUrl", 1004, DISP_E_UNKNOWNNAME}}) {
+        g_errors.reads.clear();
+        g_errors.refusedField = c.refused;
+        VARIANT in;
+        VariantInit(&in);
+        in.vt = VT_DISPATCH;
+        in.pdispVal = static_cast<IHTMLDocument2*>(new PageDocument);
+        VARIANT out;
+        EXPECT_EQ(c.expected, ShowScriptError(&in, &out)) << c.refused;
+        VariantClear(&in);
+        EXPECT_EQ(VARIANT_TRUE, out.boolVal);
+        std::vector<std::wstring> expected;
+        for (DISPID i = 0; i < 5; ++i) {
+            expected.push_back(std::wstring(kFields[i]) + L"@2048");
+            if (1000 + i != c.skipped) {
+                expected.push_back(L"invoke " + std::to_wstring(1000 + i) + L" 2 2048");
+            }
+        }
+        EXPECT_EQ(expected, g_errors.reads) << c.refused;
+    }
 }
 
 TEST_F(ScriptErrors, WithoutAnErrorEventTheErrorIsStillSwallowed)
