@@ -15,6 +15,7 @@
 #include "ui/controls/progress/progress_ui.h"
 #include "ui/controls/slider/slider_ui.h"
 #include "ui/controls/text/text_ui.h"
+#include "ui/controls/web/web_browser_ui.h"
 #include "ui/core/builder/control_factory.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -45,6 +46,7 @@ constexpr StandardTag kStandardTags[] = {
     {L"GifAnim", &Make<CGifAnimUI>},
     {L"TransBkContainer", &Make<CTransBkContainerUI>},
     {L"ActiveX", &Make<CActiveXUI>},
+    {L"WebBrowser", &Make<CWebBrowserUI>},
 };
 
 }  // namespace

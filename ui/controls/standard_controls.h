@@ -6,7 +6,7 @@ namespace SkinUI {
 
 // Makes the control of a standard layout tag ("Label", "Button", "Option",
 // "CheckBox", "Progress", "Text", "Slider", "Sliderex", "DateTime",
-// "GifAnim", "TransBkContainer", "ActiveX"; spelt as the layout builder accepts them, so
+// "GifAnim", "TransBkContainer", "ActiveX", "WebBrowser"; spelt as the layout builder accepts them, so
 // without regard to case), or answers null.
 CControlUI* CreateStandardControl(const wchar_t* tag);
 
