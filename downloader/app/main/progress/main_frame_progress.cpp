@@ -218,6 +218,11 @@ void HXDownloaderMainFrame::onInstallFinished(bool success)
 
 void HXDownloaderMainFrame::showInstallError(int code)
 {
+    // The failure already has its notice; a second box would cover it.
+    if (installFailed) {
+        WRITE_LOG(L"install error %d after the install failed", code);
+        return;
+    }
     const HWND window = GetHWND();
     if (code == -1) {
         installFailed = true;

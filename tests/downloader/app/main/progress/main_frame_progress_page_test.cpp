@@ -129,6 +129,24 @@ TEST_F(MainFrameProgressPage, FinishAfterInstallerErrorDoesNothingAndTheCloseBut
     EXPECT_FALSE(::IsWindowVisible(window));
 }
 
+TEST_F(MainFrameProgressPage, InstallErrorAfterTheFailureAddsNoBoxOverItsNotice)
+{
+    openWindow();
+    frame->showPage(HXDownloaderMainFrame::kPageInstall);
+    frame->onModelProgress(60, 1000, 2000);
+    frame->markInstallerFailed();
+    for (const int code : {1603, 5, -1}) {
+        SCOPED_TRACE(code);
+        frame->showInstallError(code);
+        pump(300);
+        EXPECT_TRUE(visibleBoxes().empty());
+        EXPECT_TRUE(frame->isInstallFailed());
+        EXPECT_EQ(page(), HXDownloaderMainFrame::kPageInstall);
+        EXPECT_TRUE(::IsWindowVisible(window));
+    }
+    EXPECT_TRUE(outside.urls.empty());
+}
+
 TEST_F(MainFrameProgressPage, FailedInstallStartsNothingAndLeavesAWayOut)
 {
     openWindow();
