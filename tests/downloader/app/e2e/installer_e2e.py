@@ -204,6 +204,13 @@ class Scenario:
                             sum("/download/missing/kqinst9.0.exe" in p for p in paths) >= 2,
                             "the spare URL was not tried")
         self.failures.check(inst.process.poll() is None, "the program ended under the error box")
+        # The service becomes sound again: the URL the installer holds, which
+        # answered 404, now serves the signed package (this stand-in's root is
+        # the test's own).
+        served = os.path.join(os.environ["VANTOR_STANDIN_ROOT"], "download")
+        os.makedirs(os.path.join(served, "missing"), exist_ok=True)
+        shutil.copyfile(os.path.join(served, "release", "kqinst9.0.exe"),
+                        os.path.join(served, "missing", "kqinst9.0.exe"))
         self.settings(rate=PACE)
         starts = sum(m.startswith("_threadDownloadPlayer by ") for m in inst.log_messages())
         requests = len(self.journal_paths())

@@ -21,7 +21,9 @@ foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit
   set_tests_properties(installer_e2e_${scenario} PROPERTIES
     TIMEOUT 600
     RESOURCE_LOCK "installer_session;x_input"
-    ENVIRONMENT "VANTOR_TEST_CHAIN_DIR=${VANTOR_TEST_CHAIN_DIR};VANTOR_STANDIN_PACKAGES=${e2e_packages}"
+    # Each scenario's stand-in serves a root of its own (an empty value makes
+    # with-standin.sh create one), so a scenario may change what it serves.
+    ENVIRONMENT "VANTOR_TEST_CHAIN_DIR=${VANTOR_TEST_CHAIN_DIR};VANTOR_STANDIN_PACKAGES=${e2e_packages};VANTOR_STANDIN_ROOT="
     PASS_REGULAR_EXPRESSION "\\] passed"
     FAIL_REGULAR_EXPRESSION "FAILED")
 endforeach()
