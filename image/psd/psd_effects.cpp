@@ -32,10 +32,21 @@ bool readBlendSignature(psd_reader* reader, int32_t* mode)
 
 // ---- the fixed layout ("lrFX") ----
 
-psd_status readCommonState(psd_reader* reader, psd_effects* effects)
+// Skips an effect record's size and answers its version.
+int32_t readFixedVersion(psd_reader* reader)
 {
     psd_read_i32(reader);
-    if (psd_read_i32(reader) != 0) {
+    return psd_read_i32(reader);
+}
+
+bool isKnownFixedVersion(int32_t version)
+{
+    return version == 0 || version == 2;
+}
+
+psd_status readCommonState(psd_reader* reader, psd_effects* effects)
+{
+    if (readFixedVersion(reader) != 0) {
         return psd_status_common_state_version;
     }
     effects->visible = psd_read_flag(reader) != 0;
@@ -46,9 +57,8 @@ psd_status readCommonState(psd_reader* reader, psd_effects* effects)
 psd_status readFixedShadow(psd_reader* reader, psd_shadow* shadow)
 {
     psd_shadow_defaults(shadow);
-    psd_read_i32(reader);
-    const int32_t version = psd_read_i32(reader);
-    if (version != 0 && version != 2) {
+    const int32_t version = readFixedVersion(reader);
+    if (!isKnownFixedVersion(version)) {
         return psd_status_shadow_version;
     }
     shadow->size = psd_read_u16(reader);
@@ -72,9 +82,8 @@ psd_status readFixedShadow(psd_reader* reader, psd_shadow* shadow)
 psd_status readFixedGlow(psd_reader* reader, psd_glow* glow, bool inner)
 {
     psd_glow_defaults(glow);
-    psd_read_i32(reader);
-    const int32_t version = psd_read_i32(reader);
-    if (version != 0 && version != 2) {
+    const int32_t version = readFixedVersion(reader);
+    if (!isKnownFixedVersion(version)) {
         return inner ? psd_status_inner_glow_version : psd_status_outer_glow_version;
     }
     glow->size = psd_read_i32(reader);
@@ -97,9 +106,8 @@ psd_status readFixedGlow(psd_reader* reader, psd_glow* glow, bool inner)
 psd_status readFixedBevel(psd_reader* reader, psd_bevel* bevel)
 {
     psd_bevel_defaults(bevel);
-    psd_read_i32(reader);
-    const int32_t version = psd_read_i32(reader);
-    if (version != 0 && version != 2) {
+    const int32_t version = readFixedVersion(reader);
+    if (!isKnownFixedVersion(version)) {
         return psd_status_bevel_version;
     }
     bevel->angle = psd_read_i32(reader);
@@ -125,8 +133,7 @@ psd_status readFixedBevel(psd_reader* reader, psd_bevel* bevel)
 
 psd_status readFixedSolidFill(psd_reader* reader, psd_colour_overlay* overlay)
 {
-    psd_read_i32(reader);
-    if (psd_read_i32(reader) != 2) {
+    if (readFixedVersion(reader) != 2) {
         return psd_status_solid_fill_version;
     }
     if (!readBlendSignature(reader, &overlay->blend_mode)) {
@@ -239,34 +246,55 @@ template <class ItemReader> void walkEffect(psd_reader* reader, ItemReader item)
     }
 }
 
+// The items every shadow, glow and satin has.
+template <class Effect> bool readBasicItem(psd_reader* reader, Effect* effect, const psd_identifier& key)
+{
+    if (isKey(key, "enab")) {
+        effect->enabled = flag(reader);
+    } else if (isKey(key, "Md  ")) {
+        effect->blend_mode = blendEnum(reader);
+    } else if (isKey(key, "Opct")) {
+        effect->opacity = percent(reader);
+    } else if (isKey(key, "blur")) {
+        effect->size = unitDouble(reader);
+    } else if (isKey(key, "AntA")) {
+        effect->anti_aliased = flag(reader);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The items a shadow and a glow add: spread, noise and contour.
+template <class Effect> bool readEdgeItem(psd_reader* reader, Effect* effect, const psd_identifier& key)
+{
+    if (isKey(key, "Ckmt")) {
+        effect->spread = unitDouble(reader);
+    } else if (isKey(key, "Nose")) {
+        effect->noise = unitDouble(reader);
+    } else if (isKey(key, "TrnS")) {
+        psd_read_contour(effect->contour, reader);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void readShadowDescriptor(psd_reader* reader, psd_shadow* shadow, bool drop)
 {
     psd_shadow_defaults(shadow);
     walkEffect(reader, [&](const psd_identifier& key) {
-        if (isKey(key, "enab")) {
-            shadow->enabled = flag(reader);
-        } else if (isKey(key, "Md  ")) {
-            shadow->blend_mode = blendEnum(reader);
-        } else if (isKey(key, "Clr ")) {
+        if (readBasicItem(reader, shadow, key) || readEdgeItem(reader, shadow, key)) {
+            return true;
+        }
+        if (isKey(key, "Clr ")) {
             shadow->colour = shadow->native_colour = psd_read_colour_object(reader);
-        } else if (isKey(key, "Opct")) {
-            shadow->opacity = percent(reader);
         } else if (isKey(key, "lagl")) {
             shadow->angle = unitDouble(reader);
         } else if (isKey(key, "uglg")) {
             shadow->use_global_light = flag(reader);
         } else if (isKey(key, "Dstn")) {
             shadow->distance = unitDouble(reader);
-        } else if (isKey(key, "Ckmt")) {
-            shadow->spread = unitDouble(reader);
-        } else if (isKey(key, "blur")) {
-            shadow->size = unitDouble(reader);
-        } else if (isKey(key, "Nose")) {
-            shadow->noise = unitDouble(reader);
-        } else if (isKey(key, "AntA")) {
-            shadow->anti_aliased = flag(reader);
-        } else if (isKey(key, "TrnS")) {
-            psd_read_contour(shadow->contour, reader);
         } else if (drop && isText(key, "layerConceals")) {
             shadow->layer_conceals = flag(reader);
         } else {
@@ -280,25 +308,12 @@ void readGlowDescriptor(psd_reader* reader, psd_glow* glow, bool inner)
 {
     psd_glow_defaults(glow);
     walkEffect(reader, [&](const psd_identifier& key) {
-        if (isKey(key, "enab")) {
-            glow->enabled = flag(reader);
-        } else if (isKey(key, "Md  ")) {
-            glow->blend_mode = blendEnum(reader);
-        } else if (isKey(key, "Clr ")) {
+        if (readBasicItem(reader, glow, key) || readEdgeItem(reader, glow, key)) {
+            return true;
+        }
+        if (isKey(key, "Clr ")) {
             glow->colour = glow->native_colour = psd_read_colour_object(reader);
             glow->fill_type = 0;
-        } else if (isKey(key, "Opct")) {
-            glow->opacity = percent(reader);
-        } else if (isKey(key, "Ckmt")) {
-            glow->spread = unitDouble(reader);
-        } else if (isKey(key, "blur")) {
-            glow->size = unitDouble(reader);
-        } else if (isKey(key, "Nose")) {
-            glow->noise = unitDouble(reader);
-        } else if (isKey(key, "AntA")) {
-            glow->anti_aliased = flag(reader);
-        } else if (isKey(key, "TrnS")) {
-            psd_read_contour(glow->contour, reader);
         } else if (isKey(key, "GlwT")) {
             psd_skip_bytes(reader, 8);
             glow->technique = psd_read_technique(reader);
@@ -328,22 +343,15 @@ void readSatinDescriptor(psd_reader* reader, psd_satin* satin)
 {
     psd_satin_defaults(satin);
     walkEffect(reader, [&](const psd_identifier& key) {
-        if (isKey(key, "enab")) {
-            satin->enabled = flag(reader);
-        } else if (isKey(key, "Md  ")) {
-            satin->blend_mode = blendEnum(reader);
-        } else if (isKey(key, "Clr ")) {
+        if (readBasicItem(reader, satin, key)) {
+            return true;
+        }
+        if (isKey(key, "Clr ")) {
             satin->colour = psd_read_colour_object(reader);
-        } else if (isKey(key, "Opct")) {
-            satin->opacity = percent(reader);
         } else if (isKey(key, "lagl")) {
             satin->angle = unitDouble(reader);
         } else if (isKey(key, "Dstn")) {
             satin->distance = unitDouble(reader);
-        } else if (isKey(key, "blur")) {
-            satin->size = unitDouble(reader);
-        } else if (isKey(key, "AntA")) {
-            satin->anti_aliased = flag(reader);
         } else if (isKey(key, "MpgS")) {
             psd_read_contour(satin->contour, reader);
         } else if (isKey(key, "Invr")) {
@@ -459,66 +467,64 @@ void readOverlayDescriptor(psd_reader* reader, const OverlayFields& fields)
     });
 }
 
-void readColourOverlayDescriptor(psd_reader* reader, psd_colour_overlay* overlay)
+template <class Effect> OverlayFields basicOverlayFields(Effect* effect)
 {
     OverlayFields fields;
-    fields.enabled = &overlay->enabled;
-    fields.blend_mode = &overlay->blend_mode;
+    fields.enabled = &effect->enabled;
+    fields.blend_mode = &effect->blend_mode;
+    fields.opacity = &effect->opacity;
+    return fields;
+}
+
+template <class Effect> void addGradientFields(OverlayFields* fields, Effect* effect)
+{
+    fields->gradient = &effect->gradient;
+    fields->reverse = &effect->reverse;
+    fields->gradient_type = &effect->gradient_type;
+    fields->align = &effect->align;
+    fields->angle = &effect->angle;
+    fields->scale = &effect->scale;
+    fields->offset_x = &effect->offset_x;
+    fields->offset_y = &effect->offset_y;
+}
+
+template <class Effect> void addPatternFields(OverlayFields* fields, Effect* effect)
+{
+    fields->scale = &effect->scale;
+    fields->align = &effect->align;
+    fields->pattern = &effect->pattern;
+    fields->phase_x = &effect->phase_x;
+    fields->phase_y = &effect->phase_y;
+}
+
+void readColourOverlayDescriptor(psd_reader* reader, psd_colour_overlay* overlay)
+{
+    OverlayFields fields = basicOverlayFields(overlay);
     fields.colour = &overlay->colour;
     fields.native_colour = &overlay->native_colour;
-    fields.opacity = &overlay->opacity;
     readOverlayDescriptor(reader, fields);
 }
 
 void readGradientOverlayDescriptor(psd_reader* reader, psd_gradient_overlay* overlay)
 {
-    OverlayFields fields;
-    fields.enabled = &overlay->enabled;
-    fields.blend_mode = &overlay->blend_mode;
-    fields.opacity = &overlay->opacity;
-    fields.gradient = &overlay->gradient;
-    fields.reverse = &overlay->reverse;
-    fields.gradient_type = &overlay->gradient_type;
-    fields.align = &overlay->align;
-    fields.angle = &overlay->angle;
-    fields.scale = &overlay->scale;
-    fields.offset_x = &overlay->offset_x;
-    fields.offset_y = &overlay->offset_y;
+    OverlayFields fields = basicOverlayFields(overlay);
+    addGradientFields(&fields, overlay);
     readOverlayDescriptor(reader, fields);
 }
 
 void readPatternOverlayDescriptor(psd_reader* reader, psd_pattern_overlay* overlay)
 {
-    OverlayFields fields;
-    fields.enabled = &overlay->enabled;
-    fields.blend_mode = &overlay->blend_mode;
-    fields.opacity = &overlay->opacity;
-    fields.scale = &overlay->scale;
-    fields.align = &overlay->align;
-    fields.pattern = &overlay->pattern;
-    fields.phase_x = &overlay->phase_x;
-    fields.phase_y = &overlay->phase_y;
+    OverlayFields fields = basicOverlayFields(overlay);
+    addPatternFields(&fields, overlay);
     readOverlayDescriptor(reader, fields);
 }
 
 void readStrokeDescriptor(psd_reader* reader, psd_stroke* stroke)
 {
-    OverlayFields fields;
-    fields.enabled = &stroke->enabled;
-    fields.blend_mode = &stroke->blend_mode;
+    OverlayFields fields = basicOverlayFields(stroke);
     fields.colour = &stroke->colour;
-    fields.opacity = &stroke->opacity;
-    fields.gradient = &stroke->gradient;
-    fields.reverse = &stroke->reverse;
-    fields.gradient_type = &stroke->gradient_type;
-    fields.align = &stroke->align;
-    fields.angle = &stroke->angle;
-    fields.scale = &stroke->scale;
-    fields.offset_x = &stroke->offset_x;
-    fields.offset_y = &stroke->offset_y;
-    fields.pattern = &stroke->pattern;
-    fields.phase_x = &stroke->phase_x;
-    fields.phase_y = &stroke->phase_y;
+    addGradientFields(&fields, stroke);
+    addPatternFields(&fields, stroke);
     fields.stroke = stroke;
     readOverlayDescriptor(reader, fields);
 }

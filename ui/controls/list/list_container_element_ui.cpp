@@ -11,13 +11,8 @@ const wchar_t* CListContainerElementUI::GetTypeName() const { return L"ListConta
 
 void* CListContainerElementUI::LookupInterface(const wchar_t* name)
 {
-    if (name != nullptr) {
-        if (wcscmp(name, L"IListItem") == 0) {
-            return static_cast<IListItemUI*>(this);
-        }
-        if (wcscmp(name, L"ListContainerElement") == 0) {
-            return this;
-        }
+    if (void* item = LookupItemInterface(name, L"ListContainerElement", this)) {
+        return item;
     }
     return CContainerUI::LookupInterface(name);
 }
@@ -66,34 +61,16 @@ bool CListContainerElementUI::SetItemExpandedState(bool expand)
 
 void CListContainerElementUI::HandleEvent(UIEventRecord& event)
 {
-    if (!AcceptsMouse() && IsMouseEvent(event.type)) {
-        if (owner_ != nullptr) {
-            owner_->HandleItemEvent(event);
-        } else {
-            CContainerUI::HandleEvent(event);
-        }
+    const ItemEventFallback containerHandles = [](CControlUI& self, UIEventRecord& e) {
+        static_cast<CListContainerElementUI&>(self).CContainerUI::HandleEvent(e);
+    };
+    if (HandleIgnoredMouseOrActivation(*this, event, containerHandles)) {
         return;
-    }
-    const bool activates = event.type == kUIEventDoubleClick ||
-                           (event.type == kUIEventKeyDown && event.character == VK_RETURN && AcceptsKeyboard());
-    if (activates) {
-        if (IsUsable()) {
-            PerformAction();
-            RepaintVisiblePart(*this);
-            return;
-        }
-        if (event.type == kUIEventDoubleClick) {
-            return;
-        }
     }
     if (HandleRowMouse(*this, event)) {
         return;
     }
-    if (owner_ != nullptr) {
-        owner_->HandleItemEvent(event);
-    } else {
-        CControlUI::HandleEvent(event);
-    }
+    ForwardToOwner(*this, event, [](CControlUI& self, UIEventRecord& e) { self.CControlUI::HandleEvent(e); });
 }
 
 void CListContainerElementUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)

@@ -10,13 +10,8 @@ const wchar_t* CListElementUI::GetTypeName() const { return L"ListElement"; }
 
 void* CListElementUI::LookupInterface(const wchar_t* name)
 {
-    if (name != nullptr) {
-        if (wcscmp(name, L"IListItem") == 0) {
-            return static_cast<IListItemUI*>(this);
-        }
-        if (wcscmp(name, L"ListElement") == 0) {
-            return this;
-        }
+    if (void* item = LookupItemInterface(name, L"ListElement", this)) {
+        return item;
     }
     return CControlUI::LookupInterface(name);
 }
@@ -41,30 +36,11 @@ bool CListElementUI::SetItemSelected(bool select, bool notify) { return StoreSel
 
 void CListElementUI::HandleEvent(UIEventRecord& event)
 {
-    if (!AcceptsMouse() && IsMouseEvent(event.type)) {
-        if (owner_ != nullptr) {
-            owner_->HandleItemEvent(event);
-        } else {
-            CControlUI::HandleEvent(event);
-        }
-        return;
-    }
-    const bool activates = event.type == kUIEventDoubleClick ||
-                           (event.type == kUIEventKeyDown && event.character == VK_RETURN && AcceptsKeyboard());
-    if (activates) {
-        if (IsUsable()) {
-            PerformAction();
-            RepaintVisiblePart(*this);
-            return;
-        }
-        if (event.type == kUIEventDoubleClick) {
-            return;
-        }
-    }
-    if (owner_ != nullptr) {
-        owner_->HandleItemEvent(event);
-    } else {
-        CControlUI::HandleEvent(event);
+    const ItemEventFallback controlHandles = [](CControlUI& self, UIEventRecord& e) {
+        self.CControlUI::HandleEvent(e);
+    };
+    if (!HandleIgnoredMouseOrActivation(*this, event, controlHandles)) {
+        ForwardToOwner(*this, event, controlHandles);
     }
 }
 

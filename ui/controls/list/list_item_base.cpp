@@ -1,5 +1,7 @@
 #include "ui/controls/list/list_item_base.h"
 
+#include <cwchar>
+
 #include "ui/controls/common/hot_tracking.h"
 
 #include "ui/core/container/container_ui.h"
@@ -76,6 +78,51 @@ bool ListItemBase::RaiseActivateAfter(CControlUI& self, bool performed)
         self.GetOwnerManager()->RaiseNotification(&self, L"itemactivate");
     }
     return performed;
+}
+
+void* ListItemBase::LookupItemInterface(const wchar_t* name, const wchar_t* typeName, void* self)
+{
+    if (name == nullptr) {
+        return nullptr;
+    }
+    if (wcscmp(name, L"IListItem") == 0) {
+        return static_cast<IListItemUI*>(this);
+    }
+    if (wcscmp(name, typeName) == 0) {
+        return self;
+    }
+    return nullptr;
+}
+
+void ListItemBase::ForwardToOwner(CControlUI& self, UIEventRecord& event, ItemEventFallback fallback)
+{
+    if (owner_ != nullptr) {
+        owner_->HandleItemEvent(event);
+    } else {
+        fallback(self, event);
+    }
+}
+
+bool ListItemBase::HandleIgnoredMouseOrActivation(CControlUI& self, UIEventRecord& event,
+                                                  ItemEventFallback ignoredMouse)
+{
+    if (!self.AcceptsMouse() && IsMouseEvent(event.type)) {
+        ForwardToOwner(self, event, ignoredMouse);
+        return true;
+    }
+    const bool activates = event.type == kUIEventDoubleClick ||
+                           (event.type == kUIEventKeyDown && event.character == VK_RETURN && self.AcceptsKeyboard());
+    if (activates) {
+        if (self.IsUsable()) {
+            self.PerformAction();
+            RepaintVisiblePart(self);
+            return true;
+        }
+        if (event.type == kUIEventDoubleClick) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ListItemBase::PaintItemBackground(CControlUI& self, HDC dc, const RECT& rect, UIImageDrawRecord& ownBackImage,

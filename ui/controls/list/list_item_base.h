@@ -45,6 +45,19 @@ protected:
     // "itemactivate" after a successful action.
     static bool RaiseActivateAfter(CControlUI& self, bool performed);
 
+    // "IListItem" and the item's own `typeName` answer `self`'s interfaces;
+    // anything else answers null.
+    void* LookupItemInterface(const wchar_t* name, const wchar_t* typeName, void* self);
+
+    // Where an item sends an event nobody else takes.
+    using ItemEventFallback = void (*)(CControlUI& self, UIEventRecord& event);
+    // Hands an event to the owner, or to `fallback` when the item has none.
+    void ForwardToOwner(CControlUI& self, UIEventRecord& event, ItemEventFallback fallback);
+    // The first steps of every item's event handling: mouse input of an item
+    // that takes no mouse goes on (`ignoredMouse` when ownerless), and a double
+    // click or Return activates an enabled item. True when the event ends here.
+    bool HandleIgnoredMouseOrActivation(CControlUI& self, UIEventRecord& event, ItemEventFallback ignoredMouse);
+
     // The item's background colour and images by state. `containerRules`:
     // hot before selected, zero colours skipped.
     void PaintItemBackground(CControlUI& self, HDC dc, const RECT& rect, UIImageDrawRecord& ownBackImage,

@@ -5,14 +5,13 @@
 // are the display's, so it runs alone among the tests that drive them.
 #include <gtest/gtest.h>
 
-#include <io.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/gif_fixtures.h"
+#include "support/gallery_window.h"
 #include "support/message_pump.h"
 #include "support/x_input.h"
 #include "ui/controls/container/trans_bk_container_ui.h"
@@ -31,8 +30,6 @@ namespace ui = SkinUI;
 
 namespace {
 
-constexpr int kLeft = 100;
-constexpr int kTop = 60;
 
 #define CAPTION L"height=\"22\" font=\"1\" textcolor=\"#FF939395\""
 #define SLIDER_LOOK                                                                                     \
@@ -161,16 +158,10 @@ protected:
         if (!GifFixtures::Get().ready()) {
             GTEST_SKIP() << "ImageMagick could not make the test pictures";
         }
-        // Something of the real input under Wine cuts this process's
-        // standard output while its error output stays: report on both.
-        fflush(stdout);
-        _dup2(_fileno(stderr), _fileno(stdout));
+        controls_testing::ReportOnErrorOutput();
         ui::RegisterStandardControls();
         ASSERT_NE(nullptr, gallery_.CreateSkinWindow(nullptr, L"Vantor display gallery", WS_POPUP, 0));
-        SetWindowPos(hwnd(), HWND_TOP, kLeft, kTop, 0, 0, SWP_NOSIZE);
-        ShowWindow(hwnd(), SW_SHOWNORMAL);
-        SetForegroundWindow(hwnd());
-        Pump(300);
+        controls_testing::ShowGallery(hwnd());
         FillCache(Find<ui::CTransBkContainerUI>(L"cached"));
         RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Pump(200);
@@ -208,26 +199,16 @@ protected:
 
     POINT Screen(const wchar_t* name, int dx = -1, int dy = -1)
     {
-        const RECT r = Find(name)->GetBounds();
-        return ToScreen(POINT{dx < 0 ? (r.left + r.right) / 2 : r.left + dx, dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy});
+        return controls_testing::ScreenPointIn(hwnd(), Find(name)->GetBounds(), dx, dy);
     }
 
     static std::wstring At(POINT p) { return std::to_wstring(p.x) + L" " + std::to_wstring(p.y); }
 
-    DWORD ScreenPixel(POINT client)
-    {
-        HDC dc = GetDC(hwnd());
-        const COLORREF color = GetPixel(dc, client.x, client.y);
-        ReleaseDC(hwnd(), dc);
-        return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-    }
+    DWORD ScreenPixel(POINT client) { return controls_testing::ClientPixel(hwnd(), client.x, client.y); }
 
     void Shot(const char* name)
     {
-        RECT client = {};
-        GetClientRect(hwnd(), &client);
-        MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-        XInput::Capture(client, std::string("display_gallery_") + name);
+        controls_testing::CaptureClient(hwnd(), std::string("display_gallery_") + name);
     }
 
     // Drags with the left button from one client point to another in steps.

@@ -4,13 +4,11 @@
 // it runs alone among the tests that drive them.
 #include <gtest/gtest.h>
 
-#include <io.h>
-
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/gallery_window.h"
 #include "support/message_pump.h"
 #include "support/x_input.h"
 #include "ui/controls/edit/edit_ui.h"
@@ -29,8 +27,6 @@ namespace ui = SkinUI;
 
 namespace {
 
-constexpr int kLeft = 100;
-constexpr int kTop = 60;
 
 #define EDIT_LOOK                                                                                             \
     L"height=\"36\" bkcolor=\"#00000000\" font=\"0\" textcolor=\"#FFFFFFFF\" disabledtextcolor=\"#FF6E6E78\" textpadding=\"10,0,10,0\" " \
@@ -167,17 +163,11 @@ protected:
         if (!XInput::Available()) {
             GTEST_SKIP() << "xdotool is not installed";
         }
-        // Something of the real input under Wine cuts this process's
-        // standard output while its error output stays: report on both.
-        fflush(stdout);
-        _dup2(_fileno(stderr), _fileno(stdout));
+        controls_testing::ReportOnErrorOutput();
         ui::RegisterStandardControls();
         ui::CUIManager::SetResourceFolder(VANTOR_SKIN_UNPACKED_W);
         ASSERT_NE(nullptr, gallery_.CreateSkinWindow(nullptr, L"Vantor input gallery", WS_POPUP, 0));
-        SetWindowPos(hwnd(), HWND_TOP, kLeft, kTop, 0, 0, SWP_NOSIZE);
-        ShowWindow(hwnd(), SW_SHOWNORMAL);
-        SetForegroundWindow(hwnd());
-        Pump(300);
+        controls_testing::ShowGallery(hwnd());
         RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Pump(200);
         gallery_.Manager().MoveFocus(nullptr, true);
@@ -210,19 +200,10 @@ protected:
 
     POINT Screen(const wchar_t* name, int dx = -1, int dy = -1)
     {
-        const RECT r = Find(name)->GetBounds();
-        POINT p = {dx < 0 ? (r.left + r.right) / 2 : r.left + dx, dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy};
-        ClientToScreen(hwnd(), &p);
-        return p;
+        return controls_testing::ScreenPointIn(hwnd(), Find(name)->GetBounds(), dx, dy);
     }
 
-    DWORD ScreenPixel(int x, int y)
-    {
-        HDC dc = GetDC(hwnd());
-        const COLORREF color = GetPixel(dc, x, y);
-        ReleaseDC(hwnd(), dc);
-        return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-    }
+    DWORD ScreenPixel(int x, int y) { return controls_testing::ClientPixel(hwnd(), x, y); }
 
     // The colour of the edit's left border, where its state picture shows.
     DWORD EditEdge(const wchar_t* name)
@@ -233,10 +214,7 @@ protected:
 
     void Shot(const char* name)
     {
-        RECT client = {};
-        GetClientRect(hwnd(), &client);
-        MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-        XInput::Capture(client, std::string("input_gallery_") + name);
+        controls_testing::CaptureClient(hwnd(), std::string("input_gallery_") + name);
     }
 
     bool Type(const wchar_t* text) { return XInput::Xdotool(std::wstring(L"type --delay 40 '") + text + L"'"); }

@@ -5,14 +5,13 @@
 // among the tests that drive them.
 #include <gtest/gtest.h>
 
-#include <io.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/gallery_window.h"
+#include "support/message_pump.h"
 #include "support/x_input.h"
 #include "ui/controls/combo/combo_ui.h"
 #include "ui/controls/combo/combo_wnd.h"
@@ -34,8 +33,6 @@ namespace ui = SkinUI;
 
 namespace {
 
-constexpr int kLeft = 100;
-constexpr int kTop = 60;
 constexpr int kRows = 10000;
 constexpr int kRowHeight = 24;
 constexpr DWORD kSelectedBack = 0x3A3470;
@@ -180,17 +177,11 @@ protected:
         if (!XInput::Available()) {
             GTEST_SKIP() << "xdotool is not installed";
         }
-        // Something of the real input under Wine cuts this process's
-        // standard output while its error output stays: report on both.
-        fflush(stdout);
-        _dup2(_fileno(stderr), _fileno(stdout));
+        controls_testing::ReportOnErrorOutput();
         ui::RegisterStandardControls();
         ui::CUIManager::SetResourceFolder(VANTOR_SKIN_UNPACKED_W);
         ASSERT_NE(nullptr, gallery_.CreateSkinWindow(nullptr, L"Vantor list gallery", WS_POPUP, 0));
-        SetWindowPos(hwnd(), HWND_TOP, kLeft, kTop, 0, 0, SWP_NOSIZE);
-        ShowWindow(hwnd(), SW_SHOWNORMAL);
-        SetForegroundWindow(hwnd());
-        Pump(300);
+        controls_testing::ShowGallery(hwnd());
         RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Pump(200);
         gallery_.raised.clear();
@@ -206,28 +197,12 @@ protected:
 
     HWND hwnd() const { return gallery_.GetHWND(); }
 
-    void Pump(DWORD ms)
-    {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < ms) {
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (!ui::CUIManager::PreTranslateMessage(&message)) {
-                    TranslateMessage(&message);
-                    DispatchMessageW(&message);
-                }
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
+    void Pump(DWORD ms) { controls_testing::PumpMessages(ms); }
 
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 4000)
     {
-        const DWORD start = GetTickCount();
-        while (!done() && GetTickCount() - start < timeoutMs) {
-            Pump(20);
-        }
-        Pump(120);  // let the repaint reach the screen
+        controls_testing::PumpMessagesUntil(done, timeoutMs);
+        Pump(40);  // a little longer for the list's repaint to reach the screen
         return done();
     }
 
@@ -237,33 +212,20 @@ protected:
         return static_cast<Control*>(gallery_.Manager().ControlByName(name));
     }
 
-    POINT ScreenOf(const RECT& r, int dx = -1, int dy = -1)
-    {
-        POINT p = {dx < 0 ? (r.left + r.right) / 2 : r.left + dx, dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy};
-        ClientToScreen(hwnd(), &p);
-        return p;
-    }
+    POINT ScreenOf(const RECT& r, int dx = -1, int dy = -1) { return controls_testing::ScreenPointIn(hwnd(), r, dx, dy); }
 
     POINT Screen(ui::CControlUI* control, int dx = -1, int dy = -1) { return ScreenOf(control->GetBounds(), dx, dy); }
 
-    DWORD ClientPixel(int x, int y)
-    {
-        HDC dc = GetDC(hwnd());
-        const COLORREF color = GetPixel(dc, x, y);
-        ReleaseDC(hwnd(), dc);
-        return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
-    }
+    DWORD ClientPixel(int x, int y) { return controls_testing::ClientPixel(hwnd(), x, y); }
 
     void Shot(const char* name, const RECT* screen = nullptr)
     {
-        RECT area = {};
+        const std::string shot = std::string("list_gallery_") + name;
         if (screen != nullptr) {
-            area = *screen;
+            XInput::Capture(*screen, shot);
         } else {
-            GetClientRect(hwnd(), &area);
-            MapWindowPoints(hwnd(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+            controls_testing::CaptureClient(hwnd(), shot);
         }
-        XInput::Capture(area, std::string("list_gallery_") + name);
     }
 
     ListGallery gallery_;
