@@ -8,10 +8,12 @@
 #include "tests/downloader/engine/support/started_model_fixture.h"
 #include "tests/support/standin.h"
 #include "downloader/engine/model/hx_downloader_model_install_path.h"
+#include "downloader/engine/model/hx_downloader_model_launch.h"
 #include "tests/utility/support/com_apartment.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/disk/desktop_shortcut.h"
 #include "utility/files/ufile.h"
+#include "utility/files/ufile_path.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -64,17 +66,25 @@ TEST_F(ModelTest, FileNameWithoutPiecesKeepsTheDefaults)
 
 TEST_F(ModelTest, InitReadsTheProgramsOwnFileName)
 {
-    // This test program's own name splits into more than four pieces:
-    // "downloader", "engine", "model", "hx", "downloader", "model", "test".
+    // The edition comes from the name of the running program: here the test
+    // program's own, whatever its build calls it.
+    wchar_t modulePath[MAX_PATH] = {};
+    ASSERT_GT(::GetModuleFileNameW(nullptr, modulePath, MAX_PATH), 0u);
+    const std::wstring ownName = utility::ufile::getFileName(modulePath, false);
+    ASSERT_NE(ownName.find(L"downloader_engine"), std::wstring::npos) << ownName;
+    const engine::OwnNameFields expected = engine::parseOwnName(ownName);
     model = std::make_unique<HXDownloaderModel>();
     serviceOverride.set(test_support::standinUrl(L"/t/" + token).c_str());
     model->init(nullptr);
     ASSERT_TRUE(finished());
-    EXPECT_TRUE(logged(L"HXDownloaderModel::exe filename= downloader_engine_model_hx_downloader_model_test"));
-    EXPECT_TRUE(logged(L"type: downloader, package:engine, openID:model gameID hx"));
-    EXPECT_EQ(model->getPackageName(), L"engine");
-    EXPECT_TRUE(model->getOpenId().empty());
-    EXPECT_TRUE(model->getGameId().empty());
+    EXPECT_TRUE(logged(L"HXDownloaderModel::exe filename= " + ownName));
+    // A name of fewer than four pieces gives no edition fields.
+    const std::wstring typeLine = L"type: " + expected.type + L", package:" + expected.rawPackage +
+                                  L", openID:" + expected.rawOpenId + L" gameID " + expected.rawGameId;
+    EXPECT_EQ(logged(typeLine), !expected.type.empty());
+    EXPECT_EQ(model->getPackageName(), expected.package);
+    EXPECT_EQ(model->getOpenId(), expected.openId);
+    EXPECT_EQ(model->getGameId(), expected.gameId);
     EXPECT_EQ(ConfigImp::getInstance()->productKind, kProductVantor9);
 }
 
