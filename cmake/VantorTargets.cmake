@@ -135,9 +135,6 @@ function(vantor_add_tests folder)
     if(group MATCHES "_input$")
       list(APPEND locks x_input)
     endif()
-    if(locks)
-      set(locks RESOURCE_LOCK "${locks}")
-    endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       # A crash can end a Windows program under Wine with exit code 0, so a
       # test passes only when GoogleTest itself says so.
@@ -145,8 +142,19 @@ function(vantor_add_tests folder)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         PROPERTIES TIMEOUT 300
-                   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
-                   ${locks})
+                   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+      if(locks)
+        # The locks are set once the program's tests are known, by a file
+        # ctest reads after the discovered list: handed to the discovery as
+        # properties, a list of two lock names would be split into two
+        # properties and only the first would hold.
+        set(locks_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
+        file(WRITE ${locks_file}
+          "if(${target}_TESTS)\n"
+          "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+          "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_file})
+      endif()
     endif()
   endforeach()
   set_property(GLOBAL PROPERTY VANTOR_TEST_PROGRAMS_${prefix} ${programs})
