@@ -1,5 +1,6 @@
 #include <cwchar>
 
+#include "ui/controls/common/hot_tracking.h"
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/slider/slider_ui.h"
 #include "ui/core/manager/ui_manager.h"
@@ -30,7 +31,6 @@ void CSliderUI::HandleSliderEvent(UIEventRecord& event, bool reportEveryPress, b
         }
         return;
     }
-    const bool inside = ::PtInRect(&position_, event.mousePoint) != FALSE;
     switch (event.type) {
     case kUIEventButtonDown:
     case kUIEventDoubleClick: {
@@ -91,24 +91,9 @@ void CSliderUI::HandleSliderEvent(UIEventRecord& event, bool reportEveryPress, b
         break;
     }
     case kUIEventMouseEnter:
-        if (inside && IsUsable() && (state_ & kButtonHot) == 0) {
-            state_ |= kButtonHot;
-            RequestRepaint();
-        }
-        break;
     case kUIEventMouseLeave:
-        if (inside) {
-            if (manager_ != nullptr) {
-                manager_->AddMouseLeaveListener(this);
-            }
+        if (TrackHotState(*this, state_, kButtonHot, event, [](CControlUI& c) { c.RequestRepaint(); })) {
             return;
-        }
-        if (IsUsable() && (state_ & kButtonHot) != 0) {
-            state_ &= ~static_cast<UINT>(kButtonHot);
-            RequestRepaint();
-        }
-        if (manager_ != nullptr) {
-            manager_->RemoveMouseLeaveListener(this);
         }
         break;
     default:
