@@ -40,8 +40,8 @@ BOX_SIZES = tuple((436, height) for height in range(184, 321))
 # Points inside the main window (its layout, mainframe.xml).
 INSTALL_BUTTON = (220, 236, 420, 280)       # "installnowbtn", centred under the logo
 AGREEMENT_BOX = (24, 300, 40, 316)          # the tick of "acceptprotocolopt"
-CLOSE_BUTTON = (597, 20)                    # "closebtn" of the title bar, where it is drawn
-MINIMISE_BUTTON = (563, 20)                 # "minbtn"
+CLOSE_BUTTON = (615, 20)                    # the middle of "closebtn", 8 px in from the right edge
+MINIMISE_BUTTON = (581, 20)                 # the middle of "minbtn", left of it
 FINISHED_BUTTON = (220, 282, 420, 326)      # "tastenowbtn" of the finished page
 PROGRESS_BAR = (100, 270, 540, 276)         # "installprogressbar" / "apkinstallprogressbar"
 CUSTOM_INSTALL_BUTTON = (562, 308)          # "userdefinitionBtn" ("自定义安装")

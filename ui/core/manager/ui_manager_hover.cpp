@@ -52,6 +52,11 @@ bool CUIManager::HandleMouseHover(LPARAM lParam)
         }
         SendMessageW(tooltipWindow_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
     }
+    // The tip speaks in the window's current face; the system's tooltip face
+    // may lack the glyphs of the skin's language.
+    if (const HFONT font = DefaultFontRecord()->font) {
+        SendMessageW(tooltipWindow_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
     SendMessageW(tooltipWindow_, TTM_SETMAXTIPWIDTH, 0, control->GetTipWidth());
     SendMessageW(tooltipWindow_, TTM_SETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
     SendMessageW(tooltipWindow_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&toolInfo_));

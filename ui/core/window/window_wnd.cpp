@@ -68,9 +68,12 @@ HWND CWindowWnd::CreateAt(HWND parent, const wchar_t* title, DWORD style, DWORD 
     if (!registered) {
         return nullptr;
     }
-    window_ = ::CreateWindowExW(extendedStyle, GetRegisteredClassName(), title, style, x, y, cx, cy, parent, menu,
-                                CUIManager::ModuleInstance(), this);
-    return window_;
+    // The window procedure binds the handle at WM_NCCREATE. A window that is
+    // destroyed while it is being created may have deleted its object in its
+    // final step by the time CreateWindowExW returns, so the object is not
+    // touched here.
+    return ::CreateWindowExW(extendedStyle, GetRegisteredClassName(), title, style, x, y, cx, cy, parent, menu,
+                             CUIManager::ModuleInstance(), this);
 }
 
 HWND CWindowWnd::CreateInRect(HWND parent, const wchar_t* title, DWORD style, DWORD extendedStyle, const RECT& rect,

@@ -23,14 +23,16 @@ using testing_support::TestHostWindow;
 
 namespace {
 
-// A layout file in the temporary folder, removed with the object.
+// A layout file in the temporary folder, removed with the object. Its name
+// carries the process id: the tests of this file run at once, each in its own
+// process, and must not remove each other's file.
 class LayoutFile {
 public:
     LayoutFile(const wchar_t* name, const char* content)
     {
         wchar_t folder[MAX_PATH];
         GetTempPathW(MAX_PATH, folder);
-        path_ = std::wstring(folder) + name;
+        path_ = std::wstring(folder) + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
         FILE* file = _wfopen(path_.c_str(), L"wb");
         if (file != nullptr) {
             fputs(content, file);

@@ -191,6 +191,8 @@ TEST_F(KeysAndChildren, HoverShowsTheTipAndLeavingOrClosingTakesItAway)
     HWND found = testing_support::TooltipOf(hwnd());
     ASSERT_NE(nullptr, found);
     EXPECT_EQ(300, SendMessageW(found, TTM_GETMAXTIPWIDTH, 0, 0));  // the default tip width
+    ASSERT_NE(nullptr, manager().DefaultFontRecord()->font);
+    EXPECT_EQ(reinterpret_cast<LRESULT>(manager().DefaultFontRecord()->font), SendMessageW(found, WM_GETFONT, 0, 0));
 
     // No control under the point (outside the root): not handled.
     EXPECT_FALSE(manager().HandleWindowMessage(WM_MOUSEHOVER, 0, MAKELPARAM(kWidth + 10, 5), result));

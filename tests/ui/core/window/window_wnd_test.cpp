@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,36 @@ const UINotifyMap* ProbeWindow::GetNotifyMapTable() const
     return &kProbeMap;
 }
 
+// A window object that ends while it is being created and deletes itself in
+// its final step, as a window whose layout fails does. Its storage outlives
+// the delete, filled with a mark, so that any write after the delete shows.
+constexpr unsigned char kFreedMark = 0xDD;
+alignas(std::max_align_t) unsigned char gEndedWindowStorage[1024];
+size_t gEndedWindowSize = 0;
+
+class EndsWhileCreatedWindow : public CWindowWnd {
+public:
+    static void* operator new(size_t size)
+    {
+        if (size > sizeof(gEndedWindowStorage)) {
+            throw std::bad_alloc();
+        }
+        gEndedWindowSize = size;
+        return gEndedWindowStorage;
+    }
+    static void operator delete(void* object, size_t size) { std::memset(object, kFreedMark, size); }
+
+    const wchar_t* GetRegisteredClassName() const override { return L"VantorEndsWhileCreated"; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CREATE) {
+            return -1;
+        }
+        return CWindowWnd::HandleMessage(message, wParam, lParam);
+    }
+    void AfterWindowDestroyed(HWND) override { delete this; }
+};
+
 void pumpPendingMessages()
 {
     MSG message;
@@ -134,6 +166,16 @@ TEST_F(WindowWndTest, CreatesBindsRoutesAndReportsDestruction)
     EXPECT_TRUE(probe.Saw(WM_DESTROY));
     EXPECT_FALSE(probe.Saw(WM_NCDESTROY));
     EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(WindowWndTest, AnObjectDeletedWhileItsWindowIsCreatedIsNotTouchedAgain)
+{
+    auto* window = new EndsWhileCreatedWindow;
+    EXPECT_EQ(nullptr, window->CreateAt(nullptr, L"ends", WS_POPUP, 0, 0, 0, 20, 20));
+    ASSERT_GT(gEndedWindowSize, 0u);
+    EXPECT_TRUE(std::all_of(gEndedWindowStorage, gEndedWindowStorage + gEndedWindowSize,
+                            [](unsigned char byte) { return byte == kFreedMark; }))
+        << "the object was written to after its final step deleted it";
 }
 
 TEST_F(WindowWndTest, SecondWindowOfAnExistingClassIsCreated)
