@@ -54,8 +54,8 @@ set(VANTOR_INSTALLER_SESSION_PATTERN
 
 # What a test's source mentions when it drives the X session's one mouse and
 # keyboard (xdotool), or needs its window to keep the keyboard focus (it says
-# so with a comment naming "the session's keyboard focus"): two such tests at
-# once would steal each other's input.
+# so with a comment naming "the session's keyboard focus"): such a test runs
+# alone, since any other window shown meanwhile would take its input.
 set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand|the session's keyboard focus")
 
 # Through a precompiled header GCC 12 no longer keeps the bounds warnings
@@ -149,9 +149,15 @@ function(vantor_add_tests folder)
         # properties, a list of two lock names would be split into two
         # properties and only the first would hold.
         set(locks_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
+        # Tests that drive the mouse and keyboard or need the keyboard focus
+        # run alone: any other test's window, shown meanwhile, takes the focus.
+        set(alone FALSE)
+        if(group MATCHES "_input$")
+          set(alone TRUE)
+        endif()
         file(WRITE ${locks_file}
           "if(${target}_TESTS)\n"
-          "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+          "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\" RUN_SERIAL ${alone})\n"
           "endif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_file})
       endif()

@@ -3,7 +3,7 @@
 # installer (installer_e2e.py says what each scenario does). Every test runs in
 # its own Wine prefix and with its own stand-in, so they share no registry,
 # install folder or log; they take the X session's mouse and keyboard and the
-# installer's machine-wide names, so they never run beside another such test.
+# installer's machine-wide names, so they never run beside another test.
 if(NOT TARGET vantor_installer OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
@@ -21,6 +21,8 @@ foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit
   set_tests_properties(installer_e2e_${scenario} PROPERTIES
     TIMEOUT 600
     RESOURCE_LOCK "installer_session;x_input"
+    # Alone: another test's window, shown meanwhile, would take the focus.
+    RUN_SERIAL TRUE
     # Each scenario's stand-in serves a root of its own (an empty value makes
     # with-standin.sh create one), so a scenario may change what it serves.
     ENVIRONMENT "VANTOR_TEST_CHAIN_DIR=${VANTOR_TEST_CHAIN_DIR};VANTOR_STANDIN_PACKAGES=${e2e_packages};VANTOR_STANDIN_ROOT="

@@ -181,6 +181,7 @@ TEST_F(KeysAndChildren, ShowDirtyOutlinesEachPaintedArea)
 TEST_F(KeysAndChildren, HoverShowsTheTipAndLeavingOrClosingTakesItAway)
 {
     button_->SetTipText(L"Start<n>now");
+    manager().ChangeDefaultFont(L"Courier New", 17, false, false, false);
     SetCursorPos(0, 0);  // away from the window
     const POINT centre = InputWindow::Centre(button_);
     const LPARAM at = MAKELPARAM(centre.x, centre.y);
@@ -191,8 +192,13 @@ TEST_F(KeysAndChildren, HoverShowsTheTipAndLeavingOrClosingTakesItAway)
     HWND found = testing_support::TooltipOf(hwnd());
     ASSERT_NE(nullptr, found);
     EXPECT_EQ(300, SendMessageW(found, TTM_GETMAXTIPWIDTH, 0, 0));  // the default tip width
-    ASSERT_NE(nullptr, manager().DefaultFontRecord()->font);
-    EXPECT_EQ(reinterpret_cast<LRESULT>(manager().DefaultFontRecord()->font), SendMessageW(found, WM_GETFONT, 0, 0));
+    // The tip draws with the window's face (the tooltip keeps a copy of it).
+    LOGFONTW windowFace = {};
+    LOGFONTW tipFace = {};
+    ASSERT_NE(0, GetObjectW(manager().DefaultFontRecord()->font, sizeof(windowFace), &windowFace));
+    ASSERT_NE(0, GetObjectW(reinterpret_cast<HFONT>(SendMessageW(found, WM_GETFONT, 0, 0)), sizeof(tipFace), &tipFace));
+    EXPECT_STREQ(windowFace.lfFaceName, tipFace.lfFaceName);
+    EXPECT_EQ(windowFace.lfHeight, tipFace.lfHeight);
 
     // No control under the point (outside the root): not handled.
     EXPECT_FALSE(manager().HandleWindowMessage(WM_MOUSEHOVER, 0, MAKELPARAM(kWidth + 10, 5), result));
