@@ -265,6 +265,57 @@ TEST(RawCameraRules, OlympusSonyAndContaxLayouts)
     runRows(rows, sizeof rows / sizeof rows[0]);
 }
 
+// Panasonic and Leica layouts by the width on entry; the closing matrix rows
+// of the named models bring their own levels (white 0xFFF0 otherwise).
+TEST(RawCameraRules, PanasonicLayoutsByWidth)
+{
+    const Row rows[] = {
+        {{"Panasonic", "DMC-LC1", 2568, 1928, 0, L::none}, {1928, 2568, 1928, 2568, 0, 0, kUnset, 3, L::unpacked, 0xFFF0}},
+        {{"Panasonic", "DMC-FZ8", 3130, 2400, 0, L::none}, {2326, 3096, 2400, 3130, 13, 4, 0x49494949, 3, L::unpacked, 63472}},
+        {{"Panasonic", "DMC-FZ8", 3170, 2300, 0, L::none}, {2300, 3096, 2300, 3170, 0, 18, kUnset, 3, L::unpacked, 63472}},
+        {{"Panasonic", "DMC-L1", 3177, 2500, 0, L::none}, {2500, 3167, 2500, 3177, 0, 0, 0x49494949, 3, L::unpacked, 63484}},
+        {{"LEICA", "DIGILUX 3", 3213, 2500, 0, L::none}, {2500, 3176, 2500, 3213, 0, 0, 0x49494949, 3, L::unpacked, 63484}},
+        {{"Panasonic", "DMC-FZ30", 3304, 2500, 0, L::none}, {2500, 3287, 2500, 3304, 0, 0, kUnset, 3, L::unpacked, 63820}},
+        {{"Panasonic", "DMC-FZ18", 3330, 2500, 0, L::none}, {2470, 3291, 2500, 3330, 10, 9, 0x49494949, 3, L::unpacked, 0xF7F0}},
+        {{"Panasonic", "DMC-FZ18", 3370, 2400, 0, L::none}, {2400, 3288, 2400, 3370, 0, 15, 0x49494949, 3, L::unpacked, 0xFFF0}},
+        {{"Panasonic", "DMC-FZ50", 3690, 2801, 0, L::none}, {2760, 3672, 2801, 3690, 15, 3, kUnset, 3, L::unpacked, 65520}},
+        {{"Panasonic", "DMC-FZ50", 3690, 2800, 0, L::none}, {2797, 3672, 2800, 3690, 0, 3, 0x49494949, 3, L::unpacked, 65520}},
+        {{"Panasonic", "DMC-FZ50", 3770, 2799, 0, L::none}, {2760, 3672, 2799, 3770, 15, 17, kUnset, 3, L::unpacked, 65520}},
+        {{"Panasonic", "DMC-L10", 3710, 2800, 0, L::none}, {2800, 3682, 2800, 3710, 0, 0, 0x49494949, 3, L::unpacked, 3990}},
+        {{"Panasonic", "DMC-LX3", 3724, 2754, 0, L::none}, {2754, 3668, 2754, 3724, 0, 0, 0x16161616, 3, L::unpacked, 0xFFF0}},
+        {{"Panasonic", "DMC-LX3", 3836, 2754, 0, L::none}, {2754, 3794, 2754, 3836, 0, 0, 0x16161616, 3, L::unpacked, 0xFFF0}},
+        {{"LEICA", "D-LUX 4", 3836, 2754, 0, L::none}, {2754, 3794, 2754, 3836, 0, 0, 0x16161616, 3, L::unpacked, 4095}},
+        {{"Panasonic", "DMC-LX1", 3880, 2500, 0, L::none}, {2500, 3858, 2500, 3880, 0, 6, kUnset, 3, L::unpacked, 63472}},
+        {{"Panasonic", "DMC-G1", 4060, 2250, 0, L::none}, {2250, 3982, 2250, 4060, 0, 0, 0x16161616, 3, L::unpacked, 0xFFF0}},
+        {{"Panasonic", "DMC-G1", 4060, 3016, 0, L::none}, {3016, 4018, 3016, 4060, 0, 0, 0x49494949, 3, L::unpacked, 4095}},
+        {{"Panasonic", "DMC-LX2", 4290, 2401, 0, L::none}, {2400, 4248, 2401, 4290, 15, 3, 0x49494949, 3, L::unpacked, 0xFFF0}},
+        {{"Panasonic", "DMC-LX2", 4330, 2439, 0, L::none}, {2400, 4248, 2439, 4330, 15, 17, kUnset, 3, L::unpacked, 0xFFF0}},
+        {{"Panasonic", "DMC-FX150", 4508, 3000, 0, L::none}, {2994, 4429, 3000, 4508, 0, 0, 0x16161616, 3, L::unpacked, 4095}},
+        // Rows of width x 8 / 7 bytes filling the file: the block layout.
+        {{"Panasonic", "DMC-LX3", 3724, 2754, 2754 * 4256, L::none}, {2754, 3668, 2754, 3724, 0, 0, 0x16161616, 3, L::panasonic_block, 0xFFF0}},
+    };
+    runRows(rows, sizeof rows / sizeof rows[0]);
+}
+
+TEST(RawCameraRules, ALeicaTakesTheLx3MatrixWhereAPanasonicKeepsItsOwn)
+{
+    struct Case {
+        const char* make;
+        unsigned black;
+    };
+    // The "DMC-LX3" row's black level 15 shows which row was taken.
+    const Case cases[] = {{"LEICA", 15}, {"Panasonic", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.make);
+        image_test::RawSession session("");
+        raw::raw_context* p = session.context();
+        prepare(p, {c.make, "Vantor 3836", 3836, 2754, 0, L::none});
+        EXPECT_TRUE(raw::apply_camera_rules(p, kNoHeader, 0));
+        EXPECT_EQ(p->black_level, c.black);
+        EXPECT_EQ(p->zeros_are_bad, 0u);
+    }
+}
+
 TEST(RawCameraRules, KodakLayouts)
 {
     const Row rows[] = {
