@@ -212,6 +212,24 @@ TEST(RawCameraRules, FujiMinoltaAndPentaxLayouts)
     runRows(rows, sizeof rows / sizeof rows[0]);
 }
 
+// The diagonal sensor: half the stored width plus the rows make the square
+// visible frame, one row shorter than wide.
+TEST(RawCameraRules, FujiDiagonalFrames)
+{
+    const Row rows[] = {
+        {{"FUJIFILM", "FinePixS2Pro", 2944, 2160, 0, L::none}, {3583, 3584, 2144, 2944, 8, 32, 0x49494949, 3, L::fuji, 4095}},
+        {{"FUJIFILM", "FinePix F700", 2950, 2200, 0, L::none}, {3674, 3675, 2200, 2950, 0, 0, kUnset, 3, L::fuji, 0x3E00}},
+    };
+    runRows(rows, sizeof rows / sizeof rows[0]);
+    image_test::RawSession session("");
+    raw::raw_context* p = session.context();
+    prepare(p, rows[0].camera);
+    raw::apply_camera_rules(p, kNoHeader, 0);
+    EXPECT_STREQ(p->model, "FinePix S2Pro");
+    EXPECT_EQ(p->orientation_flags, 6);
+    EXPECT_EQ(p->fuji_width, 1440);
+}
+
 TEST(RawCameraRules, SensorModuleLayouts)
 {
     const Row rows[] = {
