@@ -8,6 +8,7 @@
 
 #include "image/raw/bits/byte_readers.h"
 #include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/identify/file_size_table.h"
 #include "image/raw/parse/containers.h"
 #include "image/raw/parse/tiff_parser.h"
 
@@ -168,8 +169,9 @@ void recogniseContainer(raw_context* p, const char* head, uint32_t headerLength,
         parse_foveon_header(p);
     } else if (!memcmp(head, "CI", 2)) {
         parse_cine_header(p);
+    } else {
+        identify_by_file_size(p, fileSize);
     }
-    // Headerless files known by their size join with the camera tables.
 }
 
 void normaliseMaker(raw_context* p)

@@ -13,5 +13,8 @@ void identify_raw_file(raw_context* p);
 bool apply_camera_rules(raw_context* p, const char* header, int32_t file_size);
 // The colour matrix of a camera by "make model" prefix; nothing without one.
 void camera_matrix_for(raw_context* p, const char* make, const char* model);
+// One of the four fixed camera-to-RGB tables (0 to 3) of cameras without a
+// matrix row; clears keep_raw_color.
+void fixed_camera_matrix(raw_context* p, int index);
 
 }  // namespace raw

@@ -10,3 +10,15 @@ add_custom_command(OUTPUT "${VANTOR_RAW_FIXTURES}/.stamp"
 add_custom_target(raw_fixtures DEPENDS "${VANTOR_RAW_FIXTURES}/.stamp")
 add_dependencies(image_test_support raw_fixtures)
 target_compile_definitions(image_test_support PUBLIC VANTOR_RAW_FIXTURES_W=L"Z:${VANTOR_RAW_FIXTURES}")
+
+# The complete Canon EOS 30D file (third_party/testdata/rawtran.sh) and its embedded preview JPEG.
+set(VANTOR_RAW_30D "${CMAKE_BINARY_DIR}/raw_30d")
+add_custom_command(OUTPUT "${VANTOR_RAW_30D}/.stamp"
+  COMMAND bash "${PROJECT_SOURCE_DIR}/tests/image/raw/fixtures/extract_30d_preview.sh" "${VANTOR_RAW_30D}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${VANTOR_RAW_30D}/.stamp"
+  DEPENDS "${PROJECT_SOURCE_DIR}/tests/image/raw/fixtures/extract_30d_preview.sh"
+          "${PROJECT_SOURCE_DIR}/third_party/testdata/rawtran.sh"
+  COMMENT "Canon EOS 30D raw file with the preview exiftool extracts from it")
+add_custom_target(raw_30d_fixture DEPENDS "${VANTOR_RAW_30D}/.stamp")
+add_dependencies(image_test_support raw_30d_fixture)
+target_compile_definitions(image_test_support PUBLIC VANTOR_RAW_30D_W=L"Z:${VANTOR_RAW_30D}")

@@ -118,6 +118,84 @@ std::vector<unsigned> numbers(const std::string& text)
     return out;
 }
 
+bool hasAnySize(const Tags& tags)
+{
+    for (const std::string& size : valuesOf(tags, "Size", true)) {
+        if (numbers(size).size() == 2) {
+            return true;
+        }
+    }
+    return !valuesOf(tags, "Width", true).empty();
+}
+
+// The first number of each value of `tag`, or nothing.
+std::vector<unsigned> firstNumbers(const Tags& tags, const std::string& tag, size_t index = 0)
+{
+    std::vector<unsigned> out;
+    for (const std::string& value : valuesOf(tags, tag)) {
+        const std::vector<unsigned> v = numbers(value);
+        if (v.size() > index) {
+            out.push_back(v[index]);
+        }
+    }
+    return out;
+}
+
+bool contains(const std::vector<unsigned>& values, unsigned value)
+{
+    for (unsigned v : values) {
+        if (v == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A diagonal sensor's rows hold both halves of the frame side by side: the
+// stored row is the full row ExifTool names, and only the rows of the
+// recorded image are kept.
+void expectFujiFrame(const Tags& tags, const raw::raw_context* p)
+{
+    EXPECT_TRUE(contains(firstNumbers(tags, "RawImageFullSize"), p->raw_width)) << p->raw_width;
+    EXPECT_TRUE(contains(firstNumbers(tags, "RawImageSize", 1), p->raw_height)) << p->raw_height;
+    EXPECT_EQ(p->width, p->height + 1);
+}
+
+// The visible frame the rules give a Canon camera covers the image area the
+// camera records as its sensor borders, inside its stored frame.
+void expectCanonSensorArea(const Tags& tags, const raw::raw_context* p)
+{
+    const std::vector<unsigned> left = firstNumbers(tags, "SensorLeftBorder");
+    const std::vector<unsigned> top = firstNumbers(tags, "SensorTopBorder");
+    const std::vector<unsigned> right = firstNumbers(tags, "SensorRightBorder");
+    const std::vector<unsigned> bottom = firstNumbers(tags, "SensorBottomBorder");
+    if (!p->raw_count || p->dng_version || left.empty() || top.empty() || right.empty() || bottom.empty()) {
+        return;
+    }
+    EXPECT_TRUE(contains(firstNumbers(tags, "SensorWidth"), p->raw_width)) << p->raw_width;
+    EXPECT_TRUE(contains(firstNumbers(tags, "SensorHeight"), p->raw_height)) << p->raw_height;
+    EXPECT_LE(p->left_margin, left[0]);
+    EXPECT_LE(p->top_margin, top[0]);
+    EXPECT_GE(p->left_margin + p->width, right[0] + 1);
+    EXPECT_GE(p->top_margin + p->height, bottom[0] + 1);
+    EXPECT_LE(p->left_margin + p->width, p->raw_width);
+    EXPECT_LE(p->top_margin + p->height, p->raw_height);
+}
+
+// A Panasonic layout keeps at least the image the camera itself makes.
+void expectPanasonicSensorArea(const Tags& tags, const raw::raw_context* p)
+{
+    const std::vector<unsigned> imageWidth = firstNumbers(tags, "PanasonicImageWidth");
+    const std::vector<unsigned> imageHeight = firstNumbers(tags, "PanasonicImageHeight");
+    if (!p->raw_count || imageWidth.empty() || imageHeight.empty()) {
+        return;
+    }
+    EXPECT_TRUE(contains(firstNumbers(tags, "SensorWidth"), p->raw_width)) << p->raw_width;
+    EXPECT_GE(p->width, imageWidth[0]);
+    EXPECT_GE(p->height, imageHeight[0]);
+    EXPECT_LE(p->left_margin + p->width, p->raw_width);
+}
+
 std::vector<std::string> fixtureFiles()
 {
     std::vector<std::string> files;
@@ -161,10 +239,16 @@ TEST(RawStrippedFiles, IdentificationAgreesWithExiftool)
         EXPECT_TRUE(anyContains(valuesOf(tags, "Make"), p->make) || modelMatches) << p->make;
         EXPECT_TRUE(modelMatches) << p->model;
         // ExifTool names a layered sensor's cropped size, the decoder the
-        // stored section's; those files never get a loader.
-        if (p->raw_width && !p->foveon_sensor) {
+        // stored section's; those files never get a loader. A camera known
+        // by its header alone has no size for ExifTool to name.
+        if (p->raw_width && !p->foveon_sensor && !p->fuji_width && hasAnySize(tags)) {
             EXPECT_TRUE(sizeMatches(tags, p->raw_width, p->raw_height)) << p->raw_width << "x" << p->raw_height;
         }
+        if (p->fuji_width) {
+            expectFujiFrame(tags, p);
+        }
+        expectCanonSensorArea(tags, p);
+        expectPanasonicSensorArea(tags, p);
         for (const std::string& area : valuesOf(tags, "ActiveArea")) {
             const std::vector<unsigned> v = numbers(area);
             ASSERT_EQ(v.size(), 4u);
