@@ -10,3 +10,6 @@ add_custom_command(OUTPUT "${VANTOR_RAW_FIXTURES}/.stamp"
 add_custom_target(raw_fixtures DEPENDS "${VANTOR_RAW_FIXTURES}/.stamp")
 add_dependencies(image_test_support raw_fixtures)
 target_compile_definitions(image_test_support PUBLIC VANTOR_RAW_FIXTURES_W=L"Z:${VANTOR_RAW_FIXTURES}")
+
+# Known pictures, mosaics and dark frames of the processing steps' tests.
+target_sources(image_test_support PRIVATE "${PROJECT_SOURCE_DIR}/tests/image/raw/support/mosaic_truth.cpp")
