@@ -256,6 +256,19 @@ TEST(RawHighlights, NothingClippedNothingRebuilt)
     EXPECT_TRUE(scene.canvas.snapshot() == before);
 }
 
+TEST(RawHighlights, ATinyMultiplierDoesNotDivideByZero)
+{
+    // Blue's saturation rounds to 0: every blue sample counts as clipped and,
+    // with no ratio known, is rebuilt at the strongest channel's level.
+    ClippedScene scene(32, 16, 16, 0);
+    raw::raw_context* p = scene.canvas.p;
+    p->channel_multipliers[2] = 0.00001f;
+    p->highlight_mode = 3;
+    raw::recover_highlights(p);
+    EXPECT_EQ(scene.at(8, 5, 2), 30000);
+    EXPECT_EQ(scene.at(8, 20, 2), 50000);
+}
+
 TEST(RawHighlights, ModeZeroWhitensBlownSamplesAndModeOneKeepsTheirTint)
 {
     struct Row {
