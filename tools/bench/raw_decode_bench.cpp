@@ -257,25 +257,23 @@ int main(int argc, char** argv)
         keepBest(t.scale, benchNowMs() - start);
         const size_t bytes = static_cast<size_t>(p->width) * p->height * sizeof(raw::raw_pixel);
         std::vector<uint8_t> mosaic(reinterpret_cast<uint8_t*>(p->pixels), reinterpret_cast<uint8_t*>(p->pixels) + bytes);
-        start = benchNowMs();
-        referenceBilinear(p);
-        keepBest(t.referenceBilinear, benchNowMs() - start);
-        memcpy(p->pixels, mosaic.data(), bytes);
-        start = benchNowMs();
-        raw::vng_interpolate(p);
-        keepBest(t.vng, benchNowMs() - start);
-        memcpy(p->pixels, mosaic.data(), bytes);
-        start = benchNowMs();
-        raw::ppg_demosaic(p);
-        keepBest(t.ppg, benchNowMs() - start);
-        memcpy(p->pixels, mosaic.data(), bytes);
-        start = benchNowMs();
-        raw::ahd_interpolate(p);
-        keepBest(t.ahd, benchNowMs() - start);
-        memcpy(p->pixels, mosaic.data(), bytes);
-        start = benchNowMs();
-        raw::bilinear_interpolate(p);
-        keepBest(t.bilinear, benchNowMs() - start);
+        // Each interpolation from the same mosaic; bilinear last, whose
+        // result goes on to the colour conversion.
+        struct Interpolation {
+            void (*run)(raw::raw_context*);
+            double* best;
+        };
+        const Interpolation interpolations[] = {{referenceBilinear, &t.referenceBilinear},
+                                                {raw::vng_interpolate, &t.vng},
+                                                {raw::ppg_demosaic, &t.ppg},
+                                                {raw::ahd_interpolate, &t.ahd},
+                                                {raw::bilinear_interpolate, &t.bilinear}};
+        for (const Interpolation& interpolation : interpolations) {
+            memcpy(p->pixels, mosaic.data(), bytes);
+            start = benchNowMs();
+            interpolation.run(p);
+            keepBest(*interpolation.best, benchNowMs() - start);
+        }
         start = benchNowMs();
         raw::convert_to_rgb(p);
         keepBest(t.convert, benchNowMs() - start);
