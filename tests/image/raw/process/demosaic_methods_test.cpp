@@ -165,6 +165,47 @@ TEST(RawAhd, ChannelThreeKeepsWhatItHeldAcrossTiles)
     EXPECT_EQ(offTruth, 0);
 }
 
+TEST(RawAhd, EqualHomogeneityTakesTheMeanOfBothDirections)
+{
+    // A camera matrix eight times too strong puts every pixel of this bright
+    // picture at the top of the CIELab range in both directions, so the
+    // homogeneity counts always tie. Red and blue are flat; green varies in
+    // both directions, so the row and column estimates of green differ.
+    const int size = 40;
+    TruthPicture truth{size, size, std::vector<uint16_t>(size * size * 3)};
+    for (int row = 0; row < size; ++row) {
+        for (int col = 0; col < size; ++col) {
+            truth.at(row, col, 0) = 30000;
+            truth.at(row, col, 1) = static_cast<uint16_t>(20000 + 1500 * ((row * 3 + col * col) % 7));
+            truth.at(row, col, 2) = 30000;
+        }
+    }
+    MosaicCanvas canvas(size, size);
+    raw::raw_context* p = canvas.p;
+    for (int i = 0; i < 3; ++i) {
+        p->camera_to_rgb[i][i] = 8;
+    }
+    image_test::sampleMosaic(p, truth);
+    raw::ahd_interpolate(p);
+    int checked = 0;
+    int wrong = 0;
+    for (int row = 5; row < size - 5; ++row) {
+        for (int col = 5; col < size - 5; ++col) {
+            if (raw::cfa_colour(p, row, col) == 1) {
+                continue;
+            }
+            // With flat red and blue each estimate is the mean of its two
+            // green neighbours.
+            const int horizontal = (truth.at(row, col - 1, 1) + truth.at(row, col + 1, 1)) >> 1;
+            const int vertical = (truth.at(row - 1, col, 1) + truth.at(row + 1, col, 1)) >> 1;
+            wrong += p->pixels[row * size + col][1] != ((horizontal + vertical) >> 1);
+            checked += horizontal != vertical;
+        }
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(RawPpg, ChoosesTheSmootherAxisForGreen)
 {
     // Vertical stripes two pixels wide: rows are busy, columns flat, so the
