@@ -7,7 +7,9 @@
 #include "image/raw/loaders/loader_table.h"
 #include "image/raw/loaders/plain_loaders.h"
 #include "image/raw/output/output_stage.h"
+#include "image/raw/process/finishing_steps.h"
 #include "image/raw/process/interpolate.h"
+#include "image/raw/process/mosaic_corrections.h"
 #include "image/raw/process/white_balance.h"
 
 namespace raw {
@@ -18,10 +20,12 @@ void demosaic(raw_context* p)
 {
     if (p->demosaic_method == 0) {
         bilinear_interpolate(p);
-    } else {
-        // Methods 2 and 3 (the finer interpolations) come with their own
-        // step; until then they get the gradient method.
+    } else if (p->demosaic_method == 1 || p->color_count > 3) {
         vng_interpolate(p);
+    } else if (p->demosaic_method == 2) {
+        ppg_demosaic(p);
+    } else {
+        ahd_interpolate(p);
     }
 }
 
@@ -64,12 +68,14 @@ void prepare_and_load(raw_context* p)
     if (p->zeros_are_bad) {
         fill_zero_pixels(p);
     }
+    fix_bad_pixels(p, p->bad_pixel_path);
+    if (p->dark_frame_path) {
+        subtract(p, p->dark_frame_path);
+    }
 }
 
 void process_loaded_image(raw_context* p)
 {
-    // Bad-pixel lists and dark frames are files beside a command-line
-    // converter's input; the frontend names neither.
     p->demosaic_method = p->forced_quality >= 0 ? p->forced_quality : (p->fuji_width == 0 ? 3 : 2);
     if (p->forced_black >= 0) {
         p->black_level = static_cast<unsigned>(p->forced_black);
@@ -88,6 +94,16 @@ void process_loaded_image(raw_context* p)
         p->color_count = 3;
         for (size_t i = 0; i < static_cast<size_t>(p->height) * p->width; ++i) {
             p->pixels[i][1] = static_cast<uint16_t>((p->pixels[i][1] + p->pixels[i][3]) >> 1);
+        }
+    }
+    if (!p->foveon_sensor) {
+        if (p->color_count == 3) {
+            median_filter_passes(p);
+        }
+        if (p->highlight_mode == 2) {
+            highlight_blend(p);
+        } else if (p->highlight_mode > 2) {
+            recover_highlights(p);
         }
     }
     if (p->rotate_fuji) {

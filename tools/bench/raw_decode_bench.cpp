@@ -1,7 +1,10 @@
 // Camera raw decoding speed: a synthetic Bayer DNG (14-bit, lossless JPEG
 // tiles of 256 x 256) of width x height pixels, decoded stage by stage:
-// identify, load (the lossless JPEG decoder), scale, bilinear and VNG
-// interpolation, colour conversion, copy into the picture. The loader and
+// identify, load (the lossless JPEG decoder), scale, the four interpolations
+// (bilinear, VNG, PPG, AHD) each from the same mosaic, the wavelet denoise of
+// the half-size mosaic, colour conversion, copy into the picture. The
+// interpolations and the denoise are also given in megapixels per second
+// (of the full picture). The loader and
 // the bilinear pass are timed against simple references in the same run: a
 // lossless JPEG decoder that walks the canonical code bit by bit, and a
 // bilinear pass that looks up every neighbour's colour.
@@ -25,6 +28,7 @@
 #include "image/raw/output/output_rows.h"
 #include "image/raw/output/output_stage.h"
 #include "image/raw/process/interpolate.h"
+#include "image/raw/process/mosaic_corrections.h"
 #include "image/raw/process/white_balance.h"
 #include "image/raw/run_order.h"
 #include "image/stream/pix_mem_file.h"
@@ -34,7 +38,8 @@
 namespace {
 
 struct Timings {
-    double identify = 1e30, load = 1e30, scale = 1e30, bilinear = 1e30, vng = 1e30, convert = 1e30, copy = 1e30;
+    double identify = 1e30, load = 1e30, scale = 1e30, bilinear = 1e30, vng = 1e30, ppg = 1e30, ahd = 1e30,
+           denoise = 1e30, convert = 1e30, copy = 1e30;
     double referenceLoad = 1e30, referenceBilinear = 1e30, rowsOnly = 1e30;
 };
 
@@ -252,17 +257,23 @@ int main(int argc, char** argv)
         keepBest(t.scale, benchNowMs() - start);
         const size_t bytes = static_cast<size_t>(p->width) * p->height * sizeof(raw::raw_pixel);
         std::vector<uint8_t> mosaic(reinterpret_cast<uint8_t*>(p->pixels), reinterpret_cast<uint8_t*>(p->pixels) + bytes);
-        start = benchNowMs();
-        referenceBilinear(p);
-        keepBest(t.referenceBilinear, benchNowMs() - start);
-        memcpy(p->pixels, mosaic.data(), bytes);
-        start = benchNowMs();
-        raw::vng_interpolate(p);
-        keepBest(t.vng, benchNowMs() - start);
-        memcpy(p->pixels, mosaic.data(), bytes);
-        start = benchNowMs();
-        raw::bilinear_interpolate(p);
-        keepBest(t.bilinear, benchNowMs() - start);
+        // Each interpolation from the same mosaic; bilinear last, whose
+        // result goes on to the colour conversion.
+        struct Interpolation {
+            void (*run)(raw::raw_context*);
+            double* best;
+        };
+        const Interpolation interpolations[] = {{referenceBilinear, &t.referenceBilinear},
+                                                {raw::vng_interpolate, &t.vng},
+                                                {raw::ppg_demosaic, &t.ppg},
+                                                {raw::ahd_interpolate, &t.ahd},
+                                                {raw::bilinear_interpolate, &t.bilinear}};
+        for (const Interpolation& interpolation : interpolations) {
+            memcpy(p->pixels, mosaic.data(), bytes);
+            start = benchNowMs();
+            interpolation.run(p);
+            keepBest(*interpolation.best, benchNowMs() - start);
+        }
         start = benchNowMs();
         raw::convert_to_rgb(p);
         keepBest(t.convert, benchNowMs() - start);
@@ -271,7 +282,19 @@ int main(int argc, char** argv)
         raw::write_output_rows(p, image);
         keepBest(t.copy, benchNowMs() - start);
     }
-    // Our row decoder alone over every tile stream (no storing).
+    // The wavelet denoise works on the half-size mosaic that a threshold
+    // asks the loader for.
+    for (int round = 0; round < rounds; ++round) {
+        Session session(file);
+        raw::raw_context* p = session.context.get();
+        raw::identify_raw_file(p);
+        p->noise_threshold = 100;
+        raw::prepare_and_load(p);
+        const double start = benchNowMs();
+        raw::wavelet_denoise(p);
+        keepBest(t.denoise, benchNowMs() - start);
+    }
+        // Our row decoder alone over every tile stream (no storing).
     for (int round = 0; round < rounds; ++round) {
         Session session(file);
         raw::raw_context* p = session.context.get();
@@ -311,8 +334,12 @@ int main(int argc, char** argv)
     printf("load (LJPEG)     %10.1f   %.1f MB/s compressed, %.1f Msamples/s\n", t.load, file.size() / 1e3 / t.load,
            megapixels * 1e3 / t.load);
     printf("scale            %10.1f\n", t.scale);
-    printf("bilinear         %10.1f\n", t.bilinear);
-    printf("VNG              %10.1f\n", t.vng);
+    auto rate = [megapixels](double ms) { return megapixels * 1e3 / ms; };
+    printf("bilinear         %10.1f   %.1f MP/s\n", t.bilinear, rate(t.bilinear));
+    printf("VNG              %10.1f   %.1f MP/s\n", t.vng, rate(t.vng));
+    printf("PPG              %10.1f   %.1f MP/s\n", t.ppg, rate(t.ppg));
+    printf("AHD              %10.1f   %.1f MP/s\n", t.ahd, rate(t.ahd));
+    printf("wavelet denoise  %10.1f   %.1f MP/s\n", t.denoise, rate(t.denoise));
     printf("convert          %10.1f\n", t.convert);
     printf("copy             %10.1f\n", t.copy);
     printf("LJPEG rows only  %10.1f   %.1f MB/s compressed\n", t.rowsOnly, file.size() / 1e3 / t.rowsOnly);

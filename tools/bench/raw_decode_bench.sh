@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the camera raw benchmark under Wine: per-stage times of a
-# synthetic 24-megapixel lossless-JPEG DNG, with the lossless JPEG decoder
-# and the bilinear pass against simple references in the same run.
+# synthetic 24-megapixel lossless-JPEG DNG, the bilinear, VNG, PPG and AHD
+# interpolations and the wavelet denoise in megapixels per second, with the
+# lossless JPEG decoder and the bilinear pass against simple references in
+# the same run.
 # Usage: tools/bench/raw_decode_bench.sh [width height rounds]   (default 6000 4000 3)
 exec bash "$(dirname "${BASH_SOURCE[0]}")/run_windows_bench.sh" raw_decode_bench "$@"

@@ -2,13 +2,6 @@
 
 namespace raw {
 
-namespace {
-
-constexpr double kSrgbToXyz[3][3] = {
-    {0.412453, 0.357580, 0.180423}, {0.212671, 0.715160, 0.072169}, {0.019334, 0.119193, 0.950227}};
-
-}  // namespace
-
 void pseudo_inverse(const double (*in)[3], double (*out)[3], int size)
 {
     double work[3][6];

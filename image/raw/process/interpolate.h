@@ -10,5 +10,11 @@ void interpolate_border(raw_context* p, int border);
 void bilinear_interpolate(raw_context* p);
 // Threshold-based variable number of gradients, over a bilinear start.
 void vng_interpolate(raw_context* p);
+// Patterned pixel grouping: green along the smoother of the two axes, then
+// the colour differences.
+void ppg_demosaic(raw_context* p);
+// Adaptive homogeneity-directed: horizontal and vertical candidates, the more
+// homogeneous one in CIELab taken per pixel; tile by tile.
+void ahd_interpolate(raw_context* p);
 
 }  // namespace raw

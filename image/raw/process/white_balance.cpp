@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/raw/loaders/raw_store.h"
+#include "image/raw/process/mosaic_corrections.h"
 
 namespace raw {
 
@@ -148,8 +149,9 @@ void scale_colors(raw_context* p)
     }
     const unsigned dark = p->black_level;
     const unsigned saturation = p->white_level;
-    // Wavelet denoising (a non-zero noise_threshold) runs here with the
-    // noise-reduction step; the frontend never asks for it.
+    if (p->noise_threshold != 0) {
+        wavelet_denoise(p);
+    }
     // A saturation at or below black would divide by zero (or wrap): such a
     // file gets the narrowest range instead.
     p->white_level = p->white_level > p->black_level ? p->white_level - p->black_level : 1;

@@ -22,3 +22,6 @@ add_custom_command(OUTPUT "${VANTOR_RAW_30D}/.stamp"
 add_custom_target(raw_30d_fixture DEPENDS "${VANTOR_RAW_30D}/.stamp")
 add_dependencies(image_test_support raw_30d_fixture)
 target_compile_definitions(image_test_support PUBLIC VANTOR_RAW_30D_W=L"Z:${VANTOR_RAW_30D}")
+
+# Known pictures, mosaics and dark frames of the processing steps' tests.
+target_sources(image_test_support PRIVATE "${PROJECT_SOURCE_DIR}/tests/image/raw/support/mosaic_truth.cpp")

@@ -12,31 +12,18 @@
 #include "image/raw/process/colour_matrix.h"
 #include "image/raw/process/interpolate.h"
 #include "image/raw/process/white_balance.h"
+#include "raw/support/mosaic_truth.h"
 #include "support/raw_session.h"
 #include "support/stderr_capture.h"
 
 namespace {
 
-using image_test::RawSession;
-
 // A context with a pixel buffer of the given size and a Bayer pattern, as
-// identification and loading would leave it.
-struct Canvas {
-    RawSession session{""};
-    raw::raw_context* p;
-
-    Canvas(int width, int height, unsigned pattern = 0xB4B4B4B4u)
+// identification and loading would leave it, with a 12-bit white level.
+struct Canvas : image_test::MosaicCanvas {
+    Canvas(int width, int height, unsigned pattern = 0xB4B4B4B4u) : MosaicCanvas(width, height, pattern)
     {
-        p = session.context();
-        p->width = p->raw_width = p->image_width = static_cast<uint16_t>(width);
-        p->height = p->raw_height = p->image_height = static_cast<uint16_t>(height);
-        p->cfa_pattern = pattern;
-        p->color_count = 3;
         p->white_level = 4095;
-        for (int i = 0; i < 4; ++i) {
-            p->channel_multipliers[i] = 1;
-        }
-        p->pixels = static_cast<raw::raw_pixel*>(calloc(static_cast<size_t>(width) * height, sizeof(raw::raw_pixel)));
     }
     void fill(const unsigned colourValues[4])
     {
