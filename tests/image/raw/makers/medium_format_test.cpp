@@ -279,3 +279,121 @@ TEST(RawMediumFormat, ImaconThreeSamplesPerPixel)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kMfRawWidth = 20, kMfTop = 1, kMfLeft = 2, kMfWidth = 16, kMfHeight = 6;
+
+void prepareHasselblad(raw::raw_context* p)
+{
+    image_test::prepareGeometry(p, kMfRawWidth, kMfHeight + kMfTop, kMfWidth, kMfHeight);
+    p->top_margin = kMfTop;
+    p->left_margin = kMfLeft;
+}
+
+std::string hasselbladSeed()
+{
+    return hasselbladFile(gradient(kMfRawWidth, kMfHeight + kMfTop, 7), kMfRawWidth, kMfHeight + kMfTop);
+}
+
+std::vector<std::vector<uint16_t>> leafPlanes()
+{
+    return {gradient(16, 10, 1), gradient(16, 10, 2), gradient(16, 10, 3)};
+}
+
+void prepareLeaf(raw::raw_context* p)
+{
+    image_test::prepareGeometry(p, 16, 10, 12, 8, 0);
+    p->byte_order = raw::kLittleEndian;
+    p->top_margin = 1;
+    p->left_margin = 2;
+    p->tile_height = 4;
+    p->samples_per_pixel = 3;
+}
+
+std::vector<std::vector<uint16_t>> sinarShots()
+{
+    std::vector<std::vector<uint16_t>> shots;
+    for (unsigned s = 0; s < 4; ++s) {
+        shots.push_back(gradient(10, 8, 100 + s));
+    }
+    return shots;
+}
+
+void prepareSinar(raw::raw_context* p)
+{
+    image_test::prepareGeometry(p, 10, 8, 8, 6);
+    p->byte_order = raw::kLittleEndian;
+    p->top_margin = 1;
+    p->left_margin = 1;
+}
+
+TEST(RawMediumFormat, BrokenFilesEndWithAPictureOrAnError)
+{
+    const std::string hasselblad = hasselbladSeed();
+    const size_t counts = hasselblad.find("\xFF\xC4") + 5;
+    std::string lying = hasselblad;
+    for (int i = 0; i < 16; ++i) {
+        lying[counts + i] = static_cast<char>(0xFF);
+    }
+    std::string empty = hasselblad;
+    for (int i = 0; i < 16; ++i) {
+        empty[counts + i] = 0;
+    }
+    std::string tooLong = hasselblad;
+    tooLong[counts + 16 + 16] = 40;  // the longest code answers a length of 40
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the differences", hasselblad.substr(0, hasselblad.size() / 2), false, {}},
+            {"cut in the header", hasselblad.substr(0, counts + 4), false, {}},
+            {"code counts beyond the symbols", lying, false, {}},
+            {"a table without codes", empty, false, {}},
+            {"a length beyond sixteen bits", tooLong, false, {}},
+            {"rows far beyond the stream", hasselblad, true,
+             [](raw::raw_context* p) { p->top_margin = 60000; }},
+        },
+        prepareHasselblad, raw::hasselblad_huffman_load_raw);
+    const std::string leaf = leafFile(leafPlanes(), 16, 10, 4);
+    std::string farTile = leaf;
+    image_test::put32le(farTile, 4, 0x7FFFFF00);
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the tiles", leaf.substr(0, leaf.size() / 2), true, {}},
+            {"tile beyond the file", farTile, true, {}},
+            {"no tile height", leaf, false, [](raw::raw_context* p) { p->tile_height = 0; }},
+            {"more planes than a pixel holds", leaf, true, [](raw::raw_context* p) { p->samples_per_pixel = 900; }},
+        },
+        prepareLeaf, raw::leaf_hdr_load_raw);
+    const std::string sinar = sinarFile(sinarShots());
+    std::string farShot = sinar;
+    image_test::put32le(farShot, 8, 0x7FFFFF00);
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the third shot", sinar.substr(0, sinar.size() * 3 / 4), true, {}},
+            {"shot beyond the file", farShot, true, {}},
+            {"chosen shot beyond the file", farShot, true, [](raw::raw_context* p) { p->shot_index = 3; }},
+            {"shot index past the last", sinar, false, [](raw::raw_context* p) { p->shot_index = 77; }},
+        },
+        prepareSinar, raw::sinar_4shot_load_raw);
+    image_test::expectBrokenLoadsEnd({{"cut in the pixels", std::string(10, '\x01'), true, {}}},
+                                     [](raw::raw_context* p) { image_test::prepareGeometry(p, 4, 3, 4, 3, 0); },
+                                     raw::imacon_rgb_load_raw);
+}
+
+TEST(RawMediumFormat, SeededMutationsOfEachLayoutEnd)
+{
+    image_test::expectMutationsEnd({hasselbladSeed()}, 400, 0x4A55, [](raw::raw_context* p) {
+        prepareHasselblad(p);
+        raw::hasselblad_huffman_load_raw(p);
+    });
+    image_test::expectMutationsEnd({leafFile(leafPlanes(), 16, 10, 4)}, 300, 0x1EAF, [](raw::raw_context* p) {
+        prepareLeaf(p);
+        raw::leaf_hdr_load_raw(p);
+    });
+    image_test::expectMutationsEnd({sinarFile(sinarShots())}, 300, 0x5124, [](raw::raw_context* p) {
+        prepareSinar(p);
+        raw::sinar_4shot_load_raw(p);
+    });
+}
+
+}  // namespace

@@ -442,3 +442,146 @@ TEST(RawPhaseOne, NoCorrectionAtHalfSizeOrWithoutMakerData)
 }
 
 }  // namespace
+
+namespace {
+
+// The scrambled and compressed test files with a correction block after
+// the picture data.
+std::string correctionBlocks()
+{
+    std::string field;
+    for (unsigned h : {2u, 1u, 12u, 6u, 4u, 2u, 0u, 0u}) {
+        append16le(field, h);
+    }
+    for (int i = 0; i < 9; ++i) {
+        append16le(field, 20000);
+    }
+    return makerData({{0x400, defect(5, 4, 129) + defect(9, 0, 131)},
+                      {0x412, blackCurve(500, 1.0f)},
+                      {0x41A, floats({3.0f, 0.0f, 0.0f, 0.0f})},
+                      {0x410, field}});
+}
+
+constexpr int32_t kScrambledSize = 8 + kRawWidth * (kHeight + kTop) * 2;
+
+void prepareScrambled(raw::raw_context* p)
+{
+    image_test::prepareGeometry(p, kRawWidth, kHeight + kTop, kWidth, kHeight);
+    p->byte_order = raw::kLittleEndian;
+    p->top_margin = kTop;
+    p->left_margin = kLeft;
+    p->raw_data_start = 8;
+    p->phase_one.format = 1;
+    p->maker_data_start = kScrambledSize;
+    p->maker_data_size = 1;
+    p->phase_one.reference_level = 510;
+}
+
+const CompressedFile& compressedSeed()
+{
+    static const CompressedFile file = [] {
+        CompressedFile f = compressFrame(testFrame(kRawWidth, kRawHeight, 16000), kRawWidth, kRawHeight,
+                                         std::vector<int16_t>(kRawHeight * 2, 3));
+        return f;
+    }();
+    return file;
+}
+
+void prepareCompressed(raw::raw_context* p)
+{
+    const CompressedFile& file = compressedSeed();
+    image_test::prepareGeometry(p, kRawWidth, kRawHeight, kWidth, kHeight);
+    p->byte_order = raw::kLittleEndian;
+    p->top_margin = kTop;
+    p->left_margin = kLeft;
+    p->strip_start = file.stripStart;
+    p->raw_data_start = file.dataStart;
+    p->phase_one.black_column_offset = file.blackStart;
+    p->phase_one.format = 3;
+    p->maker_data_start = static_cast<int32_t>(file.bytes.size());
+    p->maker_data_size = 1;
+}
+
+std::string scrambledSeed()
+{
+    return scrambleFrame(testFrame(kRawWidth, kHeight + kTop, 65536), 0x1234, 0xBEEF, 0x5555) + correctionBlocks();
+}
+
+TEST(RawPhaseOne, BrokenFilesEndWithAPictureOrAnError)
+{
+    const std::string scrambled = scrambledSeed();
+    const std::string compressed = compressedSeed().bytes + correctionBlocks();
+    std::string lyingDirectory = scrambled;
+    image_test::put32le(lyingDirectory, static_cast<size_t>(kScrambledSize) + 8,
+                        static_cast<uint32_t>(scrambled.size() - kScrambledSize - 12));
+    image_test::put32le(lyingDirectory, lyingDirectory.size() - 4 * 3 * 4 - 8, 0xFFFFFFFFu);
+    const auto farMakerData = [](raw::raw_context* p) { p->maker_data_start = 0x7FFFFF00; };
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the samples", scrambled.substr(0, kScrambledSize / 2), true, {}},
+            {"keys beyond the file", scrambled, false, [](raw::raw_context* p) { p->phase_one.key_offset = 0x7FFFFFF0; }},
+            {"samples beyond the file", scrambled, true, [](raw::raw_context* p) { p->raw_data_start = 0x7FFFFF00; }},
+            {"maker data beyond the file", scrambled, false, farMakerData},
+            {"entry count lies", lyingDirectory, true, {}},
+            {"maker data cut short", scrambled.substr(0, scrambled.size() - 30), false, {}},
+        },
+        prepareScrambled, raw::phase_one_load_raw);
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the rows", compressed.substr(0, static_cast<size_t>(compressedSeed().dataStart) + 40), true, {}},
+            {"row offsets beyond the file", compressed, false, [](raw::raw_context* p) { p->strip_start = 0x7FFFFF00; }},
+            {"black columns beyond the file", compressed, false,
+             [](raw::raw_context* p) { p->phase_one.black_column_offset = 0x7FFFFF00; }},
+            {"nothing at all", "", true, {}},
+        },
+        prepareCompressed, raw::phase_one_load_raw_c);
+}
+
+TEST(RawPhaseOne, CorrectionBlocksThatLieEnd)
+{
+    auto run = [](const std::vector<Correction>& entries) {
+        RawSession session(makerData(entries));
+        raw::raw_context* p = session.context();
+        image_test::prepareGeometry(p, 16, 12, 16, 12);
+        p->maker_data_size = 1;
+        image_test::StderrCapture capture;
+        raw::phase_one_correct(p);
+        return capture.text();
+    };
+    std::string zeroStep;
+    for (unsigned h : {0u, 0u, 12u, 6u, 0u, 0u, 0u, 0u}) {
+        append16le(zeroStep, h);
+    }
+    std::string hugeField;
+    for (unsigned h : {0u, 0u, 65535u, 65535u, 1u, 1u, 0u, 0u}) {
+        append16le(hugeField, h);
+    }
+    std::string hugeCurve;
+    for (unsigned v : {0u, 0x7FFFu, 0x7FFFu, 0x7FFFu, 0x7FFFu, 0u, 0u, 0u, 0u}) {
+        append32le(hugeCurve, v);
+    }
+    append16le(hugeCurve, 0);
+    EXPECT_NE(run({{0x410, zeroStep}}), "");
+    EXPECT_NE(run({{0x40B, hugeField}}), "");
+    EXPECT_NE(run({{0x412, hugeCurve}}), "");
+    EXPECT_EQ(run({{0x400, defect(1, 1, 129), 0x7FFFFFF0u}}), "");
+}
+
+TEST(RawPhaseOne, SeededMutationsOfBothLayoutsEnd)
+{
+    image_test::expectMutationsEnd({scrambledSeed()}, 400, 0x9101, [](raw::raw_context* p) {
+        prepareScrambled(p);
+        raw::phase_one_load_raw(p);
+    });
+    image_test::expectMutationsEnd({compressedSeed().bytes + correctionBlocks()}, 400, 0x9102, [](raw::raw_context* p) {
+        prepareCompressed(p);
+        raw::phase_one_load_raw_c(p);
+    });
+}
+
+TEST(RawPhaseOne, StrippedFileEndsCleanly)
+{
+    image_test::expectStrippedFileEnds("PhaseOne.iiq");
+}
+
+}  // namespace

@@ -5,15 +5,21 @@
 // decoder consistent with that reading, not that the reading is right.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "image/raw/context/raw_context.h"
 #include "support/mutation_runs.h"
 #include "support/raw_session.h"
+#include "support/stderr_capture.h"
+#include "support/temp_path.h"
 
 namespace image_test {
 
@@ -164,6 +170,70 @@ inline MutationTally runLoaderMutations(const std::vector<std::string>& seeds, i
         }
     }
     return tally;
+}
+
+// A damaged file and whether its damage must be reported (on the standard
+// error stream, or by the decoder's fatal error).
+// `adjust`, when set, changes the prepared context (an offset the parsers
+// would have read) before the loader runs.
+struct BrokenLoad {
+    const char* name;
+    std::string bytes;
+    bool reportsDamage;
+    std::function<void(raw::raw_context*)> adjust;
+};
+
+// Each case must end with a picture or an error, never a crash or a hang.
+inline void expectBrokenLoadsEnd(const std::vector<BrokenLoad>& cases,
+                                 const std::function<void(raw::raw_context*)>& prepare,
+                                 const std::function<void(raw::raw_context*)>& load)
+{
+    for (const BrokenLoad& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawSession session(c.bytes);
+        StderrCapture capture;
+        bool fatal = false;
+        try {
+            prepare(session.context());
+            if (c.adjust) {
+                c.adjust(session.context());
+            }
+            load(session.context());
+        } catch (const raw::raw_fatal_error&) {
+            fatal = true;
+        }
+        const std::string text = capture.text();
+        if (c.reportsDamage) {
+            EXPECT_TRUE(fatal || !text.empty());
+        }
+    }
+}
+
+// A short seeded mutation run of one loader; every input must end.
+inline void expectMutationsEnd(const std::vector<std::string>& seeds, int count, uint32_t seed,
+                               const std::function<void(raw::raw_context*)>& load)
+{
+    StderrCapture quiet;
+    const MutationTally tally = runLoaderMutations(seeds, count, seed, load);
+    EXPECT_EQ(tally.inputs, count);
+    EXPECT_EQ(tally.decoded + tally.refused, count);
+    printf("loader mutations: %d inputs, %d loaded, %d refused\n", tally.inputs, tally.decoded, tally.refused);
+}
+
+// ExifTool's stripped file of a maker through the whole decoder: it must
+// decode or fail with a text.
+inline void expectStrippedFileEnds(const char* name)
+{
+    std::wstring path = VANTOR_RAW_FIXTURES_W;
+    path += L"\\";
+    path += std::wstring(name, name + strlen(name));
+    const std::string bytes = readWholeFile(path);
+    ASSERT_FALSE(bytes.empty()) << name;
+    StderrCapture quiet;
+    MutationTally tally;
+    decodeChecked(bytes, 19, tally);
+    decodeChecked(bytes, 19, tally, -1);
+    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
 }
 
 }  // namespace image_test
