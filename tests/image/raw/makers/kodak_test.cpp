@@ -536,3 +536,124 @@ TEST(RawKodak, QuickTakeRefusesAPictureLargerThanItsWorkArea)
 }
 
 }  // namespace
+
+namespace {
+
+std::string bayerSeed()
+{
+    std::string bytes;
+    for (int row = 0; row < 3; ++row) {
+        std::vector<int> diffs;
+        int predictor[2] = {0, 0};
+        for (int i = 0; i < 40; ++i) {
+            diffs.push_back(sampleOf(row, i) - predictor[i & 1]);
+            predictor[i & 1] = sampleOf(row, i);
+        }
+        bytes += codedBlock(diffs);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> chessFrame()
+{
+    std::vector<uint8_t> frame(20 * 40);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        frame[i] = static_cast<uint8_t>((i * 29) % 256);
+    }
+    return frame;
+}
+
+std::vector<std::vector<int>> radcFields()
+{
+    std::vector<std::vector<int>> fields;
+    for (int cell = 0; cell < 2 * 4 * 4; ++cell) {
+        fields.push_back({cell % 32, (cell * 3) % 32, (cell * 5) % 32, (cell * 7) % 32});
+    }
+    return fields;
+}
+
+// Each Kodak loader with the geometry of its round-trip test above.
+struct KodakLayout {
+    const char* name;
+    std::string seed;
+    int width, height;
+    unsigned pattern;
+    void (*load)(raw::raw_context*);
+};
+
+std::vector<KodakLayout> kodakLayouts()
+{
+    std::string skewed(848 * 4, '\0');
+    for (size_t i = 0; i < skewed.size(); ++i) {
+        skewed[i] = static_cast<char>(i * 7);
+    }
+    return {
+        {"65000 Bayer", bayerSeed(), 40, 3, 0x94949494u, raw::kodak_65000_bayer_load_raw},
+        {"65000 RGB", bayerSeed(), 12, 3, 0, raw::kodak_65000_rgb_load_raw},
+        {"65000 YCbCr", bayerSeed(), 8, 4, 0, raw::kodak_ycc_load_raw},
+        {"chessboard", encode262(chessFrame(), 20, 40), 20, 40, 0x94949494u, raw::kodak_262_load_raw},
+        {"RADC", radcExplicit(16, 8, false, 16, radcFields()), 16, 8, 0x94949494u,
+         raw::kodak_radc_compressed_load_raw},
+        {"skewed rows", skewed, 848, 4, 0x94949494u, raw::kodak_skewed_8bit_load_raw},
+        {"Y/Cb/Cr rows", std::string(12 * 3 * 2, '\x50'), 12, 4, 0, raw::kodak_yrgb_load_raw},
+        {"QuickTake", std::string(64 * 48 / 2, '\x5A'), 64, 48, 0x94949494u, raw::quicktake_load_raw},
+    };
+}
+
+TEST(RawKodak, BrokenFilesEndWithAPictureOrAnError)
+{
+    for (const KodakLayout& layout : kodakLayouts()) {
+        SCOPED_TRACE(layout.name);
+        const int width = layout.width, height = layout.height;
+        const unsigned pattern = layout.pattern;
+        auto prepare = [=](raw::raw_context* p) {
+            image_test::prepareGeometry(p, width, height, width, height, pattern);
+            p->byte_order = raw::kBigEndian;
+            p->thumb_format = 3 << 5 | 12;
+        };
+        std::string lyingLengths = layout.seed;
+        for (size_t i = 0; i < 16 && i < lyingLengths.size(); ++i) {
+            lyingLengths[i] = static_cast<char>(0xCC);  // twelve-bit lengths everywhere
+        }
+        std::string farStrips = layout.seed;
+        image_test::put32le(farStrips, 0, 0x00FFFF7F);
+        image_test::expectBrokenLoadsEnd(
+            {
+                {"cut in half", layout.seed.substr(0, layout.seed.size() / 2), true, {}},
+                {"nothing at all", "", true, {}},
+                {"lengths that lie", lyingLengths, false, {}},
+                {"offsets beyond the file", farStrips, false, {}},
+            },
+            prepare, layout.load);
+    }
+}
+
+TEST(RawKodak, ChessboardStripsBeyondTheFileAreReported)
+{
+    std::string bytes = encode262(chessFrame(), 20, 40);
+    image_test::put32le(bytes, 4, 0x00FFFF7F);
+    RawSession session(bytes);
+    raw::raw_context* p = session.context();
+    image_test::prepareGeometry(p, 20, 40, 20, 40);
+    image_test::StderrCapture capture;
+    raw::kodak_262_load_raw(p);
+    EXPECT_FALSE(capture.text().empty());
+}
+
+TEST(RawKodak, SeededMutationsOfEachLayoutEnd)
+{
+    uint32_t seed = 0xC0DA;
+    for (const KodakLayout& layout : kodakLayouts()) {
+        SCOPED_TRACE(layout.name);
+        const int width = layout.width, height = layout.height;
+        const unsigned pattern = layout.pattern;
+        const auto load = layout.load;
+        image_test::expectMutationsEnd({layout.seed}, 150, seed++, [=](raw::raw_context* p) {
+            image_test::prepareGeometry(p, width, height, width, height, pattern);
+            p->byte_order = raw::kBigEndian;
+            load(p);
+        });
+    }
+}
+
+}  // namespace
