@@ -169,3 +169,66 @@ TEST(RawFujiRollei, ThumbLargerThanTheFileWritesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+std::string fujiSeed()
+{
+    std::string bytes;
+    for (int i = 0; i < 9 * 9; ++i) {
+        append16be(bytes, static_cast<unsigned>(i * 131));
+    }
+    return bytes;
+}
+
+void prepareFuji(raw::raw_context* p)
+{
+    image_test::prepareGeometry(p, 9, 8, 16, 16);
+    p->byte_order = raw::kBigEndian;
+    p->fuji_width = 6;
+    p->fuji_row_layout = 1;
+    p->top_margin = 1;
+}
+
+void prepareRollei(raw::raw_context* p)
+{
+    image_test::prepareGeometry(p, 8, 8, 8, 8);
+}
+
+TEST(RawFujiRollei, BrokenFilesEndWithAPictureOrAnError)
+{
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the rows", fujiSeed().substr(0, 40), true, {}},
+            {"diagonal wider than the file", fujiSeed(), true, [](raw::raw_context* p) { p->fuji_width = 65535; }},
+            {"diagonal wider than a row", fujiSeed(), false,
+             [](raw::raw_context* p) { p->fuji_row_layout = 0; p->raw_width = 2; }},
+        },
+        prepareFuji, raw::fuji_load_raw);
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in a group", std::string(25, '\x33'), false, {}},
+            {"nothing at all", "", false, {}},
+            {"no row width", std::string(40, '\x33'), false, [](raw::raw_context* p) { p->raw_width = 0; }},
+        },
+        prepareRollei, raw::rollei_packed_load_raw);
+}
+
+TEST(RawFujiRollei, SeededMutationsOfBothLayoutsEnd)
+{
+    image_test::expectMutationsEnd({fujiSeed()}, 300, 0xF071, [](raw::raw_context* p) {
+        prepareFuji(p);
+        raw::fuji_load_raw(p);
+    });
+    image_test::expectMutationsEnd({std::string(80, '\x5C')}, 300, 0x0E11, [](raw::raw_context* p) {
+        prepareRollei(p);
+        raw::rollei_packed_load_raw(p);
+    });
+}
+
+TEST(RawFujiRollei, StrippedFileEndsCleanly)
+{
+    image_test::expectStrippedFileEnds("FujiFilm.raf");
+}
+
+}  // namespace

@@ -154,3 +154,63 @@ TEST(RawSmal, SegmentStartingInsideDecodedSamplesIsSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+void prepareSmal(raw::raw_context* p)
+{
+    image_test::prepareGeometry(p, 16, 4, 16, 4);
+    p->byte_order = raw::kLittleEndian;
+}
+
+std::string multiSeed()
+{
+    return multiSegment({{0, noise(300, 5)}, {32, noise(300, 6)}}, 0x10);
+}
+
+std::string singleSeed()
+{
+    std::string file(32, '\0');
+    file[16] = 32;
+    return file + noise(600, 7);
+}
+
+TEST(RawSmal, BrokenFilesEndWithAPictureOrAnError)
+{
+    const std::string multi = multiSeed();
+    std::string farTable = multi;
+    image_test::put32le(farTable, 67, 0x7FFFFF00);
+    std::string farSegment = multi;
+    image_test::put32le(farSegment, 100, 0x7FFFFF00);
+    std::string manySegments = multi;
+    manySegments[71] = static_cast<char>(0xFF);
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the data", multi.substr(0, multi.size() - 590), true, {}},
+            {"table beyond the file", farTable, false, {}},
+            {"segment beyond the file", farSegment, true, {}},
+            {"more segments than the table holds", manySegments, false, {}},
+            {"cut in the header", multi.substr(0, 70), false, {}},
+        },
+        prepareSmal, raw::smal_multi_segment_load_raw);
+    image_test::expectBrokenLoadsEnd(
+        {
+            {"cut in the data", singleSeed().substr(0, 36), true, {}},
+            {"data beyond the file", singleSeed(), true, [](raw::raw_context* p) { p->raw_height = 4000; }},
+        },
+        prepareSmal, raw::smal_single_segment_load_raw);
+}
+
+TEST(RawSmal, SeededMutationsOfBothLayoutsEnd)
+{
+    image_test::expectMutationsEnd({multiSeed()}, 300, 0x5A11, [](raw::raw_context* p) {
+        prepareSmal(p);
+        raw::smal_multi_segment_load_raw(p);
+    });
+    image_test::expectMutationsEnd({singleSeed()}, 300, 0x5A12, [](raw::raw_context* p) {
+        prepareSmal(p);
+        raw::smal_single_segment_load_raw(p);
+    });
+}
+
+}  // namespace
