@@ -585,3 +585,66 @@ TEST(RawPhaseOne, StrippedFileEndsCleanly)
 }
 
 }  // namespace
+
+namespace {
+
+// A whole Phase One file: the "IIII" header, a directory of the sizes,
+// margins, format, data offset and keys, then the scrambled samples.
+// Identification keeps pictures of 22 rows or more.
+constexpr int kFileRawWidth = 40, kFileRawHeight = 30, kFileTop = 2, kFileLeft = 3, kFileWidth = 34,
+              kFileHeight = 26;
+
+std::string phaseOneFile(const std::vector<uint16_t>& frame, uint16_t keyA, uint16_t keyB)
+{
+    const uint32_t dataAt = 16;
+    std::string data = scrambleFrame(frame, keyA, keyB, 0x5555).substr(8);
+    std::string out = "IIII";
+    out += std::string("\0waR", 4);
+    append32le(out, dataAt + static_cast<uint32_t>(data.size()));
+    append32le(out, 0);
+    out += data;
+    const std::vector<std::pair<unsigned, uint32_t>> entries = {
+        {0x108, kFileRawWidth}, {0x109, kFileRawHeight}, {0x10A, kFileLeft}, {0x10B, kFileTop},
+        {0x10C, kFileWidth},    {0x10D, kFileHeight},    {0x10E, 1},         {0x10F, dataAt},
+        {0x112, static_cast<uint32_t>(keyB) << 16 | keyA},
+    };
+    append32le(out, static_cast<uint32_t>(entries.size()));
+    append32le(out, 0);
+    for (const auto& [tag, value] : entries) {
+        append32le(out, tag);
+        append32le(out, 4);
+        append32le(out, 4);
+        append32le(out, value);
+    }
+    return out;
+}
+
+TEST(RawPhaseOne, WholeFileIsIdentifiedAndLoaded)
+{
+    const std::vector<uint16_t> frame = testFrame(kFileRawWidth, kFileRawHeight, 65536);
+    RawSession session(phaseOneFile(frame, 0x0F0F, 0x3C3C));
+    ASSERT_TRUE(session.load()) << session.text();
+    EXPECT_EQ(session.context()->raw_loader, raw::raw_loader_id::phase_one);
+    int mismatches = 0;
+    for (int row = 0; row < kFileHeight; ++row) {
+        for (int col = 0; col < kFileWidth; ++col) {
+            mismatches += session.sample(row, col) != frame[(row + kFileTop) * kFileRawWidth + col + kFileLeft];
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(RawPhaseOne, SeededMutationsOfAWholeFileThroughTheDecoder)
+{
+    const std::string file = phaseOneFile(testFrame(kFileRawWidth, kFileRawHeight, 65536), 0x0F0F, 0x3C3C);
+    image_test::StderrCapture quiet;
+    image_test::MutationTally tally;
+    ASSERT_TRUE(image_test::decodeChecked(file, 19, tally));
+    tally = image_test::runMutations({file}, 19, 600, 0x11F0);
+    EXPECT_TRUE(tally.faults.empty()) << tally.faults.size() << " faults, first: " << tally.faults.front();
+    EXPECT_GT(tally.decoded, 0);
+    printf("Phase One file mutations: %d inputs, %d decoded, %d refused\n", tally.inputs, tally.decoded,
+           tally.refused);
+}
+
+}  // namespace
