@@ -262,8 +262,18 @@ void phase_one_correct(raw_context* p)
     }
     int32_t blackCurveAt = 0;
     int closest = INT_MAX;
+    // Entries can all name the same few bytes: bound the passes over the
+    // picture that a damaged directory can ask for.
+    const uint64_t picture = static_cast<uint64_t>(p->height) * p->width;
+    int64_t passesLeft = 64;
     while (entries-- > 0) {
         const unsigned tag = read_u32(p);
+        const bool wholePicture = tag == 0x401 || tag == 0x410 || tag == 0x416 || tag == 0x40B || tag == 0x419 ||
+                                  tag == 0x41A;
+        if (wholePicture && picture > 0 && --passesLeft < 0) {
+            report_corrupt_data(p);
+            break;
+        }
         const unsigned length = read_u32(p);
         const unsigned data = read_u32(p);
         const int32_t save = raw_tell(p);

@@ -13,18 +13,9 @@
 namespace {
 
 using image_test::append16be;
+using image_test::differenceBits;
 using image_test::append32be;
 using image_test::RawSession;
-
-int category(int diff)
-{
-    int magnitude = diff < 0 ? -diff : diff;
-    int bits = 0;
-    for (; magnitude; magnitude >>= 1) {
-        ++bits;
-    }
-    return bits;
-}
 
 // One coded block of the 65000 layout: a length nibble per value, then the
 // values' bits, least significant first, in big-endian 16-bit units, as
@@ -36,13 +27,13 @@ std::string codedBlock(const std::vector<int>& diffs)
     values.resize(count, 0);
     std::string out;
     for (size_t i = 0; i < count; i += 2) {
-        out += static_cast<char>(category(values[i]) | category(values[i + 1]) << 4);
+        out += static_cast<char>(differenceBits(values[i]) | differenceBits(values[i + 1]) << 4);
     }
     std::vector<int> bits;
     size_t loaded = (count & 7) == 4 ? 16 : 0;
     size_t used = 0;
     for (int v : values) {
-        const int len = category(v);
+        const int len = differenceBits(v);
         if (loaded - used < static_cast<size_t>(len)) {
             loaded += 32;
         }
@@ -272,7 +263,7 @@ std::string encode262(const std::vector<uint8_t>& frame, int rawWidth, int rawHe
                 const int prediction = a < 0 ? 0 : (buffer[a] + buffer[b]) >> 1;
                 const int value = frame[static_cast<size_t>(row) * rawWidth + col];
                 const int diff = value - prediction;
-                const int len = category(diff);
+                const int len = differenceBits(diff);
                 bits.put(codes[chess][len].code, codes[chess][len].length);
                 bits.put(static_cast<uint32_t>(diff < 0 ? diff + (1 << len) - 1 : diff), len);
                 buffer[i] = value;

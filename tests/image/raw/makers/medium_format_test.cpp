@@ -13,6 +13,7 @@
 namespace {
 
 using image_test::append16be;
+using image_test::differenceBits;
 using image_test::append16le;
 using image_test::append32le;
 using image_test::RawSession;
@@ -29,16 +30,6 @@ std::vector<uint16_t> gradient(int width, int height, unsigned seed)
 // Code lengths of the difference lengths 0..16 (a valid prefix code).
 constexpr uint8_t kLengthCounts[16] = {0, 0, 6, 3, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
 constexpr uint8_t kLengthSymbols[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-int category(int diff)
-{
-    int magnitude = diff < 0 ? -diff : diff;
-    int bits = 0;
-    for (; magnitude; magnitude >>= 1) {
-        ++bits;
-    }
-    return bits;
-}
 
 // A lossless JPEG header (one code table) followed by the pairs of
 // differences of a frame, read by the 64-bit reader.
@@ -71,10 +62,11 @@ std::string hasselbladFile(const std::vector<uint16_t>& frame, int width, int ro
                 diff[c] = frame[static_cast<size_t>(row) * width + col + c] - predictor[c];
                 diff[c] = static_cast<int16_t>(diff[c]);  // the decoder keeps 16 bits
                 predictor[c] += diff[c];
-                bits.put(codes[category(diff[c])].code, codes[category(diff[c])].length);
+                const image_test::PrefixCode& code = codes[differenceBits(diff[c])];
+                bits.put(code.code, code.length);
             }
             for (int c = 0; c < 2; ++c) {
-                const int len = category(diff[c]);
+                const int len = differenceBits(diff[c]);
                 bits.put(static_cast<uint32_t>(diff[c] < 0 ? diff[c] + (1 << len) - 1 : diff[c]), len);
             }
         }

@@ -565,6 +565,8 @@ TEST(RawPhaseOne, CorrectionBlocksThatLieEnd)
     EXPECT_NE(run({{0x40B, hugeField}}), "");
     EXPECT_NE(run({{0x412, hugeCurve}}), "");
     EXPECT_EQ(run({{0x400, defect(1, 1, 129), 0x7FFFFFF0u}}), "");
+    // A directory of more passes over the picture than a camera writes.
+    EXPECT_NE(run(std::vector<Correction>(100, Correction{0x41A, floats({1.0f, 0.0f, 0.0f, 0.0f})})), "");
 }
 
 TEST(RawPhaseOne, SeededMutationsOfBothLayoutsEnd)

@@ -107,6 +107,17 @@ inline std::vector<PrefixCode> prefixCodes(const uint8_t* counts, const uint8_t*
     return codes;
 }
 
+// The bits of a difference's magnitude: its length in the lossless codes.
+inline int differenceBits(int diff)
+{
+    int magnitude = diff < 0 ? -diff : diff;
+    int bits = 0;
+    for (; magnitude; magnitude >>= 1) {
+        ++bits;
+    }
+    return bits;
+}
+
 inline void append16le(std::string& out, unsigned value)
 {
     out += static_cast<char>(value & 0xFF);
