@@ -392,22 +392,28 @@ struct Pair {
     int length, value;
 };
 void treeCodes(const std::vector<Pair>& pairs, size_t& next, int depth, uint32_t prefix,
-               std::vector<image_test::PrefixCode>& codes)
+               std::vector<std::pair<int, image_test::PrefixCode>>& codes)
 {
     if (next < pairs.size() && pairs[next].length > depth) {
         treeCodes(pairs, next, depth + 1, prefix << 1, codes);
         treeCodes(pairs, next, depth + 1, prefix << 1 | 1, codes);
         return;
     }
-    codes[static_cast<size_t>(pairs[next].value)] = image_test::PrefixCode{prefix, depth};
+    codes.emplace_back(pairs[next].value, image_test::PrefixCode{prefix, depth});
     ++next;
 }
 image_test::PrefixCode codeOf(const std::vector<Pair>& pairs, int value)
 {
-    std::vector<image_test::PrefixCode> codes(9);
+    std::vector<std::pair<int, image_test::PrefixCode>> codes;
     size_t next = 0;
     treeCodes(pairs, next, 0, 0, codes);
-    return codes[static_cast<size_t>(value)];
+    for (const auto& [v, code] : codes) {
+        if (v == value) {
+            return code;
+        }
+    }
+    ADD_FAILURE() << "no code for " << value;
+    return {};
 }
 
 // Every cell in the explicit-value branch: tree 1 (then tree 8) answers
@@ -496,6 +502,44 @@ TEST(RawKodak, RadcExplicitCellsComeBackScaledForBothFieldWidths)
         }
         EXPECT_EQ(mismatches, 0);
     }
+}
+
+TEST(RawKodak, RadcRunsOfPredictionsKeepAFlatPicture)
+{
+    // Every pass is one run of four cells: tree 1 answers 0, tree 9 the
+    // repeat count 4 (value 3), and each odd repeat a step of 0 (tree 10).
+    // With scale 16 the work rows stay at 2048 and so does every sample.
+    const std::vector<Pair> tree1 = {{1, 0}, {2, 1}, {3, 3}, {4, 4}, {5, 2}, {6, 7}, {7, 6}, {8, 5}, {8, 8}};
+    const std::vector<Pair> tree9 = {{2, 0}, {2, 1}, {3, 2}, {3, 3}, {4, 4}, {4, 5}, {5, 6}, {5, 7}, {4, 8}};
+    const std::vector<Pair> tree10 = {{1, 0}, {2, 2}, {2, -2}};
+    const int width = 16, height = 8;
+    image_test::MsbBitWriter bits;
+    for (int row = 0; row < height; row += 4) {
+        for (int c = 0; c < 3; ++c) {
+            bits.put(16, 6);
+        }
+        for (int pass = 0; pass < 4; ++pass) {
+            const image_test::PrefixCode run = codeOf(tree1, 0), count = codeOf(tree9, 3), step = codeOf(tree10, 0);
+            bits.put(run.code, run.length);
+            bits.put(count.code, count.length);
+            bits.put(step.code, step.length);
+            bits.put(step.code, step.length);
+        }
+    }
+    bits.finish();
+    RawSession session(bits.bytes + std::string(16, '\xFF'));
+    raw::raw_context* p = session.context();
+    image_test::prepareGeometry(p, width, height, width, height);
+    image_test::StderrCapture quiet;
+    raw::kodak_radc_compressed_load_raw(p);
+    EXPECT_TRUE(quiet.text().empty()) << quiet.text();
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            mismatches += session.sample(y, x) != 2048u;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(RawKodak, QuickTakeExtremeCodesSaturateThroughTheOutputTable)
