@@ -150,6 +150,9 @@ struct raw_context {
     int bit_count;
     int bit_reset;
     int tree_leaf;
+    // The 64-bit reader of the Phase One and Hasselblad codes.
+    uint64_t phase_one_bit_buffer;
+    int phase_one_bit_count;
     // Bounds on the structures a file can make the parsers revisit: nested
     // parses (a Minolta block leading back to its TIFF) and directories read.
     int parse_depth;

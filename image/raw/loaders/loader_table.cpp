@@ -1,6 +1,10 @@
 #include "image/raw/loaders/loader_table.h"
 
 #include "image/raw/loaders/ljpeg_loaders.h"
+#include "image/raw/loaders/makers/fuji_rollei.h"
+#include "image/raw/loaders/makers/kodak.h"
+#include "image/raw/loaders/makers/phase_one.h"
+#include "image/raw/loaders/makers/smal.h"
 #include "image/raw/loaders/plain_loaders.h"
 
 namespace raw {
@@ -36,6 +40,44 @@ raw_routine loader_routine(raw_loader_id id)
         return casio_10bit_load_raw;
     case raw_loader_id::eight_bit:
         return eight_bit_load_raw;
+    case raw_loader_id::phase_one:
+        return phase_one_load_raw;
+    case raw_loader_id::phase_one_c:
+        return phase_one_load_raw_c;
+    case raw_loader_id::hasselblad_huffman:
+        return hasselblad_huffman_load_raw;
+    case raw_loader_id::leaf_hdr:
+        return leaf_hdr_load_raw;
+    case raw_loader_id::sinar_4shot:
+        return sinar_4shot_load_raw;
+    case raw_loader_id::imacon_rgb:
+        return imacon_rgb_load_raw;
+    case raw_loader_id::fuji:
+        return fuji_load_raw;
+    case raw_loader_id::rollei_packed:
+        return rollei_packed_load_raw;
+    case raw_loader_id::kodak_radc_compressed:
+        return kodak_radc_compressed_load_raw;
+    case raw_loader_id::kodak_skewed_8bit:
+        return kodak_skewed_8bit_load_raw;
+    case raw_loader_id::kodak_262:
+        return kodak_262_load_raw;
+    case raw_loader_id::kodak_65000_bayer:
+        return kodak_65000_bayer_load_raw;
+    case raw_loader_id::kodak_ycc:
+        return kodak_ycc_load_raw;
+    case raw_loader_id::kodak_65000_rgb:
+        return kodak_65000_rgb_load_raw;
+    case raw_loader_id::kodak_plain_rgb:
+        return kodak_plain_rgb_load_raw;
+    case raw_loader_id::kodak_yrgb:
+        return kodak_yrgb_load_raw;
+    case raw_loader_id::quicktake:
+        return quicktake_load_raw;
+    case raw_loader_id::smal_single_segment:
+        return smal_single_segment_load_raw;
+    case raw_loader_id::smal_multi_segment:
+        return smal_multi_segment_load_raw;
     default:
         return nullptr;
     }
