@@ -11,9 +11,8 @@
 #include "temp_path.h"
 
 namespace image_test {
-namespace {
 
-std::string mutate(const std::string& seedFile, std::mt19937& random)
+std::string mutateInput(const std::string& seedFile, std::mt19937& random)
 {
     const auto below = [&random](size_t n) { return n == 0 ? 0 : static_cast<size_t>(random() % n); };
     static const uint32_t kExtremes[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000u,
@@ -53,8 +52,6 @@ std::string mutate(const std::string& seedFile, std::mt19937& random)
     return input;
 }
 
-}  // namespace
-
 bool decodeChecked(const std::string& bytes, uint32_t typeId, MutationTally& tally, int32_t escapeCode,
                    bool silentFailure)
 {
@@ -89,7 +86,7 @@ MutationTally runMutations(const std::vector<std::string>& seeds, uint32_t typeI
     wchar_t dumpPath[MAX_PATH] = {};
     const bool dump = GetEnvironmentVariableW(L"VANTOR_MUTATION_DUMP", dumpPath, MAX_PATH) != 0;
     for (int i = 0; i < count; ++i) {
-        const std::string input = mutate(seeds[random() % seeds.size()], random);
+        const std::string input = mutateInput(seeds[random() % seeds.size()], random);
         if (dump) {
             writeWholeFile(dumpPath, input);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct MutationTally {
     int refused = 0;
     std::vector<std::string> faults;
 };
+
+// One seeded mutation of `seedFile`: a few bytes, bits or 16/32-bit fields
+// changed, spans inserted or cut, half of the edits aimed at the header.
+std::string mutateInput(const std::string& seedFile, std::mt19937& random);
 
 // Decodes `count` seeded mutations of the seed files as `typeId` (0 tries
 // every format): a few bytes, bits or 16/32-bit fields changed, spans
