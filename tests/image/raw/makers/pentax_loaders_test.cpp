@@ -6,6 +6,7 @@
 
 #include "image/raw/context/raw_context.h"
 #include "image/raw/loaders/makers/pentax_loaders.h"
+#include "image/raw/parse/tiff_parser.h"
 #include "raw/support/maker_bit_writer.h"
 #include "raw/support/maker_runs.h"
 #include "support/raw_session.h"
@@ -118,6 +119,31 @@ TEST(PentaxHuffman, RoundTripsThroughTheFilesOwnCodeTable)
         for (int col = 0; col < width; ++col) {
             wrong += static_cast<int>(session.sample(row, col)) != targets[static_cast<size_t>(row) * rawWidth + col];
         }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(PentaxHuffman, MakerNoteEntryBuildsTheTree)
+{
+    const int width = 12, height = 4;
+    const std::vector<int> targets = ramp(width, height);
+    const PefFile coded = encodePef(width, height, targets);
+    // A note of one entry (0x220, 53 bytes at offset 32): 14 bytes, then the table.
+    std::string note("\x00\x01\x02\x20\x00\x07\x00\x00\x00\x35\x00\x00\x00\x20", 14);
+    note.append(32 - note.size(), '\0');
+    note.append(14, '\x77');
+    const int32_t dataStart = static_cast<int32_t>(note.size()) + kTableBytes;
+    RawSession session(note + coded.bytes);
+    raw::raw_context* p = session.context();
+    image_test::prepareMakerContext(p, width, height, width, height);
+    p->byte_order = 0x4D4D;
+    snprintf(p->make, sizeof p->make, "PENTAX");
+    raw::parse_maker_note(p, 0, 0);
+    raw::raw_seek(p, dataStart, 0);
+    raw::pentax_huffman_load_raw(p);
+    int wrong = 0;
+    for (int i = 0; i < width * height; ++i) {
+        wrong += static_cast<int>(session.sample(i / width, i % width)) != targets[static_cast<size_t>(i)];
     }
     EXPECT_EQ(wrong, 0);
 }
