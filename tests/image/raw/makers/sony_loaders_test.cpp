@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/raw/loaders/makers/sony_loaders.h"
+#include "image/raw/parse/tiff_parser.h"
 #include "raw/support/maker_bit_writer.h"
 #include "raw/support/maker_runs.h"
 #include "support/raw_session.h"
@@ -66,6 +67,99 @@ TEST(SonyDescramble, AgreesWithTheKeyStreamOnBigEndianBytes)
     // XOR with the same stream twice gives the data back.
     raw::sony_descramble(&d, words.data(), 300, 1, 0x1234ABCDu);
     EXPECT_EQ(memcmp(words.data(), plain.data(), plain.size()), 0);
+}
+
+void add16le(std::string& out, unsigned v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+void add32le(std::string& out, uint32_t v)
+{
+    add16le(out, v & 0xFFFF);
+    add16le(out, v >> 16);
+}
+void addEntry(std::string& out, unsigned tag, unsigned type, uint32_t count, uint32_t value)
+{
+    add16le(out, tag);
+    add16le(out, type);
+    add32le(out, count);
+    add32le(out, value);
+}
+
+// A little-endian TIFF whose directory points at a scrambled private block:
+// one directory holding four white-balance values at a file offset.
+std::string tiffWithPrivateBlock(uint32_t key, bool scramble)
+{
+    const uint32_t blockOffset = 64, blockLength = 28;
+    std::string file("II*\0\x08\0\0\0", 8);
+    add16le(file, 3);
+    addEntry(file, 29184, 4, 1, blockOffset);
+    addEntry(file, 29185, 4, 1, blockLength);
+    addEntry(file, 29217, 4, 1, key);
+    add32le(file, 0);
+    file.resize(blockOffset, '\0');
+    std::string block;
+    add16le(block, 1);
+    addEntry(block, 29459, 3, 4, blockOffset + 18);
+    add32le(block, 0);
+    for (unsigned v : {400u, 256u, 300u, 200u}) {
+        add16le(block, v);
+    }
+    block.resize(blockLength, '\0');
+    if (scramble) {
+        KeyStream(key).apply(block, 0, blockLength / 4);
+    }
+    return file + block;
+}
+
+TEST(SonyDescramble, PrivateBlockIsReadAsADirectoryOnceDescrambled)
+{
+    for (bool scramble : {true, false}) {
+        RawSession session(tiffWithPrivateBlock(0x2468ACE1u, scramble));
+        raw::raw_context* p = session.context();
+        raw::parse_tiff_file(p, 0);
+        if (scramble) {
+            EXPECT_FLOAT_EQ(p->camera_multipliers[0], 400);
+            EXPECT_FLOAT_EQ(p->camera_multipliers[1], 256);
+            EXPECT_FLOAT_EQ(p->camera_multipliers[3], 300);
+            EXPECT_FLOAT_EQ(p->camera_multipliers[2], 200);
+        } else {
+            // Read without scrambling, the block is noise to the parser.
+            EXPECT_NE(p->camera_multipliers[0], 400);
+        }
+    }
+}
+
+TEST(SonyDescramble, PrivateBlocksThatLieEndCleanly)
+{
+    const std::string good = tiffWithPrivateBlock(7, true);
+    struct Row {
+        const char* name;
+        size_t field;  // value offset of the entry to change
+        uint32_t value;
+    };
+    const Row rows[] = {
+        {"block beyond the file", 8 + 2 + 8, 0x7FFFFFF0u},
+        {"block longer than the file", 8 + 2 + 12 + 8, 0xFFFFFFF0u},
+        {"block of three bytes", 8 + 2 + 12 + 8, 3},
+        {"block that starts in the header", 8 + 2 + 8, 0},
+        {"another key", 8 + 2 + 24 + 8, 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = good;
+        memcpy(&bytes[row.field], &row.value, 4);
+        RawSession session(bytes);
+        raw::raw_context* p = session.context();
+        const raw::raw_stream_ops* ops = p->stream_ops;
+        void* stream = p->stream;
+        raw::parse_tiff_file(p, 0);
+        // The parse ends back on the file's own stream.
+        EXPECT_EQ(p->stream_ops, ops);
+        EXPECT_EQ(p->stream, stream);
+        EXPECT_NE(p->camera_multipliers[0], 400);
+    }
 }
 
 struct SrfSpec {
