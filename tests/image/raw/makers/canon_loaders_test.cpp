@@ -626,6 +626,25 @@ TEST(CanonCompressed, SeededMutationsNeverCrashOrHang)
            tally.refused);
 }
 
+TEST(CanonPs600, SeededMutationsNeverCrashOrHang)
+{
+    std::string seed;
+    for (int r = 0; r < 5; ++r) {
+        std::vector<uint16_t> row;
+        for (int col = 0; col < 16; ++col) {
+            row.push_back(static_cast<uint16_t>(col < 12 ? 300 + r * 90 + col * 11 : 30));
+        }
+        seed += packPs600Row(row, 20);
+    }
+    image_test::StderrCapture quiet;
+    const auto tally = image_test::runMakerMutations(
+        {seed}, [](raw::raw_context* p) { image_test::prepareMakerContext(p, 16, 5, 12, 5, kCmygPattern); },
+        raw::canon_ps600_load_raw, 0, 2000, 0x600);
+    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
+    printf("PowerShot 600 mutations: %d inputs, %d decoded, %d ended in the fatal error\n", tally.inputs,
+           tally.decoded, tally.refused);
+}
+
 TEST(CanonCompressed, StrippedCrwFailsCleanly)
 {
     const image_test::StrippedRun run = image_test::runStrippedFixture("CanonRaw.crw");
