@@ -288,7 +288,8 @@ TEST(CanonCompressed, MaskedColumnsOfUnequalParityEvenOutTheOddColumns)
     int wrong = 0;
     for (int row = 0; row < rawHeight; ++row) {
         for (int col = 0; col < width; ++col) {
-            const unsigned expected = picture.samples[static_cast<size_t>(row) * rawWidth + col + left] + (col & 1 ? 30 : 0);
+            const unsigned expected
+                = picture.samples[static_cast<size_t>(row) * rawWidth + col + left] + (col & 1 ? 30 : 0);
             wrong += session.sample(row, col) != expected;
         }
     }
@@ -541,12 +542,7 @@ TEST(CanonCompressed, BrokenFilesEndWithAPictureOrTheFatalError)
     for (size_t i = 540; i < lying.size(); ++i) {
         lying[i] = '\xFF';
     }
-    struct Row {
-        const char* name;
-        std::string bytes;
-        image_test::MakerSetup setup;
-    };
-    const Row rows[] = {
+    const std::vector<image_test::BrokenMakerFile> rows = {
         {"cut in the header", good.substr(0, 100), crwGeometry},
         {"cut in the coded data", good.substr(0, 600), crwGeometry},
         {"codes that all lie", lying, crwGeometry},
@@ -572,24 +568,13 @@ TEST(CanonCompressed, BrokenFilesEndWithAPictureOrTheFatalError)
              p->raw_width = 0;
          }},
     };
-    image_test::StderrCapture quiet;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        image_test::runMakerLoader(row.bytes, row.setup, raw::canon_compressed_load_raw, 0, &fault);
-        EXPECT_EQ(fault, "");
-    }
+    image_test::expectEachEndsCleanly(rows, raw::canon_compressed_load_raw);
 }
 
 TEST(CanonPs600, BrokenFilesEndWithAPictureOrTheFatalError)
 {
     const auto geometry = [](raw::raw_context* p) { image_test::prepareMakerContext(p, 16, 5, 12, 5, kCmygPattern); };
-    struct Row {
-        const char* name;
-        std::string bytes;
-        image_test::MakerSetup setup;
-    };
-    const Row rows[] = {
+    const std::vector<image_test::BrokenMakerFile> rows = {
         {"empty", "", geometry},
         {"cut in the first row", std::string(7, '\x55'), geometry},
         {"no extra columns", std::string(200, '\x55'),
@@ -601,13 +586,7 @@ TEST(CanonPs600, BrokenFilesEndWithAPictureOrTheFatalError)
         {"one row", std::string(200, '\xFF'),
          [](raw::raw_context* p) { image_test::prepareMakerContext(p, 16, 1, 12, 1, kCmygPattern); }},
     };
-    image_test::StderrCapture quiet;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        image_test::runMakerLoader(row.bytes, row.setup, raw::canon_ps600_load_raw, 0, &fault);
-        EXPECT_EQ(fault, "");
-    }
+    image_test::expectEachEndsCleanly(rows, raw::canon_ps600_load_raw);
 }
 
 TEST(CanonCompressed, SeededMutationsNeverCrashOrHang)
@@ -617,13 +596,8 @@ TEST(CanonCompressed, SeededMutationsNeverCrashOrHang)
     for (uint16_t& s : low.samples) {
         s = static_cast<uint16_t>(s << 2 | 3);
     }
-    image_test::StderrCapture quiet;
-    const auto tally = image_test::runMakerMutations({encodeCrw(brokenSeed()), encodeCrw(low)}, crwGeometry,
-                                                     raw::canon_compressed_load_raw, 0, 3000, 0xC4A0);
-    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
-    EXPECT_EQ(tally.inputs, 3000);
-    printf("compressed CRW mutations: %d inputs, %d decoded, %d ended in the fatal error\n", tally.inputs, tally.decoded,
-           tally.refused);
+    image_test::expectMutationsEndCleanly("compressed CRW", {encodeCrw(brokenSeed()), encodeCrw(low)}, crwGeometry,
+        raw::canon_compressed_load_raw, 3000, 0xC4A0);
 }
 
 TEST(CanonPs600, SeededMutationsNeverCrashOrHang)
@@ -636,13 +610,10 @@ TEST(CanonPs600, SeededMutationsNeverCrashOrHang)
         }
         seed += packPs600Row(row, 20);
     }
-    image_test::StderrCapture quiet;
-    const auto tally = image_test::runMakerMutations(
-        {seed}, [](raw::raw_context* p) { image_test::prepareMakerContext(p, 16, 5, 12, 5, kCmygPattern); },
-        raw::canon_ps600_load_raw, 0, 2000, 0x600);
-    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
-    printf("PowerShot 600 mutations: %d inputs, %d decoded, %d ended in the fatal error\n", tally.inputs,
-           tally.decoded, tally.refused);
+    image_test::expectMutationsEndCleanly(
+        "PowerShot 600", {seed},
+        [](raw::raw_context* p) { image_test::prepareMakerContext(p, 16, 5, 12, 5, kCmygPattern); },
+        raw::canon_ps600_load_raw, 2000, 0x600);
 }
 
 TEST(CanonCompressed, StrippedCrwFailsCleanly)

@@ -215,7 +215,8 @@ TEST(NikonHuffman, LossyFileInterpolatesItsCurveAndChangesTreeAtTheSplitRow)
             for (int col = 0; col < spec.rawWidth; ++col) {
                 const size_t at = static_cast<size_t>(row) * spec.rawWidth + col;
                 const int16_t predictor = static_cast<int16_t>(file.decoded[at]);
-                wrong += session.sample(row, col) != p->tone_curve[predictor < 0 ? 0 : (predictor > 0x3FFF ? 0x3FFF : predictor)];
+                wrong += session.sample(row, col)
+                    != p->tone_curve[predictor < 0 ? 0 : (predictor > 0x3FFF ? 0x3FFF : predictor)];
                 lossy += file.decoded[at] != spec.targets[at];
                 if (row < spec.split) {
                     EXPECT_EQ(file.decoded[at], spec.targets[at]);
@@ -341,12 +342,7 @@ TEST(NikonHuffman, BrokenFilesEndWithAPictureOrTheFatalError)
     put16(emptyCurve, static_cast<size_t>(file.makerStart) + 10, 0);
     std::string splitBeyond = file.bytes;
     put16(splitBeyond, static_cast<size_t>(file.makerStart) + 562, 0xFFFF);
-    struct Row {
-        const char* name;
-        std::string bytes;
-        image_test::MakerSetup setup;
-    };
-    const Row rows[] = {
+    const std::vector<image_test::BrokenMakerFile> rows = {
         {"cut in the maker data", file.bytes.substr(0, 20), geometry},
         {"cut in the coded rows", file.bytes.substr(0, static_cast<size_t>(file.dataStart) + 30), geometry},
         {"curve of 65535 knots", hugeCurve, geometry},
@@ -374,13 +370,7 @@ TEST(NikonHuffman, BrokenFilesEndWithAPictureOrTheFatalError)
              p->left_margin = 60000;
          }},
     };
-    image_test::StderrCapture quiet;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        image_test::runMakerLoader(row.bytes, row.setup, raw::nikon_huffman_load_raw, 0, &fault);
-        EXPECT_EQ(fault, "");
-    }
+    image_test::expectEachEndsCleanly(rows, raw::nikon_huffman_load_raw);
 }
 
 TEST(NikonHuffman, SeededMutationsNeverCrashOrHang)
@@ -390,7 +380,6 @@ TEST(NikonHuffman, SeededMutationsNeverCrashOrHang)
     lossless.height = 8;
     lossless.bits = 14;
     lossless.targets = ramp(24, 8, 16383);
-    image_test::StderrCapture quiet;
     for (const NefSpec& spec : {brokenSeed(), lossless}) {
         const NefFile file = encodeNef(spec);
         const auto geometry = [&file, &spec](raw::raw_context* p) {
@@ -400,11 +389,8 @@ TEST(NikonHuffman, SeededMutationsNeverCrashOrHang)
             p->maker_data_start = file.makerStart;
             p->raw_data_start = file.dataStart;
         };
-        const auto tally =
-            image_test::runMakerMutations({file.bytes}, geometry, raw::nikon_huffman_load_raw, 0, 1500, 0x41C0);
-        EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
-        printf("Nikon mutations (%d bits): %d inputs, %d decoded, %d ended in the fatal error\n", spec.bits,
-               tally.inputs, tally.decoded, tally.refused);
+        image_test::expectMutationsEndCleanly(spec.bits == 12 ? "Nikon 12-bit lossy" : "Nikon 14-bit lossless",
+                                              {file.bytes}, geometry, raw::nikon_huffman_load_raw, 1500, 0x41C0);
     }
 }
 

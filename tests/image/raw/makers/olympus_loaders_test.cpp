@@ -139,12 +139,7 @@ TEST(OlympusAdaptive, BrokenFilesEndWithAPictureOrTheFatalError)
 {
     const OrfFile file = encodeOrf(24, 8, scene(24, 8));
     const auto geometry = [](raw::raw_context* p) { orfGeometry(p, 24, 8); };
-    struct Row {
-        const char* name;
-        std::string bytes;
-        image_test::MakerSetup setup;
-    };
-    const Row rows[] = {
+    const std::vector<image_test::BrokenMakerFile> rows = {
         {"empty", "", geometry},
         {"cut in the header", file.bytes.substr(0, 5), geometry},
         {"cut in the coded rows", file.bytes.substr(0, 40), geometry},
@@ -152,24 +147,14 @@ TEST(OlympusAdaptive, BrokenFilesEndWithAPictureOrTheFatalError)
         {"all one bits", std::string(400, '\xFF'), geometry},
         {"rows beyond the file", file.bytes, [](raw::raw_context* p) { orfGeometry(p, 24, 2000); }},
     };
-    image_test::StderrCapture quiet;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        image_test::runMakerLoader(row.bytes, row.setup, raw::olympus_adaptive_load_raw, 0, &fault);
-        EXPECT_EQ(fault, "");
-    }
+    image_test::expectEachEndsCleanly(rows, raw::olympus_adaptive_load_raw);
 }
 
 TEST(OlympusAdaptive, SeededMutationsNeverCrashOrHang)
 {
-    image_test::StderrCapture quiet;
-    const auto tally = image_test::runMakerMutations(
-        {encodeOrf(24, 8, scene(24, 8)).bytes}, [](raw::raw_context* p) { orfGeometry(p, 24, 8); },
-        raw::olympus_adaptive_load_raw, 0, 3000, 0x0A1F);
-    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
-    printf("Olympus mutations: %d inputs, %d decoded, %d ended in the fatal error\n", tally.inputs, tally.decoded,
-           tally.refused);
+    image_test::expectMutationsEndCleanly(
+        "Olympus", {encodeOrf(24, 8, scene(24, 8)).bytes}, [](raw::raw_context* p) { orfGeometry(p, 24, 8); },
+        raw::olympus_adaptive_load_raw, 3000, 0x0A1F);
 }
 
 }  // namespace

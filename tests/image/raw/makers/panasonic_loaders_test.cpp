@@ -230,41 +230,29 @@ TEST(PanasonicBlocks, BrokenFilesEndWithAPictureOrTheFatalError)
 {
     const Rw2File file = encodeRw2(28, 4, scene(28, 4), 0);
     const auto geometry = [](raw::raw_context* p) { image_test::prepareMakerContext(p, 28, 4, 28, 4); };
-    struct Row {
-        const char* name;
-        std::string bytes;
-        image_test::MakerSetup setup;
-    };
-    const Row rows[] = {
+    const std::vector<image_test::BrokenMakerFile> rows = {
         {"empty", "", geometry},
         {"cut in the first buffer", file.bytes.substr(0, 9000), geometry},
         {"zero flags everywhere", std::string(kBufferBytes, '\0'), geometry},
-        {"rows beyond the file", file.bytes, [](raw::raw_context* p) { image_test::prepareMakerContext(p, 28, 900, 28, 900); }},
+        {"rows beyond the file", file.bytes,
+            [](raw::raw_context* p) { image_test::prepareMakerContext(p, 28, 900, 28, 900); }},
         {"split beyond the buffer", file.bytes,
-         [&geometry](raw::raw_context* p) {
-             geometry(p);
-             p->loader_flags = 0xFFFFFFFFu;
-         }},
-        {"frame narrower than a block", file.bytes, [](raw::raw_context* p) { image_test::prepareMakerContext(p, 5, 4, 5, 4); }},
+            [&geometry](raw::raw_context* p) {
+                geometry(p);
+                p->loader_flags = 0xFFFFFFFFu;
+            }},
+        {"frame narrower than a block", file.bytes,
+            [](raw::raw_context* p) { image_test::prepareMakerContext(p, 5, 4, 5, 4); }},
     };
-    image_test::StderrCapture quiet;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        image_test::runMakerLoader(row.bytes, row.setup, raw::panasonic_block_load_raw, 0, &fault);
-        EXPECT_EQ(fault, "");
-    }
+    image_test::expectEachEndsCleanly(rows, raw::panasonic_block_load_raw);
 }
 
 TEST(PanasonicBlocks, SeededMutationsNeverCrashOrHang)
 {
-    image_test::StderrCapture quiet;
-    const auto tally = image_test::runMakerMutations(
-        {encodeRw2(28, 8, scene(28, 8), 0).bytes}, [](raw::raw_context* p) { image_test::prepareMakerContext(p, 28, 8, 28, 8); },
-        raw::panasonic_block_load_raw, 0, 1000, 0x9A5A);
-    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
-    printf("Panasonic mutations: %d inputs, %d decoded, %d ended in the fatal error\n", tally.inputs, tally.decoded,
-           tally.refused);
+    image_test::expectMutationsEndCleanly(
+        "Panasonic", {encodeRw2(28, 8, scene(28, 8), 0).bytes},
+        [](raw::raw_context* p) { image_test::prepareMakerContext(p, 28, 8, 28, 8); }, raw::panasonic_block_load_raw,
+        1000, 0x9A5A);
 }
 
 TEST(PanasonicBlocks, StrippedRw2FailsCleanly)

@@ -179,12 +179,7 @@ TEST(PentaxHuffman, BrokenFilesEndWithAPictureOrTheFatalError)
         longLengths[26 + i] = 15;
         sameCodes[2 * i] = sameCodes[2 * i + 1] = 0;
     }
-    struct Row {
-        const char* name;
-        std::string bytes;
-        image_test::MakerSetup setup;
-    };
-    const Row rows[] = {
+    const std::vector<image_test::BrokenMakerFile> rows = {
         {"cut in the code table", file.bytes.substr(0, 20), geometry},
         {"cut in the coded rows", file.bytes.substr(0, 60), geometry},
         {"codes of no length", noLengths, geometry},
@@ -201,13 +196,7 @@ TEST(PentaxHuffman, BrokenFilesEndWithAPictureOrTheFatalError)
              p->byte_order = 0x4D4D;
          }},
     };
-    image_test::StderrCapture quiet;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        image_test::runMakerLoader(row.bytes, row.setup, pentaxFromTable, 0, &fault);
-        EXPECT_EQ(fault, "");
-    }
+    image_test::expectEachEndsCleanly(rows, pentaxFromTable);
 }
 
 TEST(PentaxHuffman, SeededMutationsNeverCrashOrHang)
@@ -216,12 +205,8 @@ TEST(PentaxHuffman, SeededMutationsNeverCrashOrHang)
         image_test::prepareMakerContext(p, 24, 8, 24, 8);
         p->byte_order = 0x4D4D;
     };
-    image_test::StderrCapture quiet;
-    const auto tally = image_test::runMakerMutations({encodePef(24, 8, ramp(24, 8)).bytes}, geometry, pentaxFromTable,
-                                                     0, 3000, 0x9E7A);
-    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
-    printf("Pentax mutations: %d inputs, %d decoded, %d ended in the fatal error\n", tally.inputs, tally.decoded,
-           tally.refused);
+    image_test::expectMutationsEndCleanly(
+        "Pentax", {encodePef(24, 8, ramp(24, 8)).bytes}, geometry, pentaxFromTable, 3000, 0x9E7A);
 }
 
 }  // namespace

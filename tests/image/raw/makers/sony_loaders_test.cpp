@@ -231,7 +231,8 @@ TEST(SonyScrambled, RoundTripsAndTakesBlackFromTheMaskedColumns)
     int wrong = 0;
     for (int row = 0; row < spec.height; ++row) {
         for (int col = 0; col < spec.width; ++col) {
-            wrong += session.sample(row, col) != spec.samples[static_cast<size_t>(row) * spec.rawWidth + col + spec.left];
+            wrong
+                += session.sample(row, col) != spec.samples[static_cast<size_t>(row) * spec.rawWidth + col + spec.left];
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -458,13 +459,6 @@ TEST(SonyArw2, TwelveBitPairsAreDoubled)
     EXPECT_EQ(session.sample(0, 2), 0xFFFu * 2);
 }
 
-struct BrokenRow {
-    const char* name;
-    std::string bytes;
-    image_test::MakerSetup setup;
-    raw::raw_routine loader;
-};
-
 TEST(SonyFormats, BrokenFilesEndWithAPictureOrTheFatalError)
 {
     const SrfSpec spec = srfScene();
@@ -478,7 +472,7 @@ TEST(SonyFormats, BrokenFilesEndWithAPictureOrTheFatalError)
     std::vector<int> samples(64 * 4, 700);
     const std::string arw2 = encodeArw2(64, 64, 4, samples).bytes;
     const std::string arw1 = encodeArw1(16, 6, std::vector<int>(16 * 6, 900));
-    const BrokenRow rows[] = {
+    const std::vector<image_test::BrokenMakerFile> rows = {
         {"scrambled: cut before the key table", srf.substr(0, 190000), srfSetup, raw::sony_load_raw},
         {"scrambled: cut in the rows", srf.substr(0, kSrfData + 40), srfSetup, raw::sony_load_raw},
         {"scrambled: margin beyond the row", srf,
@@ -521,13 +515,7 @@ TEST(SonyFormats, BrokenFilesEndWithAPictureOrTheFatalError)
          },
          raw::sony_arw2_load_raw},
     };
-    image_test::StderrCapture quiet;
-    for (const BrokenRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        image_test::runMakerLoader(row.bytes, row.setup, row.loader, 0, &fault);
-        EXPECT_EQ(fault, "");
-    }
+    image_test::expectEachEndsCleanly(rows, nullptr);
 }
 
 TEST(SonyFormats, SeededMutationsNeverCrashOrHang)
@@ -545,24 +533,20 @@ TEST(SonyFormats, SeededMutationsNeverCrashOrHang)
         int count;
     };
     const Run runs[] = {
-        {"blocks", encodeArw2(64, 64, 4, picture).bytes,
+        {"Sony blocks", encodeArw2(64, 64, 4, picture).bytes,
          [](raw::raw_context* p) {
              image_test::prepareMakerContext(p, 64, 4, 64, 4);
              p->byte_order = 0x4949;
              p->bits_per_sample = 8;
          },
          raw::sony_arw2_load_raw, 1500},
-        {"first layout", encodeArw1(16, 12, std::vector<int>(picture.begin(), picture.begin() + 16 * 12)),
+        {"Sony first layout", encodeArw1(16, 12, std::vector<int>(picture.begin(), picture.begin() + 16 * 12)),
          [](raw::raw_context* p) { image_test::prepareMakerContext(p, 16, 12, 16, 4); }, raw::sony_arw1_load_raw, 1500},
-        {"scrambled", encodeSrf(spec), [&spec](raw::raw_context* p) { srfGeometry(p, spec); }, raw::sony_load_raw,
+        {"Sony scrambled", encodeSrf(spec), [&spec](raw::raw_context* p) { srfGeometry(p, spec); }, raw::sony_load_raw,
          150},
     };
-    image_test::StderrCapture quiet;
     for (const Run& run : runs) {
-        const auto tally = image_test::runMakerMutations({run.seed}, run.setup, run.loader, 0, run.count, 0x5019);
-        EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
-        printf("Sony %s mutations: %d inputs, %d decoded, %d ended in the fatal error\n", run.name, tally.inputs,
-               tally.decoded, tally.refused);
+        image_test::expectMutationsEndCleanly(run.name, {run.seed}, run.setup, run.loader, run.count, 0x5019);
     }
 }
 

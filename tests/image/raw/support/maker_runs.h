@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -79,6 +82,39 @@ inline MutationTally runMakerMutations(const std::vector<std::string>& seeds, co
         }
     }
     return tally;
+}
+
+// A damaged input of a loader family, with the geometry it is read with.
+struct BrokenMakerFile {
+    const char* name;
+    std::string bytes;
+    MakerSetup setup;
+    raw::raw_routine loader = nullptr;  // null: the family's loader
+};
+
+// Each damaged input must end with a picture or the decoder's fatal error.
+inline void expectEachEndsCleanly(const std::vector<BrokenMakerFile>& files, raw::raw_routine familyLoader)
+{
+    StderrCapture quiet;
+    for (const BrokenMakerFile& file : files) {
+        SCOPED_TRACE(file.name);
+        std::string fault;
+        runMakerLoader(file.bytes, file.setup, file.loader ? file.loader : familyLoader, 0, &fault);
+        EXPECT_EQ(fault, "");
+    }
+}
+
+// A seeded mutation run of a family, with its tally printed.
+inline void expectMutationsEndCleanly(const char* family, const std::vector<std::string>& seeds,
+                                      const MakerSetup& setup, raw::raw_routine loader, int count, uint32_t seed)
+{
+    StderrCapture quiet;
+    const MutationTally tally = runMakerMutations(seeds, setup, loader, 0, count, seed);
+    quiet.text();
+    EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
+    EXPECT_EQ(tally.inputs, count);
+    printf("%s mutations: %d inputs, %d decoded, %d ended in the fatal error\n", family, tally.inputs, tally.decoded,
+           tally.refused);
 }
 
 // What a maker's loader made of one of ExifTool's stripped files, whose
