@@ -5,6 +5,12 @@
 #include "image/raw/loaders/makers/kodak.h"
 #include "image/raw/loaders/makers/phase_one.h"
 #include "image/raw/loaders/makers/smal.h"
+#include "image/raw/loaders/makers/canon_loaders.h"
+#include "image/raw/loaders/makers/nikon_loaders.h"
+#include "image/raw/loaders/makers/olympus_loaders.h"
+#include "image/raw/loaders/makers/panasonic_loaders.h"
+#include "image/raw/loaders/makers/pentax_loaders.h"
+#include "image/raw/loaders/makers/sony_loaders.h"
 #include "image/raw/loaders/plain_loaders.h"
 
 namespace raw {
@@ -78,6 +84,24 @@ raw_routine loader_routine(raw_loader_id id)
         return smal_single_segment_load_raw;
     case raw_loader_id::smal_multi_segment:
         return smal_multi_segment_load_raw;
+    case raw_loader_id::canon_compressed:
+        return canon_compressed_load_raw;
+    case raw_loader_id::canon_ps600:
+        return canon_ps600_load_raw;
+    case raw_loader_id::nikon_huffman:
+        return nikon_huffman_load_raw;
+    case raw_loader_id::pentax_huffman:
+        return pentax_huffman_load_raw;
+    case raw_loader_id::olympus_adaptive:
+        return olympus_adaptive_load_raw;
+    case raw_loader_id::panasonic_block:
+        return panasonic_block_load_raw;
+    case raw_loader_id::sony:
+        return sony_load_raw;
+    case raw_loader_id::sony_arw1:
+        return sony_arw1_load_raw;
+    case raw_loader_id::sony_arw2:
+        return sony_arw2_load_raw;
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image/raw/bits/byte_readers.h"
+#include "image/raw/loaders/makers/pentax_loaders.h"
 #include "image/raw/parse/tiff_parser.h"
 
 namespace raw {
@@ -249,6 +250,10 @@ void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag)
         }
         if (tag == 0x201 && count == 4) {
             readFourValueBlock(p);
+        }
+        if (tag == 0x220 && count == 53) {
+            raw_skip(p, 14);
+            pentax_read_tree(p);
         }
         if (tag == 0x401 && count == 4) {
             uint64_t sum = 0;

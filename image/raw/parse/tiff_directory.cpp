@@ -5,9 +5,12 @@
 
 #include "image/raw/bits/byte_readers.h"
 #include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/context/pixfile_stream.h"
+#include "image/raw/loaders/makers/sony_loaders.h"
 #include "image/raw/parse/containers.h"
 #include "image/raw/parse/tiff_parser.h"
 #include "image/raw/process/colour_matrix.h"
+#include "image/stream/pix_mem_file.h"
 
 namespace raw {
 
@@ -24,6 +27,7 @@ struct DirectoryState {
     uint8_t pattern[16];
     unsigned pattern_length;
     unsigned imacon_length;
+    uint32_t sony_offset, sony_length, sony_key;
     bool has_dng_matrix;
 
     DirectoryState()
@@ -118,6 +122,51 @@ void readNeutralLines(raw_context* p, unsigned count)
                    &p->camera_multipliers[2]);
         }
     }
+}
+
+// Puts the decoder back on its own stream however the nested parse ends.
+class StreamSwap {
+public:
+    StreamSwap(raw_context* p, PixFile* file) : p_(p), ops_(p->stream_ops), stream_(p->stream)
+    {
+        attach_pixfile_stream(&table_, file, p);
+    }
+    ~StreamSwap()
+    {
+        p_->stream_ops = ops_;
+        p_->stream = stream_;
+    }
+    StreamSwap(const StreamSwap&) = delete;
+    StreamSwap& operator=(const StreamSwap&) = delete;
+
+private:
+    raw_context* p_;
+    const raw_stream_ops* ops_;
+    void* stream_;
+    raw_stream_ops table_{};
+};
+
+// Sony's private block is a scrambled directory whose offsets count from the
+// start of the file; it is descrambled and read from memory.
+void parseSonyPrivateBlock(raw_context* p, const DirectoryState& s)
+{
+    // The block can be no larger than the file that holds it.
+    const int64_t fileSize = stream_size(p);
+    if (s.sony_length == 0 || s.sony_length > fileSize || s.sony_offset > fileSize) {
+        return;
+    }
+    std::vector<uint32_t> words(s.sony_length / 4 + 1, 0);
+    raw_seek(p, static_cast<int32_t>(s.sony_offset), 0);
+    raw_read(p, words.data(), 1, s.sony_length);
+    sony_descrambler descrambler{};
+    sony_descramble(&descrambler, words.data(), static_cast<int>(s.sony_length / 4), 1, s.sony_key);
+    PixMemFile block;
+    if (!block.OpenBuffer() || block.WriteBlock(words.data(), 1, s.sony_length) != s.sony_length) {
+        return;
+    }
+    block.SeekTo(0, PixFile::kFromStart);
+    const StreamSwap swap(p, &block);
+    parse_tiff_directory(p, -static_cast<int32_t>(s.sony_offset));
 }
 
 void finishDngColours(raw_context* p, DirectoryState& s)
@@ -333,6 +382,15 @@ int parse_tiff_directory(raw_context* p, int32_t base)
             }
             break;
         }
+        case 29184:
+            s.sony_offset = read_u32(p);
+            break;
+        case 29185:
+            s.sony_length = read_u32(p);
+            break;
+        case 29217:
+            s.sony_key = read_u32(p);
+            break;
         case 29264:
             parse_minolta_header(p, raw_tell(p));
             p->raw_width = 0;
@@ -586,7 +644,7 @@ int parse_tiff_directory(raw_context* p, int32_t base)
         }
         raw_seek(p, save, 0);
     }
-    // The Sony private block is descrambled and read with the Sony formats.
+    parseSonyPrivateBlock(p, s);
     finishDngColours(p, s);
     return 0;
 }
