@@ -1,7 +1,7 @@
 // The combo box: its selection rules, keyboard, closed painting, and its
 // real drop-down window (opened, keyed, closed, and destroyed while open).
-// The drop-down closes when it loses the keyboard, so these tests need the
-// session's keyboard focus: another test's window taking it would close it.
+// The drop-down closes when it loses the keyboard, so these tests need
+// the session's keyboard focus: another window taking it would close it.
 #include <gtest/gtest.h>
 
 #include <string>

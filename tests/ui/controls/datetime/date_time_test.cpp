@@ -1,6 +1,6 @@
 // The date control with the system's native date picker in a real window.
-// The picker is kept only while it has the keyboard, so these tests need the
-// session's keyboard focus: another test's window taking it would close it.
+// The picker is kept only while it has the keyboard, so these tests need
+// the session's keyboard focus: another window taking it would close it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
