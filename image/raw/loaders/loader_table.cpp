@@ -17,8 +17,8 @@ namespace raw {
 
 raw_routine loader_routine(raw_loader_id id)
 {
-    // Compressed maker layouts join this table with their loaders; until
-    // then a file that needs one decodes as "missing raw decoder".
+    // Kodak's JPEG layout has no loader: identification refuses those files
+    // before a loader is asked for.
     switch (id) {
     case raw_loader_id::canon_10bit:
         return canon_10bit_load_raw;

@@ -162,7 +162,8 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
         {withValue(withValue(plain, 256, 60000), 257, 60000), "PIXIMAGE_MAX_MEMORY exceeded"},
         {withValue(withValue(plain, 256, 4000), 257, 3000), "PixImageRAW: raw data larger than the file"},
         {std::string("II*\0\0\0\0\0", 8), "PixImageRAW: not a raw image"},
-        {withValue(plain, 259, 262), "PixImageRAW: missing raw decoder"},
+        // A compression no loader reads (LZW): identification finds no raw data.
+        {withValue(plain, 259, 5), "PixImageRAW: not a raw image"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
