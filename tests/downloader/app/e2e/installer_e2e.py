@@ -115,6 +115,15 @@ class Scenario:
             self.say("measured: %s: %.2f" % (name, value))
         return record
 
+    def logged(self, pattern, timeout_s=15):
+        """Whether a log message matching `pattern` appears in time: the log
+        is written by its own thread, a moment after the line is made."""
+        try:
+            self.installer.wait_log(pattern, timeout_s, "the log")
+            return True
+        except PlayError:
+            return False
+
     def no_emulator_started(self):
         self.failures.check(self.read_install_file("hxplayer-started.txt") is None,
                             "the emulator was started: %s" % self.read_install_file("hxplayer-started.txt"))
@@ -194,8 +203,7 @@ class Scenario:
         road.press_install(window)
         box = inst.wait_window(((436, 240),), 120, "the download-error box")
         inst.shot("download_error_box", box)
-        messages = inst.log_messages()
-        self.failures.check(any(m.startswith("download finished, success = 0") for m in messages),
+        self.failures.check(self.logged(r"^download finished, success = 0"),
                             "the engine did not report the failed download")
         paths = self.journal_paths()
         self.failures.check(any(p.endswith("/download/missing/kqinst9.0.exe") for p in paths),
@@ -381,7 +389,7 @@ class Scenario:
             window = inst.wait_start_page(30)
             # The engine ends it with "taskkill /F /IM hxplayer.exe /T"; Wine's
             # taskkill refuses /T, so here the attempt is what can be seen.
-            self.failures.check(any(m == "hxplayer.exe running" for m in inst.log_messages()),
+            self.failures.check(self.logged(r"^hxplayer\.exe running$"),
                                 "the running emulator was not named for ending")
             inst.shot("start_page_after_the_emulator_ended", window)
             road.deadline = time.time() + 240

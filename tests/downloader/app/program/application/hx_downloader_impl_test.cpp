@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,13 +213,17 @@ protected:
     }
 
     // The events of this test's batches, waiting until one has `key`.
-    std::vector<SentEvent> sentEventsUntil(const std::string& key)
+    // The events sent so far, once every one of `keys` is among them (or
+    // after 20 s): events queued by different paths may go out in
+    // different batches.
+    std::vector<SentEvent> sentEventsUntil(const std::set<std::string>& keys)
     {
         std::vector<SentEvent> events;
         const DWORD start = GetTickCount();
-        bool found = false;
-        while (!found && GetTickCount() - start < 20000) {
+        std::set<std::string> missing = keys;
+        while (!missing.empty() && GetTickCount() - start < 20000) {
             events.clear();
+            missing = keys;
             for (const auto& batch : enginetest::parseBatchBodies(enginetest::readBatches(token))) {
                 for (const auto& event : batch.GetArray()) {
                     SentEvent sent;
@@ -227,13 +232,17 @@ protected:
                     if (properties.HasMember("failure_reason")) {
                         sent.failureReason = properties["failure_reason"].GetString();
                     }
-                    found = found || sent.key == key;
+                    missing.erase(sent.key);
                     events.push_back(sent);
                 }
             }
             pump.RunFor(100);
         }
         return events;
+    }
+    std::vector<SentEvent> sentEventsUntil(const std::string& key)
+    {
+        return sentEventsUntil(std::set<std::string>{key});
     }
 
     static bool hasEvent(const std::vector<SentEvent>& events, const std::string& key, const std::string& reason)
@@ -372,7 +381,8 @@ TEST_F(ApplicationObjectTest, ErrorThenSuccessSetsStateThreeButTheWindowStaysFai
     ASSERT_NE(nullptr, app->liveMainFrame());
     EXPECT_TRUE(app->liveMainFrame()->isInstallFailed());
     EXPECT_NE(HXDownloaderMainFrame::kPageFinished, app->liveMainFrame()->currentPage());
-    const std::vector<SentEvent> events = sentEventsUntil("complete_install");
+    const std::vector<SentEvent> events =
+        sentEventsUntil(std::set<std::string>{"complete_install", "downloader_install_fail"});
     EXPECT_TRUE(hasEvent(events, "complete_install", ""));
     EXPECT_TRUE(hasEvent(events, "downloader_install_fail", "errorcode_1603"));
 }
