@@ -186,6 +186,10 @@ void HXDownloaderModel::_getPackageByOpenID(GameInfoList& games)
         // Without the user's folder the pictures would land beside the root.
         return;
     }
+    // On a first install nothing has made the folder yet.
+    if (!utility::ufile::makeDir(appData + L"\\kqdownloader")) {
+        return;
+    }
     const std::wstring folder = appData + L"\\kqdownloader\\";
     bool delivered = false;
     if (!settings.installBg.empty()) {

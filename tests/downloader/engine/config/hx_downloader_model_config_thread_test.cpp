@@ -27,6 +27,9 @@ using ConfigThreadTest = testsupport::StartedModelTest;
 
 TEST_F(ConfigThreadTest, FetchesTheEditionTheOpenIdsGameAndTheStartPagePicture)
 {
+    // As on a first install: the pictures' folder is not there yet (unless
+    // another test has just put a file of its own in it).
+    ::RemoveDirectoryW(pictureFolder.c_str());
     HXDownloaderModel& engine = start(L"");
     ASSERT_TRUE(finished());
     const EditionValues edition = engine.getEdition();

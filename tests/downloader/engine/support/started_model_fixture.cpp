@@ -23,8 +23,6 @@ void StartedModelTest::SetUp()
     token = test_support::standinToken();
     openId = std::to_wstring(100000 + ::GetCurrentProcessId() % 800000);
     pictureFolder = utility::ufile::getAppDataDir() + L"\\kqdownloader";
-    // The engine expects the folder to exist (the emulator makes it).
-    ::CreateDirectoryW(pictureFolder.c_str(), nullptr);
     ConfigImp::getInstance()->setRegion(L"cn");
     ConfigImp::getInstance()->productKind = kProductVantor9;
 }
