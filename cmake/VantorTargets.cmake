@@ -54,8 +54,8 @@ set(VANTOR_INSTALLER_SESSION_PATTERN
 
 # What a test's source mentions when it drives the X session's one mouse and
 # keyboard (xdotool), or needs its window to keep the keyboard focus (it says
-# so with a comment naming "the session's keyboard focus"): such a test runs
-# alone, since any other window shown meanwhile would take its input.
+# so with a comment naming "the session's keyboard focus"): such tests run one
+# at a time, in a Wine session and X display of their own.
 set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand|the session's keyboard focus")
 
 # Through a precompiled header GCC 12 no longer keeps the bounds warnings
@@ -135,6 +135,13 @@ function(vantor_add_tests folder)
     if(group MATCHES "_input$")
       list(APPEND locks x_input)
     endif()
+    if(CMAKE_CROSSCOMPILING_EMULATOR AND group MATCHES "_input$")
+      # Tests that drive the mouse and keyboard or need the keyboard focus run
+      # in a Wine session on a display of their own (tools/input-session.sh),
+      # where no other test's window takes the focus from them.
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+        "bash;${PROJECT_SOURCE_DIR}/tools/run-in-input-session.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
+    endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       # A crash can end a Windows program under Wine with exit code 0, so a
       # test passes only when GoogleTest itself says so.
@@ -149,15 +156,15 @@ function(vantor_add_tests folder)
         # properties, a list of two lock names would be split into two
         # properties and only the first would hold.
         set(locks_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
-        # Tests that drive the mouse and keyboard or need the keyboard focus
-        # run alone: any other test's window, shown meanwhile, takes the focus.
-        set(alone FALSE)
+        # Tests that take the input lock run one at a time, so they start
+        # first (a high cost) rather than queue up at the end of the run.
+        set(cost 0)
         if(group MATCHES "_input$")
-          set(alone TRUE)
+          set(cost 100)
         endif()
         file(WRITE ${locks_file}
           "if(${target}_TESTS)\n"
-          "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\" RUN_SERIAL ${alone})\n"
+          "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\" COST ${cost})\n"
           "endif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_file})
       endif()

@@ -15,9 +15,14 @@ for arch in x86_64 i686; do
   tests=ON
   [ "$arch" = i686 ] && tests=OFF
   echo "== build $arch"
+  # Optimised, without debug information: a test program's start under Wine
+  # costs a third as much when its file is not ten times the size, and the
+  # suite starts thousands of them.
   cmake -S "$root" -B "$dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DVANTOR_DEPS_ROOT="$deps" \
     -DVANTOR_WERROR=ON \
     -DVANTOR_BUILD_TESTS=$tests \

@@ -16,6 +16,8 @@ jobs=${VANTOR_JOBS:-$(nproc)}
 export VANTOR_SHOT_DIR=${VANTOR_SHOT_DIR:-$root/build/x86_64/screenshots}
 mkdir -p "$VANTOR_SHOT_DIR"
 # A test that fails is tried once more; every test that passes only then is
-# named at the end (tools/ctest-retry.sh), so flakiness stays visible.
-bash tools/wine-session.sh bash tools/standin/with-standin.sh \
+# named at the end (tools/ctest-retry.sh), so flakiness stays visible. The
+# tests that drive the mouse and keyboard run in a second Wine session on a
+# display of their own (tools/input-session.sh).
+bash tools/wine-session.sh bash tools/input-session.sh bash tools/standin/with-standin.sh \
   bash tools/ctest-retry.sh build/x86_64 --output-on-failure --timeout 600 -j "$jobs"

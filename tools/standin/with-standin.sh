@@ -15,6 +15,7 @@
 # Usage: tools/standin/with-standin.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../background.sh"
 
 if [ $# -eq 0 ]; then
   echo "usage: $0 COMMAND [ARGS...]" >&2
@@ -32,14 +33,8 @@ fi
 server_pid=
 stop_server() {
   if [ -n "$server_pid" ]; then
-    kill -TERM "$server_pid" 2>/dev/null || true
     # Bounded: a server that does not stop within 5 s is killed.
-    for _ in $(seq 50); do
-      kill -0 "$server_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
+    stop_within "$server_pid" 50
   fi
   rm -rf "$state"
 }
@@ -58,16 +53,12 @@ python3 "$here/serve.py" --root "$root" --port-file "$state/port" "${package_opt
   ${VANTOR_STANDIN_VERBOSE:+--verbose} </dev/null >&2 &
 server_pid=$!
 
-for _ in $(seq 200); do
-  [ -s "$state/port" ] && break
+if ! await_file "$state/port" "$server_pid" 100; then
   if ! kill -0 "$server_pid" 2>/dev/null; then
     echo "with-standin: the stand-in server exited before listening" >&2
-    exit 1
+  else
+    echo "with-standin: the stand-in server did not listen within 10 s" >&2
   fi
-  sleep 0.05
-done
-if [ ! -s "$state/port" ]; then
-  echo "with-standin: the stand-in server did not listen within 10 s" >&2
   exit 1
 fi
 

@@ -1,9 +1,9 @@
 # End-to-end tests: the installer program under Wine, driven like a user with
 # real input (xdotool) against the service stand-in and the stand-in product
 # installer (installer_e2e.py says what each scenario does). Every test runs in
-# its own Wine prefix and with its own stand-in, so they share no registry,
-# install folder or log; they take the X session's mouse and keyboard and the
-# installer's machine-wide names, so they never run beside another test.
+# its own Wine prefix, X display and stand-in, so they share no registry,
+# install folder, log, window focus or pointer with any other test. They run
+# one at a time, beside the other tests.
 if(NOT TARGET vantor_installer OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
   return()
 endif()
@@ -15,14 +15,14 @@ add_custom_target(installer_e2e_programs ALL DEPENDS vantor_installer installer_
 foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit_during_download
                  second_instance emulator_running broken_skin)
   add_test(NAME installer_e2e_${scenario}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/wine-session.sh
+    COMMAND env -u DISPLAY -u XAUTHORITY bash ${PROJECT_SOURCE_DIR}/tools/wine-session.sh
             bash ${PROJECT_SOURCE_DIR}/tools/standin/with-standin.sh
             ${VANTOR_SKIN_PYTHON} ${e2e_dir}/installer_e2e.py --exe $<TARGET_FILE:vantor_installer> ${scenario})
   set_tests_properties(installer_e2e_${scenario} PROPERTIES
     TIMEOUT 600
-    RESOURCE_LOCK "installer_session;x_input"
-    # Alone: another test's window, shown meanwhile, would take the focus.
-    RUN_SERIAL TRUE
+    RESOURCE_LOCK installer_e2e
+    # The longest tests, one at a time: they start first, not at the end.
+    COST 1000
     # Each scenario's stand-in serves a root of its own (an empty value makes
     # with-standin.sh create one), so a scenario may change what it serves.
     ENVIRONMENT "VANTOR_TEST_CHAIN_DIR=${VANTOR_TEST_CHAIN_DIR};VANTOR_STANDIN_PACKAGES=${e2e_packages};VANTOR_STANDIN_ROOT="
