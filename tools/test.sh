@@ -11,7 +11,9 @@ bash third_party/setup.sh
 bash third_party/testdata/fetch.sh
 bash tools/build.sh
 
-jobs=${VANTOR_JOBS:-$(nproc)}
+# Two tests per core: most window tests spend their time waiting on timers,
+# other windows and processes, and one per core left the cores half idle.
+jobs=${VANTOR_TEST_JOBS:-$(($(nproc) * 2))}
 # The window tests leave a screenshot of each window and state they drive here.
 export VANTOR_SHOT_DIR=${VANTOR_SHOT_DIR:-$root/build/x86_64/screenshots}
 mkdir -p "$VANTOR_SHOT_DIR"
