@@ -212,7 +212,6 @@ protected:
         testing_support::SaveScreenshot(name, r, pump);
     }
 
-    // The events of this test's batches, waiting until one has `key`.
     // The events sent so far, once every one of `keys` is among them (or
     // after 20 s): events queued by different paths may go out in
     // different batches.
