@@ -138,9 +138,7 @@ psd_status layerFromMerged(psd_reader* reader)
             layer->source_white[i] = 65535;
             layer->dest_white[i] = 65535;
         }
-        const bool lastIsTransparency =
-            (reader->colour_mode == psd_mode_rgb && count == 4) || (reader->colour_mode == psd_mode_cmyk && count == 5);
-        if (lastIsTransparency) {
+        if (reader->merged_has_transparency) {
             layer->layer_channels[count - 1].id = -1;
         }
     }
@@ -404,6 +402,7 @@ psd_status psd_read_layer_pixels(psd_reader* reader, psd_layer* layer)
 
 psd_status psd_read_image_data(psd_reader* reader)
 {
+    psd_settle_merged_channels(reader);
     const int64_t plane = psd_plane_bytes(reader->width, reader->height, reader->depth);
     const int64_t total = plane * reader->channels;
     // A document that ends before its image data has no picture at all.
