@@ -220,17 +220,20 @@ TEST(PsdChannelData, DocumentWithoutLayersGetsOneFromTheMergedPicture)
     EXPECT_EQ(layer.opacity, 255);
     EXPECT_TRUE(layer.visible);
     EXPECT_EQ(layer.section_blend_mode, 23);
-    ASSERT_EQ(layer.channel_count, 4);
-    EXPECT_EQ(layer.layer_channels[2].id, 2);
-    EXPECT_EQ(layer.layer_channels[3].id, -1);
-    ASSERT_EQ(layer.channel_range_count, 4);
-    EXPECT_EQ(layer.source_white[3], 65535);
+    // Without a layer block nothing marks the fourth plane as transparency:
+    // the layer has the three colour channels and the picture is opaque.
+    ASSERT_EQ(layer.channel_count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(layer.layer_channels[i].id, i);
+    }
+    ASSERT_EQ(layer.channel_range_count, 3);
+    EXPECT_EQ(layer.source_white[2], 65535);
     EXPECT_EQ(layer.grey_ranges[1], 65535);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(layer.pixels[i], run->merged[i]);
     }
     EXPECT_EQ(run->merged[1], psd_make_argb(255, 2, 6, 10));
-    EXPECT_EQ(run->merged[3], psd_make_argb(0, 4, 8, 12));
+    EXPECT_EQ(run->merged[3], psd_make_argb(255, 4, 8, 12));
 }
 
 TEST(PsdChannelData, MergedDataInEveryCompression)
