@@ -71,31 +71,27 @@ bool PixImagePSD::Decode(PixFile* stream)
         SetLastError(kMainLoopFailed);
         return false;
     }
-    const psd_alpha_channel* alphaSource =
-        reader->alpha_channels != nullptr && reader->alpha_channels[0].channel_data != nullptr
-            ? &reader->alpha_channels[0]
-            : nullptr;
     // A document of some size but without channels has no merged picture:
     // nothing would fill the new image's pixels.
     if (reader->merged == nullptr && reader->width > 0 && reader->height > 0) {
         SetLastError(kMainLoopFailed);
         return false;
     }
+    // Only the merged picture's own transparency plane is the image's alpha;
+    // saved selections and spot channels are not.
+    const bool transparent = reader->merged_has_transparency;
     ForgetTransparency();
-    if (Create(reader->width, reader->height, 24, kPsdTypeId, alphaSource != nullptr ? 1 : 0) == nullptr) {
+    if (Create(reader->width, reader->height, 24, kPsdTypeId, transparent ? 1 : 0) == nullptr) {
         return false;
     }
-    const uint8_t* alpha = nullptr;
-    if (alphaSource != nullptr && EnsureAlphaPlane()) {
-        alpha = alphaSource->channel_data;
-    }
+    const bool withAlpha = transparent && EnsureAlphaPlane();
     const psd_argb* merged = reader->merged;
     const int32_t width = reader->width;
     const int32_t height = reader->height;
     for (int32_t r = 0; r < height; ++r) {
         const int32_t y = height - 1 - r;
         BYTE* row = RowAddress(y);
-        BYTE* alphaRow = alpha != nullptr ? AlphaAddress(0, y) : nullptr;
+        BYTE* alphaRow = withAlpha ? AlphaAddress(0, y) : nullptr;
         for (int32_t x = 0; x < width; ++x) {
             const psd_argb value = *merged++;
             if (row != nullptr && x < Width()) {
@@ -104,10 +100,7 @@ bool PixImagePSD::Decode(PixFile* stream)
                 row[3 * x + 2] = static_cast<BYTE>(value >> 16);
             }
             if (alphaRow != nullptr) {
-                alphaRow[x] = *alpha;
-            }
-            if (alpha != nullptr) {
-                ++alpha;
+                alphaRow[x] = static_cast<BYTE>(value >> 24);
             }
         }
     }

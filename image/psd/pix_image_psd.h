@@ -5,9 +5,10 @@
 class PixFile;
 struct PixFormatEntry;
 
-// Photoshop documents: the merged picture as a 24-bit image, with the
-// document's first extra channel as the alpha plane. Layers, masks and
-// effects are read but do not change the picture.
+// Photoshop documents: the merged picture as a 24-bit image, with its
+// transparency plane, when the document marks one, as the alpha plane.
+// Layers, masks, effects and saved selections are read but do not change
+// the picture.
 class PixImagePSD : public PixImage {
 public:
     PixImagePSD();

@@ -120,6 +120,8 @@ psd_status layerFromMerged(psd_reader* reader)
     layer->mask_disabled = true;
     layer->grey_ranges[1] = 65535;
     layer->grey_ranges[3] = 65535;
+    // Only a negative layer count marks a merged transparency plane, so a
+    // document without layers has none: every channel of this one is colour.
     const int32_t count = std::max<int32_t>(reader->colour_channels, 0);
     if (count > 0) {
         layer->layer_channels = static_cast<psd_layer_channel*>(psd_calloc(count, sizeof(psd_layer_channel)));
@@ -137,11 +139,6 @@ psd_status layerFromMerged(psd_reader* reader)
             layer->layer_channels[i].id = static_cast<int16_t>(i);
             layer->source_white[i] = 65535;
             layer->dest_white[i] = 65535;
-        }
-        const bool lastIsTransparency =
-            (reader->colour_mode == psd_mode_rgb && count == 4) || (reader->colour_mode == psd_mode_cmyk && count == 5);
-        if (lastIsTransparency) {
-            layer->layer_channels[count - 1].id = -1;
         }
     }
     if (reader->merged != nullptr) {
@@ -404,6 +401,7 @@ psd_status psd_read_layer_pixels(psd_reader* reader, psd_layer* layer)
 
 psd_status psd_read_image_data(psd_reader* reader)
 {
+    psd_settle_merged_channels(reader);
     const int64_t plane = psd_plane_bytes(reader->width, reader->height, reader->depth);
     const int64_t total = plane * reader->channels;
     // A document that ends before its image data has no picture at all.

@@ -25,21 +25,6 @@ private:
     size_t step_;
 };
 
-int32_t colourPlanesOf(int32_t mode)
-{
-    switch (mode) {
-    case psd_mode_greyscale:
-    case psd_mode_duotone:
-    case psd_mode_indexed:
-    case psd_mode_bitmap:
-        return 1;
-    case psd_mode_cmyk:
-        return 4;
-    default:
-        return 3;
-    }
-}
-
 uint32_t inkToByte(uint32_t black, uint32_t ink)
 {
     return (black * (ink + 1) + 255) >> 8;
@@ -62,6 +47,30 @@ void convertBitmap(const psd_planes& planes, psd_argb* out)
     }
 }
 
+// RGB planes composited over white, at the samples' full precision: at depth
+// 16 the colours are brought back before they are cut to their high byte.
+void convertRgbOverWhite(const psd_planes& planes, psd_argb* out)
+{
+    const bool wide = planes.depth == 16;
+    const uint32_t full = wide ? 65535u : 255u;
+    const int shift = wide ? 8 : 0;
+    auto fullSample = [&](const uint8_t* plane, size_t index) -> uint32_t {
+        if (plane == nullptr) {
+            return 0;
+        }
+        return wide ? (static_cast<uint32_t>(plane[2 * index]) << 8) | plane[2 * index + 1] : plane[index];
+    };
+    const size_t count = static_cast<size_t>(planes.width) * static_cast<size_t>(planes.height);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t alpha = fullSample(planes.alpha, i);
+        uint32_t rgb[3];
+        for (int k = 0; k < 3; ++k) {
+            rgb[k] = psd_remove_white_matte(fullSample(planes.colour[k], i), alpha, full) >> shift;
+        }
+        out[i] = psd_make_argb(alpha >> shift, rgb[0], rgb[1], rgb[2]);
+    }
+}
+
 psd_argb lookUp(const psd_palette& palette, uint32_t index)
 {
     const int64_t i = index;
@@ -73,6 +82,67 @@ psd_argb lookUp(const psd_palette& palette, uint32_t index)
 }
 
 }  // namespace
+
+int32_t psd_colour_planes(int32_t mode)
+{
+    switch (mode) {
+    case psd_mode_greyscale:
+    case psd_mode_duotone:
+    case psd_mode_indexed:
+    case psd_mode_bitmap:
+        return 1;
+    case psd_mode_cmyk:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+bool psd_mode_has_transparency(int32_t mode)
+{
+    switch (mode) {
+    case psd_mode_greyscale:
+    case psd_mode_duotone:
+    case psd_mode_rgb:
+    case psd_mode_cmyk:
+    case psd_mode_lab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void psd_settle_merged_channels(psd_reader* reader)
+{
+    const int32_t mode = reader->colour_mode;
+    if (mode == psd_mode_multichannel) {
+        // Every plane of a multichannel document is an ink, and it has no
+        // transparency; the planes its resources name stay alpha channels.
+        reader->merged_has_transparency = false;
+        reader->colour_channels = std::max<int16_t>(reader->colour_channels, 0);
+        return;
+    }
+    // The mode fixes the colour planes whatever the resources name: a
+    // resource naming more alpha channels than the data has extra planes
+    // must not turn a colour plane into one.
+    const int32_t colour = psd_colour_planes(mode);
+    reader->merged_has_transparency =
+        reader->merged_transparency_marked && psd_mode_has_transparency(mode) && reader->channels > colour;
+    reader->colour_channels = static_cast<int16_t>(colour + (reader->merged_has_transparency ? 1 : 0));
+}
+
+uint32_t psd_remove_white_matte(uint32_t colour, uint32_t alpha, uint32_t full)
+{
+    if (alpha == 0 || alpha >= full) {
+        return colour;
+    }
+    const int64_t lifted = static_cast<int64_t>(colour) + alpha - full;
+    if (lifted <= 0) {
+        return 0;
+    }
+    const uint64_t straight = (static_cast<uint64_t>(lifted) * full + alpha / 2) / alpha;
+    return static_cast<uint32_t>(std::min<uint64_t>(straight, full));
+}
 
 bool psd_has_converter(int32_t mode, int32_t depth)
 {
@@ -100,6 +170,10 @@ psd_status psd_convert_planes(const psd_planes& planes, int32_t mode, const psd_
     }
     if (mode == psd_mode_bitmap) {
         convertBitmap(planes, out);
+        return psd_status_done;
+    }
+    if (mode == psd_mode_rgb && planes.over_white && planes.alpha != nullptr) {
+        convertRgbOverWhite(planes, out);
         return psd_status_done;
     }
     const size_t count = static_cast<size_t>(planes.width) * static_cast<size_t>(planes.height);
@@ -168,11 +242,11 @@ psd_planes psd_consecutive_planes(int32_t mode, const uint8_t* base, int32_t pla
         planes.colour[3] = colour_channels == 4 ? plane(3) : nullptr;
         return planes;
     }
-    const int32_t colourCount = colourPlanesOf(mode);
+    const int32_t colourCount = psd_colour_planes(mode);
     for (int32_t k = 0; k < colourCount; ++k) {
         planes.colour[k] = plane(k);
     }
-    if (mode != psd_mode_bitmap && mode != psd_mode_indexed && colour_channels == colourCount + 1) {
+    if (psd_mode_has_transparency(mode) && colour_channels == colourCount + 1) {
         planes.alpha = plane(colourCount);
     }
     return planes;
@@ -190,9 +264,12 @@ psd_palette psd_document_palette(const psd_reader* reader)
 
 psd_status psd_convert_merged(psd_reader* reader)
 {
-    const psd_planes planes =
+    psd_planes planes =
         psd_consecutive_planes(reader->colour_mode, reader->decode_buffer, reader->plane_size, reader->channels,
                                reader->colour_channels, reader->width, reader->height, reader->depth);
+    // Grey, CMYK and Lab merged pictures with transparency keep their
+    // stored colours, as the reference readers show them.
+    planes.over_white = reader->merged_has_transparency && reader->colour_mode == psd_mode_rgb;
     return psd_convert_planes(planes, reader->colour_mode, psd_document_palette(reader), reader->merged);
 }
 

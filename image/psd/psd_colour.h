@@ -39,7 +39,24 @@ struct psd_planes {
     const uint8_t* alpha;
     int32_t width, height;
     int32_t depth;
+    // RGB colours composited over white by their alpha, as Photoshop stores
+    // the merged picture of a document with transparency: converted back.
+    bool over_white;
 };
+
+// Colour planes of a mode (1 for bitmap, grey, duotone and indexed; 3 for RGB
+// and Lab; 4 for CMYK; 3 for multichannel, whose fourth plane is optional).
+int32_t psd_colour_planes(int32_t mode);
+// Whether the mode's merged picture can carry a transparency plane.
+bool psd_mode_has_transparency(int32_t mode);
+// Decides, before the merged data is converted, which of its planes are
+// colour, whether the next one is the marked transparency, and so where the
+// alpha channels start (colour_channels, merged_has_transparency).
+void psd_settle_merged_channels(psd_reader* reader);
+// A colour sample composited over white by `alpha` (both of `full` scale,
+// 255 or 65535) brought back: (colour - (full - alpha)) * full / alpha,
+// rounded and clamped. Without alpha the colour is kept as stored.
+uint32_t psd_remove_white_matte(uint32_t colour, uint32_t alpha, uint32_t full);
 
 // Whether the mode and depth pair has a converter.
 bool psd_has_converter(int32_t mode, int32_t depth);

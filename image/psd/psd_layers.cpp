@@ -451,6 +451,9 @@ psd_status psd_read_layer_info(psd_reader* reader)
     }
     const int32_t start = reader->consumed;
     int32_t count = static_cast<int16_t>(psd_read_u16(reader));
+    if (count < 0) {
+        reader->merged_transparency_marked = true;
+    }
     count = std::min(std::abs(count), static_cast<int32_t>(INT16_MAX));
     // Layers read for a second block (16-bit documents) replace the first.
     releaseLayers(reader);

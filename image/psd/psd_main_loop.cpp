@@ -54,6 +54,12 @@ psd_status psd_read_file_header(psd_reader* reader)
     reader->colour_channels = static_cast<int16_t>(reader->channels);
     reader->height = bigEndian32(header + 14);
     reader->width = bigEndian32(header + 18);
+    // Beyond the format's limit the header is damaged, and a size taken
+    // from it would only allocate a picture that is not there.
+    const auto outOfRange = [](int32_t size) { return size < 0 || size > psd_max_dimension; };
+    if (outOfRange(reader->height) || outOfRange(reader->width)) {
+        return psd_status_bad_dimensions;
+    }
     reader->depth = bigEndian16(header + 22);
     if (reader->depth != 1 && reader->depth != 8 && reader->depth != 16) {
         return psd_status_unsupported_depth;

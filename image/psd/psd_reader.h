@@ -24,6 +24,7 @@ constexpr psd_status psd_status_blending_ranges_too_short = -56;
 constexpr psd_status psd_status_invalid_deflate = -101;
 constexpr psd_status psd_status_bad_signature = -200;
 constexpr psd_status psd_status_bad_version = -201;
+constexpr psd_status psd_status_bad_dimensions = -202;
 constexpr psd_status psd_status_resource_signature = -400;
 constexpr psd_status psd_status_layer_signature = -500;
 constexpr psd_status psd_status_levels_version = -503;
@@ -64,6 +65,8 @@ struct psd_stream_ops {
 };
 
 constexpr int psd_max_layer_entries = 20;
+// The format's limit on a document's width and height.
+constexpr int32_t psd_max_dimension = 30000;
 constexpr int psd_read_buffer_size = 4096;
 
 struct psd_layer_channel {
@@ -190,6 +193,9 @@ struct psd_reader {
     bool has_transparent_index;
     int16_t transparent_index;
     // layers
+    // A layer information block stored its count negated: the plane after
+    // the merged picture's colour planes is its transparency.
+    bool merged_transparency_marked;
     int16_t layer_count;
     psd_layer* layers;
     psd_argb global_mask_colour;
@@ -198,6 +204,9 @@ struct psd_reader {
     int32_t pattern_capacity, pattern_count;
     psd_pattern* patterns;
     // image data
+    // The merged data has the marked transparency plane; merged carries it
+    // as alpha, with the colours Photoshop composited over white restored.
+    bool merged_has_transparency;
     psd_argb* merged;
     uint8_t* decode_buffer;
     int32_t decode_capacity;

@@ -157,6 +157,34 @@ TEST(PixImagePsdBroken, TableOfBrokenDocuments)
     }
 }
 
+TEST(PixImagePsdBroken, SizesBeyondTheFormatsLimitAreAHeaderFailure)
+{
+    const std::string small = psdRgbDocument(2, 2, {"abcd", "efgh", "ijkl"});
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    // A damaged header once claimed 300,000 x 91 pixels of a small file.
+    const Case cases[] = {
+        {"width 30,001", replaced(small, 18, be32(30001))},
+        {"height 30,001", replaced(small, 14, be32(30001))},
+        {"300,000 x 91", replaced(small, 14, be32(91) + be32(300000))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t escapeCode : {0, -1}) {
+            SCOPED_TRACE(escapeCode);
+            PixMemFile stream;
+            fillStream(stream, c.bytes);
+            PixImage image;
+            image.Info().escapeCode = escapeCode;
+            EXPECT_FALSE(image.Decode(&stream, kPsd));
+            EXPECT_STREQ(image.LastError(), kMainLoopFailed);
+            EXPECT_FALSE(image.HasDib());
+        }
+    }
+}
+
 TEST(PixImagePsdBroken, EveryPrefixOfADocumentDecodesOrFailsWithAText)
 {
     const MutationTally tally = runTruncations(psdRichDocument(), kPsd, 1);

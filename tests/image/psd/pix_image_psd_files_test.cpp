@@ -1,7 +1,8 @@
 // ImageMagick's Photoshop documents (RGB, grey, CMYK, indexed; 8 and 16 bits;
-// raw and run-length; with and without layers) decoded through the format
-// dispatch and compared with ImageMagick's and stb_image's readings of the
-// same files in the same run.
+// raw and run-length; with and without layers; with transparency) and small
+// documents with saved selections, spot channels and alpha-channel names,
+// decoded through the format dispatch and compared, alpha included, with
+// ImageMagick's and stb_image's readings of the same files in the same run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,26 +30,46 @@ std::wstring psdFixture(const std::string& name)
 struct FileCase {
     const char* name;
     // The largest channel difference allowed against ImageMagick: CMYK goes
-    // through each reader's own ink formula, and our 16-bit samples keep
-    // their high byte where ImageMagick rounds. Indexed documents are compared
-    // with the picture they were written from, whose colours ImageMagick
-    // rounds a little when it writes the colour table.
+    // through each reader's own ink formula, multichannel through ours, and
+    // our 16-bit samples keep their high byte where ImageMagick rounds.
+    // Indexed documents are compared with the picture they were written
+    // from, whose colours ImageMagick rounds a little when it writes the
+    // colour table. Where the white matte is taken out of colours,
+    // ImageMagick's floating-point steps truncate where ours round.
     int tolerance;
     // stb_image reads RGB merged pictures only, and of 16-bit ones only the
     // raw (it too keeps the high byte).
     bool stbReads;
-    // A transparency plane in the merged data: colours count only where
-    // ImageMagick's reading is opaque.
+    // The document marks a merged transparency plane: the image has alpha.
     bool transparent;
 };
 
 const FileCase kFiles[] = {
-    {"rgb8-rle.psd", 0, true, false},        {"rgb8-raw.psd", 0, true, false},   {"rgb8-odd-rle.psd", 0, true, false},
-    {"rgb16-rle.psd", 1, false, false},      {"rgb16-raw.psd", 1, true, false},  {"rgba8-rle.psd", 0, true, true},
-    {"grey8-rle.psd", 0, false, false},      {"grey8-raw.psd", 0, false, false}, {"grey16-rle.psd", 1, false, false},
-    {"cmyk8-rle.psd", 2, false, false},      {"cmyk8-raw.psd", 2, false, false}, {"indexed8.psd", 4, false, false},
-    {"indexed8-photo.psd", 4, false, false}, {"layers-rle.psd", 0, true, false}, {"layers-raw.psd", 0, true, false},
+    {"rgb8-rle.psd", 0, true, false},
+    {"rgb8-raw.psd", 0, true, false},
+    {"rgb8-odd-rle.psd", 0, true, false},
+    {"rgb16-rle.psd", 1, false, false},
+    {"rgb16-raw.psd", 1, true, false},
+    {"rgba8-rle.psd", 1, false, true},
+    {"rgba16-rle.psd", 1, false, true},
+    {"greya8-rle.psd", 0, false, true},
+    {"cmyka8-rle.psd", 2, false, true},
+    {"grey8-rle.psd", 0, false, false},
+    {"grey8-raw.psd", 0, false, false},
+    {"grey16-rle.psd", 1, false, false},
+    {"cmyk8-rle.psd", 2, false, false},
+    {"cmyk8-raw.psd", 2, false, false},
+    {"indexed8.psd", 4, false, false},
+    {"indexed8-photo.psd", 4, false, false},
+    {"layers-rle.psd", 0, true, false},
+    {"layers-raw.psd", 0, true, false},
     {"layers16-rle.psd", 1, false, false},
+    {"rgb-name-without-plane.psd", 0, true, false},
+    {"grey-name-without-plane.psd", 0, false, false},
+    {"rgb-saved-selection.psd", 0, false, false},
+    {"cmyk-spot-channel.psd", 2, false, false},
+    {"rgb-transparency-and-selection.psd", 1, false, true},
+    {"multichannel-named.psd", 2, false, false},
 };
 
 TEST(PixImagePsdFiles, MergedPictureMatchesImageMagickAndStbImage)
@@ -70,7 +91,8 @@ TEST(PixImagePsdFiles, MergedPictureMatchesImageMagickAndStbImage)
         const ReferencePicture magick = readPam(readWholeFile(psdFixture(std::string(file.name) + ".ref.pam")));
         ASSERT_TRUE(magick.error.empty()) << magick.error;
         const ReferencePicture ours = pictureOf(image);
-        const PictureDifference difference = comparePictures(ours, magick, file.tolerance, false, file.transparent);
+        EXPECT_EQ(image.AlphaPlane() != nullptr, file.transparent);
+        const PictureDifference difference = comparePictures(ours, magick, file.tolerance, true);
         ASSERT_TRUE(difference.sameSize);
         EXPECT_EQ(difference.differingPixels, 0u) << "largest " << difference.largestChannelDifference;
         if (difference.largestChannelDifference == 0) {
@@ -84,7 +106,7 @@ TEST(PixImagePsdFiles, MergedPictureMatchesImageMagickAndStbImage)
         if (file.stbReads) {
             const ReferencePicture stb = referenceDecode(bytes);
             ASSERT_TRUE(stb.error.empty()) << stb.error;
-            const PictureDifference stbDifference = comparePictures(ours, stb, 0, false, file.transparent);
+            const PictureDifference stbDifference = comparePictures(ours, stb, 0, true);
             ASSERT_TRUE(stbDifference.sameSize);
             EXPECT_EQ(stbDifference.differingPixels, 0u) << "largest " << stbDifference.largestChannelDifference;
             ++stbCompared;

@@ -2,6 +2,7 @@
 // extra channel as its alpha plane, through the image library's dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,33 +93,97 @@ TEST(PixImagePsd, OneRowDocument)
     EXPECT_EQ(image.PixelAddress(4, 0)[2], 64);
 }
 
-TEST(PixImagePsd, MergedTransparencyNeverReachesTheImage)
+struct AlphaPlaneCase {
+    const char* what;
+    int extraPlanes;  // after red, green and blue: 0x11, 0x22, ...
+    std::string resources;
+    std::string layerAndMask;
+    bool alphaPlane;
+};
+
+TEST(PixImagePsd, OnlyTheMarkedTransparencyPlaneBecomesTheAlphaPlane)
 {
-    std::vector<std::string> planes = gradientPlanes(2, 2);
-    planes.push_back(std::string(4, '\0'));
-    PixImage image;
-    ASSERT_TRUE(decode(image, psdRgbDocument(2, 2, planes)));
-    EXPECT_EQ(image.AlphaPlane(), nullptr);
-    EXPECT_EQ(image.PixelAddress(1, 1)[2], 16);
+    const std::string oneName = psdResource(1006, std::string("\x07"
+                                                              "Alpha 1",
+                                                              8));
+    const std::string twoNames = psdResource(1006, std::string("\x01"
+                                                               "a\x01"
+                                                               "b",
+                                                               4));
+    const AlphaPlaneCase cases[] = {
+        {"a fourth plane without a mark", 1, "", "", false},
+        {"a saved selection", 1, oneName, "", false},
+        {"two saved selections", 2, twoNames, "", false},
+        {"a name without a plane leaves blue colour", 0, oneName, "", false},
+        {"marked, without a plane for it", 0, "", psdTransparencyMarkingLayers(), false},
+        {"marked", 1, "", psdTransparencyMarkingLayers(), true},
+        {"marked, a saved selection after it", 2, oneName, psdTransparencyMarkingLayers(), true},
+    };
+    for (const AlphaPlaneCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> planes = gradientPlanes(3, 2);
+        for (int k = 1; k <= c.extraPlanes; ++k) {
+            planes.push_back(std::string(6, static_cast<char>(0x11 * k)));
+        }
+        PixImage image;
+        ASSERT_TRUE(decode(image, psdRgbDocument(3, 2, planes, c.resources, c.layerAndMask))) << image.LastError();
+        ASSERT_EQ(image.AlphaPlane() != nullptr, c.alphaPlane);
+        if (c.alphaPlane) {
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < 3; ++x) {
+                    EXPECT_EQ(image.AlphaAt(x, y), 0x11);
+                }
+            }
+        } else {
+            // Every colour plane as stored, blue included.
+            EXPECT_EQ(image.PixelAddress(2, 0)[2], 2 * 16 + 1);
+            EXPECT_EQ(image.PixelAddress(2, 0)[0], 200);
+        }
+    }
 }
 
-TEST(PixImagePsd, FirstAlphaChannelBecomesTheAlphaPlane)
+struct MatteDocumentCase {
+    const char* what;
+    uint16_t mode;
+    uint16_t depth;
+    // Samples of one pixel per plane, colour planes then transparency.
+    std::vector<uint16_t> samples;
+    uint8_t red, green, blue, alpha;
+};
+
+// A one-pixel document of the mode and depth with its transparency marked.
+std::string markedOnePixelDocument(const MatteDocumentCase& c)
 {
-    std::vector<std::string> planes = gradientPlanes(3, 2);
-    planes.push_back(std::string("\x01\x02\x03\x04\x05\x06", 6));
-    planes.push_back(std::string(6, '\x77'));
-    const std::string names = psdResource(1006, std::string("\x01"
-                                                            "a\x01"
-                                                            "b",
-                                                            4));
-    PixImage image;
-    ASSERT_TRUE(decode(image, psdRgbDocument(3, 2, planes, names)));
-    ASSERT_NE(image.AlphaPlane(), nullptr);
-    // Top row 1, 2, 3 lands in the bitmap's row 1.
-    EXPECT_EQ(image.AlphaAt(0, 1), 1);
-    EXPECT_EQ(image.AlphaAt(2, 1), 3);
-    EXPECT_EQ(image.AlphaAt(0, 0), 4);
-    EXPECT_EQ(image.AlphaAt(2, 0), 6);
+    PsdDocument document;
+    document.header = psdFileHeader(static_cast<uint16_t>(c.samples.size()), 1, 1, c.depth, c.mode);
+    document.layerAndMask = psdTransparencyMarkingLayers();
+    document.imageData = be16(0);
+    for (uint16_t sample : c.samples) {
+        document.imageData += c.depth == 16 ? be16(sample) : std::string(1, static_cast<char>(sample));
+    }
+    return psdDocumentBytes(document);
+}
+
+TEST(PixImagePsd, WhiteMatteIsTakenOutOfTheMergedRgbPicture)
+{
+    const MatteDocumentCase cases[] = {
+        {"RGB half covered", 3, 8, {200, 255, 100, 128}, 145, 255, 0, 128},
+        {"RGB opaque", 3, 8, {10, 20, 30, 255}, 10, 20, 30, 255},
+        {"RGB clear keeps what is stored", 3, 8, {77, 88, 99, 0}, 77, 88, 99, 0},
+        {"RGB at 16 bits, before the samples are cut", 3, 16, {0xC000, 0xFFFF, 0x0000, 0x8000}, 0x80, 255, 0, 0x80},
+        {"grey keeps its stored colour", 1, 8, {200, 64}, 200, 200, 200, 64},
+    };
+    for (const MatteDocumentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PixImage image;
+        ASSERT_TRUE(decode(image, markedOnePixelDocument(c))) << image.LastError();
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        const BYTE* pixel = image.PixelAddress(0, 0);
+        EXPECT_EQ(pixel[2], c.red);
+        EXPECT_EQ(pixel[1], c.green);
+        EXPECT_EQ(pixel[0], c.blue);
+        EXPECT_EQ(image.AlphaAt(0, 0), c.alpha);
+    }
 }
 
 TEST(PixImagePsd, LayersNeverChangeTheDecodedImage)
@@ -128,12 +193,17 @@ TEST(PixImagePsd, LayersNeverChangeTheDecodedImage)
     ASSERT_TRUE(decode(rich, bytes)) << rich.LastError();
     ASSERT_EQ(rich.Width(), 6);
     ASSERT_EQ(rich.Height(), 4);
-    // The merged picture: red i * 10, green 255 - i * 7, blue i * i.
+    // The merged picture: red i * 10, green 255 - i * 7, blue i * i, over
+    // white where its transparency is 128, and a saved selection after it.
+    const auto straight = [](int i, int stored) {
+        stored &= 0xFF;
+        return i % 2 == 0 ? stored : std::max(0, ((stored - 127) * 255 + 64) / 128);
+    };
     for (int i = 0; i < 24; ++i) {
         const BYTE* pixel = rich.PixelAddress(i % 6, 3 - i / 6);
-        EXPECT_EQ(pixel[2], static_cast<BYTE>(i * 10)) << i;
-        EXPECT_EQ(pixel[1], static_cast<BYTE>(255 - i * 7)) << i;
-        EXPECT_EQ(pixel[0], static_cast<BYTE>(i * i)) << i;
+        EXPECT_EQ(pixel[2], straight(i, i * 10)) << i;
+        EXPECT_EQ(pixel[1], straight(i, 255 - i * 7)) << i;
+        EXPECT_EQ(pixel[0], straight(i, i * i)) << i;
         EXPECT_EQ(rich.AlphaAt(i % 6, 3 - i / 6), i % 2 == 0 ? 255 : 128) << i;
     }
 }

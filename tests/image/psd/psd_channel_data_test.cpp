@@ -220,17 +220,20 @@ TEST(PsdChannelData, DocumentWithoutLayersGetsOneFromTheMergedPicture)
     EXPECT_EQ(layer.opacity, 255);
     EXPECT_TRUE(layer.visible);
     EXPECT_EQ(layer.section_blend_mode, 23);
-    ASSERT_EQ(layer.channel_count, 4);
-    EXPECT_EQ(layer.layer_channels[2].id, 2);
-    EXPECT_EQ(layer.layer_channels[3].id, -1);
-    ASSERT_EQ(layer.channel_range_count, 4);
-    EXPECT_EQ(layer.source_white[3], 65535);
+    // Without a layer block nothing marks the fourth plane as transparency:
+    // the layer has the three colour channels and the picture is opaque.
+    ASSERT_EQ(layer.channel_count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(layer.layer_channels[i].id, i);
+    }
+    ASSERT_EQ(layer.channel_range_count, 3);
+    EXPECT_EQ(layer.source_white[2], 65535);
     EXPECT_EQ(layer.grey_ranges[1], 65535);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(layer.pixels[i], run->merged[i]);
     }
     EXPECT_EQ(run->merged[1], psd_make_argb(255, 2, 6, 10));
-    EXPECT_EQ(run->merged[3], psd_make_argb(0, 4, 8, 12));
+    EXPECT_EQ(run->merged[3], psd_make_argb(255, 4, 8, 12));
 }
 
 TEST(PsdChannelData, MergedDataInEveryCompression)
@@ -259,26 +262,43 @@ TEST(PsdChannelData, MergedDataInEveryCompression)
     EXPECT_EQ(run.Run(), psd_status_unknown_compression);
 }
 
-TEST(PsdChannelData, ExtraChannelsFillTheAlphaTable)
+TEST(PsdChannelData, ExtraChannelsFillTheAlphaTableAfterTheMarkedTransparency)
 {
+    // Five planes of 0x10, 0x20 ... 0x50 and one alpha-channel name.
     std::string planes;
     for (int plane = 0; plane < 5; ++plane) {
         planes += std::string(4, static_cast<char>(0x10 * (plane + 1)));
     }
-    PsdDocument document;
-    document.header = psdFileHeader(5, 2, 2, 8, 3);
-    document.resources = psdResource(1006, std::string("\x05"
-                                                       "Alpha",
-                                                       6));
-    document.imageData = be16(0) + planes;
-    PsdReaderRun run(psdDocumentBytes(document));
-    ASSERT_EQ(run.Run(), psd_status_done);
-    EXPECT_EQ(run->colour_channels, 4);
-    ASSERT_EQ(run->alpha_channel_count, 1);
-    ASSERT_NE(run->alpha_channels[0].channel_data, nullptr);
-    EXPECT_EQ(run->alpha_channels[0].channel_data[3], 0x50);
-    // Plane 3 is the transparency of the merged picture.
-    EXPECT_EQ(run->merged[0], psd_make_argb(0x40, 0x10, 0x20, 0x30));
+    struct Case {
+        const char* what;
+        std::string layerAndMask;
+        int16_t colourChannels;
+        uint8_t alphaChannel;
+        psd_argb merged;
+    };
+    const Case cases[] = {
+        {"marked: plane 3 is the transparency, plane 4 the named channel", psdTransparencyMarkingLayers(), 4, 0x50,
+         psd_make_argb(0x40, 0, 0, 0)},
+        {"unmarked: the named channel follows the colour planes", std::string(), 3, 0x40,
+         psd_make_argb(255, 0x10, 0x20, 0x30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdDocument document;
+        document.header = psdFileHeader(5, 2, 2, 8, 3);
+        document.resources = psdResource(1006, std::string("\x05"
+                                                           "Alpha",
+                                                           6));
+        document.layerAndMask = c.layerAndMask;
+        document.imageData = be16(0) + planes;
+        PsdReaderRun run(psdDocumentBytes(document));
+        ASSERT_EQ(run.Run(), psd_status_done);
+        EXPECT_EQ(run->colour_channels, c.colourChannels);
+        ASSERT_EQ(run->alpha_channel_count, 1);
+        ASSERT_NE(run->alpha_channels[0].channel_data, nullptr);
+        EXPECT_EQ(run->alpha_channels[0].channel_data[3], c.alphaChannel);
+        EXPECT_EQ(run->merged[0], c.merged);
+    }
 }
 
 TEST(PsdChannelData, MergedDataClaimingFarMoreThanTheFileIsRefused)

@@ -131,6 +131,107 @@ TEST(PsdColour, PairsWithoutAConverterAreRefused)
     EXPECT_EQ(out, 0x12345678u);
 }
 
+struct MatteCase {
+    const char* what;
+    uint32_t colour, alpha, full;
+    uint32_t expected;
+};
+
+TEST(PsdColour, WhiteMatteIsTakenOutOfColours)
+{
+    const MatteCase cases[] = {
+        {"white over anything stays white", 255, 128, 255, 255},
+        {"half covered", 200, 128, 255, 145},
+        {"rounded to the nearer", 240, 100, 255, 217},
+        {"no lighter than the matte alone is black", 191, 64, 255, 0},
+        {"darker than the matte is clamped, not wrapped", 100, 64, 255, 0},
+        {"without alpha the stored colour stays", 77, 0, 255, 77},
+        {"opaque stays", 50, 255, 255, 50},
+        {"the faintest alpha", 254, 1, 255, 0},
+        {"16-bit samples", 0xC000, 0x8000, 65535, 0x8001},
+        {"16-bit white", 0xFFFF, 0x0101, 65535, 0xFFFF},
+    };
+    for (const MatteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(psd_remove_white_matte(c.colour, c.alpha, c.full), c.expected);
+    }
+}
+
+TEST(PsdColour, RgbOverWhiteIsConvertedAtTheSamplesPrecision)
+{
+    // 8-bit: colour 200 at alpha 128; 16-bit: 0xC000 at 0x8000 gives 0x8001,
+    // where the high bytes alone (192 at 128) would give 129.
+    const std::vector<uint8_t> eight[] = {{200}, {255}, {100}, {128}};
+    const std::vector<uint8_t> sixteen[] = {{0xC0, 0x00}, {0xFF, 0xFF}, {0x00, 0x00}, {0x80, 0x00}};
+    struct Case {
+        int32_t depth;
+        const std::vector<uint8_t>* planes;
+        psd_argb expected;
+    };
+    for (const Case& c : {Case{8, eight, psd_make_argb(128, 145, 255, 0)},
+                          Case{16, sixteen, psd_make_argb(128, 0x80, 255, 0)}}) {
+        SCOPED_TRACE(c.depth);
+        psd_planes planes{};
+        for (int k = 0; k < 3; ++k) {
+            planes.colour[k] = c.planes[k].data();
+        }
+        planes.alpha = c.planes[3].data();
+        planes.width = 1;
+        planes.height = 1;
+        planes.depth = c.depth;
+        psd_argb out = 0;
+        ASSERT_EQ(psd_convert_planes(planes, psd_mode_rgb, psd_palette{}, &out), psd_status_done);
+        EXPECT_EQ(out, psd_make_argb(c.planes[3][0], c.planes[0][0], c.planes[1][0], c.planes[2][0]))
+            << "as stored without the flag";
+        planes.over_white = true;
+        ASSERT_EQ(psd_convert_planes(planes, psd_mode_rgb, psd_palette{}, &out), psd_status_done);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+struct SettleCase {
+    const char* what;
+    int32_t mode;
+    uint16_t channels;
+    int16_t colourChannelsFromResources;  // channels - alpha names
+    bool marked;                          // a negative layer count
+    int16_t colourChannels;
+    bool transparency;
+};
+
+TEST(PsdColour, MergedPlanesSplitByModeAndMark)
+{
+    const SettleCase cases[] = {
+        {"RGB: a name without a plane leaves blue colour", psd_mode_rgb, 3, 2, false, 3, false},
+        {"RGB: a saved selection is no transparency", psd_mode_rgb, 4, 3, false, 3, false},
+        {"RGB: the marked plane", psd_mode_rgb, 4, 4, true, 4, true},
+        {"RGB: marked, a selection after it", psd_mode_rgb, 5, 4, true, 4, true},
+        {"RGB: marked without a plane for it", psd_mode_rgb, 3, 3, true, 3, false},
+        {"RGB: an unnamed plane unmarked", psd_mode_rgb, 4, 4, false, 3, false},
+        {"grey: the one colour plane named", psd_mode_greyscale, 1, 0, false, 1, false},
+        {"grey: marked", psd_mode_greyscale, 2, 2, true, 2, true},
+        {"duotone: marked", psd_mode_duotone, 2, 2, true, 2, true},
+        {"CMYK: a spot channel", psd_mode_cmyk, 5, 4, false, 4, false},
+        {"CMYK: marked", psd_mode_cmyk, 5, 5, true, 5, true},
+        {"Lab: marked", psd_mode_lab, 4, 4, true, 4, true},
+        {"indexed: never", psd_mode_indexed, 2, 2, true, 1, false},
+        {"multichannel: every plane named", psd_mode_multichannel, 3, 0, true, 0, false},
+        {"multichannel: more names than planes", psd_mode_multichannel, 3, -2, false, 0, false},
+        {"multichannel: four inks", psd_mode_multichannel, 4, 4, false, 4, false},
+    };
+    for (const SettleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        psd_reader reader{};
+        reader.colour_mode = c.mode;
+        reader.channels = c.channels;
+        reader.colour_channels = c.colourChannelsFromResources;
+        reader.merged_transparency_marked = c.marked;
+        psd_settle_merged_channels(&reader);
+        EXPECT_EQ(reader.colour_channels, c.colourChannels);
+        EXPECT_EQ(reader.merged_has_transparency, c.transparency);
+    }
+}
+
 struct StoredColourCase {
     const char* what;
     uint16_t space;

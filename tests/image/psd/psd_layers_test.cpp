@@ -74,6 +74,28 @@ TEST(PsdLayers, NegativeLayerCountReadsItsAbsoluteValue)
     EXPECT_STREQ(run->layers[1].name, "b");
 }
 
+TEST(PsdLayers, OnlyANegativeCountMarksTheMergedTransparency)
+{
+    struct Case {
+        const char* what;
+        std::string document;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"positive count", documentWithLayers({named("a")}, 1), false},
+        {"negative count", documentWithLayers({named("a")}, -1), true},
+        {"no layers", documentWith(be32(0) + be32(0)), false},
+        {"negative count of the 16-bit block",
+         documentWith(be32(0) + be32(0) + "8BIMLr16" + psdLayerInfo({named("p"), named("q")}, -2)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdReaderRun run(c.document);
+        ASSERT_EQ(run.Run(), psd_status_done);
+        EXPECT_EQ(run->merged_transparency_marked, c.marked);
+    }
+}
+
 TEST(PsdLayers, FlagsByte)
 {
     struct Case {

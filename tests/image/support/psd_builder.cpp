@@ -87,6 +87,11 @@ std::string psdLayerAndMask(const std::string& content)
     return lengthPrefixed(content);
 }
 
+std::string psdTransparencyMarkingLayers()
+{
+    return psdLayerAndMask(psdLayerInfo({PsdLayerSpec{}}, -1) + be32(0));
+}
+
 std::string psdRawChannel(const std::string& plane)
 {
     return be16(0) + plane;
@@ -282,12 +287,13 @@ std::string fixedEffects()
 std::string psdRichDocument()
 {
     const int width = 6, height = 4;
-    std::string red, green, blue, alpha;
+    std::string red, green, blue, alpha, selection;
     for (int i = 0; i < width * height; ++i) {
         red += static_cast<char>(i * 10);
         green += static_cast<char>(255 - i * 7);
         blue += static_cast<char>(i * i);
         alpha += static_cast<char>(i % 2 == 0 ? 255 : 128);
+        selection += static_cast<char>(i < 12 ? 255 : 0);
     }
     PsdLayerSpec picture;
     picture.bottom = height;
@@ -336,18 +342,20 @@ std::string psdRichDocument()
     }
 
     PsdDocument document;
-    document.header = psdFileHeader(4, height, width, 8, 3);
+    // Colour, the merged transparency (marked by the negative layer count)
+    // and a saved selection.
+    document.header = psdFileHeader(5, height, width, 8, 3);
     document.resources = psdResource(1006, std::string("\x05"
                                                        "Alpha",
                                                        6)) +
                          psdResource(1037, be32(120)) + psdResource(1045, be32(1) + be16('A'));
-    document.layerAndMask = psdLayerAndMask(psdLayerInfo({picture, adjustments, text}) +
+    document.layerAndMask = psdLayerAndMask(psdLayerInfo({picture, adjustments, text}, -3) +
                                             lengthPrefixed(colourStructure(0, 0, 0) + be16(50) + std::string(2, '\0')) +
                                             "8BIMPatt" + lengthPrefixed(patterns));
     document.imageData =
         be16(1) + psdPackBitsRows([&] {
             std::vector<std::string> rows;
-            for (const std::string* plane : {&red, &green, &blue, &alpha}) {
+            for (const std::string* plane : {&red, &green, &blue, &alpha, &selection}) {
                 for (int y = 0; y < height; ++y) {
                     rows.push_back(plane->substr(static_cast<size_t>(y * width), static_cast<size_t>(width)));
                 }

@@ -44,6 +44,9 @@ std::string psdLayerRecord(const PsdLayerSpec& layer);
 std::string psdLayerInfo(const std::vector<PsdLayerSpec>& layers, int16_t storedCount = 0);
 // The layer and mask section around its content.
 std::string psdLayerAndMask(const std::string& content);
+// A layer and mask section of one empty layer with its count stored negated,
+// which marks the plane after the merged colour planes as transparency.
+std::string psdTransparencyMarkingLayers();
 
 // A raw channel block (compression 0) and a run-length one built with
 // literal runs only, per row of `rowBytes`.
