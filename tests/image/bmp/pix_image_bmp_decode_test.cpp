@@ -173,8 +173,8 @@ TEST(PixImageBmpDecode, BitFieldAlphaComesThroughTheHeadersAlphaMask)
     };
     const Case cases[] = {
         {"V5, 8-bit alpha mask", 124, 0xFF000000, {0x80102030, 0x00405060, 0xFF708090}, {0x80, 0x00, 0xFF}},
-        {"V4, 8-bit alpha mask", 108, 0xFF000000, {0x11000000, 0x22000000, 0x33000000}, {0x11, 0x22, 0x33}},
-        {"V5, 4-bit alpha mask scaled", 124, 0xF0000000, {0xF0000000, 0x80000000, 0x0F000000}, {255, 136, 0}},
+        {"V4, 8-bit alpha mask", 108, 0xFF000000, {0x11102030, 0x22405060, 0x33708090}, {0x11, 0x22, 0x33}},
+        {"V5, 4-bit alpha mask scaled", 124, 0xF0000000, {0xF0102030, 0x80405060, 0x0F708090}, {255, 136, 0}},
         {"V5, every alpha 0 is opaque", 124, 0xFF000000, {0x00102030, 0x00405060, 0x00708090}, {255, 255, 255}},
         {"V5 without an alpha mask stays opaque", 124, 0, {0x80102030, 0x00405060, 0xFF708090}, {-1, -1, -1}},
         {"40-byte header has no alpha mask", 40, 0, {0x80102030, 0x00405060, 0xFF708090}, {-1, -1, -1}},
