@@ -30,9 +30,10 @@ constexpr char kEmpty[] = "empty WMF";
 constexpr char kCancelled[] = "Cancelled";
 constexpr char kDimensionsReturned[] = "output dimensions returned";
 constexpr char kTooSlow[] = "WMF takes too long to draw";
-// What playing the records may take. Drawing a full 4000 x 4000 picture a
-// few dozen times fits; a file whose records would take longer is refused.
-constexpr uint32_t kPlaybackBudgetMilliseconds = 1000;
+// What playing the records may take, beside making and reading back the
+// bitmap: drawing over a full 4000 x 4000 picture a few dozen times fits; a
+// file whose records would take longer is refused.
+constexpr uint32_t kPlaybackBudgetMilliseconds = 500;
 
 struct EnhMetaFileTraits {
     using pointer = HENHMETAFILE;

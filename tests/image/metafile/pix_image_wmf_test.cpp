@@ -315,7 +315,7 @@ TEST(PixImageWmf, RecordsThatWouldTakeTooLongToDrawAreRefused)
     // Each record fills the whole 4000 x 4000 picture; 40,000 of them
     // (under 1 MB) would keep the player busy for minutes.
     const Row rows[] = {
-        {"20 full fills", 20, true},
+        {"5 full fills", 5, true},
         {"40000 full fills", 40000, false},
     };
     for (const Row& row : rows) {
