@@ -12,3 +12,17 @@ size_t readBmpBytes(PixFile& stream, BYTE* destination, size_t count)
     }
     return read;
 }
+
+BYTE bmpMaskedChannel(uint32_t word, uint32_t mask)
+{
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) {
+        ++shift;
+    }
+    const uint64_t largest = mask >> shift;
+    const uint64_t value = (word & mask) >> shift;
+    return static_cast<BYTE>((value * 255 + largest / 2) / largest);
+}

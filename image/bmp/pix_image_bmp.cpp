@@ -6,6 +6,7 @@
 #include <new>
 
 #include "image/bmp/bmp_data.h"
+#include "image/core/pix_data_bound.h"
 #include "image/format/pix_format_registry.h"
 #include "image/stream/pix_file.h"
 #include "image/stream/pix_stream_reader.h"
@@ -35,6 +36,16 @@ constexpr char kCancelled[] = "Cancelled";
 constexpr char kNoMemory[] = "can't allocate memory";
 constexpr char kUnknownCompression[] = "unknown compression";
 constexpr char kUnsupportedCompression[] = "compression type not supported";
+constexpr char kTooShort[] = "BMP file too short for its picture";
+
+// How many bytes of picture one stored byte can give. Plain rows give one;
+// a file cut short still shows what it has while a quarter of its rows are
+// there. A run-length pair gives up to 255 pixels.
+constexpr uint64_t kMostPlainBytesPerStoredByte = 4;
+constexpr uint64_t kMostRle8BytesPerStoredByte = 128;
+constexpr uint64_t kMostRle4BytesPerStoredByte = 64;
+// The fourth byte of a 32-bit pixel without bit fields is its alpha.
+constexpr uint32_t kFourthByteMask = 0xFF000000;
 
 constexpr uint32_t kDefaultMasks16[3] = {0x7C00, 0x03E0, 0x001F};
 constexpr uint32_t kDefaultMasks32[3] = {0xFF0000, 0x00FF00, 0x0000FF};
@@ -72,7 +83,8 @@ struct BmpReadContext {
     int32_t start;
     uint32_t dataOffset = 0;
     BITMAPINFOHEADER info{};
-    uint32_t headerMasks[3] = {0, 0, 0};
+    // Red, green, blue and alpha masks of a header long enough to carry them.
+    uint32_t headerMasks[4] = {0, 0, 0, 0};
     bool oldBitmap = false;
     bool topDown = false;
 };
@@ -103,7 +115,7 @@ bool PixImageBMP::ReadInfoHeader(PixFile* stream, BITMAPINFOHEADER& header, uint
     std::memcpy(&header, raw, sizeof(header));
     HeaderFromLittleEndian(header);
     if (masks != nullptr) {
-        masks[0] = masks[1] = masks[2] = 0;
+        masks[0] = masks[1] = masks[2] = masks[3] = 0;
     }
 
     switch (header.biSize) {
@@ -134,6 +146,7 @@ bool PixImageBMP::ReadInfoHeader(PixFile* stream, BITMAPINFOHEADER& header, uint
             masks[0] = le32(rest);
             masks[1] = le32(rest + 4);
             masks[2] = le32(rest + 8);
+            masks[3] = le32(rest + 12);
         }
         break;
     }
@@ -197,8 +210,12 @@ bool PixImageBMP::ReadPicture(BmpReadContext& context)
         return Finish(kDimensionsReturned);
     }
 
+    const uint32_t alphaPlanes = WillHaveAlpha(context) ? 1 : 0;
+    if (WithinMemoryLimit(info.biWidth, info.biHeight, info.biBitCount, alphaPlanes) && !DataCanFillPicture(context)) {
+        return Finish(kTooShort);
+    }
     ForgetTransparency();
-    if (Create(info.biWidth, info.biHeight, info.biBitCount, kBmpTypeId) == nullptr) {
+    if (Create(info.biWidth, info.biHeight, info.biBitCount, kBmpTypeId, alphaPlanes) == nullptr) {
         return Finish("");
     }
     SetResolutionX(static_cast<int32_t>(std::floor(info.biXPelsPerMeter * 254.0 / 10000.0 + 0.5)));
@@ -217,6 +234,30 @@ bool PixImageBMP::ReadPicture(BmpReadContext& context)
         FlipVertical();
     }
     return true;
+}
+
+bool PixImageBMP::DataCanFillPicture(BmpReadContext& context)
+{
+    const BITMAPINFOHEADER& info = context.info;
+    uint64_t mostPerStoredByte = kMostPlainBytesPerStoredByte;
+    if (info.biBitCount <= 8 && info.biCompression == kRle8) {
+        mostPerStoredByte = kMostRle8BytesPerStoredByte;
+    } else if (info.biBitCount <= 8 && info.biCompression == kRle4) {
+        mostPerStoredByte = kMostRle4BytesPerStoredByte;
+    }
+    const int64_t dataStart =
+        context.dataOffset != 0 ? static_cast<int64_t>(context.start) + context.dataOffset : context.stream.Position();
+    const int32_t size = context.stream.TotalSize();
+    const int64_t stored = size < 0 ? -1 : (dataStart < size ? size - dataStart : 0);
+    const uint64_t rows = storedImageBytes(info.biBitCount, info.biWidth, info.biHeight);
+    return pixStoredDataCanYield(rows, stored, mostPerStoredByte);
+}
+
+bool PixImageBMP::WillHaveAlpha(const BmpReadContext& context)
+{
+    const BITMAPINFOHEADER& info = context.info;
+    return info.biBitCount == 32 &&
+           (info.biCompression == kRgb || (info.biCompression == kBitfields && context.headerMasks[3] != 0));
 }
 
 void PixImageBMP::ReadPalette(BmpReadContext& context)
@@ -328,12 +369,14 @@ bool PixImageBMP::ReadBitfieldPixels(BmpReadContext& context, uint32_t bits)
         return Finish(kNoMemory);
     }
     readBmpBytes(context.stream, quads, bytes);
-    if (info.biCompression == kRgb && EnsureAlphaPlane()) {
+    if (WillHaveAlpha(context) && EnsureAlphaPlane()) {
+        const uint32_t alphaMask = info.biCompression == kRgb ? kFourthByteMask : context.headerMasks[3];
         bool anyAlpha = false;
         for (size_t i = 0; i < width * height; ++i) {
-            alpha_[i] = quads[4 * i + 3];
+            alpha_[i] = bmpMaskedChannel(le32(quads + 4 * i), alphaMask);
             anyAlpha = anyAlpha || alpha_[i] != 0;
         }
+        // A writer that leaves every alpha 0 meant an opaque picture.
         if (!anyAlpha) {
             InvertAlphaPlane();
         }

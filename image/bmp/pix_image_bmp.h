@@ -22,8 +22,8 @@ public:
 
     // Reads an info header of any version as a BITMAPINFOHEADER and leaves
     // the stream where the palette (or the bit-field masks) would start.
-    // `masks`, when given, receives the red, green and blue masks of a header
-    // long enough to carry them (0 otherwise).
+    // `masks`, when given, receives four words: the red, green, blue and
+    // alpha masks of a header long enough to carry them (0 otherwise).
     bool ReadInfoHeader(PixFile* stream, BITMAPINFOHEADER& header, uint32_t* masks = nullptr);
 
     // RLE8 and RLE4 data into the pixel data, rows from the bottom; never
@@ -35,6 +35,12 @@ private:
     bool ReadPicture(BmpReadContext& context);
     void ReadPalette(BmpReadContext& context);
     bool ReadPixels(BmpReadContext& context);
+    // Whether the bytes after the headers could hold the rows the header
+    // declares, before the picture is reserved.
+    bool DataCanFillPicture(BmpReadContext& context);
+    // 32-bit pixels carry alpha without bit fields (the fourth byte) and
+    // with bit fields whose header gives an alpha mask.
+    static bool WillHaveAlpha(const BmpReadContext& context);
     bool ReadBitfieldPixels(BmpReadContext& context, uint32_t bits);
     bool Finish(const char* message);
 };

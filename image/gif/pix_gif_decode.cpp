@@ -5,6 +5,7 @@
 #include <new>
 
 #include "image/core/image_row_cursor.h"
+#include "image/core/pix_data_bound.h"
 #include "image/format/pix_format_registry.h"
 #include "image/gif/gif_records.h"
 #include "image/gif/pix_image_gif.h"
@@ -23,6 +24,8 @@ constexpr int kApplicationBlockBytes = 11;
 constexpr BYTE kGlobalTableFlag = 0x80;
 constexpr int kDisposeToBackground = 2;
 constexpr int kDisposeToPrevious = 3;
+// LZW's longest string is 4096 pixels, sent in one code of at most 12 bits.
+constexpr uint64_t kMostPixelsPerLzwByte = 4096 * 8 / 12 + 1;
 
 // The bytes between blocks: a byte counts only right after a 0 byte (the
 // end of a sub-block chain) or when it is 0 itself, which keeps stray data
@@ -93,6 +96,13 @@ bool PixImageGIF::Decode(PixFile* stream)
 
     info_.frameCount = CountFrames(stream, state.screen);
     if (info_.frameIndex < 0 || info_.frameIndex >= info_.frameCount) {
+        return false;
+    }
+    // The screen is reserved (more than once: background, previous frame)
+    // before any frame is read, so it may not be larger than the frames'
+    // data could ever cover.
+    const uint64_t screenPixels = static_cast<uint64_t>(state.screen.width) * static_cast<uint64_t>(state.screen.height);
+    if (!pixStoredDataCanYield(screenPixels, pixBytesAfterPosition(*stream), kMostPixelsPerLzwByte)) {
         return false;
     }
     // Counting read every extension; decoding starts from the file's state.

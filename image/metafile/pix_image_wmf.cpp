@@ -5,6 +5,7 @@
 
 #include "image/format/pix_decoder_entry.h"
 #include "image/metafile/metafile_framing.h"
+#include "image/metafile/metafile_playback.h"
 #include "image/stream/pix_file.h"
 #include "image/stream/pix_stream_reader.h"
 #include "utility/scoped_resource.h"
@@ -21,11 +22,18 @@ constexpr uint32_t kEmfSignature = 0x464D4520;
 // The picture description SetWinMetaFileBits gets: 10 cm square, stretched
 // to the placeable header's size when played.
 constexpr LONG kPictureExtent = 10000;
+// A logical palette counts its entries in 16 bits.
+constexpr UINT kMostLogicalPaletteEntries = 0xFFFF;
 
 constexpr char kCorrupted[] = "corrupted WMF";
 constexpr char kEmpty[] = "empty WMF";
 constexpr char kCancelled[] = "Cancelled";
 constexpr char kDimensionsReturned[] = "output dimensions returned";
+constexpr char kTooSlow[] = "WMF takes too long to draw";
+// What playing the records may take, beside making and reading back the
+// bitmap: drawing over a full 4000 x 4000 picture a few dozen times fits; a
+// file whose records would take longer is refused.
+constexpr uint32_t kPlaybackBudgetMilliseconds = 500;
 
 struct EnhMetaFileTraits {
     using pointer = HENHMETAFILE;
@@ -155,8 +163,11 @@ HENHMETAFILE PixImageWMF::LoadEnhancedMetafile(PixFile* stream, ENHMETAHEADER& h
     if (peek.iType != EMR_HEADER || peek.dSignature != kEmfSignature) {
         return nullptr;
     }
+    // The player sizes its palette by the header's count; the entries are in
+    // the file, so a count the file cannot hold is a lie.
     std::vector<uint8_t> bytes;
     if (!reader.SeekTo(start) || !readExactly(reader, bytes, static_cast<uint64_t>(reader.Remaining())) ||
+        static_cast<uint64_t>(peek.nPalEntries) * sizeof(PALETTEENTRY) > bytes.size() ||
         !emfRecordsFit(bytes.data(), bytes.size())) {
         return nullptr;
     }
@@ -229,7 +240,7 @@ bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
     utility::ScopedGdiObject palette;
     HPALETTE previousPalette = nullptr;
     const UINT paletteEntries = GetEnhMetaFilePaletteEntries(metafile, 0, nullptr);
-    if (paletteEntries != 0 && paletteEntries != GDI_ERROR) {
+    if (paletteEntries != 0 && paletteEntries != GDI_ERROR && paletteEntries <= kMostLogicalPaletteEntries) {
         std::vector<BYTE> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * paletteEntries);
         auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
         logical->palVersion = 0x300;
@@ -241,10 +252,14 @@ bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
             RealizePalette(memory.get());
         }
     }
-    PlayEnhMetaFile(memory.get(), metafile, &area);
+    const MetafilePlayback playback =
+        playMetafileWithinBudget(memory.get(), metafile, area, info_.escapeCode, kPlaybackBudgetMilliseconds);
     SelectObject(memory.get(), previousBitmap);
     if (previousPalette != nullptr) {
         SelectPalette(memory.get(), previousPalette, FALSE);
+    }
+    if (playback == MetafilePlayback::OutOfTime) {
+        return Fail(kTooSlow);
     }
     if (info_.escapeCode != 0) {
         return Fail(kCancelled);

@@ -27,14 +27,16 @@ MngDecodeState* stateOf(mng_handle handle)
     return static_cast<MngDecodeState*>(mng_get_userdata(handle));
 }
 
+// libmng's blocks come out of the budget of the decode that is running.
 mng_ptr MNG_DECL allocCallback(mng_size_t length)
 {
-    return std::calloc(1, length);
+    MngMemoryBudget* budget = MngMemoryBudget::Current();
+    return budget != nullptr ? budget->Allocate(length) : nullptr;
 }
 
 void MNG_DECL freeCallback(mng_ptr block, mng_size_t)
 {
-    std::free(block);
+    MngMemoryBudget::Release(block);
 }
 
 mng_bool MNG_DECL streamStub(mng_handle)
@@ -80,8 +82,11 @@ mng_bool MNG_DECL headerCallback(mng_handle handle, mng_uint32 width, mng_uint32
         state->backgroundColor.rgbGreen = static_cast<BYTE>(green >> 8);
         state->backgroundColor.rgbBlue = static_cast<BYTE>(blue >> 8);
     }
-    state->canvas.reset(static_cast<BYTE*>(std::calloc(state->rowSize, height)));
-    state->alpha.reset(static_cast<BYTE*>(std::calloc(width, height)));
+    if (state->budget == nullptr) {
+        return MNG_FALSE;
+    }
+    state->canvas.reset(static_cast<BYTE*>(state->budget->Allocate(static_cast<size_t>(state->rowSize) * height)));
+    state->alpha.reset(static_cast<BYTE*>(state->budget->Allocate(static_cast<size_t>(width) * height)));
     if (!state->canvas || !state->alpha) {
         return MNG_FALSE;
     }
@@ -184,6 +189,11 @@ bool PixImageMNG::Decode(PixFile* stream)
     if (stream == nullptr) {
         return false;
     }
+    const int32_t size = stream->TotalSize();
+    const int32_t position = stream->Position();
+    budget_.SetLimit(MngMemoryBudget::LimitForInput(size >= 0 && position >= 0 ? size - position : 0));
+    const MngMemoryBudget::Scope budgetScope(budget_);
+    state_.budget = &budget_;
     handle_ = mng_initialize(&state_, allocCallback, freeCallback, MNG_NULL);
     if (handle_ == nullptr) {
         return Fail(kCannotInitialize);

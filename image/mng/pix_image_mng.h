@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "image/core/pix_image.h"
+#include "image/mng/mng_memory_budget.h"
 
 struct PixFormatEntry;
 
@@ -17,8 +18,10 @@ struct FreeWithCRuntime {
 // plane one byte per pixel in the same row order.
 struct MngDecodeState {
     PixFile* stream = nullptr;
-    std::unique_ptr<BYTE, FreeWithCRuntime> canvas;
-    std::unique_ptr<BYTE, FreeWithCRuntime> alpha;
+    // The decode's budget, which the canvas and alpha plane come out of too.
+    MngMemoryBudget* budget = nullptr;
+    std::unique_ptr<BYTE, ReleaseToMngBudget> canvas;
+    std::unique_ptr<BYTE, ReleaseToMngBudget> alpha;
     uint32_t delay = 0;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -49,8 +52,10 @@ private:
     bool TakeFrameIfAsked(int32_t frame);
     bool CopyCanvas();
 
-    // libmng's handle (mng_handle), released by the destructor.
+    // libmng's handle (mng_handle), released by the destructor. The budget
+    // outlives the handle and the state, whose blocks it accounts for.
     void* handle_ = nullptr;
+    MngMemoryBudget budget_;
     MngDecodeState state_;
     std::unique_ptr<BYTE, FreeWithCRuntime> frameCanvas_;
     std::unique_ptr<BYTE, FreeWithCRuntime> frameAlpha_;

@@ -31,6 +31,9 @@ public:
     // One byte per pixel from samples of `bits` packed most significant bit
     // first. The source must hold 4 readable bytes past its last sample.
     static void ExtractSampleBytes(BYTE* destination, const BYTE* source, uint32_t pixels, uint32_t bits);
+    // The byte ExtractSampleBytes makes of sample number `index` of a row of
+    // samples of `bits`. The row must hold 4 readable bytes past that sample.
+    static BYTE SampleByteAt(const BYTE* source, uint64_t index, uint32_t bits);
     // Blue, green, red per pixel from palette indices of `bits` (9 to 24).
     // The source must hold 4 readable bytes past its last sample.
     static void LookUpWidePalette(BYTE* destination, const BYTE* source, uint32_t pixels, uint32_t bits,

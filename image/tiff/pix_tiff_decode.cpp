@@ -1,9 +1,11 @@
 // Decoding one TIFF page: the tags, the resolution, the bitmap depth, then
 // the RGBA reader or the strip converter, then the orientation.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "image/core/pix_data_bound.h"
 #include "image/format/pix_format_registry.h"
 #include "image/stream/pix_file.h"
 #include "image/tiff/pix_image_tif.h"
@@ -21,6 +23,7 @@ constexpr char kCancelled[] = "Cancelled";
 constexpr char kCannotCreate[] = "PixImageTIF can't create image";
 constexpr char kNoRaster[] = "No space for raster buffer";
 constexpr char kCorrupted[] = "Corrupted TIFF file!";
+constexpr char kTooShort[] = "TIFF file too short for its page";
 
 bool takesRgbaPath(uint16_t photometric)
 {
@@ -47,7 +50,42 @@ uint32_t depthFor(uint16_t photometric, uint16_t bits)
     return 8;
 }
 
+// Decoded bytes of the page as stored: every sample of every row.
+uint64_t pageBytes(const TiffReadContext& context)
+{
+    const uint64_t rowBytes = (static_cast<uint64_t>(context.samples) * context.bits * context.width + 7) / 8;
+    return rowBytes * context.height;
+}
+
+bool hasUnassociatedAlpha(TIFF* tiff)
+{
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds != nullptr &&
+           kinds[0] == EXTRASAMPLE_UNASSALPHA;
+}
+
+// libtiff stores (level x alpha + 127) / 255; this undoes it, rounded to
+// the nearest level. A transparent pixel has no colour left to recover.
+BYTE unpremultiply(uint32_t level, uint32_t alpha)
+{
+    if (alpha == 0) {
+        return 0;
+    }
+    const uint32_t straight = (level * 255 + alpha / 2) / alpha;
+    return static_cast<BYTE>(straight > 255 ? 255 : straight);
+}
+
 }  // namespace
+
+bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes)
+{
+    const bool fax = context.compression == COMPRESSION_CCITTRLE || context.compression == COMPRESSION_CCITTFAX3 ||
+                     context.compression == COMPRESSION_CCITTFAX4 || context.compression == COMPRESSION_CCITTRLEW;
+    const uint64_t most = fax ? std::max<uint64_t>(kMostTiffBytesPerStoredByte, context.width)
+                              : kMostTiffBytesPerStoredByte;
+    return pixStoredDataCanYield(decodedBytes, context.fileBytes, most);
+}
 
 PixImageTIF::PixImageTIF() : PixImage(kTiffTypeId)
 {
@@ -71,6 +109,8 @@ bool PixImageTIF::Decode(PixFile* stream)
     if (stream == nullptr) {
         return Finish(context, kOpenFailed);
     }
+    const int32_t size = stream->TotalSize();
+    context.fileBytes = size < 0 ? -1 : size;
     context.tiff = openTiffOnStream(*stream);
     if (context.tiff == nullptr) {
         return Finish(context, kOpenFailed);
@@ -117,9 +157,15 @@ bool PixImageTIF::ReadPage(TiffReadContext& context)
     if (info_.escapeCode != 0) {
         return Finish(context, kCancelled);
     }
+    const uint32_t depth = depthFor(context.photometric, context.bits);
+    if (context.width <= INT32_MAX && context.height <= INT32_MAX &&
+        WithinMemoryLimit(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height), depth, 0) &&
+        !tiffFileCanYield(context, pageBytes(context))) {
+        return Finish(context, kTooShort);
+    }
     if (context.width > INT32_MAX || context.height > INT32_MAX ||
         Create(static_cast<int32_t>(context.width), static_cast<int32_t>(context.height),
-               depthFor(context.photometric, context.bits), kTiffTypeId) == nullptr) {
+               depth, kTiffTypeId) == nullptr) {
         return Finish(context, kCannotCreate);
     }
     if (context.samples == 4 || (context.samples == 2 && context.bits == 8)) {
@@ -170,6 +216,9 @@ void PixImageTIF::ReadResolution(TiffReadContext& context)
 bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
 {
     const size_t pixels = static_cast<size_t>(context.width) * context.height;
+    if (!tiffFileCanYield(context, static_cast<uint64_t>(pixels) * sizeof(uint32_t))) {
+        return Finish(context, kNoRaster);
+    }
     uint32_t* raster = static_cast<uint32_t*>(std::malloc(pixels * sizeof(uint32_t)));
     if (raster == nullptr) {
         return Finish(context, kNoRaster);
@@ -179,6 +228,9 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
         return Finish(context, kCorrupted);
     }
     const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
+    // libtiff hands unassociated alpha over premultiplied; the bitmap keeps
+    // straight colours beside its alpha plane.
+    const bool premultiplied = withAlpha && hasUnassociatedAlpha(context.tiff);
     for (uint32_t row = 0; row < context.height; ++row) {
         if (info_.escapeCode != 0) {
             std::free(raster);
@@ -189,11 +241,15 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
         BYTE* alpha = withAlpha ? alpha_ + static_cast<size_t>(row) * context.width : nullptr;
         for (uint32_t x = 0; x < context.width; ++x) {
             const uint32_t abgr = source[x];
-            target[3 * x] = static_cast<BYTE>(TIFFGetB(abgr));
-            target[3 * x + 1] = static_cast<BYTE>(TIFFGetG(abgr));
-            target[3 * x + 2] = static_cast<BYTE>(TIFFGetR(abgr));
+            const uint32_t opacity = TIFFGetA(abgr);
+            const auto straight = [premultiplied, opacity](uint32_t level) {
+                return premultiplied ? unpremultiply(level, opacity) : static_cast<BYTE>(level);
+            };
+            target[3 * x] = straight(TIFFGetB(abgr));
+            target[3 * x + 1] = straight(TIFFGetG(abgr));
+            target[3 * x + 2] = straight(TIFFGetR(abgr));
             if (alpha != nullptr) {
-                alpha[x] = static_cast<BYTE>(TIFFGetA(abgr));
+                alpha[x] = static_cast<BYTE>(opacity);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/stream/pix_file.h"
+#include "utility/scoped_resource.h"
 
 namespace {
 
@@ -65,10 +66,21 @@ void unmapProc(thandle_t, void*, toff_t)
 {
 }
 
+struct TiffOpenOptionsTraits {
+    using pointer = TIFFOpenOptions*;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer options) noexcept { TIFFOpenOptionsFree(options); }
+};
+
 }  // namespace
 
 TIFF* openTiffOnStream(PixFile& stream)
 {
-    return TIFFClientOpen("TIFF IMAGE", "rb", static_cast<thandle_t>(&stream), streamReadProc, streamWriteProc,
-                          tiffSeekProc, closeProc, sizeProc, mapProc, unmapProc);
+    utility::ScopedResource<TiffOpenOptionsTraits> options(TIFFOpenOptionsAlloc());
+    if (!options) {
+        return nullptr;
+    }
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kTiffMostSingleAllocation);
+    return TIFFClientOpenExt("TIFF IMAGE", "rb", static_cast<thandle_t>(&stream), streamReadProc, streamWriteProc,
+                             tiffSeekProc, closeProc, sizeProc, mapProc, unmapProc, options.get());
 }

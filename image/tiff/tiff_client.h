@@ -4,6 +4,10 @@
 
 class PixFile;
 
+// The largest block libtiff may take for one page's directory, strip or
+// tile: a bitmap never exceeds it either.
+constexpr tmsize_t kTiffMostSingleAllocation = 256 * 1024 * 1024;
+
 // Opens a TIFF handle that reads through the PixFile; closing the handle
 // leaves the stream open (its owner closes it). Null when libtiff refuses.
 TIFF* openTiffOnStream(PixFile& stream);

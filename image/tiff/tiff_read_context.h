@@ -19,6 +19,9 @@ struct TiffReadContext {
     uint16_t photometric = 0;
     uint16_t orientation = 1;
     uint16_t compression = 1;
+    // The whole file's size, which bounds what its pages can decode to
+    // (-1 when the stream cannot say).
+    int64_t fileBytes = -1;
 
     // Palette indices wider than 8 bits, looked up row by row.
     bool widePalette = false;
@@ -26,3 +29,13 @@ struct TiffReadContext {
     // One shift per image row of a 16-bit page, for the rescale at the end.
     std::vector<BYTE> rowShifts;
 };
+
+// The most bytes one stored byte of a page gives: LZW's longest string is
+// 4096 bytes per 12-bit code (2731 per byte), deflate's ratio is about 1032,
+// JPEG's a few hundred, run-length and uncompressed data give far less. Fax
+// coding can repeat a whole row in one bit, so there a row's width counts.
+constexpr uint64_t kMostTiffBytesPerStoredByte = 4096;
+
+// Whether a file of the page's size could decode to `decodedBytes`: a
+// buffer or bitmap larger than that is refused before it is reserved.
+bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes);

@@ -26,31 +26,30 @@ void PixImageTIF::CopyTileRows(BYTE* destination, const BYTE* tile, uint32_t row
 
 void PixImageTIF::ExtractSampleBytes(BYTE* destination, const BYTE* source, uint32_t pixels, uint32_t bits)
 {
+    for (uint32_t i = 0; i < pixels; ++i) {
+        destination[i] = SampleByteAt(source, i, bits);
+    }
+}
+
+BYTE PixImageTIF::SampleByteAt(const BYTE* source, uint64_t index, uint32_t bits)
+{
     if (bits == 0) {
-        std::memset(destination, 0, pixels);
-        return;
+        return 0;
     }
     if (bits >= 32) {
-        for (uint32_t i = 0; i < pixels; ++i) {
-            destination[i] = source[4 * static_cast<size_t>(i) + 3];
-        }
-        return;
+        return source[4 * index + 3];
     }
-    uint32_t position = 0;
-    for (uint32_t i = 0; i < pixels; ++i) {
-        if (bits <= 8) {
-            uint32_t value = static_cast<uint32_t>(source[0]) << 8 | source[1];
-            value >>= 16 - position - bits;
-            destination[i] = static_cast<BYTE>(value & ((1u << bits) - 1));
-        } else if (bits < 16) {
-            destination[i] = static_cast<BYTE>(window32(source) >> (24 - position));
-        } else {
-            destination[i] = static_cast<BYTE>(window32(source) >> (bits + position - 8));
-        }
-        position += bits;
-        source += position / 8;
-        position %= 8;
+    const uint64_t offset = index * bits;
+    const BYTE* at = source + offset / 8;
+    const uint32_t position = static_cast<uint32_t>(offset % 8);
+    if (bits <= 8) {
+        const uint32_t value = (static_cast<uint32_t>(at[0]) << 8 | at[1]) >> (16 - position - bits);
+        return static_cast<BYTE>(value & ((1u << bits) - 1));
     }
+    if (bits < 16) {
+        return static_cast<BYTE>(window32(at) >> (24 - position));
+    }
+    return static_cast<BYTE>(window32(at) >> (bits + position - 8));
 }
 
 void PixImageTIF::LookUpWidePalette(BYTE* destination, const BYTE* source, uint32_t pixels, uint32_t bits,

@@ -42,6 +42,12 @@ struct StripBuffers {
     }
 };
 
+uint64_t rowsFitting(const std::vector<BYTE>& buffer, uint64_t pitch)
+{
+    const uint64_t usable = buffer.size() > kWindowSlack ? buffer.size() - kWindowSlack : 0;
+    return pitch == 0 ? UINT32_MAX : usable / pitch;
+}
+
 BYTE highestBitShift(BYTE largest)
 {
     if (largest == 0) {
@@ -152,6 +158,11 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
     uint32_t tileWidth = 0;
     uint32_t tileLength = 0;
     StripBuffers buffers;
+    // Every buffer is sized by the header; none may be larger than the file
+    // could fill.
+    const auto allocate = [&context](std::vector<BYTE>& buffer, uint64_t bytes) {
+        return tiffFileCanYield(context, bytes) && StripBuffers::Allocate(buffer, bytes);
+    };
     if (tiled) {
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
@@ -161,14 +172,14 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
         context.rowsPerStrip = tileLength;
         const uint64_t tileBytes = static_cast<uint64_t>(TIFFTileSize(tiff));
         bufferBytes = tileBytes * (context.width / tileWidth + 1);
-        if (!StripBuffers::Allocate(buffers.tile, tileBytes)) {
+        if (!allocate(buffers.tile, tileBytes)) {
             return Finish(context, kNoMemory);
         }
     }
     const bool sixteen = bits == 16 && !context.widePalette;
     const bool convertSixteen = sixteen && !tiled;
-    if (!StripBuffers::Allocate(buffers.strip, sixteen ? bufferBytes * 2 : bufferBytes) ||
-        (convertSixteen && !StripBuffers::Allocate(buffers.sixteen, bufferBytes * 2))) {
+    if (!allocate(buffers.strip, sixteen ? bufferBytes * 2 : bufferBytes) ||
+        (convertSixteen && !allocate(buffers.sixteen, bufferBytes * 2))) {
         return Finish(context, kNoMemory);
     }
     const uint64_t eightBitRowBytes = (static_cast<uint64_t>(context.samples) * context.width * 8 + 7) / 8;
@@ -181,12 +192,21 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
     }
     const uint64_t scanline = static_cast<uint64_t>(TIFFScanlineSize(tiff));
     const uint64_t tileRowBytes = tiled ? static_cast<uint64_t>(TIFFTileRowSize(tiff)) : 0;
+    // A strip is read and converted only as far as its rows fit the buffers.
+    const uint64_t storedPitch = tiled ? scanline : rowBytes;
+    const uint64_t keptPitch = convertSixteen ? eightBitRowBytes : storedPitch;
+    const uint64_t rowsHeld = std::min(rowsFitting(convertSixteen ? buffers.sixteen : buffers.strip, storedPitch),
+                                       rowsFitting(buffers.strip, keptPitch));
 
     for (uint32_t start = 0; start < context.height; start += context.rowsPerStrip) {
         if (info_.escapeCode != 0) {
             return Finish(context, kCancelled);
         }
-        const uint32_t rows = std::min(context.rowsPerStrip, context.height - start);
+        const uint32_t rows = static_cast<uint32_t>(
+            std::min<uint64_t>(std::min(context.rowsPerStrip, context.height - start), rowsHeld));
+        if (rows == 0) {
+            break;
+        }
         if (!tiled) {
             std::vector<BYTE>& target = convertSixteen ? buffers.sixteen : buffers.strip;
             const uint64_t wanted = std::min<uint64_t>(rows * rowBytes, target.size() - kWindowSlack);
@@ -286,12 +306,16 @@ void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t 
 
 void PixImageTIF::StoreLabRow(TiffReadContext& context, const BYTE* data, int32_t bitmapRow)
 {
-    const uint32_t samples = context.samples;
+    const uint64_t samples = context.samples;
+    // Rows of 16-bit samples have been brought down to a byte per sample.
+    const uint32_t bits = context.bits == 16 && !context.widePalette ? 8 : context.bits;
+    const auto sample = [data, samples, bits](uint32_t x, uint32_t channel) {
+        return SampleByteAt(data, x * samples + channel, bits);
+    };
     for (uint32_t x = 0; x < context.width; ++x) {
-        const BYTE* pixel = data + static_cast<size_t>(x) * samples;
-        const double lightness = pixel[0];
-        const double a = static_cast<signed char>(pixel[1]);
-        const double b = static_cast<signed char>(pixel[2]);
+        const double lightness = sample(x, 0);
+        const double a = static_cast<signed char>(sample(x, 1));
+        const double b = static_cast<signed char>(sample(x, 2));
         const double fy = (lightness / 2.55 + 16) / 116;
         const double fx = fy + a * 0.002;
         const double fz = fy - b * 0.005;
@@ -304,7 +328,7 @@ void PixImageTIF::StoreLabRow(TiffReadContext& context, const BYTE* data, int32_
         const RGBQUAD colour{labChannel(blue), labChannel(green), labChannel(red), 0};
         StorePixelQuad(static_cast<int32_t>(x), bitmapRow, colour, false);
         if (samples >= 4 && alpha_ != nullptr) {
-            PutAlpha(static_cast<int32_t>(x), bitmapRow, pixel[3]);
+            PutAlpha(static_cast<int32_t>(x), bitmapRow, sample(x, 3));
         }
     }
 }

@@ -162,6 +162,98 @@ TEST(PixImageBmpDecode, VersionFiveHeaderCarriesItsMasks)
     EXPECT_EQ(colourAt(image, 0, 0).rgbRed, 0);
 }
 
+TEST(PixImageBmpDecode, BitFieldAlphaComesThroughTheHeadersAlphaMask)
+{
+    struct Case {
+        const char* name;
+        uint32_t headerSize;
+        uint32_t alphaMask;
+        uint32_t pixels[3];
+        int alpha[3];  // -1: the picture has no alpha plane
+    };
+    const Case cases[] = {
+        {"V5, 8-bit alpha mask", 124, 0xFF000000, {0x80102030, 0x00405060, 0xFF708090}, {0x80, 0x00, 0xFF}},
+        {"V4, 8-bit alpha mask", 108, 0xFF000000, {0x11102030, 0x22405060, 0x33708090}, {0x11, 0x22, 0x33}},
+        {"V5, 4-bit alpha mask scaled", 124, 0xF0000000, {0xF0102030, 0x80405060, 0x0F708090}, {255, 136, 0}},
+        {"V5, every alpha 0 is opaque", 124, 0xFF000000, {0x00102030, 0x00405060, 0x00708090}, {255, 255, 255}},
+        {"V5 without an alpha mask stays opaque", 124, 0, {0x80102030, 0x00405060, 0xFF708090}, {-1, -1, -1}},
+        {"40-byte header has no alpha mask", 40, 0, {0x80102030, 0x00405060, 0xFF708090}, {-1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec spec;
+        spec.headerSize = c.headerSize;
+        spec.width = 3;
+        spec.bits = 32;
+        spec.compression = 3;
+        const std::string colourMasks = le32(0x00FF0000) + le32(0x0000FF00) + le32(0x000000FF);
+        if (c.headerSize == 40) {
+            spec.masks = colourMasks;
+        }
+        for (uint32_t pixel : c.pixels) {
+            spec.pixels += le32(pixel);
+        }
+        std::string file = buildBmp(spec);
+        if (c.headerSize != 40) {
+            file.replace(14 + 40, 16, colourMasks + le32(c.alphaMask));
+        }
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kBmp)) << image.LastError();
+        // The colours come through their masks whatever happens to alpha.
+        EXPECT_EQ(colourAt(image, 0, 0).rgbRed, 0x10);
+        EXPECT_EQ(colourAt(image, 1, 0).rgbGreen, c.pixels[1] >> 8 & 0xFF);
+        EXPECT_EQ(colourAt(image, 2, 0).rgbBlue, c.pixels[2] & 0xFF);
+        if (c.alpha[0] < 0) {
+            EXPECT_EQ(image.AlphaPlane(), nullptr);
+            continue;
+        }
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(image.AlphaAt(x, 0), c.alpha[x]) << "pixel " << x;
+        }
+    }
+}
+
+TEST(PixImageBmpDecode, PictureFarLargerThanItsDataIsRefusedBeforeItIsReserved)
+{
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint32_t compression;
+        int32_t width;
+        int32_t height;
+        size_t dataBytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        // 21 x 11,863,309 at 8 bits: 249 MB of rows behind 1.7 KB.
+        {"8-bit rows behind a few bytes", 8, 0, 21, 11863309, 1700, false},
+        {"24-bit rows behind a few bytes", 24, 0, 4000, 4000, 1700, false},
+        {"32-bit rows behind a few bytes", 32, 0, 4000, 4000, 1700, false},
+        {"16-bit rows behind a few bytes", 16, 0, 4000, 4000, 1700, false},
+        {"RLE8 behind a few bytes", 8, 1, 8000, 8000, 1700, false},
+        {"RLE4 behind a few bytes", 4, 2, 8000, 8000, 1700, false},
+        // A file cut short keeps what it has while a quarter of it is there.
+        {"24-bit rows, a third there", 24, 0, 2400, 2400, 2400 * 2400, true},
+        {"small picture, no rows at all", 24, 0, 1000, 1000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec spec;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.bits = c.bits;
+        spec.compression = c.compression;
+        spec.pixels = std::string(c.dataBytes, '\x01');
+        PixImage image;
+        EXPECT_EQ(decode(image, spec), c.decodes) << image.LastError();
+        if (!c.decodes) {
+            EXPECT_STREQ(image.LastError(), "BMP file too short for its picture");
+            EXPECT_FALSE(image.HasDib());
+        }
+    }
+}
+
 TEST(PixImageBmpDecode, Rle8RunsLiteralsAndEnds)
 {
     BmpSpec spec;

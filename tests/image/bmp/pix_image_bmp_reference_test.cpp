@@ -21,12 +21,6 @@ int bitCountOf(const std::string& file)
     return file.size() < 34 ? 0 : (static_cast<uint8_t>(file[28]) | static_cast<uint8_t>(file[29]) << 8);
 }
 
-// 32-bit bit-field pixels keep their colours only: the alpha mask is not read.
-bool dropsAlphaByDesign(const std::string& file)
-{
-    return bitCountOf(file) == 32 && static_cast<uint8_t>(file[30]) == 3;
-}
-
 // 16-bit channels are shifted up, leaving their low bits 0, where stb_image
 // repeats the top bits in them: at most 7 apart (3 for a 6-bit channel).
 constexpr int kSixteenBitSpread = 7;
@@ -56,9 +50,8 @@ TEST(PixImageBmpReference, RealBitmapsMatchAnIndependentDecoder)
             reference = fixtureReference(path, 0);
         }
         ASSERT_TRUE(reference.error.empty()) << name << ": no reference (" << reference.error << ")";
-        const bool alphaByDesign = dropsAlphaByDesign(bytes);
         const PictureDifference colours = comparePicture(image, reference, false);
-        const PictureDifference all = comparePicture(image, reference, !alphaByDesign);
+        const PictureDifference all = comparePicture(image, reference, true);
         EXPECT_TRUE(colours.sameSize) << name;
         if (bitCountOf(bytes) == 16 && all.largestChannelDifference != 0) {
             EXPECT_LE(all.largestChannelDifference, kSixteenBitSpread) << name;
@@ -66,9 +59,7 @@ TEST(PixImageBmpReference, RealBitmapsMatchAnIndependentDecoder)
             continue;
         }
         EXPECT_EQ(all.largestChannelDifference, 0) << name << ": " << all.differingPixels << " pixels differ";
-        if (all.largestChannelDifference == 0 && alphaByDesign && comparePicture(image, reference, true).largestChannelDifference != 0) {
-            ++tally.byDesign;
-        } else if (all.largestChannelDifference == 0) {
+        if (all.largestChannelDifference == 0) {
             ++tally.identical;
         }
     }

@@ -3,6 +3,8 @@
 // the dispatch, with a text); none crashes or hangs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/core/pix_image.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
@@ -98,6 +100,46 @@ TEST(PixImageGifBroken, BrokenStructuresTable)
         PixImage any;
         if (!decodeBytes(any, c.bytes, kAnyType)) {
             EXPECT_STRNE(any.LastError(), "") << c.name;
+        }
+    }
+}
+
+TEST(PixImageGifBroken, ScreenLargerThanItsDataCouldCoverIsRefused)
+{
+    struct Case {
+        const char* name;
+        uint16_t screenWidth;
+        uint16_t screenHeight;
+        uint16_t frameWidth;
+        uint16_t frameHeight;
+        bool decodes;
+    };
+    const Case cases[] = {
+        // 225 MB of screen, reserved three times over, behind a few bytes.
+        {"screen of 15000 x 15000 with one pixel", 15000, 15000, 1, 1, false},
+        {"screen of 0 x 0 taking a frame of 15000 x 15000", 0, 0, 15000, 15000, false},
+        {"screen of 4000 x 4000 with one pixel", 4000, 4000, 1, 1, true},
+        {"screen of 300 x 200 with a frame of its size", 300, 200, 300, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifSpec spec;
+        spec.width = c.screenWidth;
+        spec.height = c.screenHeight;
+        spec.globalTable = gifColourTable(4);
+        GifFrameSpec frame;
+        frame.width = c.frameWidth;
+        frame.height = c.frameHeight;
+        // Only the first pixels are stored, as in a file cut short.
+        frame.indices.assign(std::min<size_t>(static_cast<size_t>(c.frameWidth) * c.frameHeight, 60000), 2);
+        spec.frames.push_back(frame);
+        PixImage image;
+        ASSERT_EQ(decodeBytes(image, buildGif(spec), kGif), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(image.Width(), c.screenWidth);
+            EXPECT_EQ(image.IndexAt(0, image.Height() - 1), 2);
+        } else {
+            EXPECT_FALSE(image.HasDib());
         }
     }
 }

@@ -267,6 +267,8 @@ TEST(PixImageWmf, BrokenFilesFailWithTheirMessage)
     emfLyingRecord.replace(headerBytes + 4, 4, le32(0x7FFFFFF0));
     std::string emfOddRecord = emf;
     emfOddRecord.replace(headerBytes + 4, 4, le32(6));
+    std::string emfLyingPalette = emf;
+    emfLyingPalette.replace(68, 4, le32(0x3C000000));  // nPalEntries: 15 GB of palette in a few KB
     std::string emfEmpty = emf;
     emfEmpty.replace(8, 16, le32(10) + le32(10) + le32(10) + le32(50));  // rclBounds 0 wide
 
@@ -292,6 +294,7 @@ TEST(PixImageWmf, BrokenFilesFailWithTheirMessage)
         {"EMF record with a lying size", emfLyingRecord, "corrupted WMF"},
         {"EMF record size not a multiple of 4", emfOddRecord, "corrupted WMF"},
         {"EMF bounds of zero width", emfEmpty, "empty WMF"},
+        {"EMF header with more palette entries than the file", emfLyingPalette, "corrupted WMF"},
     };
     for (const Broken& row : rows) {
         SCOPED_TRACE(row.name);
@@ -299,6 +302,48 @@ TEST(PixImageWmf, BrokenFilesFailWithTheirMessage)
         EXPECT_FALSE(decodeBytes(image, row.bytes, kWmf));
         EXPECT_STREQ(image.LastError(), row.message);
         EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(PixImageWmf, RecordsThatWouldTakeTooLongToDrawAreRefused)
+{
+    struct Row {
+        const char* name;
+        int fills;
+        bool decodes;
+    };
+    // Each record fills the whole 4000 x 4000 picture; 40,000 of them
+    // (under 1 MB) would keep the player busy for minutes.
+    const Row rows[] = {
+        {"5 full fills", 5, true},
+        {"40000 full fills", 40000, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        utility::ScopedGdiObject brush(CreateSolidBrush(RGB(200, 10, 10)));
+        SelectObject(recorder, brush.get());
+        for (int i = 0; i < row.fills; ++i) {
+            Rectangle(recorder, 0, 0, 4000, 4000);
+        }
+        HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
+        const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
+        std::string bytes(size, '\0');
+        GetEnhMetaFileBits(metafile, size, reinterpret_cast<BYTE*>(&bytes[0]));
+        DeleteEnhMetaFile(metafile);
+        ASSERT_LT(bytes.size(), 1024u * 1024u);
+
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, bytes, kWmf), row.decodes) << image.LastError();
+        if (row.decodes) {
+            EXPECT_GE(image.Width(), 3999);
+            const RGBQUAD centre = image.ColorAt(image.Width() / 2, image.Height() / 2, false);
+            EXPECT_EQ(centre.rgbRed, 200);
+            EXPECT_EQ(centre.rgbBlue, 10);
+        } else {
+            EXPECT_STREQ(image.LastError(), "WMF takes too long to draw");
+            EXPECT_FALSE(image.HasDib());
+        }
     }
 }
 

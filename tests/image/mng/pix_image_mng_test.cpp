@@ -4,12 +4,15 @@
 // run.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
 #include "support/fixture_files.h"
 #include "support/mutation_runs.h"
+#include "support/png_fixtures.h"
 
 namespace {
 
@@ -130,6 +133,54 @@ TEST(PixImageMng, BrokenFilesFailWithLibmngsText)
         EXPECT_FALSE(decodeBytes(image, row.bytes, kMng));
         EXPECT_STRNE(image.LastError(), "");
         EXPECT_FALSE(image.HasDib());
+    }
+}
+
+// An MNG of a 16 x 16 frame holding one embedded RGBA image of `width` x
+// `height`, with all its rows (zero) or only a few bytes of them: libmng
+// reserves the image before it reads the rows.
+std::string mngWithAnImage(uint32_t width, uint32_t height, bool allRows)
+{
+    const std::string signature("\x8AMNG\r\n\x1A\n", 8);
+    const std::string mhdr = be32(16) + be32(16) + be32(1) + be32(0) + be32(0) + be32(0) + be32(1);
+    const std::string ihdr = be32(width) + be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    const std::string rows(allRows ? (static_cast<size_t>(width) * 4 + 1) * height : 8, '\0');
+    uLongf packedBytes = compressBound(static_cast<uLong>(rows.size()));
+    std::string idat(packedBytes, '\0');
+    compress2(reinterpret_cast<Bytef*>(&idat[0]), &packedBytes, reinterpret_cast<const Bytef*>(rows.data()),
+              static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION);
+    idat.resize(packedBytes);
+    return signature + pngChunk("MHDR", mhdr) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", idat) +
+           pngChunk("IEND", "") + pngChunk("MEND", "");
+}
+
+TEST(PixImageMng, ImagesLargerThanTheirDataCouldFillFailWithLibmngsText)
+{
+    struct Row {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        bool allRows;
+        bool decodes;
+    };
+    // 64 MB, and 1 KB more per input byte: 100 MB for a 5000 x 5000 image
+    // behind 100 bytes is refused.
+    const Row rows[] = {
+        {"5000 x 5000 without its rows", 5000, 5000, false, false},
+        {"20000 x 20000 without its rows", 20000, 20000, false, false},
+        {"1000 x 1000 with its rows", 1000, 1000, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, mngWithAnImage(row.width, row.height, row.allRows), kMng), row.decodes)
+            << image.LastError();
+        if (!row.decodes) {
+            EXPECT_STRNE(image.LastError(), "");
+            EXPECT_FALSE(image.HasDib());
+        } else {
+            EXPECT_EQ(image.Width(), 16);
+        }
     }
 }
 

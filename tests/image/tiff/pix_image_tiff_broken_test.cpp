@@ -5,6 +5,8 @@
 
 #include <tiffio.h>
 
+#include <vector>
+
 #include "image/core/pix_image.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
@@ -40,6 +42,49 @@ std::string tinyTiff(uint32_t next, uint32_t stripOffset = 8, uint32_t width = 2
         file += le16(entry.tag) + le16(entry.type) + le32(1) + le32(entry.value);
     }
     return file + le32(next);
+}
+
+// A header that claims a page (strips or tiles) with only a few bytes of
+// data behind it.
+struct ClaimedPage {
+    uint32_t width;
+    uint32_t height;
+    uint16_t bits;
+    uint16_t samples;
+    uint16_t photometric;
+    uint16_t compression;
+    uint32_t tileSide;  // 0: one strip
+};
+
+std::string claimingTiff(const ClaimedPage& page)
+{
+    const std::string data(16, '\x55');
+    const uint32_t dataOffset = 8;
+    std::string file = "II" + le16(42) + le32(dataOffset + static_cast<uint32_t>(data.size())) + data;
+    struct Entry {
+        uint16_t tag;
+        uint16_t type;
+        uint32_t value;
+    };
+    std::vector<Entry> entries = {{256, 4, page.width}, {257, 4, page.height}, {258, 3, page.bits},
+                                  {259, 3, page.compression}, {262, 3, page.photometric}};
+    if (page.tileSide == 0) {
+        entries.push_back({273, 4, dataOffset});
+        entries.push_back({277, 3, page.samples});
+        entries.push_back({278, 4, page.height});
+        entries.push_back({279, 4, static_cast<uint32_t>(data.size())});
+    } else {
+        entries.push_back({277, 3, page.samples});
+        entries.push_back({322, 4, page.tileSide});
+        entries.push_back({323, 4, page.tileSide});
+        entries.push_back({324, 4, dataOffset});
+        entries.push_back({325, 4, static_cast<uint32_t>(data.size())});
+    }
+    file += le16(static_cast<uint16_t>(entries.size()));
+    for (const Entry& entry : entries) {
+        file += le16(entry.tag) + le16(entry.type) + le32(1) + le32(entry.value);
+    }
+    return file + le32(0);
 }
 
 }  // namespace
@@ -78,6 +123,38 @@ TEST(PixImageTiffBroken, BrokenStructuresTable)
     ASSERT_TRUE(decodeBytes(looping, tinyTiff(12), kTiff));
     EXPECT_EQ(looping.Info().frameCount, 1);
     EXPECT_EQ(looping.IndexAt(0, 1), 0x10);
+}
+
+TEST(PixImageTiffBroken, PagesLargerThanTheFileCouldHoldAreRefusedBeforeTheyAreReserved)
+{
+    QuietLibtiff quiet;
+    struct Case {
+        const char* name;
+        ClaimedPage page;
+        bool decodes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"grey strip page of 10000 x 2000", {10000, 2000, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 0}, false,
+         "TIFF file too short for its page"},
+        {"RGB page of 3000 x 2000", {3000, 2000, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, 0}, false,
+         "TIFF file too short for its page"},
+        // 8,193 one-bit samples a pixel: 1 KB of samples for each 3-byte pixel.
+        {"L*a*b* page of 8,193 one-bit samples", {2000, 2000, 1, 8193, PHOTOMETRIC_CIELAB, COMPRESSION_LZW, 0},
+         false, "TIFF file too short for its page"},
+        {"tiles of 8192 x 8192 on a 4 x 2 page", {4, 2, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 8192},
+         false, "PixImageTIF can't allocate memory"},
+        {"grey page of 1000 x 1000 keeps what it has", {1000, 1000, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 0},
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, claimingTiff(c.page), kTiff), c.decodes) << image.LastError();
+        if (!c.decodes) {
+            EXPECT_STREQ(image.LastError(), c.error);
+        }
+    }
 }
 
 TEST(PixImageTiffBroken, EveryCutDecodesOrFailsWithAText)

@@ -245,6 +245,112 @@ TEST(PixImageTiffDecode, CentimetreResolutionAndOrientation)
     EXPECT_EQ(indexAt(image, 0, 0), 5);
 }
 
+TEST(PixImageTiffDecode, UnassociatedAlphaKeepsStraightColoursAssociatedKeepsLibtiffs)
+{
+    QuietLibtiff quiet;
+    struct Pixel {
+        uint8_t red, green, blue, alpha;
+    };
+    // libtiff rounds each colour to alpha / 255 of a level, so dividing back
+    // recovers it to within 255 / (2 x alpha) levels.
+    struct Case {
+        const char* name;
+        uint16_t extraSample;
+        Pixel stored;
+        Pixel expected;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"unassociated, half opaque", EXTRASAMPLE_UNASSALPHA, {200, 100, 50, 128}, {200, 100, 50, 128}, 1},
+        {"unassociated, nearly transparent", EXTRASAMPLE_UNASSALPHA, {255, 128, 0, 16}, {255, 128, 0, 16}, 8},
+        {"unassociated, opaque", EXTRASAMPLE_UNASSALPHA, {10, 20, 30, 255}, {10, 20, 30, 255}, 0},
+        {"unassociated, transparent has no colour left", EXTRASAMPLE_UNASSALPHA, {90, 90, 90, 0}, {0, 0, 0, 0}, 0},
+        {"associated, half opaque", EXTRASAMPLE_ASSOCALPHA, {100, 50, 25, 128}, {100, 50, 25, 128}, 0},
+        {"unspecified is read as associated", EXTRASAMPLE_UNSPECIFIED, {100, 50, 25, 128}, {100, 50, 25, 128}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSpec spec;
+        spec.width = 1;
+        spec.height = 1;
+        spec.samples = 4;
+        spec.photometric = PHOTOMETRIC_RGB;
+        const uint16_t kind = c.extraSample;
+        spec.extraTags = [kind](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind); };
+        spec.data = std::string{static_cast<char>(c.stored.red), static_cast<char>(c.stored.green),
+                                static_cast<char>(c.stored.blue), static_cast<char>(c.stored.alpha)};
+        const std::string file = writePage(spec);
+        ASSERT_FALSE(file.empty());
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kTiff)) << image.LastError();
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        const RGBQUAD colour = image.ColorAt(0, 0, false);
+        EXPECT_NEAR(colour.rgbRed, c.expected.red, c.tolerance);
+        EXPECT_NEAR(colour.rgbGreen, c.expected.green, c.tolerance);
+        EXPECT_NEAR(colour.rgbBlue, c.expected.blue, c.tolerance);
+        EXPECT_EQ(image.AlphaAt(0, 0), c.expected.alpha);
+    }
+}
+
+TEST(PixImageTiffDecode, LabRowsAreReadByTheBitsThePageDeclares)
+{
+    QuietLibtiff quiet;
+    // The same L*a*b* values (0 or 1) stored as 8-bit samples and as 1-bit
+    // samples of a page with 8,193 samples per pixel: one row of such a page
+    // holds a byte for every eight samples, not one per sample.
+    constexpr uint32_t kWidth = 64;
+    constexpr uint16_t kManySamples = 8193;
+    const auto valueOf = [](uint32_t x, uint32_t sample) { return (x % 2 == 1 && sample < 3) ? 1 : 0; };
+
+    PageSpec bytes;
+    bytes.width = kWidth;
+    bytes.height = 2;
+    bytes.samples = 3;
+    bytes.photometric = PHOTOMETRIC_CIELAB;
+    for (uint32_t row = 0; row < bytes.height; ++row) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            for (uint32_t sample = 0; sample < 3; ++sample) {
+                bytes.data += static_cast<char>(valueOf(x, sample));
+            }
+        }
+    }
+    PageSpec bits = bytes;
+    bits.bits = 1;
+    bits.samples = kManySamples;
+    bits.data.clear();
+    const size_t rowBytes = (static_cast<size_t>(kManySamples) * kWidth + 7) / 8;
+    for (uint32_t row = 0; row < bits.height; ++row) {
+        std::string packed(rowBytes, '\0');
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            for (uint32_t sample = 0; sample < 3; ++sample) {
+                const size_t bit = static_cast<size_t>(x) * kManySamples + sample;
+                if (valueOf(x, sample) != 0) {
+                    packed[bit / 8] = static_cast<char>(packed[bit / 8] | (0x80 >> (bit % 8)));
+                }
+            }
+        }
+        bits.data += packed;
+    }
+
+    PixImage expected;
+    ASSERT_TRUE(decodeBytes(expected, writePage(bytes), kTiff)) << expected.LastError();
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, writePage(bits), kTiff)) << image.LastError();
+    ASSERT_EQ(image.Width(), static_cast<int32_t>(kWidth));
+    ASSERT_EQ(image.BitCount(), 24u);
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const RGBQUAD ours = image.ColorAt(x, y, false);
+            const RGBQUAD wanted = expected.ColorAt(x, y, false);
+            ASSERT_EQ(ours.rgbRed, wanted.rgbRed) << x << "," << y;
+            ASSERT_EQ(ours.rgbGreen, wanted.rgbGreen) << x << "," << y;
+            ASSERT_EQ(ours.rgbBlue, wanted.rgbBlue) << x << "," << y;
+        }
+    }
+    // L = a = b = 1 is not black: the comparison saw two colours.
+    EXPECT_NE(expected.ColorAt(1, 0, false).rgbRed, expected.ColorAt(0, 0, false).rgbRed);
+}
+
 TEST(PixImageTiffDecode, SampleUnpackingRoutines)
 {
     const BYTE packed[] = {0xAB, 0xCD, 0xEF, 0x12, 0, 0, 0, 0};

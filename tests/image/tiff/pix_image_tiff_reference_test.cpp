@@ -30,8 +30,10 @@ bool contains(const std::string& text, const char* part)
 // Where our picture is not ImageMagick's on purpose: 16-bit samples are
 // scaled by the largest value of their row, not by 65535; CMYK, LogLuv,
 // old-style JPEG and floating-point pages go through libtiff's own RGBA
-// conversion, which also premultiplies colours by an unassociated alpha;
-// grey with alpha keeps the stored grey level under its alpha.
+// conversion; colours under an unassociated alpha come back from libtiff's
+// premultiplied levels only to within 255 / (2 x alpha) levels (checked on
+// their own below); grey with alpha keeps the stored grey level under its
+// alpha.
 bool differsByDesign(const std::string& name)
 {
     return contains(name, "16") || contains(name, "cmyk") || contains(name, "logluv") || contains(name, "float") ||
@@ -98,4 +100,36 @@ TEST(PixImageTiffReference, RealFilesMatchImageMagick)
     }
     std::printf("%s; %d pages without a reference\n", tally.Line("TIFF").c_str(), withoutReference);
     EXPECT_GE(tally.identical + tally.close, 30);
+}
+
+TEST(PixImageTiffReference, UnassociatedAlphaMatchesImageMagicksStraightColours)
+{
+    QuietLibtiff quiet;
+    // ImageMagick's rose with alpha rising from 0 at the top to 1 at the
+    // bottom, stored unassociated.
+    const std::wstring file = imageFixtures(L"tiff") + L"\\rgba.tif";
+    PixImage image;
+    ASSERT_TRUE(decodeFile(image, file, kTiff)) << image.LastError();
+    const ReferencePicture reference = fixtureReference(file, 0);
+    ASSERT_TRUE(reference.error.empty()) << reference.error;
+    const ReferencePicture ours = pictureOf(image);
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
+    size_t compared = 0;
+    for (size_t i = 0; i < reference.rgba.size(); i += 4) {
+        const int alpha = reference.rgba[i + 3];
+        ASSERT_EQ(ours.rgba[i + 3], alpha) << "pixel " << i / 4;
+        if (alpha == 0) {
+            continue;  // no colour survives full transparency
+        }
+        // libtiff's premultiplied levels are whole numbers: dividing back
+        // recovers a colour to within 255 / (2 x alpha) levels.
+        const int tolerance = (255 + 2 * alpha - 1) / (2 * alpha);
+        for (size_t channel = 0; channel < 3; ++channel) {
+            ASSERT_NEAR(ours.rgba[i + channel], reference.rgba[i + channel], tolerance)
+                << "pixel " << i / 4 << " channel " << channel << " alpha " << alpha;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, reference.rgba.size() / 4 * 9 / 10);
 }
