@@ -95,7 +95,7 @@ TEST(RawCanonWhiteBalance, ColourRecordAndWhiteSampleFollowTheirBranch)
         {"plain 768 bytes, automatic", "Canon EOS D30", 0, 768, false, 72, {-1, 1, 4, 0.5f}, 10, true, false},
         {"keyed, index 1 in slot 3", "Canon PowerShot G6", 1, 2048, true, 2 + 78 + 8 * 3, {1002, 1001, 1003, 1004}, 10,
          true, false},
-        {"keyed, index 4 in slot 12", "Canon PowerShot S70", 4, 2048, true, 2 + 78 + 8 * 12, {1002, 1001, 1003, 1004},
+        {"keyed, index 5 in slot 12", "Canon PowerShot S70", 5, 2048, true, 2 + 78 + 8 * 12, {1002, 1001, 1003, 1004},
          10, true, false},
         {"keyed Pro1, index 5 in slot 8", "Canon PowerShot Pro1", 5, 2048, true, 2 + 78 + 8 * 8,
          {1002, 1001, 1003, 1004}, 10, true, false},
