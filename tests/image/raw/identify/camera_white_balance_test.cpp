@@ -8,6 +8,8 @@
 #include "image/raw/bits/byte_readers.h"
 #include "image/raw/parse/canon_ciff_balance.h"
 #include "image/raw/parse/containers.h"
+#include "image/raw/parse/nikon_white_balance.h"
+#include "image/raw/parse/tiff_parser.h"
 #include "raw/support/exiftool_tags.h"
 #include "support/little_endian.h"
 #include "support/raw_session.h"
@@ -158,6 +160,60 @@ TEST(RawCanonWhiteBalance, ColourRecordLeavesABalanceAlreadyRead)
     raw::parse_ciff_heap(p, 0, static_cast<int32_t>(heap.size()));
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(p->camera_multipliers[c], earlier[c]);
+    }
+}
+
+// --- Nikon's encrypted colour balance, by version ---------------------------
+
+std::string entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
+{
+    return le16(tag) + le16(type) + le32(count) + le32(value);
+}
+
+TEST(RawNikonWhiteBalance, EncryptedLevelsStandWhereTheVersionPutsThem)
+{
+    struct Row {
+        const char* version;
+        size_t skipped;      // bytes between the version and the encrypted block
+        size_t levelsAt;     // in the block
+        float expected[4];   // levels stored 401 402 403 404
+    };
+    const Row rows[] = {
+        {"0204", 280, 6, {401, 402, 404, 403}},
+        {"0205", 0, 14, {401, 402, 404, 403}},
+        {"0209", 280, 10, {402, 401, 403, 404}},
+    };
+    const std::string serial = std::string("1234567") + '\0';
+    const uint32_t shutterCount = 0x01020304;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.version);
+        const unsigned version = static_cast<unsigned>(std::stoi(row.version));
+        uint8_t block[raw::kNikonBalanceBlockSize] = {};
+        for (int c = 0; c < 4; ++c) {
+            memcpy(block + row.levelsAt + 2 * c, le16(static_cast<uint16_t>(401 + c)).data(), 2);
+        }
+        // The cipher is a stream of bytes XORed in: the same routine encrypts.
+        {
+            image_test::RawSession cipher(le32(shutterCount));
+            cipher.context()->byte_order = raw::kLittleEndian;
+            raw::decrypt_nikon_balance(cipher.context(), block, 1234567, version);
+        }
+        const std::string balance =
+            row.version + std::string(row.skipped, '\0') + std::string(reinterpret_cast<const char*>(block), sizeof block);
+        // Offsets count from the note's embedded header, 10 bytes in.
+        const uint32_t dataAt = 8 + 2 + 3 * 12 + 4;
+        std::string note = std::string("Nikon\0\x02\x10\0\0", 10) + "II" + le16(42) + le32(8) + le16(3);
+        note += entry(0x1D, 2, static_cast<uint32_t>(serial.size()), dataAt);
+        note += entry(0x97, 7, static_cast<uint32_t>(balance.size()), dataAt + static_cast<uint32_t>(serial.size()));
+        note += entry(0xA7, 4, 1, shutterCount) + le32(0) + serial + balance;
+        image_test::RawSession session(note);
+        raw::raw_context* p = session.context();
+        p->byte_order = raw::kLittleEndian;
+        memset(p->camera_multipliers, 0, sizeof p->camera_multipliers);
+        raw::parse_maker_note(p, 0, 0);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(p->camera_multipliers[c], row.expected[c]) << "multiplier " << c;
+        }
     }
 }
 
