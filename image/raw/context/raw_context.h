@@ -154,9 +154,11 @@ struct raw_context {
     uint64_t phase_one_bit_buffer;
     int phase_one_bit_count;
     // Bounds on the structures a file can make the parsers revisit: nested
-    // parses (a Minolta block leading back to its TIFF) and directories read.
+    // parses (a Minolta block leading back to its TIFF), directories read, and
+    // entries read over all directories, notes and heaps.
     int parse_depth;
     int directories_read;
+    int entries_read;
 
     // identification
     short byte_order;

@@ -257,40 +257,61 @@ void dng_store_pixel(raw_context* p, int row, int col, const uint16_t** cursor)
     }
 }
 
+namespace {
+
+constexpr char kUnreadableTile[] = "PixImageRAW: a lossless JPEG tile cannot be read";
+
+// The directory names a single tile by its offset; several tiles by the
+// position of their table of offsets.
+bool holdsOneTile(const raw_context* p, unsigned tileWidth, unsigned tileHeight)
+{
+    return (p->raw_width + uint64_t{tileWidth} - 1) / tileWidth <= 1 &&
+           (p->raw_height + uint64_t{tileHeight} - 1) / tileHeight <= 1;
+}
+
+}  // namespace
+
 void adobe_dng_load_raw_ljpeg(raw_context* p)
 {
     unsigned tileRow = 0;
     unsigned tileCol = 0;
     const unsigned tileWidth = p->tile_width ? p->tile_width : 1;
     const unsigned tileHeight = p->tile_height ? p->tile_height : 1;
-    // Every tile needs at least a header's bytes: a tile table that would
-    // run on beyond the file ends the loop.
+    const bool tiled = p->tile_height < INT_MAX;
+    const bool offsetTable = tiled && !holdsOneTile(p, tileWidth, tileHeight);
+    // Rows of a tile run its whole width, padding past the image's right
+    // edge included; the one stream of an untiled image wraps at the frame.
+    const unsigned rowSpan = tiled ? tileWidth : p->raw_width;
+    // The cursor steps raw_count (or samples_per_pixel) samples per
+    // position; a row shorter than that cannot be stored.
+    const int step = p->cfa_pattern ? static_cast<int>(p->raw_count) : static_cast<int>(p->samples_per_pixel);
     while (tileRow < p->raw_height) {
         const int32_t save = raw_tell(p);
-        if (p->tile_height < INT_MAX) {
+        if (offsetTable) {
             raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
         }
         LjpegStream stream;
         ljpeg_header& jh = stream.header;
         if (!sorix_ljpeg_start(p, &jh, 0)) {
-            break;
+            report_refusal(p, kUnreadableTile);
         }
         int jwide = jh.columns;
         if (p->cfa_pattern) {
             jwide *= jh.components;
         }
         jwide /= p->raw_count ? static_cast<int>(p->raw_count) : 1;
-        // The cursor steps raw_count (or samples_per_pixel) samples per
-        // position; a row shorter than that cannot be stored.
-        const int step = p->cfa_pattern ? static_cast<int>(p->raw_count) : static_cast<int>(p->samples_per_pixel);
         unsigned r = 0;
         unsigned c = 0;
         for (int jrow = 0; jrow < jh.rows; ++jrow) {
             const uint16_t* rp = ljpeg_decode_row(p, jrow, &jh);
             const uint16_t* rowEnd = rp + static_cast<ptrdiff_t>(jh.columns) * jh.components;
             for (int jcol = 0; jcol < jwide && rp + step + (p->raw_count == 2 ? 1 : 0) <= rowEnd; ++jcol) {
-                dng_store_pixel(p, static_cast<int>(tileRow + r), static_cast<int>(tileCol + c), &rp);
-                if (++c >= tileWidth || tileCol + c >= p->raw_width) {
+                if (tileCol + c < p->raw_width && r < tileHeight) {
+                    dng_store_pixel(p, static_cast<int>(tileRow + r), static_cast<int>(tileCol + c), &rp);
+                } else {
+                    rp += step;
+                }
+                if (++c >= rowSpan) {
                     c = 0;
                     ++r;
                 }

@@ -8,6 +8,7 @@
 
 #include "image/raw/bits/byte_readers.h"
 #include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/parse/canon_ciff_balance.h"
 #include "image/raw/parse/tiff_parser.h"
 
 namespace raw {
@@ -45,7 +46,8 @@ void parse_ciff_heap(raw_context* p, int32_t offset, int32_t length)
         return;
     }
     int wbIndex = -1;
-    for (unsigned i = 0; i < records; ++i) {
+    canon_wb_key key = kCanonWbKey;
+    for (unsigned i = 0; i < records && take_entry(p); ++i) {
         const unsigned type = read_u16(p);
         const uint32_t len = read_u32(p);
         const int32_t save = raw_tell(p) + 4;
@@ -110,17 +112,7 @@ void parse_ciff_heap(raw_context* p, int32_t offset, int32_t length)
             }
             break;
         case 0x0032:
-            // The other lengths hold the balance under the format's key,
-            // which is read with the compressed Canon layout.
-            if (len == 768) {
-                raw_skip(p, 72);
-                for (int c = 0; c < 4; ++c) {
-                    p->camera_multipliers[c ^ (c >> 1)] = 1024.0f / read_u16(p);
-                }
-                if (wbIndex == 0) {
-                    p->camera_multipliers[0] = -1;
-                }
-            }
+            read_canon_colour_record(p, len, wbIndex, key);
             break;
         case 0x10A9:
             if (len > 66 && wbIndex >= 0 && wbIndex < 10) {
@@ -131,6 +123,11 @@ void parse_ciff_heap(raw_context* p, int32_t offset, int32_t length)
                 for (int c = 0; c < 4; ++c) {
                     p->camera_multipliers[c ^ (c >> 1)] = read_u16(p);
                 }
+            }
+            break;
+        case 0x1030:
+            if (wbIndex >= 0 && (0x18040 >> wbIndex & 1)) {
+                read_canon_white_block(p, key);
             }
             break;
         case 0x1031:

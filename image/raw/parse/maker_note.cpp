@@ -4,6 +4,7 @@
 
 #include "image/raw/bits/byte_readers.h"
 #include "image/raw/loaders/makers/pentax_loaders.h"
+#include "image/raw/parse/nikon_white_balance.h"
 #include "image/raw/parse/tiff_parser.h"
 
 namespace raw {
@@ -102,8 +103,9 @@ void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag)
     unsigned wbIndex = 0;
     unsigned serial = 0;
     unsigned wbVersion = 0;
+    uint8_t encryptedBalance[kNikonBalanceBlockSize] = {};
     const bool pentax = strstr(p->make, "PENTAX") != nullptr;
-    while (entries--) {
+    while (entries-- && take_entry(p)) {
         unsigned tag, type, count;
         int32_t save;
         read_tiff_tag_header(p, base, &tag, &type, &count, &save);
@@ -226,8 +228,12 @@ void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag)
                 }
                 break;
             default:
-                // Later versions hold the balance encrypted with the
-                // camera's serial number; that block is not read here.
+                if (wbVersion >= 200) {
+                    if (wbVersion != 205) {
+                        raw_skip(p, 280);
+                    }
+                    raw_read(p, encryptedBalance, 1, sizeof encryptedBalance);
+                }
                 break;
             }
         }
@@ -236,6 +242,9 @@ void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag)
             for (int c = 0; c < 3; ++c) {
                 p->camera_multipliers[c] = read_u16(p);
             }
+        }
+        if (tag == 0xA7 && nikon_balance_is_encrypted(wbVersion) && p->camera_multipliers[0] == 0) {
+            decrypt_nikon_balance(p, encryptedBalance, serial, wbVersion);
         }
         if (tag == 0x200 && count == 3) {
             read_u32(p);
@@ -341,7 +350,6 @@ void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag)
         }
         raw_seek(p, save, 0);
     }
-    (void)serial;
     p->byte_order = savedOrder;
 }
 

@@ -220,7 +220,7 @@ int parse_tiff_directory(raw_context* p, int32_t base)
     ++p->directories_read;
     ifd_record* d = &p->ifd_info[p->ifd_count++];
     DirectoryState s;
-    for (unsigned e = 0; e < entries; ++e) {
+    for (unsigned e = 0; e < entries && take_entry(p); ++e) {
         unsigned tag, type, count;
         int32_t save;
         read_tiff_tag_header(p, base, &tag, &type, &count, &save);

@@ -23,12 +23,29 @@ void parse_tiff_file(raw_context* p, int32_t base);
 // Reads a line of at most size - 1 characters into a field and ends it.
 void read_text(raw_context* p, char* field, int size);
 
+// Guards against files that lead the parsers around in circles.
+constexpr int kMostParseDepth = 8;
+constexpr int kMostDirectories = 256;
+// Real files hold a few hundred entries in all; nested notes whose every
+// entry leads to another note of 65,535 entries would otherwise take seconds.
+constexpr int kMostEntries = 1 << 16;
+
+// Counts one entry against the file's budget; false once it is spent.
+inline bool take_entry(raw_context* p)
+{
+    if (p->entries_read >= kMostEntries) {
+        return false;
+    }
+    ++p->entries_read;
+    return true;
+}
+
 // Walks `entries` directory entries: reads each header, hands it to
 // handle(tag, type, count) and puts the stream after the entry again.
 template <class Handler>
 void walk_entries(raw_context* p, int32_t base, unsigned entries, Handler handle)
 {
-    while (entries--) {
+    while (entries-- && take_entry(p)) {
         unsigned tag, type, count;
         int32_t save;
         read_tiff_tag_header(p, base, &tag, &type, &count, &save);
@@ -40,9 +57,5 @@ void walk_entries(raw_context* p, int32_t base, unsigned entries, Handler handle
 // Exposure time, f-number and focal length, which several directories hold;
 // false for any other tag.
 bool read_shooting_tag(raw_context* p, unsigned tag, unsigned type);
-
-// Guards against files that lead the parsers around in circles.
-constexpr int kMostParseDepth = 8;
-constexpr int kMostDirectories = 256;
 
 }  // namespace raw

@@ -93,6 +93,16 @@ std::string withTag(std::string bytes, uint16_t oldTag, uint16_t newTag)
     return bytes;
 }
 
+// The first lossless JPEG stream of the file no longer starts with its SOI marker.
+std::string withoutFirstImageStart(std::string bytes)
+{
+    const size_t soi = bytes.find("\xFF\xD8\xFF");
+    if (soi != std::string::npos) {
+        bytes[soi + 1] = 0;
+    }
+    return bytes;
+}
+
 struct BrokenCase {
     const char* name;
     std::string bytes;
@@ -154,6 +164,8 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
 TEST(RawBrokenInput, RefusalTextsNameTheReason)
 {
     const std::string plain = image_test::writeDng(smallBayer(1));
+    DngSpec oneTile = smallBayer(7, 32);
+    oneTile.tileHeight = oneTile.height;
     struct Row {
         std::string bytes;
         const char* error;
@@ -164,6 +176,12 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
         {std::string("II*\0\0\0\0\0", 8), "PixImageRAW: not a raw image"},
         // A compression no loader reads (LZW): identification finds no raw data.
         {withValue(plain, 259, 5), "PixImageRAW: not a raw image"},
+        {withoutFirstImageStart(image_test::writeDng(smallBayer(7, 16))),
+         "PixImageRAW: a lossless JPEG tile cannot be read"},
+        {withoutFirstImageStart(image_test::writeDng(oneTile)),
+         "PixImageRAW: a lossless JPEG tile cannot be read"},
+        {withoutFirstImageStart(image_test::writeDng(smallBayer(7))),
+         "PixImageRAW: a lossless JPEG tile cannot be read"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);

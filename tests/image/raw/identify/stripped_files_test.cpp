@@ -12,6 +12,7 @@
 #include "image/core/pix_image.h"
 #include "image/raw/loaders/raw_store.h"
 #include "image/stream/pix_mem_file.h"
+#include "raw/support/exiftool_tags.h"
 #include "support/mem_stream.h"
 #include "support/raw_session.h"
 #include "support/stderr_capture.h"
@@ -27,21 +28,11 @@ std::wstring fixturePath(const std::string& name)
     return path;
 }
 
-// exiftool's reading: "Group:Tag" -> value.
-using Tags = std::multimap<std::string, std::string>;
+using Tags = image_test::ExiftoolTags;
 
 Tags readTags(const std::string& name)
 {
-    Tags tags;
-    std::istringstream lines(image_test::readWholeFile(fixturePath(name + ".tags")));
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) {
-            tags.emplace(line.substr(0, eq), line.substr(eq + 1));
-        }
-    }
-    return tags;
+    return image_test::readExiftoolTags(fixturePath(name + ".tags"));
 }
 
 // Values of every tag whose name (after the group) is `tag` or ends with it.

@@ -45,6 +45,16 @@ const DngCase kCases[] = {
     {"bayer-ljpeg-12bit-one-component", 40, 30, 1, 12, 7, 0, 0, 1, {0, 1, 1, 2}, {4, 2, 28, 38}},
     {"linear-16bit", 30, 24, 3, 16, 1, 0, 0, 3, {0, 0, 0, 0}, {0, 0, 0, 0}},
     {"linear-ljpeg-16bit", 30, 24, 3, 16, 7, 0, 0, 3, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    // Tiles that run past the right and bottom edges: their padding is read and dropped.
+    {"bayer-ljpeg-one-component-tiles-256-past-edge", 600, 40, 1, 14, 7, 256, 32, 1, {0, 1, 1, 2}, {0, 0, 0, 0}},
+    {"bayer-ljpeg-one-component-tiles-384-past-edge", 600, 40, 1, 14, 7, 384, 32, 1, {1, 0, 2, 1}, {0, 0, 0, 0}},
+    {"bayer-ljpeg-one-component-tiles-512-past-edge", 600, 40, 1, 14, 7, 512, 32, 1, {2, 1, 1, 0}, {0, 0, 0, 0}},
+    {"bayer-ljpeg-two-component-tiles-256-past-edge", 600, 40, 1, 14, 7, 256, 32, 2, {0, 1, 1, 2}, {0, 0, 0, 0}},
+    {"bayer-ljpeg-two-component-tiles-384-past-edge", 600, 40, 1, 14, 7, 384, 32, 2, {1, 0, 2, 1}, {0, 0, 0, 0}},
+    {"bayer-ljpeg-two-component-tiles-512-past-edge", 600, 40, 1, 14, 7, 512, 32, 2, {2, 1, 1, 0}, {0, 0, 0, 0}},
+    // One tile: the directory names the tile itself, not a table of offsets.
+    {"bayer-ljpeg-one-tile", 40, 30, 1, 14, 7, 40, 30, 2, {0, 1, 1, 2}, {0, 0, 0, 0}},
+    {"bayer-ljpeg-one-tile-past-both-edges", 40, 30, 1, 14, 7, 64, 32, 2, {1, 2, 0, 1}, {0, 0, 0, 0}},
 };
 
 DngSpec specOf(const DngCase& c)
