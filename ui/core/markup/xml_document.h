@@ -63,7 +63,7 @@ private:
 
     bool LoadText(std::wstring&& text);
     bool Parse();
-    bool ParseElements(wchar_t*& position, uint32_t parent);
+    bool ParseElements(wchar_t*& position, uint32_t parent, uint32_t depth);
     bool ParseClosingTag(wchar_t*& position, const wchar_t* name, size_t nameLength);
     bool SkipMarkupDeclaration(wchar_t*& position);
     bool ParseAttributes(wchar_t*& position);

@@ -19,6 +19,12 @@ constexpr wchar_t kUnmatchedClosingTag[] = L"Unmatched closing tag";
 constexpr wchar_t kAttributesError[] = L"Error while parsing attributes";
 constexpr wchar_t kExpectedAttributeValue[] = L"Expected attribute value";
 constexpr wchar_t kAttributeStringError[] = L"Error while parsing attribute string";
+constexpr wchar_t kNestedTooDeep[] = L"Elements nested too deep";
+
+// Levels of elements a document may nest. The parse recurses once per
+// level; no layout comes near this, and a hostile document nested tens of
+// thousands deep would overflow the stack.
+constexpr uint32_t kMaxNestingDepth = 256;
 
 struct NamedEntity {
     const wchar_t* text;  // from '&' to ';'
@@ -66,7 +72,7 @@ bool CXmlDocument::Parse()
     }
     AppendElement(0, 0);  // the placeholder element 0
     wchar_t* position = begin;
-    if (!ParseElements(position, 0)) {
+    if (!ParseElements(position, 0, 0)) {
         return false;
     }
     // Only a closing tag without its start tag stops the top level early.
@@ -77,9 +83,13 @@ bool CXmlDocument::Parse()
 }
 
 // Parses the elements under `parent` up to its closing tag ("</", left for
-// the caller) or, at the top level, up to the end of the text.
-bool CXmlDocument::ParseElements(wchar_t*& position, uint32_t parent)
+// the caller) or, at the top level, up to the end of the text. `depth` is
+// the number of elements open around `parent`'s children.
+bool CXmlDocument::ParseElements(wchar_t*& position, uint32_t parent, uint32_t depth)
 {
+    if (depth >= kMaxNestingDepth) {
+        return SetError(kNestedTooDeep, position);
+    }
     uint32_t previous = 0;
     for (;;) {
         SkipWhitespace(position);
@@ -134,7 +144,7 @@ bool CXmlDocument::ParseElements(wchar_t*& position, uint32_t parent)
             if (position >= end_ || *position != L'<') {
                 return SetError(kExpectedEndTagStart, position);
             }
-            if (!StartsWith(position, end_, L"</", 2) && !ParseElements(position, index)) {
+            if (!StartsWith(position, end_, L"</", 2) && !ParseElements(position, index, depth + 1)) {
                 return false;
             }
             *dataEnd = L'\0';

@@ -48,6 +48,18 @@ TEST_P(XmlBrokenLayoutTest, FailsWithItsMessageAndLocation)
 }
 
 const std::wstring kLongName(100000, L'N');
+
+std::wstring Nested(size_t levels)
+{
+    std::wstring text;
+    for (size_t level = 0; level < levels; ++level) {
+        text += L"<a>";
+    }
+    for (size_t level = 0; level < levels; ++level) {
+        text += L"</a>";
+    }
+    return text;
+}
 const std::wstring kLongNameAsLocation(49, L'N');  // the location keeps 49 characters
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,8 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
                      L"Expected start tag", nullptr},
         BrokenLayout{"UTF-8 read as UTF-16", Text(L"<Window/>"), XmlEncoding::Utf16, L"", L""},
         BrokenLayout{"over-long name cut off", Text(L"<" + kLongName), XmlEncoding::Utf8,
-                     L"Error parsing element name", kLongNameAsLocation.c_str()}),
+                     L"Error parsing element name", kLongNameAsLocation.c_str()},
+        BrokenLayout{"one level deeper than allowed", Text(Nested(257)), XmlEncoding::Utf8,
+                     L"Elements nested too deep", nullptr},
+        BrokenLayout{"nested 20,000 deep", Text(Nested(20000)), XmlEncoding::Utf8,
+                     L"Elements nested too deep", nullptr}),
     testing_support::rowIndexName<BrokenLayout>);
+
+TEST(XmlNesting, TheDeepestAllowedLayoutLoadsWhole)
+{
+    const GuardedBytes guarded(Text(Nested(256)));
+    CXmlDocument document;
+    ASSERT_TRUE(document.LoadFromMemory(guarded.data(), guarded.size(), XmlEncoding::Utf8))
+        << ErrorMessageOf(document);
+    size_t levels = 0;
+    for (auto element = document.Root(); element.IsValid(); element = element.FirstChild()) {
+        ++levels;
+    }
+    EXPECT_EQ(levels, 256u);
+}
 
 // Every proper prefix of a layout is a truncated document: it must fail (or,
 // cut before the root began, hold no element), never load a partial tree.
