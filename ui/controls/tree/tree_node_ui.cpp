@@ -72,6 +72,10 @@ void* CTreeNodeUI::LookupInterface(const wchar_t* name)
     if (name != nullptr && wcscmp(name, L"TreeNode") == 0) {
         return this;
     }
+    // The container that the layout builder puts a node's other controls in.
+    if (name != nullptr && wcscmp(name, L"TreeNodeRow") == 0) {
+        return row_->LookupInterface(L"IContainer");
+    }
     return CListContainerElementUI::LookupInterface(name);
 }
 

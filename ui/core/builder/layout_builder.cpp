@@ -280,6 +280,12 @@ CControlUI* CLayoutBuilder::ParseChildren(const CXmlElement& element, CControlUI
             }
             continue;
         }
+        if (NameIs(tag, L"TreeNode")) {
+            if (ParseTreeNode(child, parent, manager) == TreeNodePlacement::Misplaced) {
+                return nullptr;
+            }
+            continue;
+        }
         CControlUI* control = CreateControlFor(tag);
         if (control == nullptr) {
             continue;
@@ -292,7 +298,7 @@ CControlUI* CLayoutBuilder::ParseChildren(const CXmlElement& element, CControlUI
                 parent->SetCoverControl(control);
             } else {
                 if (container == nullptr) {
-                    container = static_cast<IContainerUI*>(parent->LookupInterface(L"IContainer"));
+                    container = ChildContainerOf(parent);
                 }
                 if (container == nullptr) {
                     control->Dispose();
@@ -313,6 +319,52 @@ CControlUI* CLayoutBuilder::ParseChildren(const CXmlElement& element, CControlUI
         }
     }
     return answer;
+}
+
+// A tree node joins its parent before its own children are built, so that
+// they are adopted into a tree that already knows their parent.
+CLayoutBuilder::TreeNodePlacement CLayoutBuilder::ParseTreeNode(const CXmlElement& element, CControlUI* parent,
+                                                               CUIManager* manager)
+{
+    CControlUI* node = CreateRegisteredControl(L"TreeNode");
+    if (node == nullptr) {
+        return TreeNodePlacement::Skipped;
+    }
+    const bool underNode = parent != nullptr && parent->LookupInterface(L"TreeNode") != nullptr;
+    if (underNode && !ContainerOf(parent)->AppendChild(node)) {
+        node->Dispose();
+        return TreeNodePlacement::Skipped;
+    }
+    ConfigureControl(node, element, manager);
+    if (element.HasChildren()) {
+        ParseChildren(element, node, manager);
+    }
+    if (underNode) {
+        return TreeNodePlacement::Placed;
+    }
+    if (parent == nullptr || parent->LookupInterface(L"TreeView") == nullptr) {
+        node->Dispose();
+        return TreeNodePlacement::Misplaced;
+    }
+    if (!ContainerOf(parent)->AppendChild(node)) {
+        node->Dispose();
+        return TreeNodePlacement::Skipped;
+    }
+    return TreeNodePlacement::Placed;
+}
+
+IContainerUI* CLayoutBuilder::ContainerOf(CControlUI* control)
+{
+    return static_cast<IContainerUI*>(control->LookupInterface(L"IContainer"));
+}
+
+// Controls written under a tree node go into the node's own row.
+IContainerUI* CLayoutBuilder::ChildContainerOf(CControlUI* parent)
+{
+    if (parent->LookupInterface(L"TreeNode") != nullptr) {
+        return static_cast<IContainerUI*>(parent->LookupInterface(L"TreeNodeRow"));
+    }
+    return ContainerOf(parent);
 }
 
 void CLayoutBuilder::ParseInclude(const CXmlElement& element, CControlUI* parent, CUIManager* manager)

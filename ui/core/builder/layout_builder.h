@@ -11,6 +11,7 @@ namespace SkinUI {
 
 class CControlUI;
 class CUIManager;
+class IContainerUI;
 
 // Turns a layout document (a file, markup text or a resource) into a tree of
 // controls for one window: the root's resource children (Image, Font,
@@ -48,6 +49,10 @@ private:
     bool LoadResource(UINT id, const wchar_t* resourceType);
     void FillManagerResources(const CXmlElement& root, CUIManager* manager);
     void ParseInclude(const CXmlElement& element, CControlUI* parent, CUIManager* manager);
+    enum class TreeNodePlacement { Placed, Skipped, Misplaced };
+    TreeNodePlacement ParseTreeNode(const CXmlElement& element, CControlUI* parent, CUIManager* manager);
+    static IContainerUI* ContainerOf(CControlUI* control);
+    static IContainerUI* ChildContainerOf(CControlUI* parent);
     CControlUI* CreateControlFor(const wchar_t* tag);
     void ConfigureControl(CControlUI* control, const CXmlElement& element, CUIManager* manager);
     void SetLoadError(const wchar_t* message, const wchar_t* location);

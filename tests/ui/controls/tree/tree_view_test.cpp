@@ -12,6 +12,8 @@
 #include "ui/controls/option/check_box_ui.h"
 #include "ui/controls/tree/tree_node_ui.h"
 #include "ui/controls/tree/tree_view_ui.h"
+#include "ui/core/container/container_ui.h"
+#include "ui/core/layout/horizontal_layout_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
 using controls_testing::BuildLayout;
@@ -264,6 +266,38 @@ TEST_F(TreeView, ATreeFromALayoutNestsItsNodes)
     auto* kart = static_cast<ui::CTreeNodeUI*>(tree->GetChildAt(2));
     EXPECT_EQ(34, kart->IndentLabel()->GetFixedCx());
     EXPECT_TRUE(kart->CheckBox()->IsShown());
+}
+
+TEST_F(TreeView, ControlsWrittenUnderANodeJoinItsRow)
+{
+    ui::CControlUI* built = BuildLayout(host_.manager(),
+        L"<Window><Tree><TreeNode text=\"Games\"><Label name=\"count\" text=\"3\"/>"
+        L"<TreeNode text=\"Kart\"/></TreeNode></Tree></Window>");
+    ASSERT_NE(nullptr, built);
+    auto* tree = static_cast<ui::CTreeViewUI*>(built->LookupInterface(L"TreeView"));
+    ASSERT_NE(nullptr, tree);
+    host_.Add(built, kTreeBounds);
+    ASSERT_EQ(2, tree->GetChildCount());
+    auto* games = static_cast<ui::CTreeNodeUI*>(tree->GetChildAt(0));
+    EXPECT_EQ(1, games->ChildNodeCount());
+    EXPECT_EQ(L"Kart", std::wstring(games->ChildNodeAt(0)->NodeText().GetData()));
+    // The row: indent, folder button, check box, item button, then the label.
+    ui::CHorizontalLayoutUI* row = games->Row();
+    ASSERT_EQ(5, row->GetChildCount());
+    EXPECT_EQ(L"count", std::wstring(row->GetChildAt(4)->GetControlName().GetData()));
+    EXPECT_EQ(1, games->GetChildCount());  // the row alone
+}
+
+TEST_F(TreeView, ANodeOutsideATreeEndsItsLevel)
+{
+    ui::CControlUI* built = BuildLayout(host_.manager(),
+        L"<Window><VerticalLayout><Label name=\"before\"/><TreeNode text=\"lost\"/>"
+        L"<Label name=\"after\"/></VerticalLayout></Window>");
+    ASSERT_NE(nullptr, built);
+    auto* level = static_cast<ui::IContainerUI*>(built->LookupInterface(L"IContainer"));
+    ASSERT_NE(nullptr, level);
+    ASSERT_EQ(1, level->GetChildCount());
+    EXPECT_EQ(L"before", std::wstring(level->GetChildAt(0)->GetControlName().GetData()));
 }
 
 }  // namespace
