@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include <utility>
 
 namespace SkinUI {
 namespace {
@@ -49,6 +50,11 @@ std::wstring ReadThemeColor(const std::wstring& iniPath, const ThemeColorKey& en
 const std::vector<std::wstring>& ThemeColorTable()
 {
     return table();
+}
+
+void SetThemeColorTable(std::vector<std::wstring> colors)
+{
+    table() = std::move(colors);
 }
 
 void LoadThemeColors()

@@ -12,6 +12,10 @@ namespace SkinUI {
 // refer to an entry by index ("bkcolorIndex"). UI thread only.
 const std::vector<std::wstring>& ThemeColorTable();
 
+// Replaces the table: the program's own colours, which a colors.ini read
+// afterwards replaces in turn.
+void SetThemeColorTable(std::vector<std::wstring> colors);
+
 // Reads colors.ini from the executable's directory (LoadThemeColorsFrom).
 void LoadThemeColors();
 

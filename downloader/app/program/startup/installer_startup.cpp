@@ -4,6 +4,7 @@
 #include "downloader/app/program/application/hx_downloader_impl.h"
 #include "downloader/app/program/startup/display_scale_setup.h"
 #include "downloader/app/program/startup/installer_control_creator.h"
+#include "downloader/app/theme/installer_theme_colors.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "downloader/engine/report/kq_reporter.h"
 #include "ui/controls/standard_controls.h"
@@ -39,6 +40,7 @@ std::wstring openInstallerLog()
 void initSkinFramework(HINSTANCE instance)
 {
     using SkinUI::CUIManager;
+    applyInstallerThemeColors();
     CUIManager::SetModuleInstance(instance);
     CUIManager::SelectLanguage(kLanguage, kLanguage);
     CUIManager::SetResourceFolder((CUIManager::ModuleDirectory() + kSkinFolderName).GetData());

@@ -14,6 +14,7 @@
 #include "downloader/app/msg/message_box_functions.h"
 #include "downloader/app/msg/message_box_window.h"
 #include "downloader/app/msg/selection_ui.h"
+#include "downloader/app/theme/installer_theme_colors.h"
 #include "support/test_host_window.h"
 #include "support/x_session.h"
 #include "ui/controls/option/option_ui.h"
@@ -85,6 +86,7 @@ class MessageBoxes : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        installer::applyInstallerThemeColors();
         SkinUI::CUIManager::SetModuleInstance(GetModuleHandleW(nullptr));
         skinLoaded_ = SkinUI::CUIManager::LoadSkinArchive(kSkinResourceId, L"multi_language.tsv");
     }
@@ -379,6 +381,28 @@ TEST_F(MessageBoxes, TheWindowIsOpaqueWhereItsContentLies)
     RECT text = open.control(L"descriptlabel")->GetBounds();
     MapWindowPoints(open.window, nullptr, reinterpret_cast<POINT*>(&text), 2);
     EXPECT_GE(brightestOnScreen(text), 0xF0);
+}
+
+TEST_F(MessageBoxes, TheTitleAndBodyBandsShowTheInstallersThemeColours)
+{
+    msg::showNoticeBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", L"短消息");
+    OpenBox open = theBox();
+    ASSERT_NE(open.box, nullptr);
+    Shot("box_theme_bands", open);
+    // A point of each band that no child draws over: the title bar's gap
+    // between its label and the close button, the spacer above the message.
+    RECT title = open.control(L"closebtn")->GetBounds();
+    POINT titleGap = {title.left - 20, title.top + 4};
+    RECT message = open.control(L"descriptlabel")->GetBounds();
+    POINT bodySpacer = {message.left - 10, message.top - 24};
+    ClientToScreen(open.window, &titleGap);
+    ClientToScreen(open.window, &bodySpacer);
+    HDC screen = GetDC(nullptr);
+    const COLORREF titleColour = GetPixel(screen, titleGap.x, titleGap.y);
+    const COLORREF bodyColour = GetPixel(screen, bodySpacer.x, bodySpacer.y);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(titleColour, RGB(0x36, 0x36, 0x3D));  // index 3
+    EXPECT_EQ(bodyColour, RGB(0x28, 0x28, 0x2E));   // index 4
 }
 
 TEST_F(MessageBoxes, AnEmptyIconHidesTheIconAndKeepsTheMessage340Wide)

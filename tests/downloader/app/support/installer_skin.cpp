@@ -1,5 +1,6 @@
 #include "support/installer_skin.h"
 
+#include "downloader/app/theme/installer_theme_colors.h"
 #include "support/skin_archive_fixtures.h"
 #include "ui/controls/standard_controls.h"
 #include "ui/core/manager/ui_manager.h"
@@ -7,6 +8,7 @@
 bool LoadInstallerSkin()
 {
     static const bool loaded = [] {
+        installer::applyInstallerThemeColors();
         SkinUI::CUIManager::SetModuleInstance(GetModuleHandleW(nullptr));
         const skin_test::Extraction extraction =
             skin_test::extractRecorded(skin_test::readWholeFile(VANTOR_SKIN_ARCHIVE_W));
