@@ -130,7 +130,9 @@ void DownloaderBox::onQuitClicked(SkinUI::UINotifyRecord&)
     BoxOutside& outside = BoxOutside::current();
     outside.reportUserCancel(cancelReason(mode_));
     if (mode_ == 1) {
-        HXDownloaderModel::instance().setDeletePackage(true);
+        HXDownloaderModel& engine = HXDownloaderModel::instance();
+        engine.setDeletePackage(true);
+        engine.setQuitWhileDownloading(true);
     }
     outside.wakeReporter();
     PostClose(1);

@@ -14,11 +14,13 @@ page and box the scenario passes goes to DIR/<scenario>/.
 """
 
 import argparse
+import json
 import os
 import shutil
 import subprocess
 import sys
 import time
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "tools", "demo"))
 import installer_player as player  # noqa: E402
@@ -70,6 +72,19 @@ class Scenario:
 
     def settings(self, **values):
         player.standin_post(self.service, "/settings", values)
+
+    def stored(self, path):
+        """What the stand-in stored for this scenario's token at `path`."""
+        with urllib.request.urlopen(self.service + path, timeout=10) as reply:
+            return json.loads(reply.read().decode("utf-8"))
+
+    def reported_events(self):
+        """(event key, properties) of every analytics event the stand-in got."""
+        events = []
+        for batch in self.stored("/analytics/batches"):
+            body = json.loads(batch["body"]) if batch.get("body_encoding") == "utf-8" else []
+            events.extend((event.get("eventKey"), event.get("properties", {})) for event in body)
+        return events
 
     def journal_paths(self):
         return [entry.get("path", "") for entry in player.standin_journal(self.service)]
@@ -304,6 +319,15 @@ class Scenario:
                             "the partial package was kept")
         self.failures.check(any(m.startswith("need delete file:") for m in inst.log_messages()),
                             "the engine was not asked to delete the package")
+        # Leaving during the download is reported: the log goes up and the
+        # exit event names the download as the reason.
+        exits = [properties for key, properties in self.reported_events() if key == "downloader_exit"]
+        self.failures.check([p.get("failure_reason") for p in exits] == ["downloading"],
+                            "exit reports: %s" % exits)
+        puts = sum(slot.get("puts", 0) for slot in self.stored("/uploads"))
+        self.failures.check(puts >= 1, "the log was not uploaded")
+        if exits:
+            self.failures.check(exits[0].get("fail_url", "") != "", "the exit report names no uploaded log")
         cleared = inst.log_times(r"clear end")
         now = time.localtime(pressed)
         pressed_of_day = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec + (pressed % 1)
