@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/core/manager/ui_manager.h"
+#include "ui/core/render/text/line_break_rules.h"
 #include "ui/core/render/text/markup_font_variants.h"
 
 namespace SkinUI {
@@ -211,6 +212,7 @@ int MarkupTextLayout::PlaceRun(const wchar_t* run, int count, bool& lineEnds)
                 break;
             }
         }
+        kept = BreakAwayFromPunctuation(run, count, kept);
     }
     DrawMeasuredRun(run, kept, x);
     AdvanceTo(x + extents_[kept - 1]);

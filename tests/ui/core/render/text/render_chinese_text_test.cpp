@@ -121,4 +121,26 @@ TEST_F(ChineseText, WordBreakMayCutBetweenAnyTwoIdeographs)
     EXPECT_EQ(measured.bottom, 3 * canvas_.LineHeight(kYaHei));
 }
 
+TEST_F(ChineseText, NoWrappedLineBeginsWithAComma)
+{
+    // The message of the box that offers the larger drive.
+    const std::wstring message =
+        L"\u8BE5\u76EE\u5F55\u78C1\u76D8\u7A7A\u95F4\u4E0D\u8DB3\uFF0C\u4F1A\u5F71\u54CD\u5B89\u88C5"
+        L"\u6E38\u620F\u548C\u4E0B\u8F7D\u8D44\u6E90\uFF0C\u9700\u8981\u6362\u6210\u7A7A\u95F4\u66F4"
+        L"\u5927\u7684D\u76D8\u5417\uFF1F";
+    const size_t comma = message.find(L'\uFF0C');
+    // Just too narrow for the comma: by width alone it would begin line two.
+    const int width = canvas_.Width(message.substr(0, comma).c_str(), kYaHei) + 1;
+    ASSERT_EQ(canvas_.Fit(message.c_str(), width, kYaHei), static_cast<int>(comma));
+    MarkupCanvas wrapped(kWidth, 200);
+    wrapped.manager().RegisterFont(kYaHei, L"Microsoft YaHei UI", kSize, false, false, false);
+    wrapped.Markup(message.c_str(), RECT{0, 0, width, 200}, kYaHei, DT_WORDBREAK);
+    // The same text broken by hand before the character that precedes the comma.
+    const std::wstring byHand = message.substr(0, comma - 1) + L"<n>" + message.substr(comma - 1);
+    MarkupCanvas expected(kWidth, 200);
+    expected.manager().RegisterFont(kYaHei, L"Microsoft YaHei UI", kSize, false, false, false);
+    expected.Markup(byHand.c_str(), RECT{0, 0, width, 200}, kYaHei, DT_WORDBREAK);
+    EXPECT_EQ(testing_support::FirstDifference(wrapped.dib(), expected.dib()), "");
+}
+
 }  // namespace
