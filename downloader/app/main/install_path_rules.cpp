@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cwctype>
+#include <vector>
 
 #include "utility/disk/disk_drives.h"
 #include "utility/disk/install_path.h"
@@ -95,6 +97,41 @@ std::wstring installFolderFor(const std::wstring& chosen, const ProductFolderNam
         return folder + names.subFolder;
     }
     return folder;
+}
+
+namespace {
+
+std::vector<std::wstring> pathComponents(const std::wstring& path)
+{
+    std::vector<std::wstring> components;
+    std::wstring component;
+    for (wchar_t c : path) {
+        if (c == L'\\' || c == L'/') {
+            if (!component.empty()) {
+                components.push_back(std::move(component));
+                component.clear();
+            }
+        } else {
+            component += c;
+        }
+    }
+    if (!component.empty()) {
+        components.push_back(std::move(component));
+    }
+    return components;
+}
+
+}  // namespace
+
+bool currentPathCovers(const std::wstring& current, const std::wstring& path,
+                       const helper::disk::IStorageProbe& probe)
+{
+    if (!helper::disk::isValidPath(current, probe)) {
+        return false;
+    }
+    const std::vector<std::wstring> leading = pathComponents(current);
+    const std::vector<std::wstring> components = pathComponents(path);
+    return leading.size() <= components.size() && std::equal(leading.begin(), leading.end(), components.begin());
 }
 
 bool isUsableInstallPath(const std::wstring& path, const helper::disk::IStorageProbe& probe)

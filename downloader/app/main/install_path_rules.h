@@ -28,6 +28,13 @@ std::wstring installFolderFor(const std::wstring& folder, const ProductFolderNam
 // an existing file: the installer could create nothing below a file.
 bool isUsableInstallPath(const std::wstring& path, const helper::disk::IStorageProbe& probe);
 
+// Whether the current install path already stands for `path`, so that
+// choosing it changes nothing: the current path is a valid install path and
+// its folders, compared whole and regardless of separators, are `path`'s
+// leading folders. An empty, partial or refused current path never does.
+bool currentPathCovers(const std::wstring& current, const std::wstring& path,
+                       const helper::disk::IStorageProbe& probe);
+
 // The drive of a path as the drive advice compares it: its first two characters.
 std::wstring driveOf(const std::wstring& path);
 

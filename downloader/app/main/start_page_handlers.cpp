@@ -13,7 +13,6 @@
 #include "utility/disk/install_path.h"
 #include "utility/files/ufile.h"
 #include "utility/log/log.h"
-#include "utility/strings/ustring.h"
 
 namespace {
 
@@ -159,7 +158,7 @@ void HXDownloaderMainFrame::changePathClac(bool typed, const std::wstring& path)
 {
     HXDownloaderModel& model = HXDownloaderModel::instance();
     const std::wstring oldPath = model.getInstallPath();
-    if (utility::ustring::isPathPrefix(oldPath, path)) {
+    if (startpage::currentPathCovers(oldPath, path, outside().storageProbe())) {
         return;
     }
     applyChosenPath(path);

@@ -205,4 +205,34 @@ TEST(UsableInstallPath, RefusesAFolderThatIsAFile)
     }
 }
 
+TEST(CurrentPathCovers, OnlyAUsableCurrentPathWithWholeLeadingFoldersKeepsItself)
+{
+    FakeStorageProbe probe;
+    FakeDrive room;
+    room.freeBytes = 100000 * kMiB;
+    room.fileSystem = L"NTFS";
+    probe.drives[L'C'] = room;
+    probe.drives[L'D'] = room;
+    struct Row {
+        const char* name;
+        const wchar_t* current;
+        const wchar_t* chosen;
+        bool covers;
+    };
+    const Row rows[] = {
+        {"the same folder", L"D:\\Games\\Vantor9\\", L"D:\\Games\\Vantor9\\", true},
+        {"the same folder with other separators", L"D:\\Games\\Vantor9\\", L"D:/Games//Vantor9", true},
+        {"a folder below it", L"D:\\Games\\", L"D:\\Games\\Vantor9", true},
+        {"a folder whose name merely starts alike", L"D:\\Games\\Van", L"D:\\Games\\Vantor9\\", false},
+        {"another folder", L"D:\\Games\\", L"C:\\Games\\", false},
+        {"a cleared field", L"", L"D:\\Games\\", false},
+        {"one letter typed", L"C", L"C:\\Games\\", false},
+        {"a refused folder", L"D:\\a*b\\", L"D:\\a*b\\c", false},
+        {"no drive", L"Games", L"Games\\Vantor9", false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(startpage::currentPathCovers(row.current, row.chosen, probe), row.covers) << row.name;
+    }
+}
+
 }  // namespace

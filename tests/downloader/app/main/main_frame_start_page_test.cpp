@@ -182,6 +182,33 @@ TEST_F(MainFrameStartPage, TypedPathsAreCheckedAsATable)
     }
 }
 
+TEST_F(MainFrameStartPage, ARefusedFolderNeverBlocksTheNextOne)
+{
+    for (const char* refused : {"", "C"}) {
+        SCOPED_TRACE(std::string("refused: '") + refused + "'");
+        HXDownloaderModel::instance().setInstallPath(kStartPath);
+        openWindow();
+        ASSERT_TRUE(click(L"userdefinitionBtn"));
+        ASSERT_TRUE(typeInstallPath(refused));
+        ASSERT_TRUE(click(L"installnowbtn"));
+        EXPECT_EQ(waitForBox().content(), L"当前安装路径不可用，请重新选择安装路径");
+        closeAllBoxes();
+
+        ASSERT_TRUE(typeInstallPath("D:\\Games\\Vantor9"));
+        EXPECT_EQ(installPath(), L"D:\\Games\\Vantor9\\");
+        EXPECT_EQ(text(L"pathedit"), L"D:\\Games\\Vantor9\\");
+
+        ASSERT_TRUE(typeInstallPath(refused));
+        outside_.picked = L"D:\\Apps";
+        ASSERT_TRUE(click(L"browsebtn"));
+        EXPECT_EQ(installPath(), L"D:\\Apps\\tarvel\\Vantor9\\");
+        closeAllBoxes();
+        ASSERT_TRUE(click(L"installnowbtn"));
+        EXPECT_EQ(frame_->currentPage(), 1);
+        closeWindow();
+    }
+}
+
 struct SpaceRow {
     const char* name;
     double freeMB;
