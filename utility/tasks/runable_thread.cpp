@@ -1,5 +1,7 @@
 #include "utility/tasks/runable_thread.h"
 
+#include "utility/log/log.h"
+
 #include <process.h>
 
 #include <utility>
@@ -21,6 +23,9 @@ bool endThread(HANDLE thread, DWORD timeoutMs)
     if (waited != WAIT_TIMEOUT) {
         return false;
     }
+    // The last resort, for a unit that ignored its stop request for the
+    // whole grace time: logged, so that such a unit is seen and mended.
+    WRITE_LOG(L"thread %lu did not stop within %lu ms: terminating it", ::GetThreadId(thread), timeoutMs);
     return ::TerminateThread(thread, static_cast<DWORD>(-1)) &&
            ::WaitForSingleObject(thread, kTerminationWaitMs) == WAIT_OBJECT_0;
 }

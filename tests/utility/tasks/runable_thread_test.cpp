@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "utility/log/log.h"
 #include "utility/scoped_resource.h"
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,8 +108,35 @@ TEST(RunableThreadTest, NullUnitIsRefused)
     EXPECT_EQ(thread.getHandle(), nullptr);
 }
 
+std::mutex g_logMutex;
+std::vector<std::wstring> g_logLines;
+
+void keepLogLine(const char*, int, const wchar_t* text)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logLines.emplace_back(text);
+}
+
+// Lines written while it lives.
+class CapturedLog {
+public:
+    CapturedLog()
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_logLines.clear();
+        common::setLogSink(keepLogLine);
+    }
+    ~CapturedLog() { common::setLogSink(nullptr); }
+    std::vector<std::wstring> lines() const
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        return g_logLines;
+    }
+};
+
 TEST(RunableThreadTest, UnitPollingTheFlagEndsOnRequest)
 {
+    const CapturedLog log;
     UnitCounts counts;
     std::atomic<bool> finished{false};
     RunableThread thread;
@@ -118,10 +149,12 @@ TEST(RunableThreadTest, UnitPollingTheFlagEndsOnRequest)
     EXPECT_TRUE(finished);
     EXPECT_EQ(counts.destroyed, 1);
     EXPECT_FALSE(thread.isStopRequested());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(RunableThreadTest, UnitIgnoringTheFlagIsTerminatedAfterTheTimeOut)
 {
+    const CapturedLog log;
     constexpr DWORD kTimeoutMs = 300;
     UnitCounts counts;
     std::atomic<bool> entered{false};
@@ -148,6 +181,10 @@ TEST(RunableThreadTest, UnitIgnoringTheFlagIsTerminatedAfterTheTimeOut)
     EXPECT_FALSE(thread.isStopRequested());
     EXPECT_GE(elapsed, kTimeoutMs / 2);
     EXPECT_LT(elapsed, kGenerousMs);
+    // Every forced end is logged with the grace time it was given.
+    const std::vector<std::wstring> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(L"did not stop within 300 ms: terminating it"), std::wstring::npos) << lines[0];
 }
 
 TEST(RunableThreadTest, StopEventIsSetByARequestUntilStop)
