@@ -4,13 +4,20 @@
 #   build/i686    the shipped 32-bit installer; compiled and linked only, and
 #                 without the test programs, which cannot run here
 # Usage: tools/build.sh [extra cmake -D options...]
+#   VANTOR_BUILD_ARCHES   the architectures to build (default "x86_64 i686")
+#   VANTOR_BUILD_TARGETS  the targets to build (default: all)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 deps=$(bash "$root/third_party/deps-root.sh")
 jobs=${VANTOR_JOBS:-$(nproc)}
 mkdir -p "$root/build"
 
-for arch in x86_64 i686; do
+targets=()
+for target in ${VANTOR_BUILD_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+
+for arch in ${VANTOR_BUILD_ARCHES:-x86_64 i686}; do
   dir="$root/build/$arch"
   tests=ON
   [ "$arch" = i686 ] && tests=OFF
@@ -28,5 +35,5 @@ for arch in x86_64 i686; do
     -DVANTOR_BUILD_TESTS=$tests \
     "$@" >"$root/build/configure-$arch.log" 2>&1 \
     || { cat "$root/build/configure-$arch.log"; exit 1; }
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
 done

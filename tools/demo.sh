@@ -7,7 +7,9 @@
 # Run as root on a fresh Debian 12 machine, from anywhere in the checkout. It
 #   1. installs the toolchain and Wine and builds the dependencies
 #      (third_party/setup.sh; cached under /var/cache/vantor-deps),
-#   2. builds both architectures (tools/build.sh; VANTOR_JOBS sets the jobs),
+#   2. builds what it runs: the 64-bit installer, the stand-in product
+#      installer, emulator and console tool (tools/build.sh; VANTOR_JOBS sets
+#      the jobs; the compiler's output goes to build/demo-build.log),
 #   3. starts the stand-in service on 127.0.0.1, which also serves the signed
 #      stand-in product installer as the release package (paced, so that the
 #      download page can be watched),
@@ -41,9 +43,16 @@ fi
 
 echo "== demo 1/3: toolchain, Wine and dependencies"
 bash third_party/setup.sh
-bash third_party/testdata/fetch.sh
-echo "== demo 2/3: build"
-bash tools/build.sh
+build_log=$root/build/demo-build.log
+echo "== demo 2/3: build (the compiler's output: $build_log)"
+mkdir -p "$root/build"
+if ! VANTOR_BUILD_ARCHES=x86_64 \
+  VANTOR_BUILD_TARGETS="vantor_installer installer_standin_packages hxplayer_standin hxconsole_standin" \
+  bash tools/build.sh >"$build_log" 2>&1; then
+  tail -n 40 "$build_log"
+  echo "demo: the build failed; the whole output is in $build_log" >&2
+  exit 1
+fi
 echo "== demo 3/3: the installer under Wine against the service stand-in; screenshots in $shots"
 rm -rf "$shots"
 # The player ends itself at its time limit; this outer bound only catches a
