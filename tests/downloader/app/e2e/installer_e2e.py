@@ -41,11 +41,14 @@ ORDERLY_END_S = 20
 
 # Where the program itself writes, below drive C (lower case, '/' separated):
 # the install folder (with the data folder), the program's own folder, its
-# log and hand-over folders in the roaming application data, and the
-# temporary folders.
+# log and hand-over folders in the roaming application data, the temporary
+# folders, and WinINet's own cookie, cache and history stores.
 OWN_FOLDERS = ("vantorroad/", player.PROGRAM_FOLDER + "/", "users/*/appdata/roaming/downloader/",
                "users/*/appdata/roaming/kqdownloader/", "users/*/temp/", "users/*/appdata/local/temp/",
-               "windows/temp/")
+               "windows/temp/", "users/*/appdata/local/microsoft/windows/inetcookies/",
+               "users/*/appdata/local/microsoft/windows/inetcache/",
+               "users/*/appdata/local/microsoft/windows/temporary internet files/",
+               "users/*/appdata/local/microsoft/windows/history/")
 
 
 def files_below(folder):
@@ -450,8 +453,8 @@ class Scenario:
         after = files_below(drive)
         touched = sorted(path for path in set(before) | set(after) if before.get(path) != after.get(path))
         outside = [path for path in touched if not in_own_folder(path)]
-        self.say("%d files written, changed or deleted below drive C, %d of them outside the program's folders"
-                 % (len(touched), len(outside)))
+        self.say("%d files written, changed or deleted below drive C, %d of them outside the program's folders: %s"
+                 % (len(touched), len(outside), ", ".join(touched)))
         self.failures.check(not outside, "files written, changed or deleted outside the program's folders: %s"
                             % outside)
         self.failures.check(os.path.isfile(victim) and before.get("vantor-victim.txt") == after.get("vantor-victim.txt"),
