@@ -974,6 +974,25 @@ class ReplyFaultTest(ConfigurationServer):
                 for member in sound:
                     self.assertNotEqual(type(retyped[member]), type(sound[member]), member)
 
+    def test_hostile_names_replace_only_the_file_name_texts(self):
+        cases = [
+            (self.EDITION, "config", lambda v: [e["ver"] for e in v.values()], "\\..\\..\\vantor-victim.txt\0"),
+            (self.REGION, "openid", lambda v: [v["data"]["desktopGameName"]], "StartUp\\pwn.bat\0"),
+            (self.REGION, "openid", lambda v: [v["data"]["installFileName"]], "..\\pwn.bat\0"),
+            (self.PROPERTIES, "openid", lambda v: [v["shortcutname"]], "StartUp\\pwn.bat\0"),
+            (self.PROPERTIES, "openid", lambda v: [app["gamename"] for app in v["result"]], "..\\pwn.bat\0"),
+        ]
+        for path, name, texts, ending in cases:
+            with self.subTest(path=path, ending=ending):
+                status, _, body, _ = self.reply(fresh_key(), name + "=hostile-names", path)
+                self.assertEqual(status, 200)
+                hostile, sound = json.loads(body), self.sound(path)
+                self.assertTrue(texts(hostile))
+                for text in texts(hostile):
+                    self.assertTrue(text.endswith(ending), text)
+                # The URLs and everything else stay sound, so the road can still be walked.
+                self.assertEqual(json.dumps(hostile).count("http"), json.dumps(sound).count("http"))
+
     def test_status_empty_slow_and_no_reply(self):
         for path, name in ((self.EDITION, "config"), (self.REGION, "openid"), (self.PROPERTIES, "openid")):
             with self.subTest(path=path):

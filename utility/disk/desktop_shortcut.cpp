@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "utility/files/path_confinement.h"
 #include "utility/log/log.h"
 #include "utility/system/scoped_com.h"
 
@@ -69,6 +70,9 @@ void createShortcut(const std::wstring& linkName, const std::wstring& iconPath,
     }
     const ShellLinkFields fields = {targetPath, arguments, workingFolder, iconPath};
     const std::wstring linkPath = desktop + L"\\" + linkName + L".lnk";
+    if (!utility::ufile::confinePathToFolder(linkPath, desktop, L"desktop shortcut")) {
+        return;
+    }
     switch (writeShellLink(linkPath, fields)) {
     case ShellLinkResult::kNoShellLink:
         WRITE_LOG(L"install 3 of create shortcut failed!");

@@ -24,7 +24,8 @@ enum class ShellLinkResult {
 ShellLinkResult writeShellLink(const std::wstring& linkPath, const ShellLinkFields& fields);
 
 // Creates "<desktop>\<linkName>.lnk" on the current user's desktop folder,
-// replacing a shortcut of that name. Set-up failures are logged; the caller
+// replacing a shortcut of that name; a name that would put the link outside
+// the desktop folder writes nothing. Set-up failures are logged; the caller
 // is not told whether the link was written.
 void createShortcut(const std::wstring& linkName, const std::wstring& iconPath,
                     const std::wstring& workingFolder, const std::wstring& targetPath,

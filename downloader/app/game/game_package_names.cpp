@@ -1,5 +1,8 @@
 #include "downloader/app/game/game_package_names.h"
 
+#include "utility/files/file_name_check.h"
+#include "utility/strings/ustring.h"
+
 #include <set>
 
 namespace game {
@@ -14,30 +17,15 @@ bool isFileNameBreaker(wchar_t c)
            c == L'<' || c == L'>' || c == L'|';
 }
 
-bool isBlank(wchar_t c)
+std::wstring lowerAscii(std::wstring text)
 {
-    return c == L' ' || c == L'\t' || c == 0x3000;
-}
-
-std::wstring upperAscii(std::wstring text)
-{
-    for (wchar_t& c : text) {
-        if (c >= L'a' && c <= L'z') {
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        }
-    }
+    utility::ustring::toLower(text);
     return text;
 }
 
-// Windows opens the device, not a file, for these names with any extension.
-bool isReservedDeviceName(const std::wstring& base)
+bool isBlank(wchar_t c)
 {
-    const std::wstring stem = upperAscii(base.substr(0, base.find(L'.')));
-    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL") {
-        return true;
-    }
-    return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
-           stem[3] >= L'1' && stem[3] <= L'9';
+    return c == L' ' || c == L'\t' || c == 0x3000;
 }
 
 bool isAsciiLetter(wchar_t c)
@@ -75,7 +63,7 @@ std::wstring packageFileBaseName(const std::wstring& gameName)
     if (base.empty()) {
         return L"game";
     }
-    return isReservedDeviceName(base) ? L"_" + base.substr(0, kMaxFileBaseChars - 1) : base;
+    return utility::ufile::isReservedDeviceName(base) ? L"_" + base.substr(0, kMaxFileBaseChars - 1) : base;
 }
 
 std::wstring joinInstallPath(const std::wstring& installPath, const std::wstring& fileName)
@@ -95,8 +83,13 @@ std::vector<GamePackageFiles> packageFilesFor(const std::wstring& installPath, c
         const std::wstring base = packageFileBaseName(game.gameName);
         const std::wstring extension = game.xapk ? L".xapk" : L".apk";
         std::wstring name = base + extension;
-        for (int copy = 2; !taken.insert(upperAscii(name)).second; ++copy) {
+        for (int copy = 2; !taken.insert(lowerAscii(name)).second; ++copy) {
             name = base + L"-" + std::to_wstring(copy) + extension;
+        }
+        // The name made above is meant to pass; should it ever not, the game
+        // still gets a file of its own rather than the name.
+        if (!utility::ufile::acceptFileNameComponent(name, L"game package name")) {
+            name = L"game-" + std::to_wstring(files.size() + 1) + extension;
         }
         GamePackageFiles entry;
         entry.package = joinInstallPath(installPath, name);

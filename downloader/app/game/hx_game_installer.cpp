@@ -5,6 +5,7 @@
 #include "downloader/engine/emulator/emulator_start.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "downloader/engine/transfer/kq_curl_downloader.h"
+#include "utility/files/path_confinement.h"
 #include "utility/files/ufile.h"
 #include "utility/log/log.h"
 #include "utility/strings/ustring.h"
@@ -133,6 +134,10 @@ void HXGameInstaller::_threadDownloadApk()
 
 bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& target, const std::wstring& package)
 {
+    if (!utility::ufile::confinePathToFolder(target, installPath_, L"game download") ||
+        !utility::ufile::confinePathToFolder(package, installPath_, L"game package")) {
+        return false;
+    }
     if (utility::ufile::isExist(target)) {
         utility::ufile::removeFile(target);
     }

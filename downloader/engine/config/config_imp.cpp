@@ -1,6 +1,7 @@
 #include "downloader/engine/config/config_imp.h"
 
 #include "downloader/engine/config/service_hosts.h"
+#include "utility/files/file_name_check.h"
 #include "utility/strings/ustring.h"
 
 #include <iterator>
@@ -168,5 +169,7 @@ std::wstring ConfigImp::getPackagePath(const std::wstring& folder, const std::ws
     if (!utility::ustring::endsWith(path, L"\\"))
         path += L'\\';
     path += isRegionCn() ? L"kqinst_" : L"Vantor_";
-    return path + version + L".exe";
+    // A version that is no plain name reads as a missing one.
+    const bool plainVersion = version.empty() || utility::ufile::acceptFileNameComponent(version, L"package version");
+    return path + (plainVersion ? version : std::wstring()) + L".exe";
 }

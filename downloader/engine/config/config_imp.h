@@ -68,7 +68,8 @@ public:
     std::wstring getLanguageFile() const;
     // The package is passed on outside region "cn" only, and only when set.
     std::wstring getOpenIdConfigUrl(const std::wstring& openid, const std::wstring& package) const;
-    // folder + "\\" (unless already there) + the region's prefix + version + ".exe".
+    // folder + "\\" (unless already there) + the region's prefix + version + ".exe";
+    // a version that fails the file-name check is left out, as a missing one.
     std::wstring getPackagePath(const std::wstring& folder, const std::wstring& version) const;
 
     // The device id, without its check characters: the stored encrypted copy

@@ -1,5 +1,6 @@
 #include "downloader/engine/config/hx_downloader_model_json.h"
 
+#include "utility/files/file_name_check.h"
 #include "utility/strings/ustring.h"
 
 #include <rapidjson/document.h>
@@ -51,6 +52,21 @@ bool takeUtf8(const Value& object, const char* name, std::wstring& out)
     return takeText(object, name, out, CP_UTF8);
 }
 
+// A text that becomes part of a file name: one that fails the file-name check
+// is refused like a missing member, so the value stays as it was.
+bool takeFileNamePart(const Value& object, const char* name, std::wstring& out)
+{
+    std::wstring text;
+    if (!takeUtf8(object, name, text)) {
+        return false;
+    }
+    if (!text.empty() && !utility::ufile::acceptFileNameComponent(text, utility::ustring::utf8ToWide(name).c_str())) {
+        return false;
+    }
+    out = text;
+    return true;
+}
+
 // Two members of the app list are read in the ANSI code page, as the service
 // has always been read; they hold digits and "x" in practice.
 bool takeAnsi(const Value& object, const char* name, std::wstring& out)
@@ -93,7 +109,7 @@ void readEdition(const Value& root, const char* member, EditionValues& values)
     if (edition == nullptr || !edition->IsObject()) {
         return;
     }
-    takeUtf8(*edition, "ver", values.ver);
+    takeFileNamePart(*edition, "ver", values.ver);
     takeUtf8(*edition, "url", values.url);
     takeUtf8(*edition, "url_spare", values.urlSpare);
     takeUtf8(*edition, "vershow", values.verShow);
@@ -163,7 +179,7 @@ RegionReplyResult readRegionOpenIdReply(const std::string& json, GameInfoList& g
     takeUtf8(*data, "startupTitle", config.title);
     takeUtf8(*data, "desktopGameIco", config.shortcutUrl);
     takeUtf8(*data, "desktopGamePng", config.desktopGamePng);
-    takeUtf8(*data, "desktopGameName", config.shortcutName);
+    takeFileNamePart(*data, "desktopGameName", config.shortcutName);
     takeUtf8(*data, "installBg", config.installBg);
     takeUtf8(*data, "desktopWallpaper", config.wallpaper);
     takeUtf8(*data, "resolution", game.resolution);
@@ -228,7 +244,7 @@ void parsePackageConfig(const std::string& json, PackageConfig& config)
     takeUtf8(document, "title", config.title);
     takeUtf8(document, "runapp", config.runApp);
     takeUtf8(document, "qqlink", config.qqLink);
-    takeUtf8(document, "shortcutname", config.shortcutName);
+    takeFileNamePart(document, "shortcutname", config.shortcutName);
     takeUtf8(document, "shortcuturl", config.shortcutUrl);
     takeUtf8(document, "heapsize", config.heapSize);
     takeIntegerFlag(document, "ad", config.ad);

@@ -7,7 +7,9 @@
 // Readers of the configuration replies (UTF-8 JSON). A member is taken only
 // when it has the expected JSON type; a member that is missing or of another
 // type leaves the value it would fill as it was. Broken JSON reads as a reply
-// that is not an object.
+// that is not an object. The members that become part of file names ("ver",
+// "desktopGameName", "shortcutname") count as missing, and are logged, when
+// their whole text fails utility::ufile::checkFileNameComponent.
 namespace engine {
 
 // The edition configuration's member for a product kind ("voz9" for 3); kinds

@@ -134,7 +134,8 @@ void HXDownloaderModel::_threadDownloadPlayer()
     const EditionValues edition = getEdition();
     const std::wstring target = getPackagePath();
     segmentThreads_.setCacheLocation(installPath_, edition.ver);
-    const bool ok = engine::runPackageAttempts(
+    // No package path inside the install folder: nothing is fetched anywhere.
+    const bool ok = !target.empty() && engine::runPackageAttempts(
         engine::packageAttempts(edition.url, edition.urlSpare, edition.ver),
         [this, &target](const engine::PackageAttempt& attempt) {
             return downloadAttempt(target, attempt.curl, attempt.url, attempt.keepCache);

@@ -3,7 +3,9 @@
 #include "downloader/engine/download/kq_mul_url.h"
 #include "utility/log/log.h"
 #include "utility/tasks/runable.h"
+#include "utility/files/path_confinement.h"
 #include "utility/files/ufile.h"
+#include "utility/files/ufile_path.h"
 
 #include <algorithm>
 
@@ -15,6 +17,23 @@ constexpr ULONGLONG kPartWaitMs = 36000000;
 // How often the wait for the parts looks at the engine's quit flag.
 constexpr DWORD kQuitPollMs = 100;
 constexpr int kCrackUrlFailed = -4;
+constexpr int kTargetRefused = -5;
+
+// The target and its part files are written, renamed and deleted only inside
+// the target's folder.
+bool filesStayInTargetFolder(const std::wstring& target, size_t parts)
+{
+    const std::wstring folder = utility::ufile::getDirectory(target);
+    if (!utility::ufile::confinePathToFolder(target, folder, L"download target")) {
+        return false;
+    }
+    for (size_t i = 0; i < parts; ++i) {
+        if (!utility::ufile::confinePathToFolder(kqMulPartPath(target, i), folder, L"part file")) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -105,11 +124,14 @@ bool KQMulDownloader::runDownload(const std::wstring& url, const std::wstring& t
     }
     WRITE_LOG(L"crach end");
 
+    const std::vector<KQMulSegment> segments = planSegments(size_, host_.calcThreadCount(probeMs));
+    if (!filesStayInTargetFolder(target, segments.size())) {
+        kqMulSetOutputs(errorCode, errorDetail, kTargetRefused, 0);
+        return false;
+    }
     if (utility::ufile::isExist(target)) {
         utility::ufile::removeFile(target);
     }
-
-    const std::vector<KQMulSegment> segments = planSegments(size_, host_.calcThreadCount(probeMs));
 
     startHeartbeat();
     Items items;

@@ -1,6 +1,8 @@
 #include "downloader/engine/download/segment_thread_count.h"
 
 #include "utility/log/log.h"
+#include "utility/files/file_name_check.h"
+#include "utility/files/path_confinement.h"
 #include "utility/files/ufile.h"
 
 #include <algorithm>
@@ -49,7 +51,16 @@ SegmentThreadCount::SegmentThreadCount(ProcessorCount processors) : processors_(
 void SegmentThreadCount::setCacheLocation(const std::wstring& installPath, const std::wstring& version)
 {
     installPath_ = installPath;
+    version_.clear();
+    // A version that is no plain name, or a file that would not lie in the
+    // install folder, keeps the count for the run only.
+    if (version.empty() || !utility::ufile::acceptFileNameComponent(version, L"thread-count cache version")) {
+        return;
+    }
     version_ = version;
+    if (!utility::ufile::confinePathToFolder(cacheFilePath(), installPath_, L"thread-count cache")) {
+        version_.clear();
+    }
 }
 
 std::wstring SegmentThreadCount::cacheFilePath() const

@@ -27,7 +27,9 @@ public:
 
     explicit SegmentThreadCount(ProcessorCount processors = {});
 
-    // Where the count is remembered; an empty version keeps it for the run.
+    // Where the count is remembered; an empty version keeps it for the run,
+    // and so does a version that fails the file-name check or a cache file
+    // that would lie outside the install folder.
     void setCacheLocation(const std::wstring& installPath, const std::wstring& version);
 
     // The number of parts for one download; also stored as the cached count.

@@ -4,6 +4,8 @@
 #include "downloader/engine/emulator/emulator_start.h"
 #include "utility/disk/desktop_shortcut.h"
 #include "utility/log/log.h"
+#include "utility/files/file_name_check.h"
+#include "utility/files/path_confinement.h"
 #include "utility/files/ufile.h"
 
 #include <windows.h>
@@ -35,12 +37,15 @@ private:
 bool createGameShortcut(const std::wstring& installPath, const std::wstring& shortcutName,
                         const std::wstring& runApp, const ShortcutCreator& create)
 {
-    const ComForCall com;
-    const std::wstring dataFolder = dataFolderOf(installPath);
-    const std::wstring icon = dataFolder + shortcutName + L".ico";
-    if (shortcutName.empty() || !utility::ufile::isExist(icon)) {
+    if (shortcutName.empty() || !utility::ufile::acceptFileNameComponent(shortcutName, L"shortcut name")) {
         return false;
     }
+    const std::wstring dataFolder = dataFolderOf(installPath);
+    const std::wstring icon = dataFolder + shortcutName + L".ico";
+    if (!utility::ufile::confinePathToFolder(icon, dataFolder, L"shortcut icon") || !utility::ufile::isExist(icon)) {
+        return false;
+    }
+    const ComForCall com;
     WRITE_LOG(L"start create shortcut");
     create(shortcutName, icon, installPath, emulatorProgram(installPath), L"package=" + runApp);
     writeIniEntries(dataFolder + L"data.ini", {IniEntry::narrowValue(L"shortcut", shortcutName)});

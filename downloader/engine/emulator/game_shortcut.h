@@ -15,6 +15,7 @@ using ShortcutCreator = std::function<void(const std::wstring&, const std::wstri
 // icon download succeeded): the shortcut "<name>" on the desktop starting
 // the emulator with "package=<runApp>", and "shortcut" = the name (UTF-8
 // through the ANSI code page) in "data.ini". True when it was made.
+// A name that fails the file-name check makes nothing.
 // Initialises COM (multi-threaded) for the call unless the thread has it.
 bool createGameShortcut(const std::wstring& installPath, const std::wstring& shortcutName,
                         const std::wstring& runApp, const ShortcutCreator& create);

@@ -5,6 +5,8 @@
 #include "utility/net/http_downloader.h"
 #include "utility/strings/ustring.h"
 #include "utility/log/log.h"
+#include "utility/files/file_name_check.h"
+#include "utility/files/path_confinement.h"
 #include "utility/files/ufile.h"
 
 namespace engine {
@@ -60,6 +62,9 @@ void downloadPictures(const std::wstring& dataFolder, const std::vector<DataPict
 {
     for (const DataPicture& picture : pictures) {
         const std::wstring path = dataFolder + picture.fileName;
+        if (!utility::ufile::confinePathToFolder(path, dataFolder, L"picture")) {
+            continue;
+        }
         if (!fetchWhole(primary, picture.url, path)) {
             fetchWhole(fallback, picture.url, path);
         }
@@ -73,10 +78,20 @@ GameIconPlan planGameIcon(const std::wstring& dataFolder, const std::wstring& sh
     if (shortcutUrl.size() <= kShortestIconUrl) {
         return plan;
     }
+    if (!shortcutName.empty() && !utility::ufile::acceptFileNameComponent(shortcutName, L"game icon name")) {
+        return plan;
+    }
+    const bool fromPng = shortcutUrl.compare(shortcutUrl.size() - 4, 4, L".png") == 0;
+    const std::wstring iconPath = dataFolder + shortcutName + L".ico";
+    const std::wstring downloadPath = fromPng ? dataFolder + shortcutName + L".png" : iconPath;
+    if (!utility::ufile::confinePathToFolder(iconPath, dataFolder, L"game icon") ||
+        !utility::ufile::confinePathToFolder(downloadPath, dataFolder, L"game icon download")) {
+        return plan;
+    }
     plan.wanted = true;
-    plan.fromPng = shortcutUrl.compare(shortcutUrl.size() - 4, 4, L".png") == 0;
-    plan.iconPath = dataFolder + shortcutName + L".ico";
-    plan.downloadPath = plan.fromPng ? dataFolder + shortcutName + L".png" : plan.iconPath;
+    plan.fromPng = fromPng;
+    plan.iconPath = iconPath;
+    plan.downloadPath = downloadPath;
     return plan;
 }
 

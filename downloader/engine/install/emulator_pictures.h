@@ -29,7 +29,8 @@ std::vector<DataPicture> startupPictures(const std::wstring& launchH, const std:
                                          const std::wstring& wallpaper);
 
 // Each picture through primary, then fallback; a picture both fail is
-// skipped, and no part of it stays behind.
+// skipped, and no part of it stays behind. A file name that would lead out of
+// the data folder is skipped too.
 void downloadPictures(const std::wstring& dataFolder, const std::vector<DataPicture>& pictures,
                       const FileFetcher& primary, const FileFetcher& fallback);
 
@@ -40,6 +41,8 @@ struct GameIconPlan {
     std::wstring iconPath;       // name + ".ico"
 };
 
+// Nothing is wanted, either, for a non-empty name that fails the file-name
+// check or files that would not lie inside the data folder.
 GameIconPlan planGameIcon(const std::wstring& dataFolder, const std::wstring& shortcutName,
                           const std::wstring& shortcutUrl);
 

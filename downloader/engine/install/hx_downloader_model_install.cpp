@@ -12,6 +12,7 @@
 #include "downloader/engine/emulator/player_processes.h"
 #include "utility/log/log.h"
 #include "utility/scoped_resource.h"
+#include "utility/files/path_confinement.h"
 #include "utility/files/ufile.h"
 #include "utility/strings/ustring.h"
 
@@ -65,12 +66,14 @@ std::vector<engine::IniEntry> dataIniEntries(const PackageConfig& config)
 
 std::wstring HXDownloaderModel::getPackagePath() const
 {
-    return ConfigImp::getInstance()->getPackagePath(installPath_, getVersion());
+    const std::wstring package = ConfigImp::getInstance()->getPackagePath(installPath_, getVersion());
+    return utility::ufile::confinePathToFolder(package, installPath_, L"package") ? package : std::wstring();
 }
 
 bool HXDownloaderModel::isInstallPackageIsRight()
 {
-    return engine::isInstallPackageRight(getPackagePath());
+    const std::wstring package = getPackagePath();
+    return !package.empty() && engine::isInstallPackageRight(package);
 }
 
 void HXDownloaderModel::startInstallPlayer()

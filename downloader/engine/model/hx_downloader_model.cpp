@@ -187,7 +187,7 @@ void HXDownloaderModel::clear()
 {
     stop();
     if (deletePackage_) {
-        const std::wstring package = ConfigImp::getInstance()->getPackagePath(installPath_, getVersion());
+        const std::wstring package = getPackagePath();
         WRITE_LOG(L"need delete file:%s", package.c_str());
         if (utility::ufile::isExist(package)) {
             WRITE_LOG(L"delete file");

@@ -169,7 +169,8 @@ public:
     HANDLE getDownloadThreadHandle() const { return downloadThread_.getHandle(); }
 
     // ---- The install (hx_downloader_model_install.cpp) ----
-    // ConfigImp's package path for the install path and version.
+    // ConfigImp's package path for the install path and version; empty (and
+    // logged) when it would not lie inside the install folder.
     std::wstring getPackagePath() const;
     // The package the main window fetched itself (".curl") is there and big enough.
     bool isInstallPackageIsRight();

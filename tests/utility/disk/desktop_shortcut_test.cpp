@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include "tests/utility/support/com_apartment.h"
+#include "tests/support/hostile_names.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/system/scoped_com.h"
 
@@ -155,6 +156,25 @@ TEST_F(ShellLinkTest, CreatesTheShortcutOnTheDesktop)
     ASSERT_TRUE(contents.loaded);
     EXPECT_EQ(target(), contents.targetPath);
     EXPECT_EQ(L"-start", contents.arguments);
+}
+
+// A link name that climbs out of the desktop (cut short by a NUL or not)
+// writes nothing where it leads.
+TEST_F(ShellLinkTest, NameLeadingOutOfTheDesktopWritesNothing)
+{
+    wchar_t desktop[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE,
+                                             nullptr, SHGFP_TYPE_CURRENT, desktop)));
+    const std::wstring escape = L"..\\vantor-escape-" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring besideDesktop = std::wstring(desktop) + L"\\" + escape;
+    const std::wstring names[] = {escape, testsupport::withNul(escape, L"x")};
+    for (const std::wstring& name : names) {
+        helper::disk::createShortcut(name, icon(), scratch_.path(), target(), L"-start");
+        const bool linkWritten = ::DeleteFileW((besideDesktop + L".lnk").c_str()) != FALSE;
+        const bool cutLinkWritten = ::DeleteFileW(besideDesktop.c_str()) != FALSE;
+        EXPECT_FALSE(linkWritten);
+        EXPECT_FALSE(cutLinkWritten);
+    }
 }
 
 }  // namespace

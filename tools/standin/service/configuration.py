@@ -11,6 +11,8 @@ JSON value of a sound reply; faulty() turns it into the bytes of a faulty one.
 
 import json
 
+from . import hostile
+
 # member, release file name, version, version shown
 EDITIONS = [
     ("voz", "kqinst3.0.exe", "3.0.0.1", "3.0"),
@@ -232,6 +234,8 @@ def faulty(kind, value, body_fault):
         value = _retyped(kind, value)
     elif body_fault == "not-object":
         value = [value]
+    elif body_fault == "hostile-names":
+        value = hostile.hostile_names(kind, value)
     text = json.dumps(value, ensure_ascii=False, indent=1).encode("utf-8")
     if body_fault == "malformed":
         return text[:len(text) // 2]

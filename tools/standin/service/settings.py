@@ -21,6 +21,8 @@ A setting in the path wins over a stored one.
   no-editions       the edition configuration is an empty object
   wrong-types       every member the client reads has another JSON type
   not-object        the root is an array
+  hostile-names     the texts the client takes into file names lead out of
+                    its folders and end in a NUL (see hostile.py)
   empty             200 with an empty body
   no-reply          the connection is closed without any reply
   status-<code>     that HTTP status with a short text body
@@ -36,7 +38,7 @@ answers 404).
 import re
 import threading
 
-BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty")
+BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty", "hostile-names")
 PACKAGE_KINDS = ("signed", "unsigned", "tampered", "other-name", "untrusted-root", "self-signed", "missing")
 NAMES = ("config", "openid", "package", "spare", "rate")
 MAX_DELAY_MS = 600000

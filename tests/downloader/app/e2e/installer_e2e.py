@@ -14,6 +14,7 @@ page and box the scenario passes goes to DIR/<scenario>/.
 """
 
 import argparse
+import fnmatch
 import json
 import os
 import shutil
@@ -38,6 +39,36 @@ SLOW_PACE = "60000"
 # The wait of an orderly end: the engine's threads get 1000 ms each, the
 # reporter 5000 ms, then a fixed 1000 ms sleep.
 ORDERLY_END_S = 20
+
+
+# Where the program itself writes, below drive C (lower case, '/' separated):
+# the install folder (with the data folder), the program's own folder, its
+# log and hand-over folders in the roaming application data, the temporary
+# folders, and WinINet's own cookie, cache and history stores.
+OWN_FOLDERS = ("vantorroad/", player.PROGRAM_FOLDER + "/", "users/*/appdata/roaming/downloader/",
+               "users/*/appdata/roaming/kqdownloader/", "users/*/temp/", "users/*/appdata/local/temp/",
+               "windows/temp/", "users/*/appdata/local/microsoft/windows/inetcookies/",
+               "users/*/appdata/local/microsoft/windows/inetcache/",
+               "users/*/appdata/local/microsoft/windows/temporary internet files/",
+               "users/*/appdata/local/microsoft/windows/history/")
+
+
+def files_below(folder):
+    """{path relative to folder, lower case with '/': (size, modification time)} of every file."""
+    files = {}
+    for parent, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(parent, name)
+            try:
+                status = os.lstat(path)
+            except OSError:
+                continue
+            files[os.path.relpath(path, folder).replace(os.sep, "/").lower()] = (status.st_size, status.st_mtime_ns)
+    return files
+
+
+def in_own_folder(path):
+    return any(fnmatch.fnmatchcase(path, folder + "*") for folder in OWN_FOLDERS)
 
 
 class Failures:
@@ -425,6 +456,42 @@ class Scenario:
             if running.poll() is None:
                 running.kill()
 
+    def scenario_hostile_names(self):
+        """A configuration whose version and names climb out of the install
+        and data folders and end in a NUL (tools/standin/service/hostile.py):
+        the installer refuses them as missing values and walks the road, and
+        writes or deletes nothing outside its own folders; the file the
+        version names survives."""
+        self.settings(rate=PACE, config="hostile-names", openid="hostile-names")
+        inst = self.installer_for(SOUND_EDITION)
+        drive = os.path.join(inst.prefix, "drive_c")
+        victim = os.path.join(drive, "vantor-victim.txt")
+        with open(victim, "w", encoding="ascii") as stream:
+            stream.write("the hostile version names this file\n")
+        before = files_below(drive)
+        road = self.road()
+        road.press_install(road.open_start_page())
+        road.watch_download()
+        road.watch_install()
+        self.road_ended(road)
+        after = files_below(drive)
+        touched = sorted(path for path in set(before) | set(after) if before.get(path) != after.get(path))
+        outside = [path for path in touched if not in_own_folder(path)]
+        self.say("%d files written, changed or deleted below drive C, %d of them outside the program's folders: %s"
+                 % (len(touched), len(outside), ", ".join(touched)))
+        self.failures.check(not outside, "files written, changed or deleted outside the program's folders: %s"
+                            % outside)
+        self.failures.check(os.path.isfile(victim) and before.get("vantor-victim.txt") == after.get("vantor-victim.txt"),
+                            "the file the hostile version names was deleted or changed")
+        self.failures.check(not [path for path in after if path.endswith("pwn.bat")],
+                            "a pwn.bat was written: %s" % [path for path in after if path.endswith("pwn.bat")])
+        refusals = [m for m in inst.log_messages() if "refused as a file name" in m]
+        for member in ("ver", "desktopGameName"):
+            self.failures.check(any(m.startswith(member + " refused") for m in refusals),
+                                "no refusal of %s in the log: %s" % (member, refusals))
+        self.failures.check(os.path.isfile(self.install_file("kqinst_.exe")),
+                            "the package is not under the name without version in the install folder")
+
     def scenario_broken_skin(self):
         """A skin whose main layout cannot be read: the error box, then an
         orderly end without a main window."""
@@ -451,7 +518,7 @@ class Scenario:
 
 
 SCENARIOS = ["sound", "game_apk", "game_xapk", "routes_fail_retry", "installer_error", "quit_during_download",
-             "second_instance", "emulator_running", "broken_skin"]
+             "second_instance", "emulator_running", "broken_skin", "hostile_names"]
 
 
 def main(argv=None):

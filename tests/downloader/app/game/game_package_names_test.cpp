@@ -3,6 +3,11 @@
 
 #include "downloader/app/game/game_package_names.h"
 
+#include "tests/support/hostile_names.h"
+#include "utility/files/file_name_check.h"
+#include "utility/files/path_confinement.h"
+#include "utility/files/ufile_path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +82,24 @@ TEST(GamePackageNamesTest, EveryGameGetsAFileOfItsOwnInTheInstallFolder)
     for (size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(files[i].package, expected[i]) << i;
         EXPECT_EQ(files[i].downloadTarget, std::wstring(expected[i]) + L".tmp") << i;
+    }
+}
+
+TEST(GamePackageNamesTest, HostileGameNamesStayPlainFilesInTheInstallFolder)
+{
+    const std::wstring install = L"C:\\Vantor\\Vantor9";
+    GameInfoList games;
+    for (const testsupport::HostileName& row : testsupport::hostileFileNames()) {
+        games.push_back(gameNamed(row.text, games.size() % 2 == 0));
+    }
+    const auto files = game::packageFilesFor(install, games);
+    ASSERT_EQ(files.size(), games.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(testsupport::hostileFileNames()[i].label);
+        EXPECT_TRUE(utility::ufile::isSafeFileNameComponent(utility::ufile::getFileName(files[i].package, true)));
+        EXPECT_EQ(utility::ufile::getDirectory(files[i].package), install + L"\\");
+        EXPECT_TRUE(utility::ufile::isPathInsideFolder(files[i].package, install));
+        EXPECT_TRUE(utility::ufile::isPathInsideFolder(files[i].downloadTarget, install));
     }
 }
 

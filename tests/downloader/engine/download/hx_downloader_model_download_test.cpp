@@ -52,6 +52,30 @@ protected:
     int downloadFailed = 0;
 };
 
+// A configuration whose version climbs out of the install folder and ends in
+// a NUL: the version is refused, the package comes under the name without a
+// version, and the file the version would name survives the cached-package
+// check and the download.
+TEST_F(ModelDownloadTest, HostileVersionIsRefusedAndNothingOutsideIsTouched)
+{
+    install = scratch.pathOf(L"a\\Vantor");
+    const std::wstring victim = scratch.pathOf(L"vantor-victim.txt");
+    ASSERT_TRUE(testsupport::writeFileBytes(victim, "victim"));
+    HXDownloaderModel& engine = ready(L"/set/config=hostile-names/set/openid=hostile-names");
+    EXPECT_EQ(engine.getEdition().ver, L"");
+    EXPECT_EQ(engine.getPackageConfig().shortcutName, L"");
+    EXPECT_EQ(engine.getPackagePath(), install + L"\\kqinst_.exe");
+    const std::vector<std::wstring> lines = log.texts();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+        return line.rfind(L"ver refused as a file name", 0) == 0;
+    }));
+    engine.startDownloadPlayerEx();
+    ASSERT_TRUE(outcome());
+    EXPECT_EQ(packageReady, 1);
+    EXPECT_TRUE(utility::ufile::isExist(install + L"\\kqinst_.exe"));
+    EXPECT_EQ(testsupport::readFileBytes(victim), "victim");
+}
+
 TEST_F(ModelDownloadTest, CachedSignedPackageIsReusedWithoutDownload)
 {
     HXDownloaderModel& engine = ready(L"");

@@ -1,5 +1,7 @@
 #include "downloader/engine/emulator/game_shortcut.h"
 
+#include "tests/utility/support/folder_snapshot.h"
+#include "tests/support/hostile_names.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/files/ufile.h"
 
@@ -45,6 +47,28 @@ TEST(GameShortcut, MadeOnlyWhenTheIconExists)
     ::GetPrivateProfileStringA("setting", "shortcut", "", value, 64,
                                (std::string(install.begin(), install.end()) + "\\data\\data.ini").c_str());
     EXPECT_STREQ(value, "Game");
+}
+
+// Even with an icon waiting where a hostile name leads, nothing is made,
+// read or written for it.
+TEST(GameShortcut, HostileNameMakesNothing)
+{
+    testsupport::ScratchFolder folder;
+    const std::wstring install = folder.pathOf(L"Vantor");
+    ASSERT_TRUE(utility::ufile::makeDir(install + L"\\data"));
+    ASSERT_TRUE(testsupport::writeFileBytes(folder.pathOf(L"victim.ico"), "icon"));
+    ASSERT_TRUE(testsupport::writeFileBytes(install + L"\\victim.ico", "icon"));
+    const auto before = testsupport::snapshotFiles(folder.path());
+    std::vector<testsupport::HostileName> rows = testsupport::hostileFileNames();
+    rows.push_back({"icon two up", L"..\\..\\victim"});
+    rows.push_back({"icon one up", L"..\\victim"});
+    for (const testsupport::HostileName& row : rows) {
+        SCOPED_TRACE(row.label);
+        Recorder recorder;
+        EXPECT_FALSE(engine::createGameShortcut(install, row.text, L"com.x", recorder.creator()));
+        EXPECT_TRUE(recorder.calls.empty());
+    }
+    EXPECT_EQ(testsupport::snapshotFiles(folder.path()), before);
 }
 
 TEST(GameShortcut, RealShortcutLandsOnTheDesktop)

@@ -1,6 +1,8 @@
 #include "downloader/engine/install/emulator_pictures.h"
 
 #include "image/core/pix_image.h"
+#include "tests/utility/support/folder_snapshot.h"
+#include "tests/support/hostile_names.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/files/ufile.h"
@@ -80,6 +82,46 @@ TEST(EmulatorPictures, IconPlanFollowsTheUrl)
             EXPECT_EQ(plan.downloadPath, row.fromPng ? L"D:\\V\\data\\Game.png" : L"D:\\V\\data\\Game.ico");
         }
     }
+}
+
+// The icon's name comes from the service: a hostile one fetches nothing and
+// writes nothing, in the data folder or beside it.
+TEST(EmulatorPictures, HostileIconNameFetchesAndWritesNothing)
+{
+    testsupport::ScratchFolder folder;
+    const std::wstring data = folder.pathOf(L"install\\data\\");
+    ASSERT_TRUE(utility::ufile::makeDir(data));
+    const auto before = testsupport::snapshotFiles(folder.path());
+    for (const testsupport::HostileName& row : testsupport::hostileFileNames()) {
+        for (const wchar_t* url : {L"http://host/icon.png", L"http://host/icon.ico"}) {
+            SCOPED_TRACE(row.label);
+            SCOPED_TRACE(url);
+            const engine::GameIconPlan plan = engine::planGameIcon(data, row.text, url);
+            EXPECT_FALSE(plan.wanted);
+            FakeFetcher fetcher;
+            EXPECT_FALSE(engine::fetchGameIcon(plan, url, fetcher.fetcher(), 0));
+            EXPECT_TRUE(fetcher.urls.empty());
+        }
+    }
+    EXPECT_EQ(testsupport::snapshotFiles(folder.path()), before);
+}
+
+TEST(EmulatorPictures, PictureNamesThatLeaveTheDataFolderAreSkipped)
+{
+    testsupport::ScratchFolder folder;
+    const std::wstring data = folder.pathOf(L"install\\data\\");
+    ASSERT_TRUE(utility::ufile::makeDir(data));
+    FakeFetcher fetcher;
+    engine::downloadPictures(data,
+                             {{L"http://h/a", L"..\\..\\victim.jpg"},
+                              {L"http://h/b", testsupport::withNul(L"..\\victim.jpg", L"launch.jpg")},
+                              {L"http://h/c", L"wallpaper.jpg"}},
+                             fetcher.fetcher(), fetcher.fetcher());
+    EXPECT_EQ(fetcher.urls, std::vector<std::wstring>{L"http://h/c"});
+    EXPECT_EQ(testsupport::snapshotFiles(folder.path()),
+              (std::map<std::wstring, std::string>{{L"install\\", ""},
+                                                   {L"install\\data\\", ""},
+                                                   {L"install\\data\\wallpaper.jpg", "http://h/c"}}));
 }
 
 TEST(EmulatorPictures, IconGetsASecondTryAndNoMore)
