@@ -1,6 +1,7 @@
 #include "downloader/engine/download/kq_mul_downloader.h"
 
 #include "downloader/engine/download/kq_mul_url.h"
+#include "utility/net/wininet_redirects.h"
 #include "utility/log/log.h"
 #include "utility/tasks/runable.h"
 #include "utility/files/ufile.h"
@@ -99,7 +100,8 @@ bool KQMulDownloader::runDownload(const std::wstring& url, const std::wstring& t
     size_ = size;
     WRITE_LOG(L"file size:%d", static_cast<int>(size_));
 
-    if (!kqMulCrackUrl(url, nullptr)) {
+    utility::HttpUrlParts parts;
+    if (!utility::crackHttpUrl(url, parts)) {
         const DWORD error = ::GetLastError();
         kqMulSetOutputs(errorCode, errorDetail, kCrackUrlFailed, static_cast<int>(error));
         WRITE_LOG(L"crack url error %d %d", kCrackUrlFailed, static_cast<int>(error));

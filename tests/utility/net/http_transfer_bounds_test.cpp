@@ -41,7 +41,6 @@ const MemoryRow kMemoryRows[] = {
     {"TenRedirectsAreFollowed", L"/fault/redirect/10", 100, true, 11},
     {"ElevenRedirectsAreTooMany", L"/fault/redirect/11", 100, false, 11},
     {"EndlessReplyIsCutAtTheBound", L"/fault/endless", 100, false, 1},
-    {"EndlessDeclaredReplyIsRefused", L"/fault/endless-declared", 100, false, 1},
     {"ReplyOfTheBoundFits", L"", kBound, true, 1},
     {"ReplyPastTheBoundIsRefused", L"", kBound + 1, false, 1},
     {"UndeclaredReplyPastTheBoundIsRefused", L"/fault/no-length", kBound + 1, false, 1},

@@ -9,6 +9,7 @@
 #include "tests/support/standin.h"
 #include "tests/utility/support/http_download_probe.h"
 #include "tests/utility/support/scratch_folder.h"
+#include "utility/strings/ustring.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +70,11 @@ TEST_P(KQCurlBounds, EndsWithinItsBounds)
             EXPECT_EQ(reply, testsupport::generatedContent(row.size, kSeed));
         }
     } else {
-        succeeded = KQCurlDownloader::postUtf8Request("[]", reply, standinUrlA(L"/t/" + token + row.faults +
-                                                                               L"/collection/biz/upload"));
+        succeeded = KQCurlDownloader::postUtf8Request("{}", reply, standinUrlA(L"/t/" + token + row.faults +
+                                                                               L"/upload-url"));
         if (row.succeeds) {
-            EXPECT_NE(reply.find("\"code\": 200"), std::string::npos) << reply;
+            // The whole answer: the upload slot the service made.
+            EXPECT_NE(reply.find("/t/" + utility::ustring::wideToAnsi(token) + "/put/u"), std::string::npos) << reply;
         }
     }
     EXPECT_EQ(succeeded, row.succeeds);
