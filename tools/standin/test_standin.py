@@ -558,6 +558,68 @@ class ServiceFaultTest(SharedServer):
                 pass
 
 
+class HostileTransferTest(SharedServer):
+    """The transfers without end (service/hostile_transfers.py)."""
+
+    def read_head_and(self, path, body_bytes):
+        """Status, headers and the first body_bytes of a GET; the client hangs up then."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        try:
+            connection.request("GET", path)
+            response = connection.getresponse()
+            data = response.read(body_bytes)
+            return response.status, {k.lower(): v for k, v in response.getheaders()}, data
+        finally:
+            connection.close()
+
+    def test_redirect_loop_never_repeats_a_location_and_never_ends(self):
+        token = fresh_key()
+        rows = [
+            # (first path, what its Locations start with)
+            ("/fault/redirect-loop/gen/10/1", "/fault/redirect-loop/gen/10/1?hop="),
+            ("/fault/redirect-loop/gen/10/1?a=b", "/fault/redirect-loop/gen/10/1?a=b&hop="),
+            ("/t/%s/fault/redirect-loop/kq/tarvelex" % token, "/t/%s/fault/redirect-loop/kq/tarvelex?hop=" % token),
+            ("/t/%s/set/config=redirect-loop/kq/tarvelex" % token,
+             "/t/%s/set/config=redirect-loop/kq/tarvelex?hop=" % token),
+        ]
+        for first, prefix in rows:
+            with self.subTest(first=first):
+                path, seen = first, set()
+                for hop in range(1, 31):
+                    status, headers, _ = self.get(path)
+                    self.assertEqual(status, 302)
+                    self.assertEqual(headers["location"], "%s%d" % (prefix, hop))
+                    path = headers["location"]
+                    seen.add(path)
+                self.assertEqual(len(seen), 30)
+
+    def test_endless_replies_outlast_any_bound(self):
+        token = fresh_key()
+        wanted = 24 << 20  # beyond every in-memory bound of the program
+        rows = [
+            # (path, Content-Length announced)
+            ("/fault/endless/gen/10/1", None),
+            ("/fault/endless-declared/gen/10/1", str(1 << 40)),
+            ("/t/%s/set/config=endless/kq/tarvelex" % token, None),
+            ("/t/%s/fault/endless/player_files/openidconfig/123456.data" % token, None),
+        ]
+        for path, length in rows:
+            with self.subTest(path=path):
+                status, headers, body = self.read_head_and(path, wanted)
+                self.assertEqual((status, headers.get("content-length"), len(body)), (200, length, wanted))
+
+    def test_head_of_an_endless_reply_has_no_body(self):
+        status, headers, body = self.get("/fault/endless-declared/gen/10/1", method="HEAD")
+        self.assertEqual((status, headers["content-length"], body), (200, str(1 << 40), b""))
+
+    def test_package_kind_redirect_loop_names_a_looping_url(self):
+        value = configuration.edition_configuration("http://h/t/x", "redirect-loop", "signed")["voz9"]
+        self.assertEqual(value["url"], "http://h/t/x/fault/redirect-loop/download/release/kqinst9.0.exe")
+        self.assertEqual(value["url_spare"], "http://h/t/x/download/release/kqinst9.0.exe?spare=1")
+        status, _, _ = self.get("/t/%s/set/package=redirect-loop/kq/tarvelex" % fresh_key())
+        self.assertEqual(status, 200)
+
+
 class UploadTest(SharedServer):
     def test_round_trip(self):
         token = fresh_key()

@@ -1,7 +1,8 @@
 #include "utility/net/http_client.h"
 
 #include "utility/log/log.h"
-#include "utility/net/wininet_request_flags.h"
+#include "utility/net/wininet_redirects.h"
+#include "utility/net/wininet_reply.h"
 
 #include <wininet.h>
 
@@ -16,26 +17,19 @@ constexpr wchar_t kUserAgent[] =
 
 constexpr DWORD kReceiveTimeoutMs = 15000;
 constexpr DWORD kReadChunkBytes = 0x8000;
-constexpr DWORD kHostChars = 255;
-constexpr DWORD_PTR kContext = 1;
 
-// The Content-Length header as a 64-bit number (the numeric query flag is
-// 32 bits wide); kUnknownLength when absent or not a plain decimal number.
-std::int64_t queryContentLength(HINTERNET request)
+int stageOf(WinInetRequestFailure failure)
 {
-    wchar_t text[32] = {};
-    DWORD size = sizeof(text);
-    if (!::HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr) || text[0] == L'\0') {
-        return CHttpClient::kUnknownLength;
+    switch (failure) {
+    case WinInetRequestFailure::kUrl:
+        return CHttpClient::kStageCrackUrl;
+    case WinInetRequestFailure::kConnect:
+        return CHttpClient::kStageConnect;
+    case WinInetRequestFailure::kStatus:
+        return CHttpClient::kStageStatus;
+    default:
+        return CHttpClient::kStageRequest;
     }
-    std::int64_t length = 0;
-    for (const wchar_t* digit = text; *digit != L'\0'; ++digit) {
-        if (*digit < L'0' || *digit > L'9' || length > (INT64_MAX - 9) / 10) {
-            return CHttpClient::kUnknownLength;
-        }
-        length = length * 10 + (*digit - L'0');
-    }
-    return length;
 }
 
 }  // namespace
@@ -62,42 +56,22 @@ bool CHttpClient::open(const std::wstring& url, IHttpClientSink* sink)
         }
         return false;
     }
-
-    wchar_t host[kHostChars + 1] = {};
-    URL_COMPONENTSW parts = {};
-    parts.dwStructSize = sizeof(parts);
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = kHostChars;
-    // Non-zero lengths with null pointers: path and query point into url.
-    parts.dwUrlPathLength = 1;
-    parts.dwExtraInfoLength = 1;
-    const bool cracked = ::InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) != FALSE;
-    if (!cracked || (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)) {
-        const DWORD error = cracked ? static_cast<DWORD>(ERROR_INTERNET_UNRECOGNIZED_SCHEME) : ::GetLastError();
+    HttpUrlParts parts;
+    if (!crackHttpUrl(url, parts)) {
+        const DWORD error = ::GetLastError();
         WRITE_LOG(L"cannot take the URL apart: %s, error = %lu", url.c_str(), error);
         if (sink_ != nullptr) {
             sink_->onHttpError(kStageCrackUrl, error);
         }
         return false;
     }
-    host_.assign(host, parts.dwHostNameLength);
-    port_ = parts.nPort;
-    path_.clear();
-    if (parts.lpszUrlPath != nullptr) {
-        path_.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    }
-    if (parts.lpszExtraInfo != nullptr) {
-        path_.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    }
-    if (path_.empty()) {
-        path_ = L"/";
-    }
-    requestFlags_ = winInetRequestFlags(url);
+    url_ = url;
     return true;
 }
 
 bool CHttpClient::sendRequest()
 {
+    deadline_ = timeLimitMs_ != 0 ? ::GetTickCount64() + timeLimitMs_ : 0;
     const bool result = sendAndDispatch();
     closeRequest();
     return result;
@@ -105,48 +79,31 @@ bool CHttpClient::sendRequest()
 
 bool CHttpClient::sendAndDispatch()
 {
-    HINTERNET connection = adopt(connection_, ::InternetConnectW(current(internet_), host_.c_str(), port_, nullptr,
-                                                                nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
-    if (connection == nullptr) {
-        const DWORD error = ::GetLastError();
-        WRITE_LOG(L"InternetConnectW %s:%u failed, error = %lu", host_.c_str(), static_cast<unsigned>(port_), error);
-        if (sink_ != nullptr) {
-            sink_->onHttpError(kStageConnect, error);
-        }
-        return false;
-    }
-
-    const std::wstring headerText = buildHeaders();
-    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-    const DWORD flags = requestFlags_;
-    HINTERNET request = adopt(request_, ::HttpOpenRequestW(connection, L"GET", path_.c_str(), L"HTTP/1.1", nullptr,
-                                                           acceptTypes, flags, kContext));
-    if (request == nullptr ||
-        !::HttpSendRequestW(request, headerText.c_str(), static_cast<DWORD>(headerText.size()), nullptr, 0)) {
-        const DWORD error = ::GetLastError();
-        WRITE_LOG(L"request for %s failed, error = %lu", path_.c_str(), error);
-        if (sink_ != nullptr) {
-            sink_->onHttpError(kStageRequest, error);
-        }
-        return false;
-    }
-
+    WinInetRequest request;
+    request.headers = buildHeaders();
+    request.deadline = deadline_;
     DWORD status = 0;
-    DWORD statusSize = sizeof(status);
-    if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr)) {
+    const WinInetRequestFailure failure =
+        sendFollowingRedirects(current(internet_), url_, request, {&connection_, &request_, &handleLock_}, status);
+    if (failure != WinInetRequestFailure::kNone) {
         const DWORD error = ::GetLastError();
-        WRITE_LOG(L"no status for %s, error = %lu", path_.c_str(), error);
+        WRITE_LOG(L"request for %s failed, error = %lu", url_.c_str(), error);
         if (sink_ != nullptr) {
-            sink_->onHttpError(kStageStatus, error);
+            sink_->onHttpError(stageOf(failure), error);
         }
         return false;
     }
-    contentLength_ = queryContentLength(request);
+    contentLength_ = queryContentLength(current(request_));
     if (sink_ != nullptr && !sink_->onHttpRecvHeader(contentLength_, static_cast<int>(status))) {
         return false;
     }
     WRITE_LOG(L"total %lld", static_cast<long long>(contentLength_));
     return readResponse();
+}
+
+bool CHttpClient::pastDeadline() const
+{
+    return deadline_ != 0 && ::GetTickCount64() >= deadline_;
 }
 
 bool CHttpClient::readResponse()
@@ -179,6 +136,13 @@ bool CHttpClient::readResponse()
         }
         received += count;
         if (sink_ != nullptr && !sink_->onHttpRecvData(buffer, count)) {
+            return false;
+        }
+        // A reply that never ends, or arrives a byte at a time, must not
+        // hold the transfer beyond its bound.
+        if (pastDeadline()) {
+            WRITE_LOG(L"reply still running after %lu ms, %lld bytes in", timeLimitMs_,
+                      static_cast<long long>(received));
             return false;
         }
     }

@@ -27,6 +27,10 @@ public:
     // Content length reported when the server sent none.
     static constexpr std::int64_t kUnknownLength = -1;
 
+    // The time a request gets from its first hop to the end of its body
+    // unless setTimeLimit says otherwise.
+    static constexpr DWORD kDefaultTimeLimitMs = 2 * 60 * 60 * 1000;
+
     class IHttpClientSink {
     public:
         // code is GetLastError() of the failed step.
@@ -53,11 +57,18 @@ public:
     void setHeader(const std::wstring& name, const std::wstring& value);
     void removeHeader(const std::wstring& name);
 
+    // Bounds each later sendRequest, redirects and body included; a request
+    // past it fails. 0: no bound.
+    void setTimeLimit(DWORD milliseconds) { timeLimitMs_ = milliseconds; }
+    DWORD timeLimit() const { return timeLimitMs_; }
+
     // Opens the root handle and takes the URL apart; sink may be null (every
     // callback then counts as "go on").
     [[nodiscard]] bool open(const std::wstring& url, IHttpClientSink* sink);
 
-    // Connects, sends the GET and streams the reply into the sink. The
+    // Connects, sends the GET (following at most kMaxHttpRedirects
+    // redirects, to http and https URLs only) and streams the reply into the
+    // sink. The
     // request and connection are closed on every way out; the root handle
     // stays open until close().
     [[nodiscard]] bool sendRequest();
@@ -82,16 +93,16 @@ private:
     void closeSlot(ScopedInternetHandle& slot);
     void closeRequest();
     bool sendAndDispatch();
+    bool pastDeadline() const;
 
     mutable CriticalSection handleLock_;
     ScopedInternetHandle internet_;
     ScopedInternetHandle connection_;
     ScopedInternetHandle request_;
 
-    std::wstring host_;
-    std::uint16_t port_ = 0;
-    std::wstring path_;
-    DWORD requestFlags_ = 0;  // winInetRequestFlags of the URL
+    std::wstring url_;
+    DWORD timeLimitMs_ = kDefaultTimeLimitMs;
+    ULONGLONG deadline_ = 0;  // GetTickCount64() value of the current request; 0: none
     IHttpClientSink* sink_ = nullptr;
     std::map<std::wstring, std::wstring> headers_;
     std::int64_t contentLength_ = kUnknownLength;

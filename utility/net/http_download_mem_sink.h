@@ -2,13 +2,15 @@
 
 #include "utility/net/http_client.h"
 
+#include <cstddef>
 #include <string>
 
 class RunableThread;
 
 namespace utility {
 
-// Appends a 2xx body to a string; stops when the cancel token is set.
+// Appends a 2xx body to a string; stops when the cancel token is set, and
+// refuses a body longer than kMaxInMemoryReplyBytes (declared or sent).
 class CHttpDownload2MemSink : public CHttpClient::IHttpClientSink {
 public:
     // Neither is owned; cancelToken may be null.
@@ -22,6 +24,7 @@ public:
 private:
     std::string* out_;
     const RunableThread* cancelToken_;
+    std::size_t received_ = 0;
 };
 
 }  // namespace utility

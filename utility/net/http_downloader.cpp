@@ -5,6 +5,7 @@
 #include "utility/log/log.h"
 #include "utility/files/ufile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -15,6 +16,9 @@ namespace {
 constexpr wchar_t kRangeHeader[] = L"Range";
 constexpr DWORD kResetTimeoutMs = 1000;
 constexpr DWORD kCancelTimeoutMs = 2000;
+// A reply read into memory is a few kilobytes; the file downloads (pictures,
+// game packages) keep the client's longer bound.
+constexpr DWORD kMemoryTimeLimitMs = 30000;
 
 }  // namespace
 
@@ -22,7 +26,10 @@ bool CHttpDownloader::download2mem(std::string& out, const std::wstring& url)
 {
     close();
     CHttpDownload2MemSink sink(&out, &cancelToken_);
+    const DWORD ownLimit = timeLimit();
+    setTimeLimit(ownLimit == 0 ? kMemoryTimeLimitMs : std::min(ownLimit, kMemoryTimeLimitMs));
     const bool result = open(url, &sink) && sendRequest();
+    setTimeLimit(ownLimit);
     close();
     return result;
 }

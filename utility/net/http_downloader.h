@@ -28,12 +28,15 @@ public:
     CHttpDownloader() = default;
 
     // The body as it comes: a failed request can leave part of it in out.
+    // Fails for a body beyond kMaxInMemoryReplyBytes or a transfer beyond
+    // 30 s (or the client's time limit, when shorter).
     [[nodiscard]] bool download2mem(std::string& out, const std::wstring& url);
 
     // True only for the whole body written to path. On failure a partly
     // written file stays behind for the caller to delete or resume. With
     // resume, the bytes already in the file are kept and only the rest is
     // asked for (a Range request); a file of 2 GiB or more cannot be resumed.
+    // The transfer gets the client's time limit (setTimeLimit).
     [[nodiscard]] bool download2file(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
                                      bool resume);
 

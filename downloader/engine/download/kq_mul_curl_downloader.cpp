@@ -6,6 +6,7 @@
 #include "downloader/engine/download/kq_mul_range_reply.h"
 #include "downloader/engine/download/kq_mul_part_writer.h"
 #include "utility/log/log.h"
+#include "utility/net/http_limits.h"
 #include "utility/strings/ustring.h"
 
 #include <curl/curl.h>
@@ -22,6 +23,8 @@ constexpr long kMaxRedirects = 5;
 // sending ends the part instead of holding the download for hours.
 constexpr long kConnectTimeoutMs = 8000;
 constexpr long kStallSeconds = 60;
+// The size probe, redirects included.
+constexpr long kProbeTimeLimitMs = 30000;
 
 enum PartCode {
     kPartInitFailed = -100,
@@ -128,7 +131,7 @@ KQMulCurlDownloader::KQMulCurlDownloader(IKQMulDownloadHost& host) : KQMulDownlo
 bool KQMulCurlDownloader::downloadFile(const std::wstring& url, const std::wstring& target, int* errorCode,
                                        int* errorDetail)
 {
-    return runDownload(url, target, Route{kMinimumSize, true, kMergeCodes}, errorCode, errorDetail);
+    return runDownload(url, target, Route{kMinimumSize, true, kMergeCodes, kPartRangeIgnored}, errorCode, errorDetail);
 }
 
 std::string KQMulCurlDownloader::getErrorText() const
@@ -156,6 +159,9 @@ bool KQMulCurlDownloader::queryFileSize(const std::wstring& url, DWORD* size, CU
     engine::CurlTransferOptions options;
     options.write = &discardBody;
     options.followRedirects = true;
+    options.maxRedirects = utility::kMaxHttpRedirects;
+    options.connectTimeoutMs = kConnectTimeoutMs;
+    options.totalTimeoutMs = kProbeTimeLimitMs;
     options.certificates = engine::CurlCertificates::kLibraryDefault;
     engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, ansiUrl.c_str());

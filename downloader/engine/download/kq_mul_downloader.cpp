@@ -1,6 +1,7 @@
 #include "downloader/engine/download/kq_mul_downloader.h"
 
 #include "downloader/engine/download/kq_mul_url.h"
+#include "utility/net/wininet_redirects.h"
 #include "utility/log/log.h"
 #include "utility/tasks/runable.h"
 #include "utility/files/path_confinement.h"
@@ -34,6 +35,9 @@ bool filesStayInTargetFolder(const std::wstring& target, size_t parts)
     }
     return true;
 }
+
+// The status of a reply that ignored the Range asked for.
+constexpr int kStatusWholeFile = 200;
 
 }  // namespace
 
@@ -116,7 +120,8 @@ bool KQMulDownloader::runDownload(const std::wstring& url, const std::wstring& t
     size_ = size;
     WRITE_LOG(L"file size:%d", static_cast<int>(size_));
 
-    if (!kqMulCrackUrl(url, nullptr)) {
+    utility::HttpUrlParts parts;
+    if (!utility::crackHttpUrl(url, parts)) {
         const DWORD error = ::GetLastError();
         kqMulSetOutputs(errorCode, errorDetail, kCrackUrlFailed, static_cast<int>(error));
         WRITE_LOG(L"crack url error %d %d", kCrackUrlFailed, static_cast<int>(error));
@@ -134,23 +139,22 @@ bool KQMulDownloader::runDownload(const std::wstring& url, const std::wstring& t
     }
 
     startHeartbeat();
-    Items items;
-    std::vector<KQMultiDownloadItemInfo*> running;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        auto item = std::make_unique<KQMultiDownloadItemInfo>();
-        item->url = url;
-        item->partPath = kqMulPartPath(target, i);
-        item->start = segments[i].start;
-        item->end = segments[i].end;
-        if (!route.keepsCache) {
+    Items items = makeItems(url, target, segments, route);
+    runParts(pointersTo(items));
+
+    if (items.size() > 1 && !host_.isQuitting() && anyPartGotTheWholeFile(items, route)) {
+        // A server or proxy that ignores Range answers every part with the
+        // whole file. One stream asks for all of it, which such a server
+        // serves as a plain 200.
+        WRITE_LOG(L"the server ignores ranges: one stream for %s", url.c_str());
+        for (const auto& item : items) {
+            subtractReceived(item->downloaded);
             kqMulRemovePart(item->partPath);
         }
-        WRITE_LOG(L"part %d: start %d end %d filePath %s", static_cast<int>(i), static_cast<int>(item->start),
-                  static_cast<int>(item->end), item->partPath.c_str());
-        running.push_back(item.get());
-        items.push_back(std::move(item));
+        const KQMulSegment whole{0, size_ - 1};
+        items = makeItems(url, target, {whole}, route);
+        runParts(pointersTo(items));
     }
-    runParts(running);
 
     if (host_.isQuitting()) {
         stopHeartbeat();
@@ -204,6 +208,45 @@ bool KQMulDownloader::runDownload(const std::wstring& url, const std::wstring& t
     }
     WRITE_LOG(L"heart thread end");
     return result;
+}
+
+KQMulDownloader::Items KQMulDownloader::makeItems(const std::wstring& url, const std::wstring& target,
+                                                  const std::vector<KQMulSegment>& segments, const Route& route)
+{
+    Items items;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        auto item = std::make_unique<KQMultiDownloadItemInfo>();
+        item->url = url;
+        item->partPath = kqMulPartPath(target, i);
+        item->start = segments[i].start;
+        item->end = segments[i].end;
+        if (!route.keepsCache) {
+            kqMulRemovePart(item->partPath);
+        }
+        WRITE_LOG(L"part %d: start %d end %d filePath %s", static_cast<int>(i), static_cast<int>(item->start),
+                  static_cast<int>(item->end), item->partPath.c_str());
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<KQMulDownloader::KQMultiDownloadItemInfo*> KQMulDownloader::pointersTo(const Items& items)
+{
+    std::vector<KQMultiDownloadItemInfo*> pointers;
+    for (const auto& item : items) {
+        pointers.push_back(item.get());
+    }
+    return pointers;
+}
+
+bool KQMulDownloader::anyPartGotTheWholeFile(const Items& items, const Route& route)
+{
+    for (const auto& item : items) {
+        if (!item->done && item->errorCode == route.rangeIgnoredCode && item->errorDetail == kStatusWholeFile) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void KQMulDownloader::startHeartbeat()

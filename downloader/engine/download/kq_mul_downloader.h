@@ -18,7 +18,9 @@
 
 // The scheme both segmented downloaders share: probe the size, split the
 // file into byte ranges fetched by one thread each into part files, retry
-// every failed part once, then merge the parts into the target. The twins
+// every failed part once, then merge the parts into the target. A server
+// that ignores Range (the whole file for every part) gets one stream
+// instead of parts, on the same route. The twins
 // (KQMulHttpDownloader over WinINet, KQMulCurlDownloader over libcurl) add
 // the size probe and the part worker.
 //
@@ -74,6 +76,7 @@ protected:
         DWORD minimumSize;      // smaller probed sizes are refused
         bool keepsCache;        // false: part files of earlier attempts are deleted first
         KQMulMergeCodes merge;  // codes of the merge failures
+        int rangeIgnoredCode;   // a part's code for a reply that is not its range (status as detail)
     };
 
     // The whole download; see the twins' downloadFile.
@@ -95,6 +98,10 @@ private:
 
     using Items = std::vector<std::unique_ptr<KQMultiDownloadItemInfo>>;
 
+    Items makeItems(const std::wstring& url, const std::wstring& target, const std::vector<KQMulSegment>& segments,
+                    const Route& route);
+    static std::vector<KQMultiDownloadItemInfo*> pointersTo(const Items& items);
+    static bool anyPartGotTheWholeFile(const Items& items, const Route& route);
     void startHeartbeat();
     void stopHeartbeat();
     // Starts the items' threads and waits until every one has ended.

@@ -4,7 +4,8 @@
 #include "downloader/engine/download/kq_mul_url.h"
 #include "downloader/engine/download/kq_mul_part_writer.h"
 #include "utility/net/http_client.h"
-#include "utility/net/wininet_request_flags.h"
+#include "utility/net/wininet_redirects.h"
+#include "utility/net/wininet_reply.h"
 #include "utility/log/log.h"
 #include "utility/strings/ustring.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr DWORD kConnectTimeoutMs = 8000;
 constexpr DWORD kTransferTimeoutMs = 60000;
 constexpr DWORD kReadChunkBytes = 0x8000;
-constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kSecurityFlagSsl = 2;
 constexpr DWORD kSecurityFlagSsl3 = 4;
 
@@ -39,7 +39,31 @@ enum PartCode {
 
 constexpr KQMulMergeCodes kMergeCodes{-21, -22, -23};
 
-void setTimeouts(HINTERNET handle)
+// The size probe, redirects included.
+constexpr ULONGLONG kProbeTimeLimitMs = 30000;
+
+struct PartStepFailure {
+    int code;
+    const wchar_t* what;
+};
+
+PartStepFailure partStepFailure(utility::WinInetRequestFailure failure)
+{
+    switch (failure) {
+    case utility::WinInetRequestFailure::kUrl:
+        return {kPartCrackFailed, L"crack error"};
+    case utility::WinInetRequestFailure::kConnect:
+        return {kPartConnectFailed, L"connect error"};
+    case utility::WinInetRequestFailure::kOpenRequest:
+        return {kPartOpenRequestFailed, L"open  request error"};
+    case utility::WinInetRequestFailure::kStatus:
+        return {kPartQueryFailed, L"query error"};
+    default:
+        return {kPartSendFailed, L"send request error"};
+    }
+}
+
+void setTimeouts(void* handle)
 {
     DWORD timeout = kTransferTimeoutMs;
     ::InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof(timeout));
@@ -64,16 +88,6 @@ void logLastResponse()
     WRITE_LOG(L"response info: %d content: %s", static_cast<int>(error), text);
 }
 
-std::int64_t queryNumber(HINTERNET request, DWORD query)
-{
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    if (!::HttpQueryInfoW(request, query | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr)) {
-        return -1;
-    }
-    return value;
-}
-
 std::string queryText(HINTERNET request, DWORD query)
 {
     wchar_t text[256] = {};
@@ -92,7 +106,7 @@ bool KQMulHttpDownloader::downloadFile(const std::wstring& url, const std::wstri
                                        int* errorCode, int* errorDetail)
 {
     WRITE_LOG(L"multi download start cache:%d", keepCache ? 1 : 0);
-    return runDownload(url, target, Route{1, keepCache, kMergeCodes}, errorCode, errorDetail);
+    return runDownload(url, target, Route{1, keepCache, kMergeCodes, kPartRangeIgnored}, errorCode, errorDetail);
 }
 
 bool KQMulHttpDownloader::probeSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail)
@@ -113,37 +127,24 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
     // A HEAD, not a GET: WinINet reads whatever is left of a body when its
     // handle closes, so a GET would fetch the whole package just to learn
     // its size (and look like a slow line doing so).
-    KQMulUrlTarget target;
+    utility::WinInetRequest head;
+    head.verb = L"HEAD";
+    head.deadline = ::GetTickCount64() + kProbeTimeLimitMs;
+    head.configure = &setTimeouts;
     utility::ScopedInternetHandle connection;
     utility::ScopedInternetHandle request;
-    const auto sendHead = [&]() {
-        if (!kqMulCrackUrl(url, &target)) {
-            return false;
-        }
-        connection.reset(::InternetConnectW(internet.get(), target.host.c_str(), target.port, nullptr, nullptr,
-                                            INTERNET_SERVICE_HTTP, 0, kContext));
-        if (!connection) {
-            return false;
-        }
-        const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-        request.reset(::HttpOpenRequestW(connection.get(), L"HEAD", target.path.c_str(), L"HTTP/1.1", nullptr,
-                                         acceptTypes, utility::winInetRequestFlags(url), kContext));
-        if (!request) {
-            return false;
-        }
-        setTimeouts(request.get());
-        return ::HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) != FALSE;
-    };
-    const bool sent = sendHead();
-    if (!sent) {
+    DWORD status = 0;
+    if (utility::sendFollowingRedirects(internet.get(), url, head, {&connection, &request, nullptr}, status) !=
+        utility::WinInetRequestFailure::kNone) {
         kqMulSetOutputs(errorCode, errorDetail, kProbeOpenUrlFailed, static_cast<int>(::GetLastError()));
         logLastResponse();
         return false;
     }
     WRITE_LOG(L"getFileSize 3");
-    const std::int64_t length = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+    // A size of 4 GiB or more is no package of ours: 0 refuses it.
+    const std::int64_t length = utility::queryContentLength(request.get());
     if (size != nullptr) {
-        *size = length < 0 ? 0 : static_cast<DWORD>(length);
+        *size = length < 0 || length > static_cast<std::int64_t>(MAXDWORD) ? 0 : static_cast<DWORD>(length);
     }
     WRITE_LOG(L"getFileSize 4");
     return true;
@@ -203,46 +204,22 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     WRITE_LOG(L"open sucess");
     setConnectTimeout(internet);
 
-    KQMulUrlTarget url;
-    if (!kqMulCrackUrl(item->url, &url)) {
-        fail(kPartCrackFailed, ::GetLastError(), L"crack error");
-        return;
-    }
-    WRITE_LOG(L"crack sucess");
-    const utility::ScopedInternetHandle connection(::InternetConnectW(
-        internet, url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
-    if (!connection) {
-        fail(kPartConnectFailed, ::GetLastError(), L"connect error");
-        return;
-    }
-    WRITE_LOG(L"connect sucess");
-
     const DWORD first = item->start + cached;
-    const std::wstring headers =
-        buildHeaders({{L"Range", L"bytes=" + std::to_wstring(first) + L"-" + std::to_wstring(item->end)}});
-    WRITE_LOG(L"start open  request");
-    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
-    const utility::ScopedInternetHandle request(::HttpOpenRequestW(connection.get(), L"GET", url.path.c_str(),
-                                                                   L"HTTP/1.1", nullptr, acceptTypes,
-                                                                   utility::winInetRequestFlags(item->url), kContext));
-    if (!request) {
-        fail(kPartOpenRequestFailed, ::GetLastError(), L"open  request error");
-        return;
-    }
-    WRITE_LOG(L"open  request sucess");
-    setTimeouts(request.get());
+    utility::WinInetRequest get;
+    get.headers = buildHeaders({{L"Range", L"bytes=" + std::to_wstring(first) + L"-" + std::to_wstring(item->end)}});
+    get.configure = &setTimeouts;
+    utility::ScopedInternetHandle connection;
+    utility::ScopedInternetHandle request;
+    DWORD status = 0;
     WRITE_LOG(L"start send request");
-    if (!::HttpSendRequestW(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0)) {
-        fail(kPartSendFailed, ::GetLastError(), L"send request error");
+    const utility::WinInetRequestFailure failure =
+        utility::sendFollowingRedirects(internet, item->url, get, {&connection, &request, nullptr}, status);
+    if (failure != utility::WinInetRequestFailure::kNone) {
+        const PartStepFailure step = partStepFailure(failure);
+        fail(step.code, ::GetLastError(), step.what);
         return;
     }
     WRITE_LOG(L"send request sucess");
-
-    const std::int64_t status = queryNumber(request.get(), HTTP_QUERY_STATUS_CODE);
-    if (status < 0) {
-        fail(kPartQueryFailed, ::GetLastError(), L"query error");
-        return;
-    }
     WRITE_LOG(L"query sucess code  %d", static_cast<int>(status));
     if (status < 200 || status > 299) {
         fail(kPartBadStatus, static_cast<DWORD>(status), L"http status");
@@ -259,7 +236,7 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
         }
         WRITE_LOG(L"ssl flag is %d", static_cast<int>(securityFlags));
     }
-    const std::int64_t contentLength = queryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+    const std::int64_t contentLength = utility::queryContentLength(request.get());
     WRITE_LOG(L"query sucess2  code  %d", static_cast<int>(contentLength));
     const KQMulRangeReply reply{static_cast<int>(status), queryText(request.get(), HTTP_QUERY_CONTENT_RANGE),
                                 contentLength};

@@ -6,6 +6,8 @@
 #include "downloader/engine/install/emulator_pictures.h"
 #include "downloader/engine/install/install_outcome.h"
 #include "downloader/engine/install/installer_run.h"
+#include "downloader/engine/install/package_hold.h"
+#include "downloader/engine/download/package_signature.h"
 #include "downloader/engine/report/kq_reporter.h"
 #include "downloader/engine/install/language_bundle.h"
 #include "downloader/engine/report/log_upload.h"
@@ -96,8 +98,20 @@ void HXDownloaderModel::_threadInstallPlayer()
         engine::reportInstallFail(L"no_path", true);
     }
     engine::writePackageHandover(engine::packageHandoverFile(), package);
+    // Checked again under a hold that lasts until the process exists: the
+    // package runs elevated, and a file swapped after an earlier check
+    // would run unchecked.
+    utility::ScopedFileHandle held = engine::holdCheckedPackage(package, verifyEmbeddedSigner);
+    if (!held) {
+        if (utility::ufile::isExist(package)) {
+            engine::reportInstallFail(L"package_unverified", true);
+        }
+        setDeletePackageByExist();
+        postInstallFailed(engine::kInstallerNotCreated);
+        return;
+    }
     const int code = engine::runInstaller(package, arguments, installerWaitMs_, engine::reportInstallFail,
-                                          installThread_.stopEvent());
+                                          installThread_.stopEvent(), [&held] { held.reset(); });
     // Quitting: nothing more is written or delivered.
     if (code == engine::kInstallerWaitStopped || installThread_.isStopRequested()) {
         return;

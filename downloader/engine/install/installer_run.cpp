@@ -35,7 +35,7 @@ std::wstring buildInstallerArguments(const std::wstring& openId, const std::wstr
 }
 
 int runInstaller(const std::wstring& installer, const std::wstring& arguments, DWORD waitMs,
-                 const InstallFailReporter& report, HANDLE stopEvent)
+                 const InstallFailReporter& report, HANDLE stopEvent, const std::function<void()>& started)
 {
     const std::wstring commandLine = utility::process::quotedCommandLine(installer, arguments);
     // CreateProcessW may write into the command line.
@@ -46,8 +46,14 @@ int runInstaller(const std::wstring& installer, const std::wstring& arguments, D
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION created = {};
-    if (!::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                          &startup, &created)) {
+    const bool createdOk = ::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                                            nullptr, nullptr, &startup, &created) != FALSE;
+    const DWORD createError = ::GetLastError();
+    if (started) {
+        started();
+    }
+    if (!createdOk) {
+        ::SetLastError(createError);
         const std::wstring reason = L"runerror_" + std::to_wstring(::GetLastError());
         report(reason, true);
         WRITE_LOG(L"install player error : %s", reason.c_str());

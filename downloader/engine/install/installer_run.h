@@ -38,11 +38,13 @@ std::wstring buildInstallerArguments(const std::wstring& openId, const std::wstr
                                      const std::wstring& installPath);
 
 // Starts the installer shown in a new console and waits up to waitMs for it,
-// or until stopEvent (when given) is signalled. Failures to start or to wait
-// go to report; a time-out or a stop does not (the installer's messages
-// decide that outcome).
+// or until stopEvent (when given) is signalled. started (when given) runs
+// once the process exists, before the wait, or once its creation failed.
+// Failures to start or to wait go to report; a time-out or a stop does not
+// (the installer's messages decide that outcome).
 int runInstaller(const std::wstring& installer, const std::wstring& arguments, DWORD waitMs,
-                 const InstallFailReporter& report, HANDLE stopEvent = nullptr);
+                 const InstallFailReporter& report, HANDLE stopEvent = nullptr,
+                 const std::function<void()>& started = {});
 
 }  // namespace engine
 

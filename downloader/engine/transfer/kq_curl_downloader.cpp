@@ -4,6 +4,7 @@
 #include "downloader/engine/transfer/curl_options.h"
 #include "utility/files/file_open.h"
 #include "utility/log/log.h"
+#include "utility/net/http_limits.h"
 #include "utility/scoped_resource.h"
 #include "utility/strings/ustring.h"
 
@@ -28,8 +29,17 @@ constexpr char kContentTypePrefix[] = "Content-Type: ";
 
 constexpr long kConnectTimeoutMs = 8000;
 constexpr long kMemoryTotalTimeoutMs = 8000;
+// A post's answer is a few bytes; a server that holds it must not hold the
+// reporter's or the log upload's thread.
+constexpr long kPostTotalTimeoutMs = 30000;
 constexpr curl_off_t kFileMaxBytesPerSecond = 20971520;  // 20 MiB/s
 constexpr long kFileMaxRedirects = 5;
+// The file fetch (pictures, game packages): ends when nothing arrives for a
+// minute, and in any case after two hours.
+constexpr long kFileTotalTimeoutMs = 2 * 60 * 60 * 1000;
+constexpr long kFileStallSeconds = 60;
+// The upload (a zipped log of a few hundred kilobytes).
+constexpr long kUploadTotalTimeoutMs = 10 * 60 * 1000;
 
 struct StdioFileTraits {
     using pointer = FILE*;
@@ -43,7 +53,7 @@ std::wstring curlErrorText(CURLcode code)
     return utility::ustring::ansiToWide(curl_easy_strerror(code));
 }
 
-// Received bytes of a memory transfer.
+// Received bytes of a memory transfer, at most kMaxInMemoryReplyBytes.
 struct MemorySink {
     std::string bytes;
 };
@@ -56,6 +66,10 @@ size_t appendToSink(const char* data, size_t size, size_t count, MemorySink& sin
         return 0;
     }
     const size_t bytes = size * count;
+    if (bytes > utility::kMaxInMemoryReplyBytes - sink.bytes.size()) {
+        WRITE_LOG(L"reply refused: runs past %u bytes", static_cast<unsigned>(utility::kMaxInMemoryReplyBytes));
+        return 0;
+    }
     try {
         sink.bytes.append(data, bytes);
     } catch (const std::exception&) {
@@ -152,6 +166,7 @@ bool runMemoryTransfer(std::string& reply, const std::string& url, const char* c
     options.write = write;
     options.writeData = &sink;
     options.followRedirects = true;
+    options.maxRedirects = utility::kMaxHttpRedirects;
     options.forbidReuse = true;
     options.noSignal = true;
     options.connectTimeoutMs = kConnectTimeoutMs;
@@ -182,8 +197,7 @@ bool KQCurlDownloader::postUtf8Request(const std::string& utf8Body, std::string&
                                        const HeaderLines& headers)
 {
     WRITE_LOG(L"KQCurlDownloader::postRequest start");
-    // No limit on the whole post: only connecting is timed.
-    return runMemoryTransfer(reply, url, kJsonContentType, headers, WriteMemoryCallbackPost, 0,
+    return runMemoryTransfer(reply, url, kJsonContentType, headers, WriteMemoryCallbackPost, kPostTotalTimeoutMs,
                              [&utf8Body](CURL* curl) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, utf8Body.c_str());
@@ -218,6 +232,9 @@ bool KQCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     options.forbidReuse = true;
     options.noSignal = true;
     options.maxBytesPerSecond = kFileMaxBytesPerSecond;
+    options.totalTimeoutMs = kFileTotalTimeoutMs;
+    options.lowSpeedBytes = 1;
+    options.lowSpeedSeconds = kFileStallSeconds;
     engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     const CURLcode code = curl_easy_perform(curl.get());
@@ -256,6 +273,9 @@ bool KQCurlDownloader::uploadFile(const std::wstring& path, const std::string& u
     engine::CurlTransferOptions options;
     options.read = readFileCallback;
     options.readData = file.get();
+    options.totalTimeoutMs = kUploadTotalTimeoutMs;
+    options.lowSpeedBytes = 1;
+    options.lowSpeedSeconds = kFileStallSeconds;
     engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);

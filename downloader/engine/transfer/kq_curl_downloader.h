@@ -15,14 +15,16 @@ public:
     // Complete header lines ("Name: value"), sent after the fixed ones.
     using HeaderLines = std::list<std::string>;
 
-    // GET into memory with 8000 ms to connect and 8000 ms in all. Any HTTP
+    // GET into memory with 8000 ms to connect and 8000 ms in all, at most
+    // kMaxHttpRedirects redirects and a reply of at most
+    // kMaxInMemoryReplyBytes (a longer one fails). Any HTTP
     // status is a success: the error page becomes the reply, for the caller
     // to judge. On failure the reply is left as it was.
     [[nodiscard]] static bool downloadMemory(std::string& reply, const std::string& url,
                                              const HeaderLines& headers = {});
 
     // POST of a JSON body given in the ANSI code page, sent as UTF-8; 8000 ms
-    // to connect and no limit on the whole. Replies as downloadMemory.
+    // to connect and 30 s in all. Redirects and replies as downloadMemory.
     [[nodiscard]] static bool postRequest(const std::string& ansiBody, std::string& reply, const std::string& url,
                                           const HeaderLines& headers = {});
 
@@ -33,13 +35,15 @@ public:
                                               const HeaderLines& headers = {});
 
     // GET into a file created anew, with progress at most once a second (see
-    // kq_curl_progress.h) and up to 5 redirects; no time limit. On failure
+    // kq_curl_progress.h) and up to 5 redirects; it fails when nothing
+    // arrives for a minute, and after two hours in any case. On failure
     // the partly written file stays for the caller to delete or reuse.
     [[nodiscard]] static bool downloadFile(const std::wstring& path, const std::string& url,
                                            const engine::KQCurlProgressFunction& progress);
 
     // HTTP PUT of a file's bytes with the given content type; succeeds only
-    // when the server answers exactly 200.
+    // when the server answers exactly 200. Ten minutes at most, and a
+    // minute without progress ends it.
     [[nodiscard]] static bool uploadFile(const std::wstring& path, const std::string& url,
                                          const std::string& contentType);
 };

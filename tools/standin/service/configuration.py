@@ -52,6 +52,9 @@ def picture_url(base, name):
 
 
 def package_url(base, kind, file_name, spare=False):
+    if kind == "redirect-loop":
+        return "%s/fault/redirect-loop/download/%s/%s%s" % (base, PACKAGE_FOLDERS["signed"], file_name,
+                                                           "?spare=1" if spare else "")
     return "%s/download/%s/%s%s" % (base, PACKAGE_FOLDERS[kind], file_name, "?spare=1" if spare else "")
 
 

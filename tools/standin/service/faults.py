@@ -18,6 +18,8 @@ Prefixes chain (/fault/slow/200/fault/drop-after/10/gen/...). The modes:
   hang-up            the connection is reset before any reply
   no-length          no Content-Length: the body ends when the connection closes
   redirect/<N>       307 to the same path with N - 1 (the prefix gone at 0)
+  redirect-loop, endless, endless-declared
+                     transfers without end (see hostile_transfers.py)
 
 Per-token services (/t/<token>/fault/.../<service path>) take the modes above
 for their replies, and these for what they answer:
@@ -35,6 +37,8 @@ import re
 import threading
 from dataclasses import dataclass
 from typing import Optional
+
+from . import hostile_transfers
 
 
 class FaultSyntaxError(ValueError):
@@ -75,6 +79,7 @@ _ARGUMENTS = {
     "reply-omit": [lambda t: _key(t, "reply-omit")],
     "put-status": [lambda t: _whole(t, "put-status", 100, 599)],
 }
+_ARGUMENTS.update((mode, []) for mode in hostile_transfers.MODES)
 
 
 @dataclass(frozen=True)
@@ -118,6 +123,7 @@ class Effects:
     reply_code: Optional[int] = None
     reply_omit: tuple = ()
     put_status: Optional[int] = None
+    endless_mode: Optional[str] = None  # one of hostile_transfers.MODES
 
     @property
     def breaks_framing(self):
@@ -170,6 +176,8 @@ def _apply(fault, effects):
         effects.reply_omit += (args[0],)
     elif mode == "put-status":
         effects.put_status = args[0]
+    elif mode in hostile_transfers.MODES:
+        effects.endless_mode = mode
 
 
 def settle(faults, counters, has_range):

@@ -38,7 +38,7 @@ import time
 from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, quote, unquote
 
-from . import configuration, content, faults, pictures, settings, sources
+from . import configuration, content, faults, hostile_transfers, pictures, settings, sources
 from .bodies import BodyError, read_body
 
 MAX_BATCH_BYTES = 16 * 1024 * 1024
@@ -138,6 +138,14 @@ class StandinHandler(BaseHTTPRequestHandler):
             chain, service = faults.split_fault_prefix(rest)
         except faults.FaultSyntaxError:
             chain, service = [], rest  # the content route reports it
+        endless = next((fault.mode for fault in chain if fault.mode in hostile_transfers.MODES), None)
+        if endless:
+            # Whatever the path and method: a redirect may turn a POST into
+            # a GET, and the loop must go on all the same.
+            self.server.journal.record(token, self)
+            read_body(self, MAX_UPLOAD_BYTES)
+            hostile_transfers.answer(self, endless)
+            return
         method_seen = False
         for method, pattern, action in _TOKEN_ROUTES:
             if len(pattern) != len(service) or any(p != "*" and p != r for p, r in zip(pattern, service)):
@@ -182,6 +190,9 @@ class StandinHandler(BaseHTTPRequestHandler):
         if effects.redirects:
             content.send_redirect(self, faults.redirect_target(self.path, effects.redirects - 1))
             return
+        if effects.endless_mode:
+            hostile_transfers.answer(self, effects.endless_mode)
+            return
         if effects.rate is None:
             effects.rate = setting_rate
         content.serve_source(self, source, effects, head_only=self.command == "HEAD")
@@ -221,6 +232,9 @@ class StandinHandler(BaseHTTPRequestHandler):
 
     def _send_reply(self, kind, value, fault):
         """A configuration reply with its fault applied."""
+        if fault.endless_mode:
+            hostile_transfers.answer(self, fault.endless_mode)
+            return
         if fault.no_reply:
             time.sleep(fault.delay_ms / 1000.0)
             self.close_connection = True

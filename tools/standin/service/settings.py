@@ -27,19 +27,24 @@ A setting in the path wins over a stored one.
   no-reply          the connection is closed without any reply
   status-<code>     that HTTP status with a short text body
   slow-<ms>         the reply waits that long (combines with the others)
+  redirect-loop, endless, endless-declared
+                    a transfer without end (see hostile_transfers.py)
   none              a sound reply (the default)
 
 <kind> is one of signed (the default), unsigned, tampered, other-name (signed
 under the test root in another name), untrusted-root (signed in the
 publisher's name under a root nobody trusts), self-signed, missing (a URL that
-answers 404).
+answers 404), redirect-loop (a URL that redirects without end).
 """
 
 import re
 import threading
 
+from . import hostile_transfers
+
 BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty", "hostile-names")
-PACKAGE_KINDS = ("signed", "unsigned", "tampered", "other-name", "untrusted-root", "self-signed", "missing")
+PACKAGE_KINDS = ("signed", "unsigned", "tampered", "other-name", "untrusted-root", "self-signed", "missing",
+                 "redirect-loop")
 NAMES = ("config", "openid", "package", "spare", "rate")
 MAX_DELAY_MS = 600000
 MAX_RATE = 1 << 40
@@ -55,11 +60,12 @@ class SettingError(ValueError):
 class ReplyFault:
     """The parsed fault of a configuration reply."""
 
-    def __init__(self, body=None, status=None, delay_ms=0, no_reply=False):
+    def __init__(self, body=None, status=None, delay_ms=0, no_reply=False, endless_mode=None):
         self.body = body
         self.status = status
         self.delay_ms = delay_ms
         self.no_reply = no_reply
+        self.endless_mode = endless_mode
 
     def __eq__(self, other):
         return isinstance(other, ReplyFault) and vars(self) == vars(other)
@@ -80,6 +86,8 @@ def parse_modes(text):
             fault.body = mode
         elif mode == "no-reply":
             fault.no_reply = True
+        elif mode in hostile_transfers.MODES:
+            fault.endless_mode = mode
         elif status and 100 <= int(status.group(1)) <= 599:
             fault.status = int(status.group(1))
         elif slow and int(slow.group(1)) <= MAX_DELAY_MS:

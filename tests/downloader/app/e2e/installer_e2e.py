@@ -516,9 +516,65 @@ class Scenario:
                             "a download started without a window")
         self.no_emulator_started()
 
+    # -- transfers without end ---------------------------------------------------
+
+    def road_through(self, env=None):
+        """The whole road to the emulator's start; returns the installer."""
+        inst = self.installer_for(SOUND_EDITION, env)
+        road = self.road()
+        road.press_install(road.open_start_page())
+        road.watch_download()
+        road.watch_install()
+        self.road_ended(road)
+        return inst
+
+    def configuration_without_end(self, mode, most_requests):
+        """The configuration's URL answers with a transfer that never ends on
+        its own: WinINet and then libcurl give up at their bounds, and the
+        installer takes its built-in package URL and finishes the road."""
+        inst = self.road_through({"VANTOR_SERVICE_URL": self.service + "/set/config=" + mode})
+        self.failures.check(self.logged(r"^error 1$"), "WinINet's failed configuration fetch is not in the log")
+        self.failures.check(any(m == "KQCurlDownloader::downloadMemory start" for m in inst.log_messages()),
+                            "libcurl was not tried after WinINet")
+        paths = self.journal_paths()
+        asked = sum("/kq/tarvelex" in p for p in paths)
+        times = [e.get("time", 0) for e in player.standin_journal(self.service) if "/kq/tarvelex" in e.get("path", "")]
+        self.say("the configuration was asked for %d times" % asked)
+        if times:
+            self.say("measured: seconds from the first configuration request to the last: %.2f" %
+                     (max(times) - min(times)))
+        self.failures.check(0 < asked <= most_requests, "%d configuration requests, more than the bounds allow "
+                            "(%d)" % (asked, most_requests))
+        self.failures.check(any(p.endswith("/set/config=%s/download/release/kqinst9.0.exe" % mode) for p in paths),
+                            "the built-in package URL was not downloaded")
+
+    def scenario_config_redirect_loop(self):
+        # The first request and ten hops, on each stack.
+        self.configuration_without_end("redirect-loop", 2 * 11)
+
+    def scenario_config_endless(self):
+        self.configuration_without_end("endless", 2)
+
+    def scenario_package_redirect_loop(self):
+        """The package URL of the configuration redirects without end: the
+        route gives up after ten hops and the spare URL brings the package."""
+        self.settings(rate=PACE, package="redirect-loop")
+        inst = self.road_through()
+        self.failures.check(self.logged(r"^download by spare$"), "the spare URL was not tried")
+        self.failures.check(not any(m == "download by curl" for m in inst.log_messages()),
+                            "the spare URL failed too: the libcurl route was taken")
+        paths = self.journal_paths()
+        looped = sum("/fault/redirect-loop/download/release/kqinst9.0.exe" in p for p in paths)
+        self.say("the looping package URL was asked for %d times" % looped)
+        self.failures.check(0 < looped <= 11, "%d requests to the looping URL: the redirects were not bounded" %
+                            looped)
+        self.failures.check(any(p.endswith("/download/release/kqinst9.0.exe?spare=1") for p in paths),
+                            "the spare URL was not downloaded")
+
 
 SCENARIOS = ["sound", "game_apk", "game_xapk", "routes_fail_retry", "installer_error", "quit_during_download",
-             "second_instance", "emulator_running", "broken_skin", "hostile_names"]
+             "second_instance", "emulator_running", "broken_skin", "hostile_names", "config_redirect_loop",
+             "config_endless", "package_redirect_loop"]
 
 
 def main(argv=None):

@@ -13,7 +13,8 @@ set(e2e_packages ${CMAKE_BINARY_DIR}/tools/installer_standin)
 add_custom_target(installer_e2e_programs ALL DEPENDS vantor_installer installer_standin_packages)
 
 foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit_during_download
-                 second_instance emulator_running broken_skin hostile_names)
+                 second_instance emulator_running broken_skin hostile_names config_redirect_loop
+                 config_endless package_redirect_loop)
   add_test(NAME installer_e2e_${scenario}
     COMMAND env -u DISPLAY -u XAUTHORITY bash ${PROJECT_SOURCE_DIR}/tools/wine-session.sh
             bash ${PROJECT_SOURCE_DIR}/tools/standin/with-standin.sh

@@ -106,6 +106,9 @@ TEST_F(ConfigThreadTest, BrokenEditionRepliesLeaveNoVersionAndNoUrl)
         {L"/set/config=not-object", false},
         {L"/set/config=wrong-types", false},
         {L"/set/config=no-editions", false},
+        // Transfers without end: both stacks give up at their bounds.
+        {L"/set/config=redirect-loop", true},
+        {L"/set/config=endless", true},
     };
     for (const BrokenEditionCase& c : cases) {
         testsupport::LogCapture rowLog;
@@ -243,7 +246,8 @@ TEST_F(ConfigThreadTest, RegionReplyWithoutAGameStillBringsThePictures)
 TEST_F(ConfigThreadTest, BrokenOpenIdRepliesTakeNothingAndDeliverNoPicture)
 {
     for (const wchar_t* settings : {L"/set/openid=malformed", L"/set/openid=not-object", L"/set/openid=wrong-types",
-                                    L"/set/openid=empty", L"/set/openid=status-500", L"/set/openid=no-reply"}) {
+                                    L"/set/openid=empty", L"/set/openid=status-500", L"/set/openid=no-reply",
+                                    L"/set/openid=redirect-loop", L"/set/openid=endless"}) {
         HXDownloaderModel& engine = start(settings);
         ASSERT_TRUE(finished()) << settings;
         EXPECT_EQ(engine.getVersion(), L"9.0.0.1") << settings;

@@ -41,8 +41,16 @@ const FaultRow kRows[] = {
     {"ShortBody", L"/fault/short-body/1000", false, 0, 0, 0, 0},
     {"LengthTooLong", L"/fault/wrong-length/1", false, -13, 206, -104, 206},
     {"LengthTooShort", L"/fault/wrong-length/-1000", false, -13, 206, -104, 206},
-    // A server that ignores ranges sends the whole file to every part.
-    {"RangeIgnored", L"/fault/full-200", false, -13, 200, -104, 200},
+    // A server that ignores ranges sends the whole file to every part: the
+    // route takes it in one stream instead.
+    {"RangeIgnored", L"/fault/full-200", true, 0, 0, 0, 0},
+    // Redirects: a few are followed; a loop ends the probe (WinINet: -2 with
+    // ERROR_HTTP_REDIRECT_FAILED) instead of holding the route.
+    {"Redirected", L"/fault/redirect/5", true, 0, 0, 0, 0},
+    {"RedirectLoop", L"/fault/redirect-loop", false, -2, 12156, kUntouched, kUntouched},
+    // A reply without end has no size to split, and 1 TiB is no package.
+    {"Endless", L"/fault/endless", false, kUntouched, kUntouched, kUntouched, kUntouched},
+    {"EndlessDeclared", L"/fault/endless-declared", false, kUntouched, kUntouched, kUntouched, kUntouched},
     {"SlowHeaders", L"/fault/slow/300", true, 0, 0, 0, 0},
     {"Paced", L"/fault/rate/2000000", true, 0, 0, 0, 0},
     {"NotFound", L"/fault/status/404", false, -9, 404, kUntouched, kUntouched},

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -192,6 +193,26 @@ TEST_P(KQMulDownload, WholeFileReplyServesASinglePart)
     const testsupport::SegmentedOutcome outcome = testsupport::runSegmented(host, run);
     ASSERT_TRUE(outcome.result) << outcome.errorCode << " " << outcome.errorDetail;
     EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, size, kSeed));
+}
+
+// A server that ignores Range answers each part with the whole file: the
+// route asks once more for the whole file in one stream and assembles it.
+TEST_P(KQMulDownload, RangeIgnoringServerGetsOneStream)
+{
+    const std::uint64_t size = 3 * kMiB + 5;
+    const std::wstring token = test_support::standinToken();
+    testsupport::SegmentedRun run = runFor(L"/t/" + token + L"/fault/full-200" + generatedPath(size, kSeed));
+    testsupport::FakeDownloadHost host(3);
+    const testsupport::SegmentedOutcome outcome = testsupport::runSegmented(host, run);
+    ASSERT_TRUE(outcome.result) << outcome.errorCode << " " << outcome.errorDetail;
+    EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, size, kSeed));
+    const std::vector<std::string> ranges = rangesAsked(token);
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.back(), "bytes=0-" + std::to_string(size - 1));
+    EXPECT_EQ(std::count(ranges.begin(), ranges.end(), "bytes=0-" + std::to_string(size - 1)), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(testsupport::fileExists(kqMulPartPath(run.target, i))) << "part " << i << " left behind";
+    }
 }
 
 // Quitting ends the parts at once: no package, no report afterwards, no

@@ -161,6 +161,21 @@ TEST_F(ModelInstallTest, InstallerErrorMessageIsAFailureWhateverItsExit)
     EXPECT_TRUE(engine.isDeletePackage());
 }
 
+// The package is checked again under the hold that lasts until it runs: one
+// whose bytes were changed after the download's check is never run.
+TEST_F(ModelInstallTest, PackageChangedAfterItsCheckIsNotRun)
+{
+    HXDownloaderModel& engine = ready(L"");
+    ASSERT_TRUE(::CopyFileW((test_support::standinRoot() + L"\\download\\tampered\\kqinst9.0.exe").c_str(),
+                            package.c_str(), FALSE));
+    engine.startInstallPlayer();
+    ASSERT_TRUE(outcome());
+    EXPECT_TRUE(finishedWith.empty());
+    EXPECT_EQ(failedWith, std::vector<int>{engine::kInstallerNotCreated});
+    EXPECT_TRUE(receiver->errors.empty());
+    EXPECT_TRUE(engine.isDeletePackage());
+}
+
 TEST_F(ModelInstallTest, HangingInstallerEndsTheWaitAndALaterSuccessFinishes)
 {
     HXDownloaderModel& engine = ready(L"hang");

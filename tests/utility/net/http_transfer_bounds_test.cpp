@@ -1,0 +1,103 @@
+// A server cannot hold a WinINet transfer or the process's memory without
+// end: redirects are followed at most kMaxHttpRedirects times, a reply read
+// into memory is at most kMaxInMemoryReplyBytes long, and a transfer ends at
+// its time limit.
+#include "utility/net/http_downloader.h"
+#include "utility/net/http_limits.h"
+
+#include "tests/support/standin.h"
+#include "tests/utility/support/http_download_probe.h"
+#include "tests/utility/support/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using test_support::generatedPath;
+using test_support::standinUrl;
+
+constexpr std::uint64_t kSeed = 31;
+constexpr std::uint64_t kBound = utility::kMaxInMemoryReplyBytes;
+
+struct MemoryRow {
+    const char* name;
+    std::wstring faults;  // before the content path
+    std::uint64_t size;   // of the generated content
+    bool fetched;
+    size_t requests;  // the stand-in sees at most this many
+};
+
+void PrintTo(const MemoryRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const MemoryRow kMemoryRows[] = {
+    {"RedirectLoopEndsAfterTheBound", L"/fault/redirect-loop", 100, false, 1 + utility::kMaxHttpRedirects},
+    {"TenRedirectsAreFollowed", L"/fault/redirect/10", 100, true, 11},
+    {"ElevenRedirectsAreTooMany", L"/fault/redirect/11", 100, false, 11},
+    {"EndlessReplyIsCutAtTheBound", L"/fault/endless", 100, false, 1},
+    {"ReplyOfTheBoundFits", L"", kBound, true, 1},
+    {"ReplyPastTheBoundIsRefused", L"", kBound + 1, false, 1},
+    {"UndeclaredReplyPastTheBoundIsRefused", L"/fault/no-length", kBound + 1, false, 1},
+};
+
+class HttpMemoryBounds : public ::testing::TestWithParam<MemoryRow> {};
+
+TEST_P(HttpMemoryBounds, EndsWithinItsBounds)
+{
+    const MemoryRow& row = GetParam();
+    const std::wstring token = test_support::standinToken();
+    utility::CHttpDownloader downloader;
+    std::string body;
+    const bool fetched =
+        downloader.download2mem(body, standinUrl(L"/t/" + token + row.faults + generatedPath(row.size, kSeed)));
+    EXPECT_EQ(fetched, row.fetched);
+    if (row.fetched) {
+        EXPECT_EQ(body, testsupport::generatedContent(row.size, kSeed));
+    }
+    EXPECT_LE(body.size(), kBound);
+    EXPECT_LE(testsupport::readJournal(token).size(), row.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HttpMemoryBounds, ::testing::ValuesIn(kMemoryRows),
+                         [](const ::testing::TestParamInfo<MemoryRow>& info) { return std::string(info.param.name); });
+
+TEST(HttpFileBounds, RedirectLoopFailsAfterTheBound)
+{
+    const std::wstring token = test_support::standinToken();
+    testsupport::ScratchFolder folder;
+    utility::CHttpDownloader downloader;
+    EXPECT_FALSE(downloader.download2file(standinUrl(L"/t/" + token + L"/fault/redirect-loop" + generatedPath(10, 1)),
+                                          folder.pathOf(L"file.bin"), nullptr, false));
+    EXPECT_EQ(testsupport::readJournal(token).size(), 1u + utility::kMaxHttpRedirects);
+}
+
+// A file may be larger than any reply kept in memory.
+TEST(HttpFileBounds, FileIsNotBoundLikeAReplyInMemory)
+{
+    testsupport::ScratchFolder folder;
+    utility::CHttpDownloader downloader;
+    const std::uint64_t size = kBound + 4096;
+    ASSERT_TRUE(downloader.download2file(standinUrl(generatedPath(size, kSeed)), folder.pathOf(L"file.bin"), nullptr,
+                                         false));
+    EXPECT_EQ(testsupport::readFileBytes(folder.pathOf(L"file.bin")), testsupport::generatedContent(size, kSeed));
+}
+
+TEST(HttpFileBounds, EndlessReplyEndsAtTheTimeLimit)
+{
+    testsupport::ScratchFolder folder;
+    utility::CHttpDownloader downloader;
+    downloader.setTimeLimit(1500);
+    EXPECT_FALSE(downloader.download2file(standinUrl(L"/fault/endless" + generatedPath(10, 1)),
+                                          folder.pathOf(L"file.bin"), nullptr, false));
+    // The bound holds for the next request of the object too.
+    EXPECT_FALSE(downloader.download2file(standinUrl(L"/fault/endless" + generatedPath(10, 1)),
+                                          folder.pathOf(L"file.bin"), nullptr, false));
+}
+
+}  // namespace
