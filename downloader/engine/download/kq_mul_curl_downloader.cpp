@@ -156,7 +156,6 @@ bool KQMulCurlDownloader::queryFileSize(const std::wstring& url, DWORD* size, CU
     engine::CurlTransferOptions options;
     options.write = &discardBody;
     options.followRedirects = true;
-    options.certificates = engine::CurlCertificates::kLibraryDefault;
     engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, ansiUrl.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
