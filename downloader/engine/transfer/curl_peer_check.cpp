@@ -11,7 +11,6 @@
 #include <security.h>
 #include <schannel.h>
 
-#include <cstring>
 
 namespace engine {
 namespace {
@@ -31,17 +30,22 @@ struct CurlTextTraits {
 using ScopedCurlUrl = utility::ScopedResource<CurlUrlTraits>;
 using ScopedCurlText = utility::ScopedResource<CurlTextTraits>;
 
-// The server's certificate of the handle's current TLS connection.
-ScopedCertContext serverCertificate(CURL* curl)
+// The Schannel context of the handle's current connection; null on a plain
+// connection.
+CtxtHandle* tlsContext(CURL* curl)
 {
     curl_tlssessioninfo* session = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || session == nullptr ||
-        session->backend != CURLSSLBACKEND_SCHANNEL || session->internals == nullptr) {
-        return ScopedCertContext();
+        session->backend != CURLSSLBACKEND_SCHANNEL) {
+        return nullptr;
     }
+    return static_cast<CtxtHandle*>(session->internals);
+}
+
+ScopedCertContext serverCertificate(CtxtHandle* context)
+{
     PCCERT_CONTEXT certificate = nullptr;
-    if (::QueryContextAttributesW(static_cast<CtxtHandle*>(session->internals), SECPKG_ATTR_REMOTE_CERT_CONTEXT,
-                                  &certificate) != SEC_E_OK) {
+    if (::QueryContextAttributesW(context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK) {
         return ScopedCertContext();
     }
     return ScopedCertContext(certificate);
@@ -82,23 +86,23 @@ DWORD serverCertificateError(PCCERT_CONTEXT certificate, const std::wstring& hos
 int checkPeer(void* handle, char*, char*, int, int)
 {
     CURL* curl = static_cast<CURL*>(handle);
-    const char* scheme = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme != nullptr &&
-        _stricmp(scheme, "http") == 0) {
+    // The handles speak http and https only (curl_handle.h): a connection
+    // without TLS is a plain http one.
+    CtxtHandle* context = tlsContext(curl);
+    if (context == nullptr) {
         return CURL_PREREQFUNC_OK;
     }
     const char* url = nullptr;
     curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url);
-    const std::string host = curlUrlHost(url);
-    const ScopedCertContext certificate = serverCertificate(curl);
+    const std::wstring host = utility::ustring::ansiToWide(curlUrlHost(url));
+    const ScopedCertContext certificate = serverCertificate(context);
     if (host.empty() || !certificate) {
         WRITE_LOG(L"server certificate refused: none to check");
         return CURL_PREREQFUNC_ABORT;
     }
-    const DWORD error = serverCertificateError(certificate.get(), utility::ustring::ansiToWide(host));
+    const DWORD error = serverCertificateError(certificate.get(), host);
     if (error != 0) {
-        WRITE_LOG(L"server certificate refused for %s: %x", utility::ustring::ansiToWide(host).c_str(),
-                  static_cast<unsigned>(error));
+        WRITE_LOG(L"server certificate refused for %s: %x", host.c_str(), static_cast<unsigned>(error));
         return CURL_PREREQFUNC_ABORT;
     }
     return CURL_PREREQFUNC_OK;

@@ -158,7 +158,9 @@ TEST_F(ModelDownloadTest, NoRouteTrustsAnUntrustedCertificate)
     EXPECT_EQ(downloadFailed, 1);
     EXPECT_EQ(packageReady, 0);
     EXPECT_TRUE(logged(L"download by curl spare"));
-    EXPECT_TRUE(logged(L"server certificate refused for localhost"));
+    // The curl routes are refused for the certificate, by the engine's own
+    // check (the platform's TLS layer under Wine lets any through).
+    EXPECT_TRUE(enginetest::hasLogLine(log, L"server certificate refused for localhost: "));
     EXPECT_EQ(requestsFor("/download/"), 0);
     EXPECT_FALSE(utility::ufile::isExist(engine.getPackagePath()));
 }

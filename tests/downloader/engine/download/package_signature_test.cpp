@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignerRow{L"package-expired-stamped.exe", SignerCheck::kSigned},
                       SignerRow{L"package-expired-stamped-late.exe", SignerCheck::kCertificateOutOfDate},
                       SignerRow{L"package-expired-stamped-untrusted.exe", SignerCheck::kCertificateOutOfDate},
+                      SignerRow{L"package-expired-stamp-moved.exe", SignerCheck::kCertificateOutOfDate},
                       SignerRow{L"package-future.exe", SignerCheck::kCertificateOutOfDate},
                       SignerRow{L"package-future-stamped.exe", SignerCheck::kCertificateOutOfDate},
                       // The stand-in product installer, a package of the real size.
@@ -97,6 +98,8 @@ TEST(EmbeddedSignerLog, RefusalReasonReachesTheLog)
         {L"package-expired.exe", L"package signature refused: Signer certificate is out of its validity, no time stamp"},
         {L"package-expired-stamped-late.exe",
          L"package signature refused: Signer certificate is out of its validity, also at the time stamp 2022-06-01 "},
+        {L"package-expired-stamp-moved.exe", L"package signature refused: Signer certificate is out of its "
+                                             L"validity, time stamp content does not match its signature"},
         {L"package-expired-stamped-untrusted.exe",
          L"package signature refused: Signer certificate is out of its validity, time stamp authority is not trusted"},
     };
