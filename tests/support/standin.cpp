@@ -40,6 +40,19 @@ std::wstring standinUrl(const std::wstring& path)
     return base + path;
 }
 
+std::wstring standinHttpsUrl(StandinCertificate certificate, const std::wstring& path)
+{
+    const char* variable = "VANTOR_STANDIN_HTTPS_TRUSTED";
+    switch (certificate) {
+    case StandinCertificate::kTrusted: break;
+    case StandinCertificate::kOtherName: variable = "VANTOR_STANDIN_HTTPS_OTHER_NAME"; break;
+    case StandinCertificate::kExpired: variable = "VANTOR_STANDIN_HTTPS_EXPIRED"; break;
+    case StandinCertificate::kSelfSigned: variable = "VANTOR_STANDIN_HTTPS_SELF_SIGNED"; break;
+    }
+    const std::wstring base = requiredVariable(variable);
+    return base.empty() ? std::wstring() : base + path;
+}
+
 std::wstring standinRoot()
 {
     std::wstring root = requiredVariable("VANTOR_STANDIN_ROOT");

@@ -15,6 +15,16 @@ namespace test_support {
 // it, and the result is empty.
 std::wstring standinUrl(const std::wstring& path);
 
+// The stand-in's HTTPS listeners (the same services), by the server
+// certificate each presents: from the test root that the test's Wine prefix
+// trusts, for "localhost"; the same root but another host name; expired; and
+// self-signed.
+enum class StandinCertificate { kTrusted, kOtherName, kExpired, kSelfSigned };
+
+// "https://localhost:<port>" of that listener + path. Fails the calling test
+// like standinUrl when its variable is missing.
+std::wstring standinHttpsUrl(StandinCertificate certificate, const std::wstring& path);
+
 // The folder the stand-in serves under /files (and /static from its "static"
 // subfolder) as a Windows path: L"Z:" + the Unix path with '\\' separators.
 // Fails the calling test like standinUrl when the variable is missing.

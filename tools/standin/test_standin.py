@@ -7,6 +7,7 @@ import os
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -1189,6 +1190,71 @@ class PackagePlacementTest(unittest.TestCase):
         result = subprocess.run(["bash", WITH_STANDIN, sys.executable, "-c", script],
                                 capture_output=True, timeout=60, env=env)
         self.assertEqual((result.returncode, result.stdout.strip()), (0, builds["tampered"].strip()), result.stderr)
+
+
+class HttpsListenersTest(unittest.TestCase):
+    """serve.py --tls-certificates: one HTTPS listener per server certificate,
+    all in front of one service. The certificates are made afresh with the
+    build's script."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls._folder = tempfile.TemporaryDirectory()
+        cls.certificates = cls._folder.name
+        subprocess.run(["bash", os.path.join(HERE, "..", "installer_standin", "make_test_chain.sh"),
+                        shutil.which("openssl"), cls.certificates, "Test Publisher"], check=True,
+                       stdin=subprocess.DEVNULL, timeout=300)
+        cls.root = tempfile.TemporaryDirectory()
+        cls.https_ports = os.path.join(cls.certificates, "https-ports")
+        cls.server = ServerProcess(cls.root.name, ["--tls-certificates", cls.certificates,
+                                                   "--https-port-file", cls.https_ports]).__enter__()
+        with open(cls.https_ports) as stream:
+            cls.ports = dict((name, int(port)) for name, port in (line.split() for line in stream))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.__exit__(None, None, None)
+        cls.root.cleanup()
+        cls._folder.cleanup()
+
+    def fetch(self, listener, path):
+        context = ssl.create_default_context(cafile=os.path.join(self.certificates, "test-root.crt"))
+        connection = http.client.HTTPSConnection("localhost", self.ports[listener], timeout=30, context=context)
+        try:
+            connection.request("GET", path)
+            response = connection.getresponse()
+            return response.status, response.read()
+        finally:
+            connection.close()
+
+    def test_every_listener_is_written_down(self):
+        self.assertEqual(sorted(self.ports), sorted(["trusted", "other-name", "expired", "self-signed"]))
+
+    def test_only_the_trusted_certificate_passes_a_verifying_client(self):
+        rows = [("trusted", None), ("other-name", "match"), ("expired", "expired"), ("self-signed", "self")]
+        for listener, refusal in rows:
+            with self.subTest(listener=listener):
+                if refusal is None:
+                    status, body = self.fetch(listener, "/gen/100/5")
+                    self.assertEqual((status, body), (200, generated_bytes(0, 100, 5)))
+                else:
+                    with self.assertRaises(ssl.SSLCertVerificationError) as caught:
+                        self.fetch(listener, "/gen/100/5")
+                    self.assertIn(refusal, str(caught.exception))
+
+    def test_listeners_share_the_journal_and_name_each_other_in_replies(self):
+        key = fresh_key()
+        status, _ = self.fetch("trusted", "/t/%s/gen/10/1" % key)
+        self.assertEqual(status, 200)
+        status, _, body = request(self.server.port, "GET", "/t/%s/requests" % key)
+        self.assertEqual([entry["path"] for entry in json.loads(body)], ["/t/%s/gen/10/1" % key])
+        status, _, body = request(self.server.port, "GET",
+                                  "/t/%s/set/package-via=expired/set/spare-via=trusted/kq/tarvelex" % key)
+        edition = json.loads(body)["voz9"]
+        self.assertTrue(edition["url"].startswith("https://localhost:%d/t/%s/" % (self.ports["expired"], key)))
+        self.assertTrue(edition["url_spare"].startswith("https://localhost:%d/t/%s/" % (self.ports["trusted"], key)))
+        status, _, _ = request(self.server.port, "GET", "/t/%s/set/package-via=elsewhere/kq/tarvelex" % key)
+        self.assertEqual(status, 400)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,10 @@
 #                        checkout); when it exists they are placed under
 #                        <root>/download/<kind>/ (service/packages.py) with every
 #                        edition's release file name (kqinst9.0.exe, ...)
+#   VANTOR_STANDIN_HTTPS_TRUSTED, _OTHER_NAME, _EXPIRED, _SELF_SIGNED
+#                        https://localhost:<port> of the same services over
+#                        HTTPS, one listener per server certificate (made
+#                        beside the packages; exported only when they are there)
 # Usage: tools/standin/with-standin.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -45,7 +49,7 @@ trap 'exit 143' TERM
 packages=${VANTOR_STANDIN_PACKAGES:-$here/../../build/x86_64/tools/installer_standin}
 package_option=()
 if [ -d "$packages" ]; then
-  package_option=(--packages "$packages")
+  package_option=(--packages "$packages" --tls-certificates "$packages" --https-port-file "$state/https-ports")
 fi
 
 python3 "$here/serve.py" --root "$root" --port-file "$state/port" "${package_option[@]}" \
@@ -63,6 +67,13 @@ if ! await_file "$state/port" "$server_pid" 100; then
 fi
 
 export VANTOR_STANDIN_URL="http://127.0.0.1:$(cat "$state/port")"
+# The certificates name "localhost" (and 127.0.0.1), which resolves to 127.0.0.1.
+if [ -f "$state/https-ports" ]; then
+  while read -r name port; do
+    variable=VANTOR_STANDIN_HTTPS_$(echo "$name" | tr 'a-z-' 'A-Z_')
+    export "$variable=https://localhost:$port"
+  done <"$state/https-ports"
+fi
 export VANTOR_STANDIN_ROOT="$root"
 export VANTOR_STANDIN_PID="$server_pid"
 

@@ -10,11 +10,11 @@ namespace {
 
 // The low bit is the FTP transfer-type bit (ASCII): it has no effect on HTTP
 // but is part of the value every WinINet transfer of the program sends.
-constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
-                                INTERNET_FLAG_IGNORE_CERT_DATE_INVALID | INTERNET_FLAG_IGNORE_CERT_CN_INVALID |
-                                INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_CACHE_ASYNC |
-                                INTERNET_FLAG_TRANSFER_ASCII;
-static_assert(kRequestFlags == 0x84003181, "the request flags every WinINet transfer uses");
+// None of the INTERNET_FLAG_IGNORE_CERT_* flags: a server certificate that is
+// out of date, for another host or not from a trusted root fails the request.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
+                                INTERNET_FLAG_CACHE_ASYNC | INTERNET_FLAG_TRANSFER_ASCII;
+static_assert(kRequestFlags == 0x84000181, "the request flags every WinINet transfer uses");
 
 constexpr wchar_t kHttpsScheme[] = L"https://";
 constexpr std::size_t kHttpsSchemeChars = sizeof(kHttpsScheme) / sizeof(kHttpsScheme[0]) - 1;

@@ -8,9 +8,8 @@ namespace utility {
 
 // The request flags of every WinINet transfer of the program, decided here
 // for all of them: always fresh from the server, never through the WinINet
-// cache; certificate date and name errors ignored, since what is fetched is
-// judged by its content (the package by its signature); INTERNET_FLAG_SECURE
-// added for a URL that starts with "https://" (any case).
+// cache; the server's certificate checked in full (WinINet's default);
+// INTERNET_FLAG_SECURE added for a URL that starts with "https://" (any case).
 DWORD winInetRequestFlags(const std::wstring& url);
 
 }  // namespace utility

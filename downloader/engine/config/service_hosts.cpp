@@ -1,5 +1,8 @@
 #include "downloader/engine/config/service_hosts.h"
 
+#include "downloader/engine/config/loopback_origin.h"
+#include "utility/log/log.h"
+
 #include <windows.h>
 
 namespace engine {
@@ -26,6 +29,12 @@ std::wstring overrideOrigin()
     if (written == 0 || written >= needed)
         return {};
     value.resize(written);
+    // Any program of the user can set the variable, and the installer runs
+    // elevated: only this machine's own services may stand in.
+    if (!isLoopbackOrigin(value)) {
+        WRITE_LOG(L"service address override ignored, not a loopback address: %s", value.c_str());
+        return {};
+    }
     while (!value.empty() && value.back() == L'/')
         value.pop_back();
     return value;

@@ -162,7 +162,6 @@ bool KQMulCurlDownloader::queryFileSize(const std::wstring& url, DWORD* size, CU
     options.maxRedirects = utility::kMaxHttpRedirects;
     options.connectTimeoutMs = kConnectTimeoutMs;
     options.totalTimeoutMs = kProbeTimeLimitMs;
-    options.certificates = engine::CurlCertificates::kLibraryDefault;
     engine::applyCurlOptions(curl.get(), options);
     curl_easy_setopt(curl.get(), CURLOPT_URL, ansiUrl.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);

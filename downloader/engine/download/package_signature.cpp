@@ -1,7 +1,10 @@
 #include "downloader/engine/download/package_signature.h"
 
 #include "downloader/engine/download/authenticode_digest.h"
+#include "downloader/engine/download/certificate_chain.h"
+#include "downloader/engine/download/crypt_message.h"
 #include "downloader/engine/download/crypt_resources.h"
+#include "downloader/engine/download/signature_timestamp.h"
 #include "utility/log/log.h"
 #include "utility/strings/ustring.h"
 
@@ -18,10 +21,6 @@ namespace {
 constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 // SPC_INDIRECT_DATA_OBJID: the content type of an Authenticode signature.
 constexpr char kSpcIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
-// Expired or not yet valid certificates are not what the chain is refused
-// for: nothing here checks a time stamp, and a release stays installable
-// after the certificate that signed it has run out.
-constexpr DWORD kIgnoredTrustErrors = CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_CTL_IS_NOT_TIME_VALID;
 
 // The outcome with its one line: printed to standard output, where the check
 // has always said why, and kept for the log file, which is what anyone reads
@@ -44,31 +43,17 @@ Verdict refuse(SignerCheck check, const char* format, Args... args)
     return verdict;
 }
 
-bool messageParam(HCRYPTMSG message, DWORD param, std::vector<std::uint8_t>& out)
-{
-    DWORD size = 0;
-    if (!::CryptMsgGetParam(message, param, 0, nullptr, &size) || size == 0) {
-        return false;
-    }
-    out.assign(size, 0);
-    if (!::CryptMsgGetParam(message, param, 0, out.data(), &size)) {
-        return false;
-    }
-    out.resize(size);
-    return true;
-}
-
 // The signed content must be an image digest, and that digest the file's.
 Verdict checkImageDigest(HCRYPTMSG message, const std::wstring& path)
 {
     std::vector<std::uint8_t> type;
-    if (!messageParam(message, CMSG_INNER_CONTENT_TYPE_PARAM, type) ||
+    if (!engine::cryptMessageParam(message, CMSG_INNER_CONTENT_TYPE_PARAM, 0, type) ||
         std::strncmp(reinterpret_cast<const char*>(type.data()), kSpcIndirectDataOid, type.size()) != 0) {
         return refuse(SignerCheck::kNotImageSignature, "Signed content is not an image digest\n");
     }
     std::vector<std::uint8_t> content;
     engine::SignedImageDigest signedDigest;
-    if (!messageParam(message, CMSG_CONTENT_PARAM, content) || !engine::parseSpcIndirectData(content, signedDigest)) {
+    if (!engine::cryptMessageParam(message, CMSG_CONTENT_PARAM, 0, content) || !engine::parseSpcIndirectData(content, signedDigest)) {
         return refuse(SignerCheck::kNotImageSignature, "Signed image digest unreadable\n");
     }
     engine::PeHashLayout layout;
@@ -83,39 +68,48 @@ Verdict checkImageDigest(HCRYPTMSG message, const std::wstring& path)
     return {};
 }
 
+std::string fileTimeText(const FILETIME& time)
+{
+    SYSTEMTIME system = {};
+    ::FileTimeToSystemTime(&time, &system);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u UTC", system.wYear, system.wMonth, system.wDay,
+                  system.wHour, system.wMinute, system.wSecond);
+    return text;
+}
+
 // The signer's certificate must lead, for code signing, to a root in the
 // machine's trusted root store; the signature's own certificates may supply
-// the links between, never the trust.
-Verdict checkChain(PCCERT_CONTEXT signer, HCERTSTORE signatureStore)
+// the links between, never the trust. It must be valid now, or have been
+// valid when a trusted time stamp says the signature was made: a release
+// stays installable after its certificate has run out only when it was
+// stamped in time.
+Verdict checkChain(PCCERT_CONTEXT signer, HCERTSTORE signatureStore, const CMSG_SIGNER_INFO& signerInfo)
 {
     char codeSigning[] = szOID_PKIX_KP_CODE_SIGNING;
-    LPSTR usages[] = {codeSigning};
-    CERT_CHAIN_PARA para = {};
-    para.cbSize = sizeof(para);
-    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
-    para.RequestedUsage.Usage.cUsageIdentifier = 1;
-    para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
-    engine::ScopedChainContext chain;
-    if (!::CertGetCertificateChain(HCCE_LOCAL_MACHINE, signer, nullptr, signatureStore, &para, 0, nullptr,
-                                   chain.put())) {
-        return refuse(SignerCheck::kUntrustedChain, "CertGetCertificateChain failed with %lx\n", ::GetLastError());
+    const engine::ChainTrust now = engine::certificateChainTrust(signer, signatureStore, codeSigning, nullptr);
+    if (now.trusted()) {
+        return {};
     }
-    const DWORD trustErrors = chain.get()->TrustStatus.dwErrorStatus & ~kIgnoredTrustErrors;
-    CERT_CHAIN_POLICY_PARA policy = {};
-    policy.cbSize = sizeof(policy);
-    policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
-    CERT_CHAIN_POLICY_STATUS status = {};
-    status.cbSize = sizeof(status);
-    if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain.get(), &policy, &status)) {
-        return refuse(SignerCheck::kUntrustedChain, "CertVerifyCertificateChainPolicy failed with %lx\n",
-                      ::GetLastError());
+    if (!now.built) {
+        return refuse(SignerCheck::kUntrustedChain, "Certificate chain failed with %lx\n",
+                      static_cast<unsigned long>(now.lastError));
     }
-    // Both must hold: the policy's verdict, and no error in the chain that
-    // the policy might have let pass.
-    if (status.dwError != 0 || trustErrors != 0) {
+    if (!now.onlyOutOfDate()) {
         return refuse(SignerCheck::kUntrustedChain,
                       "Signer certificate is not trusted: policy error %lx, trust status %lx\n",
-                      static_cast<unsigned long>(status.dwError), static_cast<unsigned long>(trustErrors));
+                      static_cast<unsigned long>(now.policyError), static_cast<unsigned long>(now.trustErrors));
+    }
+    const engine::SignatureTimestamp stamp = engine::readSignatureTimestamp(signerInfo);
+    if (stamp.check != engine::TimestampCheck::kValid) {
+        return refuse(SignerCheck::kCertificateOutOfDate, "Signer certificate is out of its validity, %s\n",
+                      stamp.reason.c_str());
+    }
+    const engine::ChainTrust then = engine::certificateChainTrust(signer, signatureStore, codeSigning, &stamp.time);
+    if (!then.trusted()) {
+        return refuse(SignerCheck::kCertificateOutOfDate,
+                      "Signer certificate is out of its validity, also at the time stamp %s\n",
+                      fileTimeText(stamp.time).c_str());
     }
     return {};
 }
@@ -185,7 +179,7 @@ Verdict inspect(const std::wstring& path)
     }
     Verdict verdict = checkImageDigest(message.get(), path);
     if (verdict.check == SignerCheck::kSigned) {
-        verdict = checkChain(certificate.get(), store.get());
+        verdict = checkChain(certificate.get(), store.get(), *signer);
     }
     if (verdict.check == SignerCheck::kSigned) {
         verdict = checkPublisher(certificate.get());

@@ -16,6 +16,7 @@ enum class SignerCheck {
     kImageUnreadable,           // the PE headers cannot be read or hashed
     kImageDigestMismatch,       // the file changed after it was signed
     kUntrustedChain,            // the signer's certificate does not lead to a trusted root
+    kCertificateOutOfDate,      // expired or not yet valid, and no trusted time stamp from inside its validity
     kNotPublisher,              // trusted, but issued to someone other than the publisher
 };
 
@@ -26,10 +27,11 @@ constexpr wchar_t kPackagePublisherName[] = L"Tarvel Technology Co., Ltd.";
 // The whole check: the signer's certificate must be included, its signature
 // must verify, and the image digest it signed must be the file's own; then
 // the certificate must chain, for code signing, to a root in the machine's
-// trusted root store, and name the publisher. Revocation is not checked (the
-// installer may run offline), nor validity dates (a release outlives the
-// certificate that signed it). A refusal prints one line to the process's
-// standard output and logs it.
+// trusted root store, and name the publisher. It must be valid now, or, when
+// it has run out, the signature must carry a trusted time stamp from a time
+// inside its validity (a release outlives the certificate that signed it).
+// Revocation is not checked (the installer may run offline). A refusal prints
+// one line to the process's standard output and logs it.
 SignerCheck checkEmbeddedSigner(const std::wstring& path);
 
 // checkEmbeddedSigner(path) == SignerCheck::kSigned.

@@ -1,13 +1,20 @@
 #include "downloader/engine/transfer/curl_options.h"
 
+#include "downloader/engine/transfer/curl_peer_check.h"
+
 namespace engine {
 
-void setCurlCertificates(CURL* curl, CurlCertificates certificates)
+void setCurlCertificateChecks(CURL* curl)
 {
-    if (certificates == CurlCertificates::kUnchecked) {
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-    }
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Schannel asks for the certificate's revocation status. When no answer
+    // can be had (no revocation list named, its server unreachable, a network
+    // that blocks it) the transfer goes on, as browsers do; a certificate
+    // reported revoked is refused. Failing hard would fail every transfer on
+    // such networks and under Wine, which cannot fetch the lists.
+    curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+    checkPeerBeforeEachRequest(curl);
 }
 
 void applyCurlOptions(CURL* curl, const CurlTransferOptions& options)
@@ -44,7 +51,7 @@ void applyCurlOptions(CURL* curl, const CurlTransferOptions& options)
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedBytes);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.lowSpeedSeconds);
     }
-    setCurlCertificates(curl, options.certificates);
+    setCurlCertificateChecks(curl);
 }
 
 }  // namespace engine

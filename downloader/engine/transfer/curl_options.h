@@ -7,18 +7,10 @@
 // cannot forget one or set it differently from the others.
 namespace engine {
 
-// Certificate checking on libcurl transfers, decided here for all of them.
-enum class CurlCertificates {
-    // The engine's transfers: peer and host are not verified. What they
-    // fetch is judged by its content (the package by its signature).
-    kUnchecked,
-    // libcurl's own default (verified); the segmented download's size probe
-    // keeps it.
-    kLibraryDefault,
-};
-
-// Sets the certificate checks of one handle.
-void setCurlCertificates(CURL* curl, CurlCertificates certificates);
+// The certificate checks of every libcurl transfer, decided here for all of
+// them: an HTTPS server's certificate must chain to a root the machine
+// trusts and name the host (curl_peer_check.h); revocation as best effort.
+void setCurlCertificateChecks(CURL* curl);
 
 struct CurlTransferOptions {
     curl_write_callback write = nullptr;
@@ -37,7 +29,6 @@ struct CurlTransferOptions {
     // A transfer slower than lowSpeedBytes a second for lowSpeedSeconds ends.
     long lowSpeedBytes = 0;
     long lowSpeedSeconds = 0;
-    CurlCertificates certificates = CurlCertificates::kUnchecked;
 };
 
 // Applies every option of the block to the handle (the URL, headers and

@@ -9,7 +9,8 @@
 // call runs synchronously on the calling worker thread with its own handle
 // (no connection is kept for later), shares nothing with other calls and
 // answers true or false with a log line; callers retry by other routes.
-// Certificates are not verified. Only http and https are spoken.
+// An HTTPS server must show a certificate the machine trusts for its name
+// (curl_options.h). Only http and https are spoken.
 class KQCurlDownloader {
 public:
     // Complete header lines ("Name: value"), sent after the fixed ones.

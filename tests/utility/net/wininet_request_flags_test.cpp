@@ -6,8 +6,9 @@
 
 namespace {
 
-constexpr DWORD kPlain = 0x84003181;
-constexpr DWORD kSecure = 0x84803181;  // plus INTERNET_FLAG_SECURE
+// None of the INTERNET_FLAG_IGNORE_CERT_* flags (0x1000, 0x2000).
+constexpr DWORD kPlain = 0x84000181;
+constexpr DWORD kSecure = 0x84800181;  // plus INTERNET_FLAG_SECURE
 
 TEST(WinInetRequestFlags, SecureOnlyForHttpsUrlsInAnyCase)
 {

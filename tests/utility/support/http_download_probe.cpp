@@ -38,9 +38,10 @@ bool ProgressRecorder::onDownloadProgress(const void* bytes, unsigned count, std
     return abortAt_ == 0 || static_cast<int>(reports_.size()) < abortAt_;
 }
 
-void ClientSinkRecorder::onHttpError(int stage, unsigned long)
+void ClientSinkRecorder::onHttpError(int stage, unsigned long code)
 {
     errorStages.push_back(stage);
+    errorCodes.push_back(code);
 }
 
 bool ClientSinkRecorder::onHttpRecvHeader(std::int64_t length, int status)

@@ -58,6 +58,7 @@ public:
 
     bool acceptHeader = true;
     std::vector<int> errorStages;
+    std::vector<unsigned long> errorCodes;  // beside each stage
     std::vector<int> statuses;
     std::int64_t contentLength = -2;
     std::string body;

@@ -58,12 +58,13 @@ def package_url(base, kind, file_name, spare=False):
     return "%s/download/%s/%s%s" % (base, PACKAGE_FOLDERS[kind], file_name, "?spare=1" if spare else "")
 
 
-def edition_configuration(base, url_kind, spare_kind):
+def edition_configuration(base, url_kind, spare_kind, spare_base=None):
     """{member: {"ver", "url", "url_spare", "vershow"}} for every edition;
-    base is the stand-in URL with the token."""
+    base is the stand-in URL with the token (and spare_base, when given, the
+    one of "url_spare")."""
     return {member: {"ver": ver,
                      "url": package_url(base, url_kind, file_name),
-                     "url_spare": package_url(base, spare_kind, file_name, spare=True),
+                     "url_spare": package_url(spare_base or base, spare_kind, file_name, spare=True),
                      "vershow": shown}
             for member, file_name, ver, shown in EDITIONS}
 

@@ -222,10 +222,15 @@ class StandinHandler(BaseHTTPRequestHandler):
         host = self.headers.get("Host")
         if not host:
             host = "%s:%d" % self.server.server_address[:2]
-        return "http://" + host
+        return self.server.scheme + "://" + host
 
-    def _token_base(self, token):
-        return "%s/t/%s" % (self._base_url(), quote(token, safe=""))
+    def _token_base(self, token, via=None):
+        """The stand-in URL with the token, of the listener named `via`
+        (settings.LISTENERS) or else of the one this request came to."""
+        origin = self.server.origins.get(via) if via else self._base_url()
+        if origin is None:
+            raise settings.SettingError("no %s listener" % via)
+        return "%s/t/%s" % (origin, quote(token, safe=""))
 
     def _settings(self, token):
         return self.server.settings.effective(token, self._overrides)
@@ -247,8 +252,14 @@ class StandinHandler(BaseHTTPRequestHandler):
     def _edition_configuration(self, token):
         self.server.journal.record(token, self)
         values = self._settings(token)
-        value = configuration.edition_configuration(self._token_base(token), settings.package_kind(values, "package"),
-                                                    settings.package_kind(values, "spare"))
+        try:
+            url_base = self._token_base(token, settings.listener(values, "package-via"))
+            spare_base = self._token_base(token, settings.listener(values, "spare-via"))
+        except settings.SettingError as error:
+            self._send_text(400, "bad setting: %s" % error)
+            return
+        value = configuration.edition_configuration(url_base, settings.package_kind(values, "package"),
+                                                    settings.package_kind(values, "spare"), spare_base)
         self._send_reply("edition", value, settings.reply_fault(values, "config"))
 
     def _region_openid(self, token, file_name):

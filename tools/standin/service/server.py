@@ -2,6 +2,7 @@
 
 import socket
 import socketserver
+import ssl
 import sys
 from http.server import ThreadingHTTPServer
 
@@ -18,6 +19,8 @@ class StandinServer(ThreadingHTTPServer):
     # A segmented download opens a connection per part, and several tests run
     # at once: the default backlog of 5 would drop connection attempts.
     request_queue_size = 128
+    # Of the URLs the replies name (the packages of the configuration).
+    scheme = "http"
 
     def __init__(self, address, root, verbose=False, verifier=accept_all):
         self.root = root
@@ -27,6 +30,9 @@ class StandinServer(ThreadingHTTPServer):
         self.analytics = AnalyticsCollector(verifier)
         self.uploads = UploadStore()
         self.settings = TokenSettings()
+        # Listener name (settings.LISTENERS) -> its origin, filled in by whoever
+        # starts the listeners.
+        self.origins = {}
         super().__init__(address, StandinHandler)
 
     def server_bind(self):
@@ -41,7 +47,29 @@ class StandinServer(ThreadingHTTPServer):
 
     def handle_error(self, request, client_address):
         error = sys.exc_info()[1]
-        # Clients that hang up are part of the job (fault tests do it on purpose).
-        if isinstance(error, (ConnectionError, TimeoutError, socket.timeout)) and not self.verbose:
+        # Clients that hang up are part of the job (fault tests do it on purpose),
+        # and so are clients that refuse an HTTPS listener's certificate.
+        if isinstance(error, (ConnectionError, TimeoutError, socket.timeout, ssl.SSLError)) and not self.verbose:
             return
         super().handle_error(request, client_address)
+
+
+class TlsStandinServer(StandinServer):
+    """The same services over TLS with one server certificate. The handshake
+    runs in the request's own thread, so a client that stalls or refuses the
+    certificate never holds up the accepting loop."""
+
+    scheme = "https"
+
+    def __init__(self, address, shared, certificate, key):
+        self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.tls.load_cert_chain(certificate, key)
+        super().__init__(address, shared.root, verbose=shared.verbose)
+        # One service behind every listener: a token's journal, settings and
+        # uploads are the same whichever way a request came in.
+        for state in ("flaky", "journal", "analytics", "uploads", "settings", "origins"):
+            setattr(self, state, getattr(shared, state))
+
+    def get_request(self):
+        connection, address = self.socket.accept()
+        return self.tls.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address

@@ -11,6 +11,10 @@ A setting in the path wins over a stored one.
   openid=<modes>    faults of the per-openid replies (both forms)
   package=<kind>    the package that the edition configuration's "url" names
   spare=<kind>      the same for "url_spare"
+  package-via=<listener>, spare-via=<listener>
+                    the listener whose origin "url" and "url_spare" name:
+                    http, or one of the HTTPS listeners trusted, other-name,
+                    expired, self-signed (serve.py); absent: the one asked
   rate=<bytes/s>    every file served under the token (the packages, the
                     game packages, the pictures) is paced at that many bytes
                     per second per connection; 0 or absent: full speed
@@ -45,7 +49,8 @@ from . import hostile_transfers
 BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty", "hostile-names")
 PACKAGE_KINDS = ("signed", "unsigned", "tampered", "other-name", "untrusted-root", "self-signed", "missing",
                  "redirect-loop")
-NAMES = ("config", "openid", "package", "spare", "rate")
+NAMES = ("config", "openid", "package", "spare", "rate", "package-via", "spare-via")
+LISTENERS = ("http", "trusted", "other-name", "expired", "self-signed")
 MAX_DELAY_MS = 600000
 MAX_RATE = 1 << 40
 
@@ -105,6 +110,9 @@ def _check(name, value):
     elif name in ("package", "spare"):
         if value not in PACKAGE_KINDS:
             raise SettingError("%s wants one of %s" % (name, ", ".join(PACKAGE_KINDS)))
+    elif name in ("package-via", "spare-via"):
+        if value not in LISTENERS:
+            raise SettingError("%s wants one of %s" % (name, ", ".join(LISTENERS)))
     elif name == "rate":
         if not value.isdigit() or int(value) > MAX_RATE:
             raise SettingError("rate wants a whole number of bytes per second")
@@ -155,6 +163,11 @@ def reply_fault(values, name):
 
 def package_kind(values, name):
     return values.get(name, "signed")
+
+
+def listener(values, name):
+    """The listener a *-via setting names, or None."""
+    return values.get(name)
 
 
 def content_rate(values):

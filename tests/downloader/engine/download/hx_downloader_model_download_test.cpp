@@ -150,6 +150,45 @@ TEST_F(ModelDownloadTest, DownloadedPackageThatFailsTheCheckIsRefusedAndTheNextR
     }
 }
 
+// The package URL on an HTTPS server whose certificate must not be trusted:
+// WinINet refuses it and the spare URL, on a trusted one, brings the package.
+TEST_F(ModelDownloadTest, PackageServerWithAnUntrustedCertificateIsLeftForTheSpare)
+{
+    for (const wchar_t* listener : {L"other-name", L"expired", L"self-signed"}) {
+        packageReady = 0;
+        downloadFailed = 0;
+        testsupport::LogCapture capture;
+        HXDownloaderModel& engine = ready(std::wstring(L"/set/package-via=") + listener + L"/set/spare-via=trusted");
+        ASSERT_EQ(engine.getEdition().url.rfind(L"https://localhost:", 0), 0u) << engine.getEdition().url;
+        engine.startDownloadPlayerEx();
+        ASSERT_TRUE(outcome()) << listener;
+        EXPECT_EQ(packageReady, 1) << listener;
+        EXPECT_TRUE(enginetest::hasLogLine(capture, L"download by spare")) << listener;
+        EXPECT_FALSE(enginetest::hasLogLine(capture, L"download by curl")) << listener;
+        const std::wstring package = engine.getPackagePath();
+        EXPECT_TRUE(verifyEmbeddedSigner(package)) << listener;
+        model.reset();
+        ::DeleteFileW(package.c_str());
+    }
+}
+
+// Both URLs on servers with certificates that must not be trusted: every
+// route is refused, libcurl's as well, and the failure reaches the UI.
+TEST_F(ModelDownloadTest, NoRouteTrustsAnUntrustedCertificate)
+{
+    HXDownloaderModel& engine = ready(L"/set/package-via=expired/set/spare-via=self-signed");
+    engine.startDownloadPlayerEx();
+    ASSERT_TRUE(outcome());
+    EXPECT_EQ(downloadFailed, 1);
+    EXPECT_EQ(packageReady, 0);
+    EXPECT_TRUE(logged(L"download by curl spare"));
+    // The curl routes are refused for the certificate, by the engine's own
+    // check (the platform's TLS layer under Wine lets any through).
+    EXPECT_TRUE(enginetest::hasLogLine(log, L"server certificate refused for localhost: "));
+    EXPECT_EQ(requestsFor("/download/"), 0);
+    EXPECT_FALSE(utility::ufile::isExist(engine.getPackagePath()));
+}
+
 TEST_F(ModelDownloadTest, ConfigurationThatNeverComesFallsBackOnTheSecondTick)
 {
     HXDownloaderModel& engine = ready(L"/set/config=slow-30000", false);

@@ -57,6 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SignerRow{L"package-other-name.exe", SignerCheck::kNotPublisher},
                       SignerRow{L"package-untrusted-root.exe", SignerCheck::kUntrustedChain},
                       SignerRow{L"package-self-signed.exe", SignerCheck::kUntrustedChain},
+                      // The signer's certificate out of its validity: only a
+                      // trusted time stamp from inside it lets the signature pass.
+                      SignerRow{L"package-expired.exe", SignerCheck::kCertificateOutOfDate},
+                      SignerRow{L"package-expired-stamped.exe", SignerCheck::kSigned},
+                      SignerRow{L"package-expired-stamped-late.exe", SignerCheck::kCertificateOutOfDate},
+                      SignerRow{L"package-expired-stamped-untrusted.exe", SignerCheck::kCertificateOutOfDate},
+                      SignerRow{L"package-expired-stamp-moved.exe", SignerCheck::kCertificateOutOfDate},
+                      SignerRow{L"package-future.exe", SignerCheck::kCertificateOutOfDate},
+                      SignerRow{L"package-future-stamped.exe", SignerCheck::kCertificateOutOfDate},
                       // The stand-in product installer, a package of the real size.
                       SignerRow{L"..\\tools\\installer_standin\\kqinst-standin.exe", SignerCheck::kSigned},
                       SignerRow{L"..\\tools\\installer_standin\\kqinst-standin-unsigned.exe",
@@ -86,6 +95,13 @@ TEST(EmbeddedSignerLog, RefusalReasonReachesTheLog)
         {L"package-other-name.exe", L"package signature refused: Signer is not the publisher: Someone Else Software"},
         {L"package-untrusted-root.exe", L"package signature refused: Signer certificate is not trusted"},
         {L"package-self-signed.exe", L"package signature refused: Signer certificate is not trusted"},
+        {L"package-expired.exe", L"package signature refused: Signer certificate is out of its validity, no time stamp"},
+        {L"package-expired-stamped-late.exe",
+         L"package signature refused: Signer certificate is out of its validity, also at the time stamp 2022-06-01 "},
+        {L"package-expired-stamp-moved.exe", L"package signature refused: Signer certificate is out of its "
+                                             L"validity, time stamp content does not match its signature"},
+        {L"package-expired-stamped-untrusted.exe",
+         L"package signature refused: Signer certificate is out of its validity, time stamp authority is not trusted"},
     };
     for (const RefusalLogRow& row : rows) {
         testsupport::LogCapture capture;
