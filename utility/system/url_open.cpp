@@ -1,6 +1,7 @@
 #include "utility/system/url_open.h"
 
 #include "utility/log/log.h"
+#include "utility/strings/ustring.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -70,15 +71,8 @@ std::size_t webSchemeLength(const std::wstring& url)
 
 bool isPort(const std::wstring& digits)
 {
-    if (digits.empty() || digits.size() > kMaxPortDigits) {
-        return false;
-    }
-    for (const wchar_t c : digits) {
-        if (c < L'0' || c > L'9') {
-            return false;
-        }
-    }
-    return std::wcstoul(digits.c_str(), nullptr, 10) <= kMaxPort;
+    return !digits.empty() && digits.size() <= kMaxPortDigits && ustring::isAllDigits(digits) &&
+           std::wcstoul(digits.c_str(), nullptr, 10) <= kMaxPort;
 }
 
 // host[:port], with the host a name or a bracketed IPv6 address.
