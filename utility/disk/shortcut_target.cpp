@@ -2,6 +2,7 @@
 
 #include "utility/log/log.h"
 #include "utility/system/module_function.h"
+#include "utility/system/system_library.h"
 #include "utility/scoped_resource.h"
 #include "utility/disk/shell_link_file.h"
 #include "utility/files/ufile_path.h"
@@ -25,7 +26,7 @@ public:
     UINT shortcutTarget(const std::wstring& linkPath, wchar_t* productCode, wchar_t* featureId,
                         wchar_t* componentCode) const override
     {
-        const ScopedModule msi(::LoadLibraryW(L"msi.dll"));
+        const ScopedModule msi = loadSystemLibrary(L"msi.dll");
         const auto getTarget =
             findModuleFunction<GetShortcutTargetFunction>(msi.get(), MAKEINTRESOURCEA(kMsiGetShortcutTargetW));
         if (getTarget == nullptr) {
@@ -37,7 +38,7 @@ public:
     int componentPath(const wchar_t* productCode, const wchar_t* componentCode, wchar_t* path,
                       DWORD* capacity) const override
     {
-        const ScopedModule msi(::LoadLibraryW(L"msi.dll"));
+        const ScopedModule msi = loadSystemLibrary(L"msi.dll");
         const auto getPath =
             findModuleFunction<GetComponentPathFunction>(msi.get(), MAKEINTRESOURCEA(kMsiGetComponentPathW));
         if (getPath == nullptr) {

@@ -4,6 +4,7 @@
 #include "utility/log/log.h"
 #include "utility/scoped_resource.h"
 #include "utility/files/ufile_path.h"
+#include "utility/system/system_library.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -35,7 +36,7 @@ bool isMadeDir(int code, const std::wstring& folder)
 
 int createDirectoryWithParents(const std::wstring& folder)
 {
-    const ScopedModule shell(::LoadLibraryW(L"shell32.dll"));
+    const ScopedModule shell = usystem::loadSystemLibrary(L"shell32.dll");
     if (!shell) {
         return static_cast<int>(::GetLastError());
     }

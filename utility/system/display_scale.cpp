@@ -1,6 +1,7 @@
 #include "utility/system/display_scale.h"
 
 #include "utility/system/module_function.h"
+#include "utility/system/system_library.h"
 #include "utility/scoped_resource.h"
 
 namespace utility::usystem {
@@ -21,7 +22,7 @@ constexpr int kEffectiveDpi = 0;
 void getMonitorDpi(HWND window, UINT& dpiX, UINT& dpiY)
 {
     using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    ScopedModule shcore(::LoadLibraryW(L"Shcore.dll"));
+    const ScopedModule shcore = loadSystemLibrary(L"shcore.dll");
     const auto getDpiForMonitor =
         findModuleFunction<GetDpiForMonitorFunction>(shcore.get(), "GetDpiForMonitor");
     if (getDpiForMonitor == nullptr) {

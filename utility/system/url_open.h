@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace utility::usystem {
@@ -22,7 +23,23 @@ const IUrlShell& systemUrlShell();
 
 // Opens the URL with its registered handler; when the shell cannot, with
 // Internet Explorer. Nothing is reported: a link that does not open leaves
-// the user where they were.
+// the user where they were. The shell runs whatever it is given (a program
+// path, a share, any registered scheme): text from a server, a file or the
+// environment goes through openWebPage instead.
 void openUrl(const std::wstring& url, const IUrlShell& shell = systemUrlShell());
+
+// IE's limit, which other browsers exceed.
+constexpr std::size_t kMaxWebPageUrlChars = 2083;
+
+// An absolute http or https URL with a host name (letters, digits, '-', '.',
+// '_' or a bracketed IPv6 address) and an optional port, of printable
+// characters that a URL may hold unescaped, at most kMaxWebPageUrlChars long.
+// No user name before the host, no backslash, no quote or blank that could
+// split the handler's command line.
+bool isWebPageUrl(const std::wstring& url);
+
+// openUrl for a web page: anything but isWebPageUrl is logged and not
+// opened. True when the URL was handed to the shell.
+bool openWebPage(const std::wstring& url, const IUrlShell& shell = systemUrlShell());
 
 }  // namespace utility::usystem

@@ -20,7 +20,7 @@ void BoxOutside::reportUserCancel(const std::wstring& reason)
 
 void BoxOutside::wakeReporter() { KQReporter::instance().wakeEvent(); }
 
-void BoxOutside::openUrl(const std::wstring& url) { utility::usystem::openUrl(url); }
+void BoxOutside::openUrl(const std::wstring& url) { utility::usystem::openWebPage(url); }
 
 bool BoxOutside::isWindows11() { return SkinUI::CUIOsVersion::Instance().IsWindows11(); }
 

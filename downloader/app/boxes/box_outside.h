@@ -12,6 +12,7 @@ public:
     virtual void reportUserCancel(const std::wstring& reason);
     // Sends the queued events now.
     virtual void wakeReporter();
+    // Opens a web page (http or https only, utility::usystem::openWebPage).
     virtual void openUrl(const std::wstring& url);
     virtual bool isWindows11();
 

@@ -43,7 +43,7 @@ void MainFrameOutside::reportEvent(const wchar_t* key, const EventProperties& pr
 
 void MainFrameOutside::wakeReporter() { KQReporter::instance().wakeEvent(); }
 
-void MainFrameOutside::openUrl(const std::wstring& url) { utility::usystem::openUrl(url); }
+void MainFrameOutside::openUrl(const std::wstring& url) { utility::usystem::openWebPage(url); }
 
 bool MainFrameOutside::isWindows11() { return utility::usystem::isWin11(); }
 

@@ -22,6 +22,7 @@ public:
     virtual void reportEvent(const wchar_t* key, const EventProperties& properties);
     // Sends the queued events now.
     virtual void wakeReporter();
+    // Opens a web page (http or https only, utility::usystem::openWebPage).
     virtual void openUrl(const std::wstring& url);
     virtual bool isWindows11();
     virtual bool isWindows8OrLater();

@@ -11,7 +11,10 @@
 namespace {
 
 using utility::usystem::IUrlShell;
+using utility::usystem::isWebPageUrl;
+using utility::usystem::kMaxWebPageUrlChars;
 using utility::usystem::openUrl;
+using utility::usystem::openWebPage;
 
 class FakeUrlShell : public IUrlShell {
 public:
@@ -45,6 +48,74 @@ TEST(OpenUrlTest, FallsBackToInternetExplorerOnlyWhenTheShellFails)
         const FakeUrlShell shell(row.associationWorks);
         openUrl(url, shell);
         EXPECT_EQ(row.expectedCalls, shell.calls);
+    }
+}
+
+// The browser link's address comes from the server: only a web page reaches
+// the shell, which would run a program path, open a share or hand any other
+// scheme to its handler.
+TEST(OpenWebPageTest, OpensOnlyAbsoluteHttpAndHttpsAddresses)
+{
+    struct Row {
+        std::wstring url;
+        bool opened;
+    };
+    const std::wstring longPath = L"https://dl.example.com/" + std::wstring(kMaxWebPageUrlChars, L'a');
+    const std::wstring longestUrl = longPath.substr(0, kMaxWebPageUrlChars);
+    const Row rows[] = {
+        {L"https://dl.example.com/kqinst9.0_kq_1234_kq.exe?n=kqinst9.0_kq_1234_kq.exe&x=%20y#top", true},
+        {L"http://127.0.0.1:8080/t/e2e/package", true},
+        {L"HTTPS://Example.COM", true},
+        {L"http://[::1]:80/", true},
+        {L"http://dl.example.com?n=1", true},
+        {L"https://dl.example.com/下载/安装.exe", true},
+        {longestUrl, true},
+        {longestUrl + L"a", false},
+        {L"", false},
+        {L"C:\\windows\\notepad.exe", false},
+        {L"C:/windows/notepad.exe", false},
+        {L"notepad.exe", false},
+        {L"\\\\server\\share\\setup.exe", false},
+        {L"//server/share/setup.exe", false},
+        {L"file:///C:/windows/notepad.exe", false},
+        {L"file://server/share/setup.exe", false},
+        {L"javascript:alert(1)", false},
+        {L"vbscript:msgbox(1)", false},
+        {L"ms-settings:", false},
+        {L"mailto:a@example.com", false},
+        {L"ftp://example.com/setup.exe", false},
+        {L"http:example.com", false},
+        {L"http:/example.com", false},
+        {L"http://", false},
+        {L"http:///etc/passwd", false},
+        {L"http:\\\\server\\share", false},
+        {L"https://example.com\\..\\setup.exe", false},
+        {L" https://example.com/", false},
+        {L"https://example.com/a b", false},
+        {L"https://example.com/\" --new-window file:///C:/", false},
+        {L"https://example.com/\r\nforged log line", false},
+        {std::wstring(L"https://example.com/") + L'\0' + L"C:\\windows\\notepad.exe", false},
+        {L"https://example.com/\tx", false},
+        {L"https://example.com/\u202Eexe.txt", false},
+        {L"https://example.com/\u200Bx", false},
+        {L"https://user:secret@example.com/", false},
+        {L"https://example.com@evil.example/", false},
+        {L"https://exa mple.com/", false},
+        {L"https://example.com:/", false},
+        {L"https://example.com:65536/", false},
+        {L"https://example.com:8o/", false},
+        {L"https://[::1/", false},
+        {L"https://[]/", false},
+        {L"https://example.com|calc/", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(row.opened, isWebPageUrl(row.url));
+        const FakeUrlShell shell(true);
+        EXPECT_EQ(row.opened, openWebPage(row.url, shell));
+        const std::vector<std::wstring> expected =
+            row.opened ? std::vector<std::wstring>{L"association " + row.url} : std::vector<std::wstring>{};
+        EXPECT_EQ(expected, shell.calls);
     }
 }
 

@@ -11,9 +11,10 @@ namespace SkinUI {
 class CActiveXCtrl;
 
 // Embeds a COM ActiveX control: made from a class id or ProgID through COM or
-// from a given module's class factory, hosted as its OLE container and
-// in-place site, either windowless (drawn through its view object and fed
-// window messages through the manager's filter) or windowed (in an
+// from the class factory of a given module in the system folder, hosted as
+// its OLE container and in-place site, either windowless (drawn through its
+// view object and fed window messages through the manager's filter) or
+// windowed (in an
 // "ActiveXWnd" child window that follows this control).
 class CActiveXUI : public CControlUI, public IMessageFilterUI {
 public:
@@ -44,6 +45,8 @@ public:
     // False (and nothing changes) for GUID_NULL.
     bool SetClassId(const CLSID& classId);
     const CLSID& GetClassId() const { return classId_; }
+    // A DLL's bare file name, loaded from the system folder only
+    // (activex_module_source.h); anything else leaves the registered class.
     void SetModulePath(const wchar_t* path) { modulePath_ = path != nullptr ? path : L""; }
     const CUIString& GetModulePath() const { return modulePath_; }
     void SetCreateOnLayout(bool onLayout);

@@ -2,9 +2,11 @@
 
 #include <new>
 
+#include "ui/controls/activex/activex_module_source.h"
 #include "ui/controls/activex/activex_site.h"
 #include "ui/controls/activex/activex_ui.h"
 #include "ui/core/manager/ui_manager.h"
+#include "utility/system/module_function.h"
 
 namespace SkinUI {
 namespace {
@@ -19,11 +21,8 @@ IUnknown* CActiveXUI::ObtainObject() const
 {
     IUnknown* object = nullptr;
     if (!modulePath_.IsEmptyText()) {
-        // The module stays loaded: the object's code lives in it.
-        HMODULE module = ::LoadLibraryW(modulePath_.GetData());
-        auto getClassObject = module != nullptr ? reinterpret_cast<GetClassObjectFunction>(
-                                                      reinterpret_cast<void*>(::GetProcAddress(module, "DllGetClassObject")))
-                                                : nullptr;
+        const auto getClassObject = utility::findModuleFunction<GetClassObjectFunction>(
+            FindActiveXModule(modulePath_.GetData()), "DllGetClassObject");
         IClassFactory* factory = nullptr;
         if (getClassObject != nullptr &&
             SUCCEEDED(getClassObject(classId_, IID_IClassFactory, reinterpret_cast<void**>(&factory))) &&

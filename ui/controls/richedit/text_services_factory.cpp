@@ -1,5 +1,8 @@
 #include "ui/controls/richedit/text_services_factory.h"
 
+#include "utility/system/module_function.h"
+#include "utility/system/system_library.h"
+
 namespace SkinUI {
 namespace {
 
@@ -26,12 +29,8 @@ TextServicesFactory PlatformTextServicesFactory()
     // Loaded once; the module is never freed because services created from
     // it may still be alive at any later point.
     static const TextServicesFactory factory = []() -> TextServicesFactory {
-        HMODULE library = LoadLibraryW(L"msftedit.dll");
-        if (library == nullptr) {
-            return nullptr;
-        }
-        return reinterpret_cast<TextServicesFactory>(
-            reinterpret_cast<void*>(GetProcAddress(library, "CreateTextServices")));
+        HMODULE library = utility::usystem::loadSystemLibrary(L"msftedit.dll").release();
+        return utility::findModuleFunction<TextServicesFactory>(library, "CreateTextServices");
     }();
     return factory;
 }

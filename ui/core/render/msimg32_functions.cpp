@@ -1,6 +1,6 @@
 #include "ui/core/render/msimg32_functions.h"
 
-#include <string>
+#include "utility/system/system_library.h"
 
 namespace SkinUI {
 
@@ -19,21 +19,11 @@ Msimg32Functions& Functions()
     return functions;
 }
 
-// The module stays loaded for the rest of the process. It is taken from the
-// system folder when nothing has loaded it yet, so that the real functions are
-// used even when the program does not import it.
+// The module stays loaded for the rest of the process, so that the real
+// functions are used even when the program does not import it.
 HMODULE Msimg32Module()
 {
-    HMODULE module = ::GetModuleHandleW(L"msimg32.dll");
-    if (module != nullptr) {
-        return module;
-    }
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-        return nullptr;
-    }
-    return ::LoadLibraryW((std::wstring(folder) + L"\\msimg32.dll").c_str());
+    return utility::usystem::loadSystemLibrary(L"msimg32.dll").release();
 }
 
 const Msimg32Functions& Resolved()

@@ -1,6 +1,8 @@
 #include "ui/core/window/ui_os_version.h"
 
 #include "utility/scoped_resource.h"
+#include "utility/system/module_function.h"
+#include "utility/system/system_library.h"
 
 #include <cwchar>
 
@@ -40,13 +42,8 @@ public:
     bool NtMajorVersion(DWORD& major) override
     {
         using GetNtVersionNumbers = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
-        const HMODULE ntdll = ::LoadLibraryW(L"ntdll.dll");
-        if (ntdll == nullptr) {
-            return false;
-        }
-        utility::ScopedModule library(ntdll);
-        const auto query = reinterpret_cast<GetNtVersionNumbers>(
-            reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlGetNtVersionNumbers")));
+        const utility::ScopedModule ntdll = utility::usystem::loadSystemLibrary(L"ntdll.dll");
+        const auto query = utility::findModuleFunction<GetNtVersionNumbers>(ntdll.get(), "RtlGetNtVersionNumbers");
         if (query == nullptr) {
             return false;
         }

@@ -14,9 +14,12 @@
 #include "utility/log/log_and_dispatcher.h"
 #include "utility/log/log_file_writer.h"
 #include "utility/system/display_scale.h"
+#include "utility/system/system_library.h"
 
 #include <objbase.h>
 #include <winsock2.h>
+
+#include <memory>
 
 namespace installer {
 
@@ -37,14 +40,44 @@ std::wstring openInstallerLog()
     return path;
 }
 
-void initSkinFramework(HINSTANCE instance)
+bool wantsLooseSkinFolder(const wchar_t* commandLine)
+{
+    if (commandLine == nullptr) {
+        return false;
+    }
+    constexpr wchar_t kSeparators[] = L" \t|\"";
+    const std::wstring text = commandLine;
+    std::size_t start = text.find_first_not_of(kSeparators);
+    while (start != std::wstring::npos) {
+        const std::size_t end = text.find_first_of(kSeparators, start);
+        if (text.compare(start, end == std::wstring::npos ? std::wstring::npos : end - start, kLooseSkinSwitch) == 0) {
+            return true;
+        }
+        start = end == std::wstring::npos ? end : text.find_first_not_of(kSeparators, end);
+    }
+    return false;
+}
+
+void initSkinFramework(HINSTANCE instance, bool looseSkinFolder)
 {
     using SkinUI::CUIManager;
     applyInstallerThemeColors();
     CUIManager::SetModuleInstance(instance);
     CUIManager::SelectLanguage(kLanguage, kLanguage);
-    CUIManager::SetResourceFolder((CUIManager::ModuleDirectory() + kSkinFolderName).GetData());
-    CUIManager::LoadSkinArchive(kSkinResourceId, kLanguageTableFile);
+    if (looseSkinFolder) {
+        WRITE_LOG(L"%s: the skin folder beside the program comes first", kLooseSkinSwitch);
+        CUIManager::SetResourceFolder((CUIManager::ModuleDirectory() + kSkinFolderName).GetData());
+        CUIManager::LoadSkinArchive(kSkinResourceId, kLanguageTableFile);
+        return;
+    }
+    CUIManager::SetResourceFolder(L"");
+    CUIManager::LoadSkinArchive(kSkinResourceId, nullptr);
+    // The archive's table, never one beside the program.
+    DWORD size = 0;
+    const std::unique_ptr<BYTE[]> table(CUIManager::ReadResourceFile(kLanguageTableFile, &size));
+    if (table) {
+        CUIManager::ParseLanguageTable(reinterpret_cast<const char*>(table.get()), size);
+    }
 }
 
 void registerInstallerControls()
@@ -74,6 +107,7 @@ void shutdownInstaller(HXDownloaderImpl& app, HXDownloaderModel& engine, KQRepor
 
 int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
 {
+    utility::usystem::restrictDllSearchToSystemFolder();
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         ::MessageBoxW(nullptr, L"error", L"error1", MB_OK);
         return 0;
@@ -87,7 +121,7 @@ int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
     engine.init(commandLine);
     WRITE_LOG(L"downloader start. version is : %s *******************************************************",
               kInstallerVersion);
-    initSkinFramework(instance);
+    initSkinFramework(instance, wantsLooseSkinFolder(commandLine));
     WRITE_LOG(L"skinuiInit2 end");
     registerInstallerControls();
     applyDesktopDisplayScale();

@@ -4,7 +4,7 @@ driven like a user with real input (xdotool clicks and keys on the X
 display), against the service stand-in and the stand-in product installer,
 emulator and console tool. One scenario per run:
 
-  installer_e2e.py --exe VantorInstaller.exe [--shots DIR] SCENARIO
+  installer_e2e.py --exe VantorInstaller.exe [--shots DIR] [--planted-dll DLL] SCENARIO
 
 Run inside tools/wine-session.sh and tools/standin/with-standin.sh; each
 ctest test starts its own of both, so every scenario has a fresh Wine prefix
@@ -36,6 +36,13 @@ XAPK_EDITION = "vantor9_0_4242402_0.exe"
 # enough to see its page and to quit during it.
 PACE = "400000"
 SLOW_PACE = "60000"
+# The developer switch that puts a loose skin folder beside the program
+# before the embedded skin; without it such a folder is ignored.
+LOOSE_SKIN_SWITCH = "--loose-skin"
+# The DLLs the program loads while it runs, planted beside it by
+# planted_files. Not shell32.dll and shcore.dll: Wine takes those from the
+# program's folder for the imports resolved at process start.
+PLANTED_DLL_NAMES = ["msftedit.dll", "msimg32.dll", "msi.dll", "ntdll.dll"]
 # The wait of an orderly end: the engine's threads get 1000 ms each, the
 # reporter 5000 ms, then a fixed 1000 ms sleep.
 ORDERLY_END_S = 20
@@ -83,8 +90,9 @@ class Failures:
 
 
 class Scenario:
-    def __init__(self, exe, shots, name):
+    def __init__(self, exe, shots, name, planted_dll=None):
         self.name = name
+        self.planted_dll = planted_dll
         self.say = lambda text: print("[%s] %s" % (name, text), flush=True)
         standin = os.environ.get("VANTOR_STANDIN_URL")
         if not standin:
@@ -492,16 +500,21 @@ class Scenario:
         self.failures.check(os.path.isfile(self.install_file("kqinst_.exe")),
                             "the package is not under the name without version in the install folder")
 
-    def scenario_broken_skin(self):
-        """A skin whose main layout cannot be read: the error box, then an
-        orderly end without a main window."""
-        inst = self.installer_for(SOUND_EDITION)
-        skin = os.path.join(inst.folder, "skin")
+    def plant_broken_skin(self, folder):
+        """A "skin" folder beside the program whose main layout cannot be read."""
+        skin = os.path.join(folder, "skin")
         os.makedirs(skin, exist_ok=True)
         with open(os.path.join(skin, "mainframe.xml"), "w", encoding="utf-8") as layout:
             layout.write('<?xml version="1.0" encoding="UTF-8"?>\n<Window size="640,400">\n  <VerticalLayout>\n'
                          '    <Label name="cut" text="a layout cut in the middle')
-        inst.start()
+
+    def scenario_broken_skin(self):
+        """A skin whose main layout cannot be read, which the developer
+        switch puts before the embedded one: the error box, then an orderly
+        end without a main window."""
+        inst = self.installer_for(SOUND_EDITION)
+        self.plant_broken_skin(inst.folder)
+        inst.start(arguments=[LOOSE_SKIN_SWITCH])
         box = inst.wait_window(None, 60, "the skin's error box", name="SkinUI")
         inst.shot("skin_error_box", box)
         self.failures.check(not any(w.size in player.MAIN_SIZES for w in inst.windows()),
@@ -571,10 +584,34 @@ class Scenario:
         self.failures.check(any(p.endswith("/download/release/kqinst9.0.exe?spare=1") for p in paths),
                             "the spare URL was not downloaded")
 
+    def scenario_planted_files(self):
+        """A Downloads folder where someone dropped a broken skin folder and
+        DLLs under the names of the system DLLs the program loads: the
+        installer shows its own skin, walks the sound road, and no planted DLL
+        is ever loaded (each leaves a marker beside itself when loaded)."""
+        if not self.planted_dll:
+            raise PlayError("no planted DLL given (--planted-dll)")
+        inst = self.installer_for(SOUND_EDITION)
+        self.plant_broken_skin(inst.folder)
+        for name in PLANTED_DLL_NAMES:
+            shutil.copyfile(self.planted_dll, os.path.join(inst.folder, name))
+        road = self.road()
+        window = road.open_start_page()
+        inst.shot("own_skin_beside_a_planted_one", window)
+        road.press_install(window)
+        road.watch_download()
+        road.watch_install()
+        self.road_ended(road)
+        loaded = sorted(name for name in PLANTED_DLL_NAMES
+                        if os.path.exists(os.path.join(inst.folder, name + ".loaded")))
+        self.failures.check(not loaded, "planted DLLs were loaded: %s" % ", ".join(loaded))
+        self.failures.check(not any(m.startswith("main window not created") for m in inst.log_messages()),
+                            "the planted skin was read")
+
 
 SCENARIOS = ["sound", "game_apk", "game_xapk", "routes_fail_retry", "installer_error", "quit_during_download",
              "second_instance", "emulator_running", "broken_skin", "hostile_names", "config_redirect_loop",
-             "config_endless", "package_redirect_loop"]
+             "config_endless", "package_redirect_loop", "planted_files"]
 
 
 def main(argv=None):
@@ -582,6 +619,7 @@ def main(argv=None):
     parser.add_argument("--exe", required=True, help="the installer program")
     parser.add_argument("--shots", help="folder for the screenshots (a subfolder per scenario; default "
                         "$VANTOR_SHOT_DIR/e2e, else screenshots/e2e in the program's build folder)")
+    parser.add_argument("--planted-dll", help="a DLL that leaves <its path>.loaded when loaded (planted_files)")
     parser.add_argument("scenario", choices=SCENARIOS)
     args = parser.parse_args(argv)
     if not args.shots:
@@ -589,7 +627,7 @@ def main(argv=None):
         args.shots = os.path.join(os.environ.get("VANTOR_SHOT_DIR") or os.path.join(build, "screenshots"), "e2e")
     scenario, failures = None, None
     try:
-        scenario = Scenario(args.exe, args.shots, args.scenario)
+        scenario = Scenario(args.exe, args.shots, args.scenario, args.planted_dll)
         failures = scenario.run()
     except PlayError as error:
         failures = [str(error)]

@@ -10,15 +10,16 @@ endif()
 
 set(e2e_dir ${PROJECT_SOURCE_DIR}/tests/downloader/app/e2e)
 set(e2e_packages ${CMAKE_BINARY_DIR}/tools/installer_standin)
-add_custom_target(installer_e2e_programs ALL DEPENDS vantor_installer installer_standin_packages)
+add_custom_target(installer_e2e_programs ALL DEPENDS vantor_installer installer_standin_packages vantor_planted_dll)
 
 foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit_during_download
                  second_instance emulator_running broken_skin hostile_names config_redirect_loop
-                 config_endless package_redirect_loop)
+                 config_endless package_redirect_loop planted_files)
   add_test(NAME installer_e2e_${scenario}
     COMMAND env -u DISPLAY -u XAUTHORITY bash ${PROJECT_SOURCE_DIR}/tools/wine-session.sh
             bash ${PROJECT_SOURCE_DIR}/tools/standin/with-standin.sh
-            ${VANTOR_SKIN_PYTHON} ${e2e_dir}/installer_e2e.py --exe $<TARGET_FILE:vantor_installer> ${scenario})
+            ${VANTOR_SKIN_PYTHON} ${e2e_dir}/installer_e2e.py --exe $<TARGET_FILE:vantor_installer>
+            --planted-dll $<TARGET_FILE:vantor_planted_dll> ${scenario})
   set_tests_properties(installer_e2e_${scenario} PROPERTIES
     TIMEOUT 600
     RESOURCE_LOCK installer_e2e

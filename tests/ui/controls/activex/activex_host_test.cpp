@@ -1,6 +1,7 @@
 // The ActiveX host with a small ActiveX control of the test's own: the test
-// program exports DllGetClassObject, so the host loads the control through the
-// module's class factory (nothing is registered). The control draws a known
+// program exports DllGetClassObject and stands in as the module the layout
+// names, so the host loads the control through the module's class factory
+// (nothing is registered). The control draws a known
 // colour, records the window messages it gets and counts its live objects,
 // in a windowless, a windowed and an invisible-at-run-time variant.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "support/control_host.h"
+#include "ui/controls/activex/activex_module_source.h"
 #include "ui/controls/activex/activex_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -332,6 +334,30 @@ std::wstring OwnModule()
     return path;
 }
 
+// The name under which the test program stands in for a control's DLL.
+constexpr wchar_t kTestControlModule[] = L"vantor_test_control.dll";
+
+// The module names the host asked its source for.
+std::vector<std::wstring> g_askedModules;
+
+HMODULE TestControlModule(const wchar_t* bareName)
+{
+    g_askedModules.push_back(bareName);
+    return std::wstring(bareName) == kTestControlModule ? GetModuleHandleW(nullptr) : nullptr;
+}
+
+// The test program as the one module of that name while it lives.
+class TestModuleSource {
+public:
+    TestModuleSource() : previous_(SkinUI::ReplaceActiveXModuleSource(&TestControlModule)) { g_askedModules.clear(); }
+    ~TestModuleSource() { SkinUI::ReplaceActiveXModuleSource(previous_); }
+    TestModuleSource(const TestModuleSource&) = delete;
+    TestModuleSource& operator=(const TestModuleSource&) = delete;
+
+private:
+    SkinUI::ActiveXModuleSource previous_;
+};
+
 std::wstring ClassIdText(const CLSID& classId)
 {
     wchar_t text[64] = {};
@@ -376,8 +402,9 @@ protected:
         host->ApplyAttributeString(attributes.c_str());
         return host;
     }
-    std::wstring Module() const { return L"modulename=\"" + OwnModule() + L"\" "; }
+    std::wstring Module() const { return std::wstring(L"modulename=\"") + kTestControlModule + L"\" "; }
 
+    TestModuleSource moduleSource_;
     ControlHost host_{320, 200};
 };
 
@@ -433,11 +460,40 @@ TEST_F(ActiveXHost, ImmediateCreationWhenDelayIsOffBeforeTheClassId)
 
 TEST_F(ActiveXHost, AModuleWithoutTheClassFallsBackToComAndFails)
 {
-    for (const wchar_t* module : {L"Z:\\nowhere\\missing.dll", L"kernel32.dll"}) {
+    SkinUI::ReplaceActiveXModuleSource(nullptr);  // the system folder itself; restored by the fixture
+    for (const wchar_t* module : {L"missing-vantor-control.dll", L"kernel32.dll"}) {
         CActiveXUI* host = NewHost(std::wstring(L"modulename=\"") + module + L"\" delaycreate=\"false\" clsid=\"" +
                                    ClassIdText(kWindowlessControl) + L"\"");
         EXPECT_TRUE(host->CreationAttempted());
         EXPECT_FALSE(host->HasHostedObject());
+        host->Dispose();
+    }
+}
+
+// A layout that names a module by path (the program's own folder, a share, a
+// parent folder) would make the host run whatever DLL lies there: such names
+// never reach the module source, and with nothing registered nothing is made.
+TEST_F(ActiveXHost, ModuleNamesThatAreNotBareFileNamesAreNeverLoaded)
+{
+    const std::wstring ownFolderModule = OwnModule().substr(0, OwnModule().rfind(L'\\') + 1) + kTestControlModule;
+    const std::wstring names[] = {
+        OwnModule(),
+        ownFolderModule,
+        L".\\" + std::wstring(kTestControlModule),
+        L"..\\" + std::wstring(kTestControlModule),
+        L"skin/" + std::wstring(kTestControlModule),
+        L"\\\\server\\share\\" + std::wstring(kTestControlModule),
+        L"C:" + std::wstring(kTestControlModule),
+        std::wstring(kTestControlModule) + L":stream",
+        std::wstring(L"vantor_test\ncontrol.dll"),
+    };
+    for (const std::wstring& name : names) {
+        g_askedModules.clear();
+        CActiveXUI* host = NewHost(L"modulename=\"" + name + L"\" delaycreate=\"false\" clsid=\"" +
+                                   ClassIdText(kWindowlessControl) + L"\"");
+        EXPECT_TRUE(host->CreationAttempted()) << name;
+        EXPECT_FALSE(host->HasHostedObject()) << name;
+        EXPECT_TRUE(g_askedModules.empty()) << name;
         host->Dispose();
     }
 }

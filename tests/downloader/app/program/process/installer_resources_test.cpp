@@ -101,7 +101,7 @@ TEST_F(InstallerResourcesTest, IconHasEverySystemSizeTransparentCornersAndAnOpaq
 
 TEST_F(InstallerResourcesTest, StartUpLoadsTheEmbeddedSkinInChinese)
 {
-    installer::initSkinFramework(module);
+    installer::initSkinFramework(module, false);
     EXPECT_STREQ(L"zh_CN", SkinUI::CUIManager::CurrentLanguage().GetData());
     const wchar_t* help = SkinUI::CUIManager::LanguageText(L"view_help");
     ASSERT_NE(nullptr, help);
