@@ -1,6 +1,8 @@
 // What the main window tells the user when the engine could not hand over a
 // package, by the kind of failure the engine reports, and when the emulator's
-// settings could not be written after the install.
+// settings could not be written after the install. The window starts the
+// engine's main-program check, so these tests belong to the installer
+// session, and the boxes' buttons are clicked for real (xdotool).
 #include "support/progress_main_window.h"
 
 #include "downloader/app/boxes/downloader_error_box.h"
