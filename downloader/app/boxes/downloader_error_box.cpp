@@ -1,6 +1,7 @@
 #include "downloader/app/boxes/downloader_error_box.h"
 
 #include "downloader/app/boxes/downloader_box.h"
+#include "ui/core/control/control_ui.h"
 #include "ui/core/window/notify_map.h"
 
 namespace {
@@ -27,6 +28,13 @@ const SkinUI::UINotifyMap* DownloaderErrorBox::GetNotifyMapTable() const
 {
     static const SkinUI::UINotifyMap map = {WindowImplBase::GetNotifyMapTable(), kErrorBoxEntries};
     return &map;
+}
+
+void DownloaderErrorBox::setDescription(const std::wstring& text)
+{
+    if (SkinUI::CControlUI* label = Manager().ControlByName(L"descriptlabel")) {
+        label->SetDisplayText(text.c_str());
+    }
 }
 
 void DownloaderErrorBox::onRetryClicked(SkinUI::UINotifyRecord&)

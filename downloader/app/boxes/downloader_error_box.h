@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ui/core/window/window_impl_base.h"
 
@@ -23,6 +24,8 @@ public:
     const SkinUI::UINotifyMap* GetNotifyMapTable() const override;
 
     void setCloseCallback(std::function<void(bool retry)> callback) { closeCallback_ = std::move(callback); }
+    // Replaces the first line (what failed); once the window exists.
+    void setDescription(const std::wstring& text);
 
     void onRetryClicked(SkinUI::UINotifyRecord& record);
     void onCancelClicked(SkinUI::UINotifyRecord& record);

@@ -17,6 +17,12 @@ struct GameInstallOutcome {
     int failedInstalls = 0;
 };
 
+// Why a game's package did not arrive.
+enum class GameDownloadFailure {
+    kTransfer,  // no route brought the whole package
+    kNoSpace,   // larger than the free space of the install folder's drive; not fetched
+};
+
 // What the game download and install worker tells the page that shows it.
 // Every call runs on the UI thread, from units the worker posted; none comes
 // after the worker was stopped.
@@ -30,8 +36,8 @@ public:
                                         std::int64_t total) = 0;
     // The libcurl download of the current game (the last route), in percent.
     virtual void onGameCurlProgress(int percent) = 0;
-    // No route brought the whole package; the game is not installed.
-    virtual void onGameDownloadFailed(const GameInfo& game) = 0;
+    // The package did not arrive; the game is not installed.
+    virtual void onGameDownloadFailed(const GameInfo& game, GameDownloadFailure failure) = 0;
     // Every download is over; the console tool installs the packages now.
     virtual void onGamesInstalling() = 0;
     // The console tool did not install the game's package.

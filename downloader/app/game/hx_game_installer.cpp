@@ -2,6 +2,7 @@
 
 #include "downloader/app/game/console_tool.h"
 #include "downloader/app/game/game_package_names.h"
+#include "downloader/app/game/game_space_check.h"
 #include "downloader/engine/emulator/emulator_start.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "downloader/engine/transfer/kq_curl_downloader.h"
@@ -13,7 +14,8 @@
 HXGameInstaller::HXGameInstaller(game::IGameInstallSink& sink)
     : sink_(sink),
       createShortcut_([] { HXDownloaderModel::instance().createApkShortCut(); }),
-      installWaitMs_(game::kConsoleInstallWaitMs)
+      installWaitMs_(game::kConsoleInstallWaitMs),
+      storage_(&helper::disk::systemStorageProbe())
 {
 }
 
@@ -96,13 +98,14 @@ void HXGameInstaller::_threadDownloadApk()
                 WRITE_LOG(L"resolution refused: %s", game.resolution.c_str());
             }
         }
-        downloaded[i] = downloadGame(game, files[i].downloadTarget, files[i].package);
+        game::GameDownloadFailure failure = game::GameDownloadFailure::kTransfer;
+        downloaded[i] = downloadGame(game, files[i].downloadTarget, files[i].package, failure);
         if (stopRequested()) {
             return;
         }
         if (!downloaded[i]) {
             ++failedDownloads;
-            post([this, game] { sink_.onGameDownloadFailed(game); });
+            post([this, game, failure] { sink_.onGameDownloadFailed(game, failure); });
         }
     }
 
@@ -132,7 +135,8 @@ void HXGameInstaller::_threadDownloadApk()
     post([this, outcome] { launchPlayerWithPackage(outcome); });
 }
 
-bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& target, const std::wstring& package)
+bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& target, const std::wstring& package,
+                                   game::GameDownloadFailure& failure)
 {
     if (!utility::ufile::confinePathToFolder(target, installPath_, L"game download") ||
         !utility::ufile::confinePathToFolder(package, installPath_, L"game package")) {
@@ -140,6 +144,12 @@ bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& tar
     }
     if (utility::ufile::isExist(target)) {
         utility::ufile::removeFile(target);
+    }
+    const std::uint64_t announced = game::announcedPackageSize(game.downloadUrl);
+    if (game::checkRoomFor(announced, installPath_, *storage_) == game::SpaceVerdict::kNoRoom) {
+        WRITE_LOG(L"no room for %s: %llu bytes", game.gameName.c_str(), static_cast<unsigned long long>(announced));
+        failure = game::GameDownloadFailure::kNoSpace;
+        return false;
     }
     WRITE_LOG(L"apkPath:%s", target.c_str());
     bool whole = apkDownloader_.download2file(game.downloadUrl, target, this, false);

@@ -2,6 +2,7 @@
 
 #include "downloader/app/game/game_install_sink.h"
 #include "downloader/engine/model/hx_downloader_model_records.h"
+#include "utility/disk/storage_probe.h"
 #include "utility/net/http_downloader.h"
 #include "utility/tasks/runable_thread.h"
 #include "utility/tasks/task_owner.h"
@@ -51,6 +52,8 @@ public:
     void setShortcutCreator(std::function<void()> createShortcut);
     void setEmulatorStarter(engine::IEmulatorStarter* starter);
     void setInstallWaitMs(DWORD waitMs) { installWaitMs_ = waitMs; }
+    // The drive queries of the space check before each download.
+    void setStorageProbe(const helper::disk::IStorageProbe& probe) { storage_ = &probe; }
 
     // UI thread. Takes copies of the install path and the list and runs
     // _threadDownloadApk on the worker thread; false while a thread is held
@@ -83,10 +86,13 @@ public:
     bool setEmulatorResolution(const std::wstring& installPath, const std::wstring& resolution);
 
 private:
-    // One game's package into its file: two WinINet attempts, then libcurl;
-    // true when a route brought the whole body of at least kMinPackageBytes
-    // and it was moved to the package file.
-    bool downloadGame(const GameInfo& game, const std::wstring& target, const std::wstring& package);
+    // One game's package into its file: nothing when the size the server
+    // announces exceeds the free space of the install folder's drive (the
+    // failure is then set), else two WinINet attempts, then libcurl; true
+    // when a route brought the whole body of at least kMinPackageBytes and
+    // it was moved to the package file.
+    bool downloadGame(const GameInfo& game, const std::wstring& target, const std::wstring& package,
+                      game::GameDownloadFailure& failure);
     // The packages that arrived, installed in list order; the package name of
     // the last one installed (when its name may be passed on).
     bool installGames(const std::vector<bool>& downloaded, std::wstring& lastPackage, int& failedInstalls);
@@ -103,6 +109,7 @@ private:
     std::function<void()> createShortcut_;
     engine::IEmulatorStarter* starter_ = nullptr;
     DWORD installWaitMs_;
+    const helper::disk::IStorageProbe* storage_;
 
     // Written by startApkThread before the thread starts; read-only while it runs.
     std::wstring installPath_;

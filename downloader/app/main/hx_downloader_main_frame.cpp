@@ -188,7 +188,7 @@ void HXDownloaderMainFrame::bindEngineCallbacks()
     model.noNetworkCallback = [this] { showNetworkError(); };
     model.installFailedCallback = [this](int code) { showInstallError(code); };
     model.packageReadyCallback = [this] { onPackageReady(); };
-    model.downloadFailedCallback = [this] { showDownloadErrorBox(); };
+    model.downloadFailedCallback = [this](engine::PackageFailure failure) { onPackageFailed(failure); };
     model.progressCallback = [this](int percent, int received, int total) {
         onModelProgress(percent, received, total);
     };

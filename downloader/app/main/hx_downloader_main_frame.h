@@ -11,6 +11,7 @@
 #include "downloader/app/game/game_install_sink.h"
 #include "downloader/app/game/game_progress_text.h"
 #include "downloader/app/game/hx_game_installer.h"
+#include "downloader/engine/download/package_failure.h"
 #include "ui/core/window/window_impl_base.h"
 #include "utility/tasks/task_owner.h"
 #include "utility/tasks/timer_handle.h"
@@ -143,7 +144,15 @@ public:
     void onPackageReady();
     void installProgressTickFast();
     void installProgressTickSlow();
+    // What the engine says went wrong with the package: the network (the
+    // download-error box), a package that failed its check (the same box,
+    // saying so) or an install folder that takes no files (back to the
+    // start page to choose another).
+    void onPackageFailed(engine::PackageFailure failure);
     void showDownloadErrorBox();
+    // description: the box's first line; empty keeps the layout's own.
+    void showDownloadErrorBox(const std::wstring& description);
+    void showFolderNotWritable();
     void onInstallFinished(bool success);
     void showInstallError(int code);
     // Messages 91112, 91113 and 91114; the result when handled is in result.
@@ -162,7 +171,7 @@ public:
     void onGameDownloadStarted(int gameIndex, int gameCount) override;
     void onGameDownloadProgress(int gameIndex, int gameCount, std::int64_t received, std::int64_t total) override;
     void onGameCurlProgress(int percent) override;
-    void onGameDownloadFailed(const GameInfo& game) override;
+    void onGameDownloadFailed(const GameInfo& game, game::GameDownloadFailure failure) override;
     void onGamesInstalling() override;
     void onGameInstallFailed(const GameInfo& game, game::ConsoleRunResult result) override;
     void onGamesFinished(const game::GameInstallOutcome& outcome) override;

@@ -13,6 +13,8 @@
 #include "utility/disk/install_path.h"
 #include "utility/files/ufile.h"
 #include "utility/log/log.h"
+#include "utility/strings/code_page.h"
+#include "utility/strings/ustring.h"
 
 namespace {
 
@@ -62,6 +64,15 @@ bool HXDownloaderMainFrame::checkInstallConditions()
     if (!startpage::isUsableInstallPath(installPath, probe)) {
         msg::showNoticeBox(GetHWND(), msg::makeConfirmButton(nullptr), lookupLanguageText("MsgBox_error"),
                            lookupLanguageText("MsgBox_error_path"));
+        reportInstallRefused(outside(), L"path_error");
+        return false;
+    }
+    // The package's hand-over file and the emulator's settings name the
+    // folder in the system's ANSI code page; a folder it cannot spell would
+    // install an emulator without its settings.
+    if (!utility::ustring::ansiCodePageHolds(installPath)) {
+        msg::showNoticeBox(GetHWND(), msg::makeConfirmButton(nullptr), lookupLanguageText("MsgBox_error"),
+                           lookupLanguageText("MsgBox_path_codepage"));
         reportInstallRefused(outside(), L"path_error");
         return false;
     }

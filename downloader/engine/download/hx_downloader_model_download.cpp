@@ -104,7 +104,7 @@ void HXDownloaderModel::realDownloadPlayer()
 }
 
 bool HXDownloaderModel::downloadAttempt(const std::wstring& target, bool curl, const std::wstring& url,
-                                        bool keepCache)
+                                        bool keepCache, bool& signatureRefused)
 {
     int errorCode = 0;
     int lastError = 0;
@@ -116,6 +116,7 @@ bool HXDownloaderModel::downloadAttempt(const std::wstring& target, bool curl, c
     if (fetched && !verifyEmbeddedSigner(target)) {
         WRITE_LOG(L"downloaded package refused, its signature does not hold");
         utility::ufile::removeFile(target);
+        signatureRefused = true;
         return false;
     }
     return fetched;
@@ -133,12 +134,19 @@ void HXDownloaderModel::_threadDownloadPlayer()
     }
     const EditionValues edition = getEdition();
     const std::wstring target = getPackagePath();
+    // No route can deliver into a folder that takes no files; the user must
+    // hear that, not a word about the network.
+    if (!engine::canWritePackageFiles(target)) {
+        postOwned([this] { onDownloadFailedTask(engine::PackageFailure::kFolderNotWritable); });
+        WRITE_LOG(L"download finished, success = 0, ");
+        return;
+    }
     segmentThreads_.setCacheLocation(installPath_, edition.ver);
-    // No package path inside the install folder: nothing is fetched anywhere.
-    const bool ok = !target.empty() && engine::runPackageAttempts(
+    bool signatureRefused = false;
+    const bool ok = engine::runPackageAttempts(
         engine::packageAttempts(edition.url, edition.urlSpare, edition.ver),
-        [this, &target](const engine::PackageAttempt& attempt) {
-            return downloadAttempt(target, attempt.curl, attempt.url, attempt.keepCache);
+        [this, &target, &signatureRefused](const engine::PackageAttempt& attempt) {
+            return downloadAttempt(target, attempt.curl, attempt.url, attempt.keepCache, signatureRefused);
         },
         [this] { return quit_.load(); });
     if (quit_) {
@@ -147,15 +155,19 @@ void HXDownloaderModel::_threadDownloadPlayer()
     if (ok) {
         postPackageReady();
     } else {
-        postOwned([this] { onDownloadFailedTask(); });
+        // The folder may have stopped taking files while the routes ran.
+        const engine::PackageFailure failure =
+            engine::packageFailureOf(engine::canWritePackageFiles(target), signatureRefused);
+        postOwned([this, failure] { onDownloadFailedTask(failure); });
     }
     WRITE_LOG(L"download finished, success = %d, ", ok ? 1 : 0);
 }
 
-void HXDownloaderModel::onDownloadFailedTask()
+void HXDownloaderModel::onDownloadFailedTask(engine::PackageFailure failure)
 {
+    WRITE_LOG(L"package download failed: %s", engine::packageFailureName(failure));
     if (downloadFailedCallback) {
-        downloadFailedCallback();
+        downloadFailedCallback(failure);
     }
     engine::reportDownloadFail(engine::downloadFailReason(0, 0));
 }

@@ -3,6 +3,7 @@
 #include "utility/files/file_handle.h"
 #include "utility/log/log.h"
 #include "utility/files/ufile.h"
+#include "utility/strings/code_page.h"
 #include "utility/strings/ustring.h"
 
 #include <windows.h>
@@ -73,6 +74,15 @@ bool writeFileReplacing(const std::wstring& path, const std::string& bytes)
 
 bool writeIniEntries(const std::wstring& iniPath, const std::vector<IniEntry>& entries)
 {
+    if (entries.empty()) {
+        return true;
+    }
+    // The narrow values go through the narrow profile function, which would
+    // write to the '?' form of a path its code page lacks, or nowhere.
+    if (!utility::ustring::ansiCodePageHolds(iniPath + kTemporarySuffix)) {
+        WRITE_LOG(L"write %s refused: the ANSI code page cannot name it", iniPath.c_str());
+        return false;
+    }
     if (!makeParentFolder(iniPath)) {
         return false;
     }

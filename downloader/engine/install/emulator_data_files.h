@@ -35,7 +35,8 @@ std::wstring dataFolderOf(const std::wstring& installPath);
 // Creates the folder (with parents), copies an existing file to a temporary
 // name, sets the entries in section "setting" there (other keys are kept),
 // and renames it over the file. False, with the old file untouched, when
-// any step fails.
+// any step fails, and at once for a path the ANSI code page cannot hold.
+// No entries: nothing to write, true.
 bool writeIniEntries(const std::wstring& iniPath, const std::vector<IniEntry>& entries);
 
 // The user's roaming application-data folder + "\\kqdownloader\\cachepath.data".

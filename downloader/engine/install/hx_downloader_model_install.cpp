@@ -124,7 +124,11 @@ void HXDownloaderModel::_threadInstallPlayer()
         return;
     }
     WRITE_LOG(L"start save config");
-    saveEmulatorData();
+    if (!saveEmulatorData()) {
+        // The emulator would start without its settings: not a success.
+        postInstallFailed(engine::kEmulatorDataNotWritten);
+        return;
+    }
     reportBaiduActivity(engine::kAdConversionInstalled);
     postOwned([this, code] { onInstallResultTask(code); });
 }
@@ -135,7 +139,7 @@ void HXDownloaderModel::setDeletePackageByExist()
     deletePackage_ = true;
 }
 
-void HXDownloaderModel::saveEmulatorData()
+bool HXDownloaderModel::saveEmulatorData()
 {
     const PackageConfig config = getPackageConfig();
     const std::wstring dataFolder = engine::dataFolderOf(installPath_);
@@ -144,10 +148,11 @@ void HXDownloaderModel::saveEmulatorData()
                              engine::fetchByWinInet, engine::fetchByCurl);
     const engine::GameIconPlan icon = engine::planGameIcon(dataFolder, config.shortcutName, config.shortcutUrl);
     engine::fetchGameIcon(icon, config.shortcutUrl, engine::fetchByWinInet);
-    engine::writeIniEntries(dataFolder + L"data.ini", dataIniEntries(config));
+    const bool written = engine::writeIniEntries(dataFolder + L"data.ini", dataIniEntries(config));
     if (!config.ad || config.cleanModel) {
         removeNewsAtLogon();
     }
+    return written;
 }
 
 void HXDownloaderModel::onInstallResultTask(int code)

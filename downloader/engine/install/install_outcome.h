@@ -7,6 +7,10 @@ namespace engine {
 // then ended: its exit must not be read as success.
 constexpr int kInstallerReportedError = -4;
 
+// The install-failed code when the installer ended but the emulator's
+// settings (data.ini) could not be written into the install folder.
+constexpr int kEmulatorDataNotWritten = -5;
+
 // The engine states this decision reads (the windows use the same numbers).
 constexpr int kStateInstallReportedSuccess = 3;
 constexpr int kStateInstallReportedError = 5;

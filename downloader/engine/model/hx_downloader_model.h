@@ -3,6 +3,7 @@
 #include "downloader/engine/model/hx_downloader_model_records.h"
 #include "downloader/engine/install/installer_run.h"
 #include "downloader/engine/install/language_bundle.h"
+#include "downloader/engine/download/package_failure.h"
 #include "downloader/engine/download/segment_thread_count.h"
 #include "utility/tasks/critical_section.h"
 #include "utility/net/http_downloader.h"
@@ -43,7 +44,7 @@ public:
     // loop runs. A callback that is still empty when its unit runs is skipped.
     std::function<void(int percent, int received, int total)> progressCallback;
     std::function<void()> packageReadyCallback;
-    std::function<void()> downloadFailedCallback;
+    std::function<void(engine::PackageFailure)> downloadFailedCallback;
     std::function<void(bool)> installFinishedCallback;
     std::function<void(bool)> startPageCallback;   // bound by the window; the engine never calls it
     std::function<void(std::wstring background, std::wstring icon, std::wstring name)> gameInfoCallback;
@@ -133,7 +134,7 @@ public:
     // are never dropped.
     void postProgress(int percent, int received, int total);
     void postPackageReady();
-    void postDownloadFailed();
+    void postDownloadFailed(engine::PackageFailure failure);
     void postInstallFinished(bool finished);
     void postGameInfo(const std::wstring& background, const std::wstring& icon, const std::wstring& name);
     void postInstallFailed(int code);
@@ -162,7 +163,7 @@ public:
     bool _downloadByHttpMultiThread(const std::wstring& url, bool keepCache, int* errorCode, int* lastError);
     bool _downloadByCurlMultiThread(const std::wstring& url, int* errorCode, int* lastError,
                                     std::string* errorText);
-    void onDownloadFailedTask();
+    void onDownloadFailedTask(engine::PackageFailure failure);
     // At most once a second, a progress unit for the UI; never aborts.
     bool onDownloadProgress(const void* bytes, unsigned count, std::int64_t received, std::int64_t total) override;
     // The download thread while one is held (for waiting on it); null otherwise.
@@ -207,12 +208,15 @@ public:
     void setEmulatorStarter(engine::IEmulatorStarter* starter) { emulatorStarter_ = starter; }
 
 private:
-    // The start-up pictures, game icon and data.ini; install thread.
-    void saveEmulatorData();
+    // The start-up pictures, game icon and data.ini; install thread. False
+    // when data.ini was not written (pictures that fail are skipped).
+    bool saveEmulatorData();
     bool hasNetwork() const;
     // One download attempt into the package path, refused when the package
-    // that arrived does not pass the signature check.
-    bool downloadAttempt(const std::wstring& target, bool curl, const std::wstring& url, bool keepCache);
+    // that arrived does not pass the signature check (signatureRefused is
+    // then set).
+    bool downloadAttempt(const std::wstring& target, bool curl, const std::wstring& url, bool keepCache,
+                         bool& signatureRefused);
     // Posts fn under the engine's owner; a refused post is dropped with a
     // log line (no dispatcher: nothing would ever run it).
     void postOwned(std::function<void()> fn);

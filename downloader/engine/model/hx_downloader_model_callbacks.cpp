@@ -35,11 +35,11 @@ void HXDownloaderModel::postPackageReady()
     });
 }
 
-void HXDownloaderModel::postDownloadFailed()
+void HXDownloaderModel::postDownloadFailed(engine::PackageFailure failure)
 {
-    postOwned([this] {
+    postOwned([this, failure] {
         if (downloadFailedCallback)
-            downloadFailedCallback();
+            downloadFailedCallback(failure);
     });
 }
 

@@ -41,10 +41,12 @@ void HXDownloaderMainFrame::onGameCurlProgress(int percent)
     setProgressValue(L"apkinstallprogressbar", game::gameCurlBarValue(percent));
 }
 
-void HXDownloaderMainFrame::onGameDownloadFailed(const GameInfo& game)
+void HXDownloaderMainFrame::onGameDownloadFailed(const GameInfo& game, game::GameDownloadFailure failure)
 {
     WRITE_LOG(L"game download failed: %s", game.gameName.c_str());
-    setControlText(L"apkinstallprogresslabel", L"游戏下载失败");
+    setControlText(L"apkinstallprogresslabel", failure == game::GameDownloadFailure::kNoSpace
+                                                   ? lookupLanguageText("game_download_no_space")
+                                                   : std::wstring(L"游戏下载失败"));
     setControlText(L"apkfilenamelabel", L"");
 }
 

@@ -9,6 +9,7 @@
 #include "downloader/app/main/progress/install_animation.h"
 #include "downloader/app/main/progress/install_finish_plan.h"
 #include "downloader/app/msg/message_box_functions.h"
+#include "downloader/engine/install/install_outcome.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "utility/log/log.h"
 #include "utility/tasks/runable.h"
@@ -135,7 +136,39 @@ void HXDownloaderMainFrame::installProgressTickSlow()
     showInstallAnimationStep(false);
 }
 
+void HXDownloaderMainFrame::onPackageFailed(engine::PackageFailure failure)
+{
+    switch (failure) {
+    case engine::PackageFailure::kNetwork:
+        showDownloadErrorBox();
+        return;
+    case engine::PackageFailure::kNotVerified:
+        showDownloadErrorBox(lookupLanguageText("download_error_unverified"));
+        return;
+    case engine::PackageFailure::kFolderNotWritable:
+        showFolderNotWritable();
+        return;
+    }
+}
+
+void HXDownloaderMainFrame::showFolderNotWritable()
+{
+    // No route and no retry helps here: the user picks another folder, and
+    // the install button starts over from its checks.
+    engineModel().setState(kModelIdle);
+    customInstallOpen = true;
+    showPage(kPageStart);
+    showStartPage();
+    msg::showNoticeBox(GetHWND(), msg::makeConfirmButton(nullptr), lookupLanguageText("MsgBox_error"),
+                       lookupLanguageText("MsgBox_folder_not_writable"));
+}
+
 void HXDownloaderMainFrame::showDownloadErrorBox()
+{
+    showDownloadErrorBox(std::wstring());
+}
+
+void HXDownloaderMainFrame::showDownloadErrorBox(const std::wstring& description)
 {
     if (errorBox != nullptr) {
         WRITE_LOG(L"error box already open");
@@ -159,6 +192,9 @@ void HXDownloaderMainFrame::showDownloadErrorBox()
         return;
     }
     errorBox = box;
+    if (!description.empty()) {
+        box->setDescription(description);
+    }
     box->CenterOnOwner();
     box->ShowOrHide(true, true);
 }
@@ -224,6 +260,14 @@ void HXDownloaderMainFrame::showInstallError(int code)
         return;
     }
     const HWND window = GetHWND();
+    if (code == engine::kEmulatorDataNotWritten) {
+        installFailed = true;
+        installTick.stop();
+        installPhaseEnded = true;
+        msg::showNoticeBox(window, msg::makeConfirmButton(nullptr), L"安装错误",
+                           lookupLanguageText("install_error_data"));
+        return;
+    }
     if (code == -1) {
         installFailed = true;
         installTick.stop();

@@ -12,6 +12,7 @@
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "support/main_frame_fixture.h"
 #include "support/scratch_folder.h"
+#include "tests/utility/support/ansi_foreign_name.h"
 #include "ui/core/control/control_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -207,6 +208,27 @@ TEST_F(MainFrameStartPage, ARefusedFolderNeverBlocksTheNextOne)
         EXPECT_EQ(frame_->currentPage(), 1);
         closeWindow();
     }
+}
+
+TEST_F(MainFrameStartPage, FolderTheAnsiCodePageCannotNameIsRefusedWithItsReason)
+{
+    const std::wstring foreign = testsupport::nameTheAnsiCodePageLacks();
+    ASSERT_FALSE(foreign.empty());
+    const std::wstring path = L"D:\\" + foreign + L"\\Vantor9\\";
+    HXDownloaderModel::instance().setInstallPath(path);
+    openWindow();
+    ASSERT_TRUE(click(L"installnowbtn"));
+    OpenBox refusal = waitForBox();
+    EXPECT_EQ(refusal.title(), SkinUI::CUIManager::LanguageText(L"MsgBox_error"));
+    EXPECT_EQ(refusal.content(), SkinUI::CUIManager::LanguageText(L"MsgBox_path_codepage"));
+    EXPECT_EQ(frame_->currentPage(), 0);
+    EXPECT_EQ(outside_.downloadsStarted, 0);
+    EXPECT_EQ(installPath(), path);
+    EXPECT_EQ(outside_.eventKeys(),
+              (std::vector<std::wstring>{L"downloader_start_install", L"downloader_start_install_fail"}));
+    EXPECT_EQ(outside_.events.back().properties,
+              (MainFrameOutside::EventProperties{{"failure_reason", L"path_error"}}));
+    shot(refusal.window, "main_start_page_path_codepage");
 }
 
 struct SpaceRow {

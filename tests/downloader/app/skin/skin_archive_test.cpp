@@ -134,7 +134,8 @@ TEST(SkinArchive, LanguageBundlesReadWithTheSameIdsInEveryLanguage) {
             EXPECT_FALSE(string->getText().empty()) << name << " " << narrow(string->getAttribute(L"id"));
             ids.insert(string->getAttribute(L"id"));
         }
-        EXPECT_EQ(51u, ids.size()) << name;
+        // The maker's 51 ids and the installer's own 5 failure texts.
+        EXPECT_EQ(56u, ids.size()) << name;
         if (reference.empty()) reference = ids;
         EXPECT_EQ(reference, ids) << name;
     }

@@ -34,10 +34,11 @@ void RecordingGameSink::onGameCurlProgress(int percent)
     curlProgress.push_back(percent);
 }
 
-void RecordingGameSink::onGameDownloadFailed(const GameInfo& game)
+void RecordingGameSink::onGameDownloadFailed(const GameInfo& game, game::GameDownloadFailure failure)
 {
     noteThread();
-    events.push_back(L"download failed " + game.gameName);
+    events.push_back(L"download failed " + game.gameName +
+                     (failure == game::GameDownloadFailure::kNoSpace ? L" (no space)" : L""));
 }
 
 void RecordingGameSink::onGamesInstalling()

@@ -30,12 +30,13 @@ public:
     void onGameDownloadStarted(int gameIndex, int gameCount) override;
     void onGameDownloadProgress(int gameIndex, int gameCount, std::int64_t received, std::int64_t total) override;
     void onGameCurlProgress(int percent) override;
-    void onGameDownloadFailed(const GameInfo& game) override;
+    void onGameDownloadFailed(const GameInfo& game, game::GameDownloadFailure failure) override;
     void onGamesInstalling() override;
     void onGameInstallFailed(const GameInfo& game, game::ConsoleRunResult result) override;
     void onGamesFinished(const game::GameInstallOutcome& outcome) override;
 
-    // "started 1/2", "download failed <name>", "installing",
+    // "started 1/2", "download failed <name>" (" (no space)" after it for a
+    // package refused for its size), "installing",
     // "install failed <name>: <result>", "finished <package> <failed downloads> <failed installs>".
     std::vector<std::wstring> events;
     std::vector<ProgressReport> progress;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,7 +38,10 @@ protected:
         }
         engine.setInstallPath(install);
         engine.packageReadyCallback = [this] { ++packageReady; };
-        engine.downloadFailedCallback = [this] { ++downloadFailed; };
+        engine.downloadFailedCallback = [this](engine::PackageFailure failure) {
+            ++downloadFailed;
+            failures.push_back(failure);
+        };
         return engine;
     }
 
@@ -50,6 +54,7 @@ protected:
     std::wstring install = scratch.pathOf(L"Vantor");
     int packageReady = 0;
     int downloadFailed = 0;
+    std::vector<engine::PackageFailure> failures;
 };
 
 // A configuration whose version climbs out of the install folder and ends in
@@ -125,6 +130,46 @@ TEST_F(ModelDownloadTest, EveryRouteFailingReachesTheFourthAndReportsTheFailure)
     EXPECT_TRUE(logged(L"download by curl spare"));
     EXPECT_TRUE(logged(L"download finished, success = 0, "));
     EXPECT_FALSE(utility::ufile::isExist(engine.getPackagePath()));
+}
+
+struct FailureRow {
+    const char* name;
+    std::wstring settings;
+    // The install folder lies below a file of that name, so it can never be made.
+    bool folderBelowAFile;
+    engine::PackageFailure expected;
+    bool downloadsAsked;
+};
+
+TEST_F(ModelDownloadTest, EveryRouteFailingTellsTheWindowWhatFailed)
+{
+    const FailureRow rows[] = {
+        {"no route reaches a package", L"/set/package=missing/set/spare=missing", false,
+         engine::PackageFailure::kNetwork, true},
+        {"the packages that came fail their check", L"/set/package=missing/set/spare=tampered", false,
+         engine::PackageFailure::kNotVerified, true},
+        {"the install folder cannot be made", L"", true, engine::PackageFailure::kFolderNotWritable, false},
+    };
+    for (const FailureRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        packageReady = 0;
+        downloadFailed = 0;
+        failures.clear();
+        HXDownloaderModel& engine = ready(row.settings);
+        if (row.folderBelowAFile) {
+            ASSERT_TRUE(testsupport::writeFileBytes(scratch.pathOf(L"blocker"), "a file, not a folder"));
+            engine.setInstallPath(scratch.pathOf(L"blocker\\Vantor\\"));
+        }
+        const int downloadsBefore = requestsFor("/download/");
+        engine.startDownloadPlayerEx();
+        ASSERT_TRUE(outcome());
+        EXPECT_EQ(packageReady, 0);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], row.expected);
+        EXPECT_EQ(requestsFor("/download/") > downloadsBefore, row.downloadsAsked);
+        EXPECT_FALSE(utility::ufile::isExist(engine.getPackagePath()));
+        model.reset();
+    }
 }
 
 TEST_F(ModelDownloadTest, DownloadedPackageThatFailsTheCheckIsRefusedAndTheNextRouteTaken)

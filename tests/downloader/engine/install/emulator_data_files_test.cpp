@@ -1,5 +1,6 @@
 #include "downloader/engine/install/emulator_data_files.h"
 
+#include "tests/utility/support/ansi_foreign_name.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/files/ufile.h"
 #include "utility/strings/ustring.h"
@@ -68,6 +69,28 @@ TEST(EmulatorDataFiles, IniInAFolderThatCannotExistFailsWithoutLeftovers)
     const std::wstring ini = folder.pathOf(L"blocker\\data\\data.ini");
     EXPECT_FALSE(engine::writeIniEntries(ini, {engine::IniEntry::wideValue(L"adshow", L"0")}));
     EXPECT_EQ(testsupport::readFileBytes(folder.pathOf(L"blocker")), "file, not folder");
+}
+
+TEST(EmulatorDataFiles, IniInAFolderTheAnsiCodePageCannotNameIsRefusedUntouched)
+{
+    testsupport::ScratchFolder folder;
+    const std::wstring foreign = testsupport::nameTheAnsiCodePageLacks();
+    ASSERT_FALSE(foreign.empty());
+    const std::wstring data = folder.pathOf(foreign + L"\\data\\");
+    EXPECT_FALSE(engine::writeIniEntries(data + L"data.ini", {engine::IniEntry::wideValue(L"adshow", L"0"),
+                                                              engine::IniEntry::narrowValue(L"title", L"T")}));
+    EXPECT_FALSE(utility::ufile::isExist(data + L"data.ini"));
+    EXPECT_FALSE(utility::ufile::isExist(data + L"data.ini.tmp"));
+    // Nor under the name the narrow functions would have made of it.
+    EXPECT_FALSE(utility::ufile::isExist(utility::ustring::ansiToWide(utility::ustring::wideToAnsi(data))));
+}
+
+TEST(EmulatorDataFiles, NothingToWriteSucceedsWithoutAFile)
+{
+    testsupport::ScratchFolder folder;
+    const std::wstring ini = folder.pathOf(L"data\\data.ini");
+    EXPECT_TRUE(engine::writeIniEntries(ini, {}));
+    EXPECT_FALSE(utility::ufile::isExist(ini));
 }
 
 TEST(EmulatorDataFiles, HandoverHoldsThePathInAnsiWithoutTerminatorReplacingOldContent)

@@ -9,6 +9,7 @@
 #include "tests/downloader/engine/support/started_model_fixture.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/message_pump.h"
+#include "tests/utility/support/ansi_foreign_name.h"
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/files/ufile.h"
 #include "utility/strings/ustring.h"
@@ -147,6 +148,43 @@ TEST_F(ModelInstallTest, InstallWritesTheEmulatorDataBeforeReportingSuccess)
     EXPECT_EQ(icon.Height(), 48);
     EXPECT_EQ(testsupport::readFileBytes(utility::ufile::getAppDataDir() + L"\\kqdownloader\\cachepath.data"),
               utility::ustring::wideToAnsi(package));
+}
+
+struct DataNotWrittenRow {
+    const char* name;
+    std::wstring installFolder;  // below the scratch folder
+    bool fileAsDataFolder;       // a file named "data" stands in the install folder
+};
+
+TEST_F(ModelInstallTest, EmulatorDataThatCannotBeWrittenFailsTheInstall)
+{
+    const std::wstring foreign = testsupport::nameTheAnsiCodePageLacks();
+    ASSERT_FALSE(foreign.empty());
+    const DataNotWrittenRow rows[] = {
+        {"a folder the ANSI code page cannot name", foreign + L"\\Vantor\\", false},
+        {"a file where the data folder should be", L"Vantor\\", true},
+    };
+    for (const DataNotWrittenRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        finishedWith.clear();
+        failedWith.clear();
+        install = scratch.pathOf(row.installFolder);
+        if (row.fileAsDataFolder) {
+            ASSERT_TRUE(utility::ufile::makeDir(install));
+            ASSERT_TRUE(testsupport::writeFileBytes(install + L"data", "a file, not a folder"));
+        }
+        HXDownloaderModel& engine = ready(L"none");
+        engine.startInstallPlayer();
+        ASSERT_TRUE(outcome());
+        // The installer ran and ended well; the emulator's settings did not reach it.
+        EXPECT_TRUE(utility::ufile::isExist(install + L"hxplayer.exe"));
+        EXPECT_TRUE(finishedWith.empty());
+        EXPECT_EQ(failedWith, std::vector<int>{engine::kEmulatorDataNotWritten});
+        EXPECT_FALSE(utility::ufile::isFile(install + L"data\\data.ini"));
+        EXPECT_NE(engine.getState(), kModelInstallComplete);
+        endInstallersAt(package);
+        model.reset();
+    }
 }
 
 TEST_F(ModelInstallTest, InstallerErrorMessageIsAFailureWhateverItsExit)

@@ -27,7 +27,9 @@ protected:
                                    std::to_wstring(total));
         };
         model.packageReadyCallback = [this] { record("packageReady", L""); };
-        model.downloadFailedCallback = [this] { record("downloadFailed", L""); };
+        model.downloadFailedCallback = [this](engine::PackageFailure failure) {
+            record("downloadFailed", engine::packageFailureName(failure));
+        };
         model.installFinishedCallback = [this](bool ok) { record("installFinished", ok ? L"true" : L"false"); };
         model.gameInfoCallback = [this](std::wstring background, std::wstring icon, std::wstring name) {
             record("gameInfo", background + L"|" + icon + L"|" + name);
@@ -48,7 +50,7 @@ protected:
         std::thread worker([this] {
             model.postProgress(42, 420, 1000);
             model.postPackageReady();
-            model.postDownloadFailed();
+            model.postDownloadFailed(engine::PackageFailure::kNotVerified);
             model.postInstallFinished(true);
             model.postGameInfo(L"C:\\bg.jpg", L"", L"Name \u6e38");
             model.postMainExeChecked(true);
@@ -70,7 +72,7 @@ TEST_F(ModelCallbacksTest, EveryCallbackRunsOnTheUiThreadWithItsArguments)
     const std::vector<std::pair<std::string, std::wstring>> expected = {
         {"progress", L"42,420,1000"},
         {"packageReady", L""},
-        {"downloadFailed", L""},
+        {"downloadFailed", L"not verified"},
         {"installFinished", L"true"},
         {"gameInfo", L"C:\\bg.jpg||Name \u6e38"},
         {"mainExeChecked", L"1"},

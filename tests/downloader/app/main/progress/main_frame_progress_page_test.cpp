@@ -226,8 +226,11 @@ TEST_F(MainFrameProgressPage, GamePageShowsWhatTheWorkerReports)
 
     GameInfo lost;
     lost.gameName = L"Lost";
-    frame->onGameDownloadFailed(lost);
+    frame->onGameDownloadFailed(lost, game::GameDownloadFailure::kTransfer);
     EXPECT_EQ(text(L"apkinstallprogresslabel"), L"游戏下载失败");
+    frame->onGameDownloadFailed(lost, game::GameDownloadFailure::kNoSpace);
+    EXPECT_EQ(text(L"apkinstallprogresslabel"), SkinUI::CUIManager::LanguageText(L"game_download_no_space"));
+    shot(window, "page2_game_no_space");
 
     frame->onGamesInstalling();
     EXPECT_EQ(text(L"apkinstallprogresslabel"), L"正在安装游戏 ...");
