@@ -139,6 +139,7 @@ void HXDownloaderMainFrame::showDownloadErrorBox()
 {
     if (errorBox != nullptr) {
         WRITE_LOG(L"error box already open");
+        errorBox->showAgain();
         return;
     }
     auto* box = new DownloaderErrorBox();
@@ -160,7 +161,7 @@ void HXDownloaderMainFrame::showDownloadErrorBox()
     }
     errorBox = box;
     box->CenterOnOwner();
-    box->ShowOrHide(true, true);
+    box->showInTurn();
 }
 
 void HXDownloaderMainFrame::onInstallFinished(bool success)
