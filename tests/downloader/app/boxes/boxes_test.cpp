@@ -41,6 +41,12 @@ public:
     testing_support::TestHostWindow window;
 };
 
+// How the user closes a box: its title-bar button, or the system's close.
+struct CloseRoad {
+    const char* name;
+    const wchar_t* titleButton;  // null: Alt+F4 on the box
+};
+
 class BoxesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LoadInstallerSkin()); }
@@ -66,6 +72,22 @@ protected:
         return testing_support::RunXdoTool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
                                                " sleep 0.1 click 1 sleep 0.2",
                                            pump_);
+    }
+
+    // Waits until the shown box is active and holds its owner, then closes
+    // it by the road and waits until it is gone.
+    void CloseByRoad(SkinUI::WindowImplBase& box, HWND owner, const CloseRoad& road, const std::string& shot)
+    {
+        const HWND window = box.GetHWND();
+        ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        Shot(window, shot + "_before_" + road.name);
+        if (road.titleButton != nullptr) {
+            ASSERT_TRUE(ClickControl(box, road.titleButton));
+        } else {
+            ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4", pump_));
+        }
+        ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));
     }
 
     void Shot(HWND window, const std::string& name)
@@ -228,12 +250,6 @@ DownloaderErrorBox* openErrorBox(HWND owner, std::vector<bool>& told)
     return box;
 }
 
-// How the user closes a box: its title-bar button, or the system's close.
-struct CloseRoad {
-    const char* name;
-    const wchar_t* titleButton;  // null: Alt+F4 on the box
-};
-
 const CloseRoad kErrorBoxCloseRoads[] = {
     {"title_button", L"btnCancel"},
     {"alt_f4", nullptr},
@@ -254,18 +270,11 @@ TEST_F(BoxesTest, AltF4OnTheErrorBoxTakesItsCloseButtonsRoad)
         DownloaderErrorBox* box = openErrorBox(owner.window.hwnd(), told);
         ASSERT_NE(box, nullptr);
         const HWND window = box->GetHWND();
-        ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
-        EXPECT_FALSE(IsWindowEnabled(owner.window.hwnd()));
-        if (road.titleButton != nullptr) {
-            ASSERT_TRUE(ClickControl(*box, road.titleButton));
-        } else {
-            Shot(window, "error_box_before_alt_f4");
-            ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4 sleep 0.2", pump_));
-        }
-        ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));
+        CloseByRoad(*box, owner.window.hwnd(), road, "error_box");
+        ASSERT_FALSE(IsWindow(window));
         // The owner hears no retry and the program ends: no page waits on a box that is gone.
         EXPECT_EQ(told, std::vector<bool>{false});
-        EXPECT_TRUE(pump_.quitSeen);
+        EXPECT_TRUE(pump_.RunUntil([&] { return pump_.quitSeen; }, 10000));
         EXPECT_TRUE(IsWindowEnabled(owner.window.hwnd()));
     }
 }
@@ -280,14 +289,8 @@ TEST_F(BoxesTest, AltF4OnTheQuitBoxTakesItsCloseButtonsRoad)
         DownloaderBox* box = DownloaderBox::currentBox();
         ASSERT_NE(box, nullptr);
         const HWND window = box->GetHWND();
-        ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
-        EXPECT_FALSE(IsWindowEnabled(owner.window.hwnd()));
-        if (road.titleButton != nullptr) {
-            ASSERT_TRUE(ClickControl(*box, road.titleButton));
-        } else {
-            ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4 sleep 0.2", pump_));
-        }
-        ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));
+        CloseByRoad(*box, owner.window.hwnd(), road, "quit_box");
+        ASSERT_FALSE(IsWindow(window));
         EXPECT_FALSE(pump_.quitSeen);
         EXPECT_TRUE(outside_.reasons.empty());
         EXPECT_EQ(DownloaderBox::currentBox(), nullptr);

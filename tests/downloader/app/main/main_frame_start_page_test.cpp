@@ -118,15 +118,16 @@ TEST_F(MainFrameStartPage, ANoticeHoldsTheWindowSoTypingAndClicksUnderItChangeNo
     shot(window_, "main_notice_holds_window_before");
 
     // The user clicks into the folder field and types, then presses the
-    // window's close and install buttons: the notice keeps the window.
+    // window's close button and the licence option (the install button lies
+    // under the notice): the notice keeps the window.
     ASSERT_TRUE(click(L"pathedit"));
     ASSERT_TRUE(testing_support::RunXdoTool("type --delay 30 'XYZ'", pump_));
     ASSERT_TRUE(click(L"closebtn"));
     ASSERT_TRUE(click(L"acceptprotocolopt"));
-    ASSERT_TRUE(click(L"installnowbtn"));
     EXPECT_EQ(text(L"pathedit"), before);
+    EXPECT_FALSE(control(L"installnowbtn")->IsUsable());
     EXPECT_EQ(DownloaderBox::currentBox(), nullptr);
-    EXPECT_EQ(visibleMessageBoxes(), std::vector<HWND>{notice.window});
+    EXPECT_EQ(mainframe_test::visibleMessageBoxes(), std::vector<HWND>{notice.window});
     EXPECT_EQ(frame_->currentPage(), 0);
     EXPECT_EQ(outside_.downloadsStarted, 0);
     shot(window_, "main_notice_holds_window_after_input");

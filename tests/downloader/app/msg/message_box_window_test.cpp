@@ -283,51 +283,40 @@ TEST_F(MessageBoxes, EveryKindShowsItsButtonsAndEachButtonRunsItsActionAndCloses
     }
 }
 
-TEST_F(MessageBoxes, TheCloseButtonRunsTheCloseCallbackOrEndsTheLoopForTheQuitKinds)
+TEST_F(MessageBoxes, TheCloseButtonAndAltF4RunTheCloseCallbackOrEndTheLoopForTheQuitKinds)
 {
-    for (const BoxKind& kind : boxKinds()) {
-        SCOPED_TRACE(kind.name);
-        Log log;
-        pump_.quitSeen = false;
-        kind.open(owner_.hwnd(), log);
-        OpenBox open = theBox();
-        ASSERT_NE(open.box, nullptr);
-        EnableWindow(owner_.hwnd(), FALSE);
-        ASSERT_TRUE(ClickAndWaitClosed(open, open.control(L"closebtn")));
-        pump_.RunFor(50);
-        EXPECT_EQ(log, kind.hasCloseCallback ? Log{"close"} : Log{});
-        EXPECT_EQ(pump_.quitSeen, kind.quitsOnClose);
-        if (kind.quitsOnClose) {
-            EXPECT_EQ(pump_.quitCode, 0u);
+    // The system's close (Alt+F4) takes the title-bar button's road.
+    for (const bool altF4 : {false, true}) {
+        for (const BoxKind& kind : boxKinds()) {
+            SCOPED_TRACE(std::string(kind.name) + (altF4 ? " / Alt+F4" : " / close button"));
+            Log log;
+            pump_.quitSeen = false;
+            kind.open(owner_.hwnd(), log);
+            OpenBox open = theBox();
+            ASSERT_NE(open.box, nullptr);
+            EnableWindow(owner_.hwnd(), FALSE);
+            if (altF4) {
+                const HWND window = open.window;
+                SetForegroundWindow(window);
+                ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
+                ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4", pump_));
+                ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));
+            } else {
+                ASSERT_TRUE(ClickAndWaitClosed(open, open.control(L"closebtn")));
+            }
+            if (kind.quitsOnClose) {
+                pump_.RunUntil([&] { return pump_.quitSeen; }, 10000);
+            } else {
+                pump_.RunFor(50);
+            }
+            EXPECT_EQ(log, kind.hasCloseCallback ? Log{"close"} : Log{});
+            EXPECT_EQ(pump_.quitSeen, kind.quitsOnClose);
+            if (kind.quitsOnClose) {
+                EXPECT_EQ(pump_.quitCode, 0u);
+            }
+            EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));
+            EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == owner_.hwnd(); }, 10000));
         }
-        EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));
-    }
-    pump_.quitSeen = false;
-}
-
-TEST_F(MessageBoxes, AltF4TakesTheCloseButtonsRoad)
-{
-    for (const BoxKind& kind : boxKinds()) {
-        SCOPED_TRACE(kind.name);
-        Log log;
-        pump_.quitSeen = false;
-        kind.open(owner_.hwnd(), log);
-        OpenBox open = theBox();
-        ASSERT_NE(open.box, nullptr);
-        const HWND window = open.window;
-        SetForegroundWindow(window);
-        ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
-        ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4 sleep 0.2", pump_));
-        ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));
-        if (kind.quitsOnClose) {
-            pump_.RunUntil([&] { return pump_.quitSeen; }, 10000);
-        } else {
-            pump_.RunFor(50);
-        }
-        EXPECT_EQ(log, kind.hasCloseCallback ? Log{"close"} : Log{});
-        EXPECT_EQ(pump_.quitSeen, kind.quitsOnClose);
-        EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));
-        EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == owner_.hwnd(); }, 10000));
     }
     pump_.quitSeen = false;
 }
