@@ -57,7 +57,8 @@ void DownloaderBox::showBox(IDownloaderBoxOwner* owner, int mode)
     box->setMode(mode);
     box->owner_ = owner;
     box->CenterOnOwner();
-    box->ShowOrHide(true, true);
+    // A box that is closing still holds the owner: this one shows when it is gone.
+    box->turn_.join(ownerWindow, box->GetHWND());
 }
 
 DownloaderBox* DownloaderBox::currentBox() { return openBox; }
@@ -74,6 +75,12 @@ void DownloaderBox::AfterWindowDestroyed(HWND window)
         closeCallback_();
     }
     delete this;
+}
+
+LRESULT DownloaderBox::HandleClose(UINT, WPARAM, LPARAM, bool& handled)
+{
+    turn_.leave();
+    return DeclineMessage(handled);
 }
 
 const SkinUI::UINotifyMap* DownloaderBox::GetNotifyMapTable() const
@@ -141,9 +148,10 @@ void DownloaderBox::onQuitClicked(SkinUI::UINotifyRecord&)
 
 void DownloaderBox::onStayClicked(SkinUI::UINotifyRecord&)
 {
+    // Enabled by leaving the turn, unless another box waits for it.
+    turn_.leave();
     if (owner_ != nullptr) {
         if (const HWND ownerWindow = liveWindow(owner_->boxOwnerWindow())) {
-            ::EnableWindow(ownerWindow, TRUE);
             ::BringWindowToTop(ownerWindow);
             ::ShowWindow(ownerWindow, SW_SHOW);
         }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "downloader/app/msg/owner_turn.h"
 #include "ui/core/window/window_impl_base.h"
 
 // What the quit box needs of the window it asks for: that window and the
@@ -35,6 +36,9 @@ public:
     const wchar_t* GetLayoutFolder() const override { return L""; }
     const wchar_t* GetLayoutFileName() const override { return L"downloaderbox.xml"; }
     LRESULT HandleDefaultKey(UINT) override { return 0; }
+    // Every close (the buttons, the title-bar button, Alt+F4, the system
+    // menu) gives the owner back before the window goes.
+    LRESULT HandleClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     const SkinUI::UINotifyMap* GetNotifyMapTable() const override;
 
     void setMode(int mode);
@@ -54,4 +58,5 @@ private:
     std::function<void()> closeCallback_;
     IDownloaderBoxOwner* owner_ = nullptr;
     int mode_ = 0;
+    msg::OwnerTurn turn_;
 };

@@ -13,7 +13,23 @@ const SkinUI::UINotifyMapEntry kErrorBoxEntries[] = {
     SkinUI::NotifyTableEnd(),
 };
 
+// WM_CLOSE's code when the system asks; the box's own roads close with 1.
+constexpr WPARAM kSystemCloseCode = 0;
+
 }  // namespace
+
+void DownloaderErrorBox::showInTurn() { turn_.join(::GetWindow(GetHWND(), GW_OWNER), GetHWND()); }
+
+LRESULT DownloaderErrorBox::HandleClose(UINT, WPARAM wParam, LPARAM, bool& handled)
+{
+    if (wParam == kSystemCloseCode) {
+        quit();
+        handled = true;
+        return 0;
+    }
+    turn_.leave();
+    return DeclineMessage(handled);
+}
 
 void DownloaderErrorBox::AfterWindowDestroyed(HWND window)
 {
@@ -43,7 +59,9 @@ void DownloaderErrorBox::onRetryClicked(SkinUI::UINotifyRecord&)
     PostClose(1);
 }
 
-void DownloaderErrorBox::onCancelClicked(SkinUI::UINotifyRecord&)
+void DownloaderErrorBox::onCancelClicked(SkinUI::UINotifyRecord&) { quit(); }
+
+void DownloaderErrorBox::quit()
 {
     PostClose(1);
     ::PostQuitMessage(0);

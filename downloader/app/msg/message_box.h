@@ -9,7 +9,9 @@
 
 namespace msg {
 
-// A skinned, modeless message box as its callers configure it. The box owns
+// A skinned message box as its callers configure it. The caller does not
+// wait for it, but the box holds its owner window while it is shown, and a
+// box asked for meanwhile waits for its turn (OwnerTurn). The box owns
 // itself: it is deleted after its window is gone, so a caller never keeps the
 // pointer past the callbacks.
 class IMessageBox {
@@ -21,7 +23,8 @@ public:
     virtual void setContent(const std::wstring& text) = 0;
     // The message with the number of lines the caller knows it takes.
     virtual void setContentLines(const std::wstring& text, int lines) = 0;
-    // Runs when the title bar's close button is clicked.
+    // Runs when the title bar's close button is clicked, or the system closes
+    // the box (Alt+F4, the system menu).
     virtual void setCloseCallback(std::function<void()> onClose) = 0;
     // Adds a button to the right of those added before.
     virtual void addButton(const MessageBoxButton& button) = 0;

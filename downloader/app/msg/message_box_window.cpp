@@ -22,6 +22,10 @@ constexpr wchar_t kNoMorePromptOption[] = L"noMorePromptOpt";
 constexpr wchar_t kLinkButton[] = L"linkBtn";
 constexpr wchar_t kCloseButton[] = L"closebtn";
 
+// WM_CLOSE's code when the system asks (Alt+F4, the system menu); the box's
+// own roads close with 1.
+constexpr WPARAM kSystemCloseCode = 0;
+
 constexpr wchar_t kBoxFontFace[] = L"微软雅黑";
 constexpr int kContentWidth = 340;
 constexpr int kContentFontId = 1;
@@ -99,12 +103,39 @@ const wchar_t* MessageBoxWindow::GetLayoutFileName() const { return layoutFileNa
 
 LRESULT MessageBoxWindow::HandleDefaultKey(UINT) { return 0; }
 
-LRESULT MessageBoxWindow::HandleClose(UINT, WPARAM, LPARAM, bool& handled)
+LRESULT MessageBoxWindow::HandleClose(UINT, WPARAM wParam, LPARAM, bool& handled)
 {
-    enableOwner();
+    if (wParam == kSystemCloseCode) {
+        takeCloseRoad();
+        if (!windowGone()) {
+            PostClose(1);
+        }
+        handled = true;
+        return 0;
+    }
+    turn_.leave();
     handled = false;
     return 0;
 }
+
+void MessageBoxWindow::takeCloseRoad()
+{
+    hideWithoutActivating();
+    turn_.leave();
+    notifyNoMorePrompt();
+    if (closeCallback_) {
+        const std::function<void()> onClose = closeCallback_;
+        onClose();
+    }
+}
+
+void MessageBoxWindow::hideWithoutActivating()
+{
+    ::SetWindowPos(GetHWND(), nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void MessageBoxWindow::showInTurn() { turn_.join(owner_, GetHWND()); }
 
 void MessageBoxWindow::ReceiveNotification(SkinUI::UINotifyRecord& record)
 {
@@ -113,23 +144,17 @@ void MessageBoxWindow::ReceiveNotification(SkinUI::UINotifyRecord& record)
         // popups); nothing of it is touched after that.
         const SkinUI::CUIString name = record.sender->GetControlName();
         if (name == kCloseButton) {
-            enableOwner();
-            notifyNoMorePrompt();
-            if (closeCallback_) {
-                const std::function<void()> onClose = closeCallback_;
-                onClose();
-            }
+            takeCloseRoad();
         } else if (name == kLinkButton) {
-            enableOwner();
+            // The box stays, and so does its hold on the owner.
             if (linkCallback_) {
                 const std::function<void()> onLink = linkCallback_;
                 onLink();
             }
         } else if (auto* selection =
                        static_cast<CSelectionUI*>(record.sender->LookupInterface(CSelectionUI::kInterfaceName))) {
-            enableOwner();
-            ::SetWindowPos(GetHWND(), nullptr, 0, 0, 0, 0,
-                           SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+            hideWithoutActivating();
+            turn_.leave();
             notifyNoMorePrompt();
             const std::function<void()> onClick = selection->descriptor().onClick;
             if (onClick) {
@@ -263,13 +288,6 @@ void MessageBoxWindow::setLink(int x, int y, int width, int height, std::functio
     linkCallback_ = std::move(onLink);
 }
 
-void MessageBoxWindow::enableOwner()
-{
-    if (owner_ != nullptr) {
-        ::EnableWindow(owner_, TRUE);
-    }
-}
-
 MessageBoxWindow* createMessageBoxWindow(HWND owner, const wchar_t* layoutFileName)
 {
     SkinUI::RegisterStandardControls();
@@ -302,7 +320,7 @@ IMessageBox* showMessageBox(const wchar_t* layoutFileName, HWND owner)
         return nullptr;
     }
     box->CenterOnOwner();
-    box->ShowOrHide(true, true);
+    box->showInTurn();
     return box;
 }
 

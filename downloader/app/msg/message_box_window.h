@@ -6,6 +6,7 @@
 #include <string>
 
 #include "downloader/app/msg/message_box.h"
+#include "downloader/app/msg/owner_turn.h"
 #include "ui/core/window/window_impl_base.h"
 
 namespace SkinUI {
@@ -46,6 +47,9 @@ public:
     void setLink(int x, int y, int width, int height, std::function<void()> onLink) override;
 
     void notifyNoMorePrompt();
+    // Shows the box when no other box holds its owner; otherwise it waits
+    // hidden for its turn.
+    void showInTurn();
 
 private:
     void showContentText(const std::wstring& text);
@@ -53,7 +57,11 @@ private:
     // height the message's lines need.
     void growForLines(int windowHeight, int lines);
     void insertButton(SkinUI::CControlUI* button);
-    void enableOwner();
+    // The title-bar button's road, which the system's close (Alt+F4, the
+    // system menu) takes too: out of sight and out of the owner's way first,
+    // then the option's state and the close callback.
+    void takeCloseRoad();
+    void hideWithoutActivating();
     bool windowGone() const { return GetHWND() == nullptr; }
 
     std::function<void()> closeCallback_;
@@ -63,6 +71,7 @@ private:
     std::function<void(bool)> noMorePromptCallback_;
     std::function<void()> linkCallback_;
     bool noMorePrompt_ = false;
+    OwnerTurn turn_;
     // Messages being handled: a box whose window is destroyed inside one (a
     // button's action that closes the owner takes its popups along) is
     // deleted once the outermost returns, not under the control that raised

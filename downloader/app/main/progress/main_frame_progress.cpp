@@ -172,6 +172,7 @@ void HXDownloaderMainFrame::showDownloadErrorBox(const std::wstring& description
 {
     if (errorBox != nullptr) {
         WRITE_LOG(L"error box already open");
+        errorBox->showAgain();
         return;
     }
     auto* box = new DownloaderErrorBox();
@@ -196,7 +197,7 @@ void HXDownloaderMainFrame::showDownloadErrorBox(const std::wstring& description
         box->setDescription(description);
     }
     box->CenterOnOwner();
-    box->ShowOrHide(true, true);
+    box->showInTurn();
 }
 
 void HXDownloaderMainFrame::onInstallFinished(bool success)

@@ -41,6 +41,12 @@ public:
     testing_support::TestHostWindow window;
 };
 
+// How the user closes a box: its title-bar button, or the system's close.
+struct CloseRoad {
+    const char* name;
+    const wchar_t* titleButton;  // null: Alt+F4 on the box
+};
+
 class BoxesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LoadInstallerSkin()); }
@@ -66,6 +72,22 @@ protected:
         return testing_support::RunXdoTool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) +
                                                " sleep 0.1 click 1 sleep 0.2",
                                            pump_);
+    }
+
+    // Waits until the shown box is active and holds its owner, then closes
+    // it by the road and waits until it is gone.
+    void CloseByRoad(SkinUI::WindowImplBase& box, HWND owner, const CloseRoad& road, const std::string& shot)
+    {
+        const HWND window = box.GetHWND();
+        ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        Shot(window, shot + "_before_" + road.name);
+        if (road.titleButton != nullptr) {
+            ASSERT_TRUE(ClickControl(box, road.titleButton));
+        } else {
+            ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4", pump_));
+        }
+        ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));
     }
 
     void Shot(HWND window, const std::string& name)
@@ -215,6 +237,103 @@ TEST_F(BoxesTest, QuitBoxBrowserLinkOpensAndStays)
     pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
 }
 
+// The error box over the owner, shown as the main window shows it.
+DownloaderErrorBox* openErrorBox(HWND owner, std::vector<bool>& told)
+{
+    auto* box = new DownloaderErrorBox;
+    box->setCloseCallback([&told](bool retry) { told.push_back(retry); });
+    if (box->CreateSkinWindow(owner, L"", 0, 0) == nullptr) {
+        return nullptr;
+    }
+    box->CenterOnOwner();
+    box->showInTurn();
+    return box;
+}
+
+const CloseRoad kErrorBoxCloseRoads[] = {
+    {"title_button", L"btnCancel"},
+    {"alt_f4", nullptr},
+};
+
+const CloseRoad kQuitBoxCloseRoads[] = {
+    {"title_button", L"closebtn"},
+    {"alt_f4", nullptr},
+};
+
+TEST_F(BoxesTest, AltF4OnTheErrorBoxTakesItsCloseButtonsRoad)
+{
+    for (const CloseRoad& road : kErrorBoxCloseRoads) {
+        SCOPED_TRACE(road.name);
+        MainWindowStandIn owner;
+        pump_.quitSeen = false;
+        std::vector<bool> told;
+        DownloaderErrorBox* box = openErrorBox(owner.window.hwnd(), told);
+        ASSERT_NE(box, nullptr);
+        const HWND window = box->GetHWND();
+        CloseByRoad(*box, owner.window.hwnd(), road, "error_box");
+        ASSERT_FALSE(IsWindow(window));
+        // The owner hears no retry and the program ends: no page waits on a box that is gone.
+        EXPECT_EQ(told, std::vector<bool>{false});
+        EXPECT_TRUE(pump_.RunUntil([&] { return pump_.quitSeen; }, 10000));
+        EXPECT_TRUE(IsWindowEnabled(owner.window.hwnd()));
+    }
+}
+
+TEST_F(BoxesTest, AltF4OnTheQuitBoxTakesItsCloseButtonsRoad)
+{
+    for (const CloseRoad& road : kQuitBoxCloseRoads) {
+        SCOPED_TRACE(road.name);
+        MainWindowStandIn owner;
+        pump_.quitSeen = false;
+        DownloaderBox::showBox(&owner, 1);
+        DownloaderBox* box = DownloaderBox::currentBox();
+        ASSERT_NE(box, nullptr);
+        const HWND window = box->GetHWND();
+        CloseByRoad(*box, owner.window.hwnd(), road, "quit_box");
+        ASSERT_FALSE(IsWindow(window));
+        EXPECT_FALSE(pump_.quitSeen);
+        EXPECT_TRUE(outside_.reasons.empty());
+        EXPECT_EQ(DownloaderBox::currentBox(), nullptr);
+        // The owner is back, with the activation.
+        EXPECT_TRUE(IsWindowEnabled(owner.window.hwnd()));
+        EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == owner.window.hwnd(); }, 10000));
+    }
+}
+
+TEST_F(BoxesTest, ABoxAskedForWhileAnotherIsShownWaitsForItsTurn)
+{
+    MainWindowStandIn owner;
+    const HWND ownerWindow = owner.window.hwnd();
+    DownloaderBox::showBox(&owner, 1);
+    DownloaderBox* quitBox = DownloaderBox::currentBox();
+    ASSERT_NE(quitBox, nullptr);
+    const HWND quitWindow = quitBox->GetHWND();
+    std::vector<bool> told;
+    DownloaderErrorBox* errorBox = openErrorBox(ownerWindow, told);
+    ASSERT_NE(errorBox, nullptr);
+    const HWND errorWindow = errorBox->GetHWND();
+    // Asked for again, the waiting box still waits.
+    errorBox->showAgain();
+    pump_.RunUntil([&] { return GetActiveWindow() == quitWindow; }, 10000);
+    EXPECT_TRUE(IsWindowVisible(quitWindow));
+    EXPECT_FALSE(IsWindowVisible(errorWindow));
+    EXPECT_FALSE(IsWindowEnabled(ownerWindow));
+
+    // "继续下载": the quit box goes and the error box takes its turn, still holding the owner.
+    ASSERT_TRUE(ClickControl(*quitBox, L"btnRight"));
+    ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(quitWindow); }, 10000));
+    ASSERT_TRUE(pump_.RunUntil([&] { return IsWindowVisible(errorWindow) != FALSE; }, 10000));
+    EXPECT_FALSE(IsWindowEnabled(ownerWindow));
+    EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == errorWindow; }, 10000));
+    Shot(errorWindow, "error_box_after_its_turn");
+
+    ASSERT_TRUE(ClickControl(*errorBox, L"tryBtn"));
+    ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(errorWindow); }, 10000));
+    EXPECT_EQ(told, std::vector<bool>{true});
+    EXPECT_TRUE(IsWindowEnabled(ownerWindow));
+    EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == ownerWindow; }, 10000));
+}
+
 struct ErrorCase {
     const wchar_t* button;
     const char* shot;
@@ -236,12 +355,9 @@ TEST_F(BoxesTest, ErrorBoxAnswersTellTheOwner)
         MainWindowStandIn owner;
         pump_.quitSeen = false;
         std::vector<bool> told;
-        auto* box = new DownloaderErrorBox;
-        box->setCloseCallback([&told](bool retry) { told.push_back(retry); });
-        const HWND window = box->CreateSkinWindow(owner.window.hwnd(), L"", 0, 0);
-        ASSERT_NE(window, nullptr);
-        box->CenterOnOwner();
-        box->ShowOrHide(true, true);
+        DownloaderErrorBox* box = openErrorBox(owner.window.hwnd(), told);
+        ASSERT_NE(box, nullptr);
+        const HWND window = box->GetHWND();
         pump_.RunFor(300);
         RECT rect;
         GetWindowRect(window, &rect);

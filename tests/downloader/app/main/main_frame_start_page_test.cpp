@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "downloader/app/boxes/downloader_box.h"
 #include "downloader/app/main/main_frame_links.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "support/main_frame_fixture.h"
@@ -102,6 +103,45 @@ TEST_F(MainFrameStartPage, InstallRefusedWithoutTheLicenceSaysSo)
     EXPECT_EQ(frame_->currentPage(), 0);
     EXPECT_EQ(outside_.downloadsStarted, 0);
     EXPECT_EQ(outside_.eventKeys(), std::vector<std::wstring>{L"downloader_start_install"});
+}
+
+TEST_F(MainFrameStartPage, ANoticeHoldsTheWindowSoTypingAndClicksUnderItChangeNothing)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"userdefinitionBtn"));
+    ASSERT_TRUE(click(L"acceptprotocolopt"));
+    const std::wstring before = text(L"pathedit");
+    SkinUI::UINotifyRecord record;
+    frame_->onInstallNowClicked(record);
+    OpenBox notice = waitForBox();
+    ASSERT_NE(notice.box, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(window_));
+    shot(window_, "main_notice_holds_window_before");
+
+    // The user clicks into the folder field and types, then presses the
+    // window's close button and the licence option (the install button lies
+    // under the notice): the notice keeps the window.
+    ASSERT_TRUE(click(L"pathedit"));
+    ASSERT_TRUE(testing_support::RunXdoTool("type --delay 30 'XYZ'", pump_));
+    ASSERT_TRUE(click(L"closebtn"));
+    ASSERT_TRUE(click(L"acceptprotocolopt"));
+    EXPECT_EQ(text(L"pathedit"), before);
+    EXPECT_FALSE(control(L"installnowbtn")->IsUsable());
+    EXPECT_EQ(DownloaderBox::currentBox(), nullptr);
+    EXPECT_EQ(mainframe_test::visibleMessageBoxes(), std::vector<HWND>{notice.window});
+    EXPECT_EQ(frame_->currentPage(), 0);
+    EXPECT_EQ(outside_.downloadsStarted, 0);
+    shot(window_, "main_notice_holds_window_after_input");
+
+    // Answered, the notice gives the window back with the activation, and
+    // the same typing reaches the field.
+    ASSERT_TRUE(answerBox(notice, SkinUI::CUIManager::LanguageText(L"confirm")));
+    ASSERT_TRUE(pump_.RunUntil([&] { return IsWindowEnabled(window_) && GetActiveWindow() == window_; }, 10000));
+    ASSERT_TRUE(click(L"pathedit"));
+    ASSERT_TRUE(testing_support::RunXdoTool("type --delay 30 'XYZ'", pump_));
+    ASSERT_TRUE(click(L"backBtn"));
+    EXPECT_NE(text(L"pathedit").find(L"XYZ"), std::wstring::npos) << text(L"pathedit");
+    shot(window_, "main_notice_answered_typing_reaches_field");
 }
 
 // A path typed into the edit, what the install folder becomes, and what the

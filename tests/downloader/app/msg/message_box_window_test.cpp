@@ -249,7 +249,8 @@ TEST_F(MessageBoxes, EveryKindShowsItsButtonsAndEachButtonRunsItsActionAndCloses
             OpenBox open = theBox();
             ASSERT_NE(open.box, nullptr);
             EXPECT_EQ(GetWindow(open.window, GW_OWNER), owner_.hwnd());
-            EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));  // modeless
+            // The box holds its owner while it is shown.
+            EXPECT_FALSE(IsWindowEnabled(owner_.hwnd()));
 
             const std::vector<msg::CSelectionUI*> buttons = open.buttons();
             ASSERT_EQ(buttons.size(), kind.buttonTexts.size());
@@ -284,26 +285,68 @@ TEST_F(MessageBoxes, EveryKindShowsItsButtonsAndEachButtonRunsItsActionAndCloses
     }
 }
 
-TEST_F(MessageBoxes, TheCloseButtonRunsTheCloseCallbackOrEndsTheLoopForTheQuitKinds)
+TEST_F(MessageBoxes, TheCloseButtonAndAltF4RunTheCloseCallbackOrEndTheLoopForTheQuitKinds)
 {
-    for (const BoxKind& kind : boxKinds()) {
-        SCOPED_TRACE(kind.name);
-        Log log;
-        pump_.quitSeen = false;
-        kind.open(owner_.hwnd(), log);
-        OpenBox open = theBox();
-        ASSERT_NE(open.box, nullptr);
-        EnableWindow(owner_.hwnd(), FALSE);
-        ASSERT_TRUE(ClickAndWaitClosed(open, open.control(L"closebtn")));
-        pump_.RunFor(50);
-        EXPECT_EQ(log, kind.hasCloseCallback ? Log{"close"} : Log{});
-        EXPECT_EQ(pump_.quitSeen, kind.quitsOnClose);
-        if (kind.quitsOnClose) {
-            EXPECT_EQ(pump_.quitCode, 0u);
+    // The system's close (Alt+F4) takes the title-bar button's road.
+    for (const bool altF4 : {false, true}) {
+        for (const BoxKind& kind : boxKinds()) {
+            SCOPED_TRACE(std::string(kind.name) + (altF4 ? " / Alt+F4" : " / close button"));
+            Log log;
+            pump_.quitSeen = false;
+            kind.open(owner_.hwnd(), log);
+            OpenBox open = theBox();
+            ASSERT_NE(open.box, nullptr);
+            EnableWindow(owner_.hwnd(), FALSE);
+            if (altF4) {
+                const HWND window = open.window;
+                SetForegroundWindow(window);
+                ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
+                ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4", pump_));
+                ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));
+            } else {
+                ASSERT_TRUE(ClickAndWaitClosed(open, open.control(L"closebtn")));
+            }
+            if (kind.quitsOnClose) {
+                pump_.RunUntil([&] { return pump_.quitSeen; }, 10000);
+            } else {
+                pump_.RunFor(50);
+            }
+            EXPECT_EQ(log, kind.hasCloseCallback ? Log{"close"} : Log{});
+            EXPECT_EQ(pump_.quitSeen, kind.quitsOnClose);
+            if (kind.quitsOnClose) {
+                EXPECT_EQ(pump_.quitCode, 0u);
+            }
+            EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));
+            EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == owner_.hwnd(); }, 10000));
         }
-        EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));
     }
     pump_.quitSeen = false;
+}
+
+TEST_F(MessageBoxes, ABoxAskedForWhileAnotherIsShownWaitsForItsTurn)
+{
+    Log log;
+    msg::showNoticeBox(owner_.hwnd(), logging(log, L"确定", "first", true), L"提示", L"first message");
+    OpenBox first = theBox();
+    ASSERT_NE(first.box, nullptr);
+    msg::showChoiceBox(owner_.hwnd(), logging(log, L"取消", "second:cancel", false),
+                       logging(log, L"确定", "second:ok", true), L"提示", L"second message");
+    pump_.RunFor(100);
+    EXPECT_EQ(visibleBoxes(), std::vector<HWND>{first.window});
+    EXPECT_FALSE(IsWindowEnabled(owner_.hwnd()));
+
+    ASSERT_TRUE(ClickAndWaitClosed(first, first.buttons()[0]));
+    OpenBox second = theBox();
+    ASSERT_NE(second.box, nullptr);
+    EXPECT_EQ(second.box->Manager().ControlByName(L"descriptlabel")->GetDisplayText(), L"second message");
+    EXPECT_FALSE(IsWindowEnabled(owner_.hwnd()));
+    EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == second.window; }, 10000));
+    Shot("box_second_after_its_turn", second);
+
+    ASSERT_TRUE(ClickAndWaitClosed(second, second.buttons()[1]));
+    EXPECT_EQ(log, (Log{"first", "second:ok"}));
+    EXPECT_TRUE(IsWindowEnabled(owner_.hwnd()));
+    EXPECT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == owner_.hwnd(); }, 10000));
 }
 
 TEST_F(MessageBoxes, TheSameMessageIsNeverOpenTwice)
