@@ -77,11 +77,7 @@ size_t numberAfter(const Bytes& archive, const Bytes& pattern, int skipNumbers)
     EXPECT_GE(at, 0);
     size_t offset = static_cast<size_t>(std::max(at, 0L)) + pattern.size();
     for (int i = 0; i < skipNumbers && offset < archive.size(); ++i) {
-        size_t length = 1;
-        for (unsigned mask = 0x80; mask != 0 && (archive[offset] & mask) != 0; mask >>= 1) {
-            ++length;
-        }
-        offset += length;
+        offset += skin_test::headerNumberLength(archive[offset]);
     }
     return offset;
 }

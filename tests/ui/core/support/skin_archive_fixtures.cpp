@@ -139,15 +139,19 @@ void resealHeader(Bytes& archive)
     writeLe32(archive, 8, CrcCalc(archive.data() + 12, 20));
 }
 
+size_t headerNumberLength(unsigned char first)
+{
+    size_t length = 1;
+    for (unsigned mask = 0x80; mask != 0 && (first & mask) != 0; mask >>= 1) {
+        ++length;
+    }
+    return length;
+}
+
 void replaceHeaderNumber(Bytes& archive, size_t at, uint64_t value)
 {
     ASSERT_LT(at, archive.size());
-    // The count of leading one bits of the first byte is the count of bytes
-    // that follow it.
-    size_t length = 1;
-    for (unsigned mask = 0x80; mask != 0 && (archive[at] & mask) != 0; mask >>= 1) {
-        ++length;
-    }
+    const size_t length = headerNumberLength(archive[at]);
     ASSERT_LE(at + length, archive.size());
     Bytes longest = {0xFF};
     for (int i = 0; i < 8; ++i) {

@@ -51,6 +51,10 @@ long findInHeader(const Bytes& archive, const Bytes& pattern);
 // Recomputes the header CRC and the start-header CRC after a change, so that
 // the archive library reads the changed fields instead of refusing them.
 void resealHeader(Bytes& archive);
+// The length in bytes of the header's variable-length number whose first
+// byte is given: the count of its leading one bits is the count of bytes that
+// follow it.
+size_t headerNumberLength(unsigned char first);
 // Replaces the header's variable-length number that starts at the offset with
 // the value (written in its longest form), moves the rest of the header and
 // reseals it.
