@@ -1,12 +1,12 @@
 #include "ui/core/archive/archive_extractor.h"
 
 #include "ui/core/archive/archive_result.h"
+#include "ui/core/archive/budgeted_allocator.h"
 #include "ui/core/archive/file_split_sink.h"
 #include "ui/core/archive/folder_decoder.h"
 #include "ui/core/archive/memory_in_stream.h"
 
 #include <lzma/7z.h>
-#include <lzma/7zAlloc.h>
 #include <lzma/7zCrc.h>
 
 #include <memory>
@@ -34,11 +34,8 @@ private:
 
 }  // namespace
 
-SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink)
+SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink, BudgetedAllocator& memory)
 {
-    static const ISzAlloc allocMain = {SzAlloc, SzFree};
-    static const ISzAlloc allocTemp = {SzAllocTemp, SzFreeTemp};
-
     std::unique_ptr<Byte[]> lookBuffer(new (std::nothrow) Byte[kLookAheadBytes]);
     if (!lookBuffer) {
         return SZ_ERROR_MEM;
@@ -51,21 +48,30 @@ SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink)
     LookToRead2_INIT(&look);
 
     CrcGenerateTable();
-    ArchiveDatabase archive(&allocMain);
-    SRes result = SzArEx_Open(archive.get(), &look.vt, &allocMain, &allocTemp);
+    ArchiveDatabase archive(memory.get());
+    SRes result = SzArEx_Open(archive.get(), &look.vt, memory.get(), memory.get());
     if (result != SZ_OK) {
         return result;
     }
     sink.AttachArchive(archive.get());
-    return ExtractAllFolders(*archive.get(), &look.vt, sink, &allocMain);
+    return ExtractAllFolders(*archive.get(), &look.vt, sink, memory.get());
 }
 
 int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback)
 {
+    size_t peakAllocated = 0;
+    return ExtractArchiveFromMemory(data, size, callback, &peakAllocated);
+}
+
+int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback,
+                             size_t* peakAllocated)
+{
     MemoryInStream input(data, size);
     FileSplitSink sink(callback);
-    const int result = MapArchiveResult(OpenAndExtractArchive(&input.vt, sink));
+    BudgetedAllocator memory(AllocationBudgetFor(size));
+    const int result = MapArchiveResult(OpenAndExtractArchive(&input.vt, sink, memory));
     sink.ReleaseBuffer();
+    *peakAllocated = memory.peak();
     return sink.error() != 0 ? sink.error() : result;
 }
 

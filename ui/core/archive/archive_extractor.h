@@ -8,6 +8,7 @@
 
 namespace SkinUI {
 
+class BudgetedAllocator;
 class FileSplitSink;
 
 // Unpacks a whole 7z archive held in memory in one pass, calling the callback
@@ -15,8 +16,14 @@ class FileSplitSink;
 // ArchiveResult; files delivered before an error stay delivered.
 int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback);
 
+// The same; afterwards *peakAllocated holds the most the archive library held
+// at once from its budgeted allocator.
+int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback,
+                             size_t* peakAllocated);
+
 // Opens the archive read through the input stream and extracts every folder
-// into the sink; answers an archive-library result code.
-SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink);
+// into the sink, every allocation of the archive library from the one
+// allocator; answers an archive-library result code.
+SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink, BudgetedAllocator& memory);
 
 }  // namespace SkinUI

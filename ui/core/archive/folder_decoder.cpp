@@ -1,5 +1,6 @@
 #include "ui/core/archive/folder_decoder.h"
 
+#include "ui/core/archive/budgeted_allocator.h"
 #include "ui/core/archive/file_split_sink.h"
 #include "ui/core/archive/filter_stage_sink.h"
 #include "ui/core/archive/folder_crc_sink.h"
@@ -7,12 +8,19 @@
 
 #include <lzma/7zCrc.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace SkinUI {
 namespace {
 
-constexpr UInt64 kLargestWholeFolder = 0xFFFFFFFFu;
+// Folders up to this size are decoded whole into one buffer, straight from
+// the archive library's decoders, when that costs no more memory than
+// streaming them would; beyond it they are streamed.
+constexpr UInt64 kLargestWholeFolder = UInt64{64} << 20;
+// The whole-folder path of a folder that cannot be streamed takes sizes
+// below 4 GiB, as the archive library's decoders do.
+constexpr UInt64 kLargestUnstreamableFolder = 0xFFFFFFFFu;
 
 bool isStreamDecoder(UInt32 methodId)
 {
@@ -28,7 +36,7 @@ bool isStreamFilter(const CSzCoderInfo& coder)
 }
 
 // The buffer of the whole-folder path, kept for the next such folder when it
-// is large enough.
+// is large enough. Its memory comes from the budgeted allocator.
 class FolderBuffer {
 public:
     explicit FolderBuffer(ISzAllocPtr alloc) : alloc_(alloc) {}
@@ -36,6 +44,7 @@ public:
     FolderBuffer(const FolderBuffer&) = delete;
     FolderBuffer& operator=(const FolderBuffer&) = delete;
 
+    // Null when the allocator refuses the size.
     Byte* reserve(size_t size)
     {
         if (data_ == nullptr || size > size_) {
@@ -55,17 +64,57 @@ private:
     size_t size_ = 0;
 };
 
-SRes decodeWholeFolder(const CSzArEx& archive, UInt32 folderIndex, ILookInStreamPtr look,
-                       UInt64 unpackSize, FolderBuffer& buffer, ByteSink& sink, ISzAllocPtr alloc)
+UInt64 folderPackSize(const CSzAr& db, UInt32 folderIndex)
 {
-    if (unpackSize > kLargestWholeFolder || unpackSize > SIZE_MAX) {
-        return SZ_ERROR_MEM;
+    const UInt64* positions = db.PackPositions;
+    return positions[db.FoStartPackStreamIndex[folderIndex + 1]] - positions[db.FoStartPackStreamIndex[folderIndex]];
+}
+
+UInt64 largestFileOfFolder(const CSzArEx& archive, UInt32 folderIndex)
+{
+    UInt64 largest = 0;
+    for (UInt32 file = archive.FolderToFile[folderIndex]; file < archive.FolderToFile[folderIndex + 1]; ++file) {
+        largest = std::max<UInt64>(largest, SzArEx_GetFileSize(&archive, file));
     }
+    return largest;
+}
+
+// Whether to try the whole-folder path first: the folder fits the bound and,
+// when it can be streamed, decoding it whole takes no more memory than its
+// largest file plus the dictionary the streaming decoder would allocate.
+bool preferWholeFolder(const CSzArEx& archive, UInt32 folderIndex, UInt64 unpackSize)
+{
+    if (unpackSize > kLargestWholeFolder) {
+        return false;
+    }
+    const CSzAr& db = archive.db;
+    const Byte* coderData = db.CodersData + db.FoCodersOffsets[folderIndex];
+    CSzData description = {coderData, db.FoCodersOffsets[folderIndex + 1] - db.FoCodersOffsets[folderIndex]};
+    CSzFolder folder;
+    if (SzGetNextFolderItem(&folder, &description) != SZ_OK || CheckStreamableFolder(folder) != SZ_OK) {
+        return true;
+    }
+    const CSzCoderInfo& decoder = folder.Coders[0];
+    const UInt64 dictionary = StreamDictionarySize(decoder.MethodID, coderData + decoder.PropsOffset,
+                                                   decoder.PropsSize, folderPackSize(db, folderIndex), unpackSize);
+    return unpackSize <= largestFileOfFolder(archive, folderIndex) + dictionary;
+}
+
+// The folder's buffer; null when it is larger than the folder's packed bytes
+// can unpack to or the allocator refuses it.
+Byte* reserveWholeFolder(const CSzArEx& archive, UInt32 folderIndex, UInt64 unpackSize, FolderBuffer& buffer)
+{
+    if (unpackSize > kLargestUnstreamableFolder || unpackSize > SIZE_MAX ||
+        unpackSize > LargestUnpackFrom(folderPackSize(archive.db, folderIndex))) {
+        return nullptr;
+    }
+    return buffer.reserve(static_cast<size_t>(unpackSize));
+}
+
+SRes decodeWholeFolder(const CSzArEx& archive, UInt32 folderIndex, ILookInStreamPtr look, Byte* data,
+                       UInt64 unpackSize, ByteSink& sink, ISzAllocPtr alloc)
+{
     const size_t size = static_cast<size_t>(unpackSize);
-    Byte* data = buffer.reserve(size);
-    if (data == nullptr) {
-        return SZ_ERROR_MEM;
-    }
     const SRes result = SzAr_DecodeFolder(&archive.db, folderIndex, look, archive.dataPos, data, size, alloc);
     if (result != SZ_OK) {
         // Files without a stored CRC would otherwise arrive corrupt.
@@ -177,9 +226,19 @@ SRes ExtractAllFolders(const CSzArEx& archive, ILookInStreamPtr look, FileSplitS
     for (UInt32 folderIndex = 0; folderIndex < archive.db.NumFolders && result == SZ_OK; ++folderIndex) {
         const UInt64 unpackSize = SzAr_GetFolderUnpackSize(&archive.db, folderIndex);
         sink.BeginFolder(folderIndex);
-        result = StreamDecodeFolder(archive, folderIndex, look, archive.dataPos, sink, unpackSize, allocMain);
-        if (result == SZ_ERROR_UNSUPPORTED) {
-            result = decodeWholeFolder(archive, folderIndex, look, unpackSize, buffer, sink, allocMain);
+        const bool wholeFirst = preferWholeFolder(archive, folderIndex, unpackSize);
+        Byte* whole = wholeFirst ? reserveWholeFolder(archive, folderIndex, unpackSize, buffer) : nullptr;
+        if (whole == nullptr) {
+            result = StreamDecodeFolder(archive, folderIndex, look, archive.dataPos, sink, unpackSize, allocMain);
+            if (result == SZ_ERROR_UNSUPPORTED && !wholeFirst) {
+                whole = reserveWholeFolder(archive, folderIndex, unpackSize, buffer);
+            }
+            if (result == SZ_ERROR_UNSUPPORTED && whole == nullptr) {
+                result = SZ_ERROR_MEM;  // it cannot be streamed and its buffer was refused
+            }
+        }
+        if (whole != nullptr) {
+            result = decodeWholeFolder(archive, folderIndex, look, whole, unpackSize, sink, allocMain);
         }
         if (result == SZ_OK) {
             result = sink.EndFolder();

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "ui/core/archive/byte_sink.h"
+#include "ui/core/archive/stream_decoders.h"
 
 #include <lzma/7z.h>
 
 namespace SkinUI {
 
 class FileSplitSink;
-
-constexpr UInt32 kMethodCopy = 0x00;
-constexpr UInt32 kMethodLzma2 = 0x21;
-constexpr UInt32 kMethodLzma = 0x030101;
 
 // SZ_OK for the coder chains that can be decoded as a stream: Copy, LZMA or
 // LZMA2 alone, or followed by Delta or one branch filter. Every other chain

@@ -1,5 +1,6 @@
 #include "ui/core/archive/stream_decoders.h"
 
+#include "ui/core/archive/budgeted_allocator.h"
 #include "ui/core/archive/decode_chunk.h"
 
 #include <lzma/Lzma2Dec.h>
@@ -40,18 +41,33 @@ UInt32 lzma2DictionarySize(Byte prop)
     return prop == kLargestLzma2Prop ? 0xFFFFFFFFu : (2u | (prop & 1u)) << (prop / 2 + 11);
 }
 
-// The dictionary never needs to exceed what the folder unpacks: a stream that
-// declares a larger one (or lies about it) gets one of the folder's size.
-UInt32 dictionaryFor(UInt32 declared, UInt64 unpackSize)
+UInt32 lzmaDictionarySize(const Byte* props)
 {
-    const UInt64 needed = std::max<UInt64>(unpackSize, kSmallestDictionary);
-    return needed < declared ? static_cast<UInt32>(needed) : declared;
+    // Bytes 1 to 4 of the properties, little-endian.
+    UInt32 dictionary = 0;
+    for (int i = 4; i >= 1; --i) {
+        dictionary = (dictionary << 8) | props[i];
+    }
+    return dictionary;
 }
 
-Byte lzma2PropFor(Byte declared, UInt64 unpackSize)
+// The dictionary never needs to exceed what the folder unpacks, nor what its
+// packed bytes can unpack to: a stream that declares a larger one (or lies
+// about its sizes) gets one of that size.
+UInt64 dictionaryLimit(UInt64 packSize, UInt64 unpackSize)
+{
+    return std::max<UInt64>(std::min(unpackSize, LargestUnpackFrom(packSize)), kSmallestDictionary);
+}
+
+UInt32 dictionaryFor(UInt32 declared, UInt64 limit)
+{
+    return limit < declared ? static_cast<UInt32>(limit) : declared;
+}
+
+Byte lzma2PropFor(Byte declared, UInt64 limit)
 {
     for (Byte prop = 0; prop < declared; ++prop) {
-        if (lzma2DictionarySize(prop) >= unpackSize) {
+        if (lzma2DictionarySize(prop) >= limit) {
             return prop;
         }
     }
@@ -194,12 +210,7 @@ SRes StreamDecodeLzma(ILookInStreamPtr look, const Byte* props, unsigned propsSi
     }
     Byte ownProps[LZMA_PROPS_SIZE];
     std::memcpy(ownProps, props, LZMA_PROPS_SIZE);
-    // Bytes 1 to 4: the dictionary size, little-endian.
-    UInt32 dictionary = 0;
-    for (int i = 4; i >= 1; --i) {
-        dictionary = (dictionary << 8) | ownProps[i];
-    }
-    dictionary = dictionaryFor(dictionary, unpackSize);
+    UInt32 dictionary = dictionaryFor(lzmaDictionarySize(ownProps), dictionaryLimit(packSize, unpackSize));
     for (int i = 1; i <= 4; ++i, dictionary >>= 8) {
         ownProps[i] = static_cast<Byte>(dictionary);
     }
@@ -223,13 +234,25 @@ SRes StreamDecodeLzma2(ILookInStreamPtr look, Byte prop, UInt64 packSize, UInt64
     }
     CLzma2Dec decoder;
     Lzma2Dec_CONSTRUCT(&decoder);
-    SRes result = Lzma2Dec_Allocate(&decoder, lzma2PropFor(prop, unpackSize), alloc);
+    SRes result = Lzma2Dec_Allocate(&decoder, lzma2PropFor(prop, dictionaryLimit(packSize, unpackSize)), alloc);
     if (result != SZ_OK) {
         return result;
     }
     DecoderRelease<Lzma2Decoder> release(&decoder, alloc);
     Lzma2Dec_Init(&decoder);
     return decodeStream<Lzma2Decoder>(&decoder, look, packSize, unpackSize, sink);
+}
+
+UInt64 StreamDictionarySize(UInt32 methodId, const Byte* props, unsigned propsSize, UInt64 packSize,
+                            UInt64 unpackSize)
+{
+    if (methodId == kMethodLzma && propsSize == LZMA_PROPS_SIZE) {
+        return dictionaryFor(lzmaDictionarySize(props), dictionaryLimit(packSize, unpackSize));
+    }
+    if (methodId == kMethodLzma2 && propsSize == 1 && props[0] <= kLargestLzma2Prop) {
+        return lzma2DictionarySize(lzma2PropFor(props[0], dictionaryLimit(packSize, unpackSize)));
+    }
+    return 0;
 }
 
 }  // namespace SkinUI

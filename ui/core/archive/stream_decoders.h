@@ -19,4 +19,14 @@ SRes StreamDecodeLzma(ILookInStreamPtr look, const Byte* props, unsigned propsSi
 SRes StreamDecodeLzma2(ILookInStreamPtr look, Byte prop, UInt64 packSize, UInt64 unpackSize,
                        ByteSink& sink, ISzAllocPtr alloc);
 
+constexpr UInt32 kMethodCopy = 0x00;
+constexpr UInt32 kMethodLzma2 = 0x21;
+constexpr UInt32 kMethodLzma = 0x030101;
+
+// The dictionary the streaming decoder of the method would allocate for the
+// coder's properties and the folder's sizes; 0 for Copy and for properties it
+// refuses.
+UInt64 StreamDictionarySize(UInt32 methodId, const Byte* props, unsigned propsSize, UInt64 packSize,
+                            UInt64 unpackSize);
+
 }  // namespace SkinUI

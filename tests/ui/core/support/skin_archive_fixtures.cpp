@@ -79,7 +79,8 @@ Extraction extractRecorded(const Bytes& archive)
 {
     Extraction extraction;
     g_recording = &extraction;
-    extraction.result = SkinUI::ExtractArchiveFromMemory(archive.data(), archive.size(), recordFile);
+    extraction.result = SkinUI::ExtractArchiveFromMemory(archive.data(), archive.size(), recordFile,
+                                                         &extraction.peakAllocated);
     g_recording = nullptr;
     return extraction;
 }
@@ -136,6 +137,33 @@ void resealHeader(Bytes& archive)
         writeLe32(archive, 28, CrcCalc(archive.data() + headerStart, static_cast<size_t>(headerSize)));
     }
     writeLe32(archive, 8, CrcCalc(archive.data() + 12, 20));
+}
+
+size_t headerNumberLength(unsigned char first)
+{
+    size_t length = 1;
+    for (unsigned mask = 0x80; mask != 0 && (first & mask) != 0; mask >>= 1) {
+        ++length;
+    }
+    return length;
+}
+
+void replaceHeaderNumber(Bytes& archive, size_t at, uint64_t value)
+{
+    ASSERT_LT(at, archive.size());
+    const size_t length = headerNumberLength(archive[at]);
+    ASSERT_LE(at + length, archive.size());
+    Bytes longest = {0xFF};
+    for (int i = 0; i < 8; ++i) {
+        longest.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+    archive.erase(archive.begin() + static_cast<long>(at), archive.begin() + static_cast<long>(at + length));
+    archive.insert(archive.begin() + static_cast<long>(at), longest.begin(), longest.end());
+    const uint64_t headerSize = readLe(archive, 20, 8) + longest.size() - length;
+    for (int i = 0; i < 8; ++i) {
+        archive[20 + i] = static_cast<unsigned char>(headerSize >> (8 * i));
+    }
+    resealHeader(archive);
 }
 
 }  // namespace skin_test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ struct DeliveredFile {
 struct Extraction {
     int result = -1;
     std::vector<DeliveredFile> files;
+    // The most the archive library held at once from its allocator.
+    size_t peakAllocated = 0;
 };
 
 // Runs ExtractArchiveFromMemory over the bytes and records every callback.
@@ -47,5 +51,13 @@ long findInHeader(const Bytes& archive, const Bytes& pattern);
 // Recomputes the header CRC and the start-header CRC after a change, so that
 // the archive library reads the changed fields instead of refusing them.
 void resealHeader(Bytes& archive);
+// The length in bytes of the header's variable-length number whose first
+// byte is given: the count of its leading one bits is the count of bytes that
+// follow it.
+size_t headerNumberLength(unsigned char first);
+// Replaces the header's variable-length number that starts at the offset with
+// the value (written in its longest form), moves the rest of the header and
+// reseals it.
+void replaceHeaderNumber(Bytes& archive, size_t at, uint64_t value);
 
 }  // namespace skin_test
