@@ -232,18 +232,31 @@ TEST_F(MainFrameStartPage, ARefusedFolderNeverBlocksTheNextOne)
         ASSERT_TRUE(click(L"userdefinitionBtn"));
         ASSERT_TRUE(typeInstallPath(refused));
         ASSERT_TRUE(click(L"installnowbtn"));
-        EXPECT_EQ(waitForBox().content(), L"当前安装路径不可用，请重新选择安装路径");
-        closeAllBoxes();
+        OpenBox refusal = waitForBox();
+        EXPECT_EQ(refusal.content(), L"当前安装路径不可用，请重新选择安装路径");
+        ASSERT_TRUE(answerBox(refusal, SkinUI::CUIManager::LanguageText(L"confirm")));
+        // The answered box gives the window back its input.
+        ASSERT_TRUE(pump_.RunUntil([this] { return IsWindowEnabled(window_) && GetForegroundWindow() == window_; },
+                                   10000));
 
+        // Typing a folder folds the custom-install area back; open it again.
+        ASSERT_TRUE(click(L"userdefinitionBtn"));
         ASSERT_TRUE(typeInstallPath("D:\\Games\\Vantor9"));
         EXPECT_EQ(installPath(), L"D:\\Games\\Vantor9\\");
         EXPECT_EQ(text(L"pathedit"), L"D:\\Games\\Vantor9\\");
 
+        ASSERT_TRUE(click(L"userdefinitionBtn"));
         ASSERT_TRUE(typeInstallPath(refused));
+        ASSERT_TRUE(click(L"userdefinitionBtn"));
         outside_.picked = L"D:\\Apps";
         ASSERT_TRUE(click(L"browsebtn"));
         EXPECT_EQ(installPath(), L"D:\\Apps\\tarvel\\Vantor9\\");
-        closeAllBoxes();
+        // From the refused path, the hard disk brings the solid-state advice; declined, the folder stays.
+        OpenBox advice = waitForBox();
+        EXPECT_EQ(advice.title(), L"安装建议");
+        ASSERT_TRUE(answerBox(advice, L"不，谢谢"));
+        EXPECT_EQ(installPath(), L"D:\\Apps\\tarvel\\Vantor9\\");
+        EXPECT_TRUE(mainframe_test::visibleMessageBoxes().empty());
         ASSERT_TRUE(click(L"installnowbtn"));
         EXPECT_EQ(frame_->currentPage(), 1);
         closeWindow();
