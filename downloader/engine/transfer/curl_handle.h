@@ -6,8 +6,8 @@
 
 #include <string>
 
-// Owners of libcurl's easy handles and header lists, and the one way the
-// engine makes an easy handle.
+// Owners of libcurl's easy handles, header lists, URL handles and texts, and
+// the one way the engine makes an easy handle.
 namespace engine {
 
 struct CurlEasyTraits {
@@ -22,8 +22,23 @@ struct CurlHeaderListTraits {
     static void close(pointer list) noexcept { curl_slist_free_all(list); }
 };
 
+struct CurlUrlTraits {
+    using pointer = CURLU*;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer url) noexcept { curl_url_cleanup(url); }
+};
+
+// Text that libcurl allocated for its caller.
+struct CurlTextTraits {
+    using pointer = char*;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer text) noexcept { curl_free(text); }
+};
+
 using ScopedCurl = utility::ScopedResource<CurlEasyTraits>;
 using ScopedCurlHeaders = utility::ScopedResource<CurlHeaderListTraits>;
+using ScopedCurlUrl = utility::ScopedResource<CurlUrlTraits>;
+using ScopedCurlText = utility::ScopedResource<CurlTextTraits>;
 
 // A new easy handle, after the process-wide start-up, that speaks HTTP and
 // HTTPS only, also when following redirects: the library is built with every

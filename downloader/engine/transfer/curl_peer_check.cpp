@@ -1,8 +1,8 @@
 #include "downloader/engine/transfer/curl_peer_check.h"
 
 #include "downloader/engine/download/crypt_resources.h"
+#include "downloader/engine/transfer/curl_handle.h"
 #include "utility/log/log.h"
-#include "utility/scoped_resource.h"
 #include "utility/strings/ustring.h"
 
 #include <windows.h>
@@ -14,21 +14,6 @@
 
 namespace engine {
 namespace {
-
-struct CurlUrlTraits {
-    using pointer = CURLU*;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer url) noexcept { curl_url_cleanup(url); }
-};
-
-struct CurlTextTraits {
-    using pointer = char*;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer text) noexcept { curl_free(text); }
-};
-
-using ScopedCurlUrl = utility::ScopedResource<CurlUrlTraits>;
-using ScopedCurlText = utility::ScopedResource<CurlTextTraits>;
 
 // The Schannel context of the handle's current connection; null on a plain
 // connection.
