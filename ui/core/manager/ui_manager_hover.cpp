@@ -44,6 +44,10 @@ bool CUIManager::HandleMouseHover(LPARAM lParam)
     toolInfo_.lpszText = const_cast<wchar_t*>(tooltipText_.GetData());
     toolInfo_.rect = control->GetBounds();
     if (tooltipWindow_ == nullptr) {
+        // The class is comctl32's, registered once that DLL is loaded: a
+        // program that delay-loads it has not necessarily loaded it yet.
+        const INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&classes);
         tooltipWindow_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                          ModuleInstance(), nullptr);
