@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "support/activex_windows.h"
 #include "support/control_host.h"
 #include "ui/controls/activex/activex_module_source.h"
 #include "ui/controls/activex/activex_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
+using controls_testing::ActiveXWindows;
+using controls_testing::ClassIdText;
 using controls_testing::ControlHost;
 using controls_testing::PaintInto;
 using SkinUI::CActiveXUI;
@@ -357,32 +360,6 @@ public:
 private:
     SkinUI::ActiveXModuleSource previous_;
 };
-
-std::wstring ClassIdText(const CLSID& classId)
-{
-    wchar_t text[64] = {};
-    StringFromGUID2(classId, text, 64);
-    return text;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// The child windows of class "ActiveXWnd" under the window.
-std::vector<HWND> ActiveXWindows(HWND parent)
-{
-    std::vector<HWND> found;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == L"ActiveXWnd") {
-            found.push_back(child);
-        }
-    }
-    return found;
-}
 
 class ActiveXHost : public ::testing::Test {
 protected:

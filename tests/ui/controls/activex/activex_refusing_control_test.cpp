@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "support/activex_windows.h"
 #include "support/control_host.h"
+#include "support/ole_control_defaults.h"
 #include "ui/controls/activex/activex_ui.h"
 #include "ui/core/manager/ui_manager.h"
 #include "utility/system/scoped_com.h"
 
+using controls_testing::ActiveXWindows;
+using controls_testing::ClassIdText;
 using controls_testing::ControlHost;
 using controls_testing::PaintInto;
 using SkinUI::CActiveXUI;
@@ -72,7 +76,9 @@ bool IsOptional(REFIID iid)
     return false;
 }
 
-class RefusingControl final : public IOleObject, public IOleControl, public IPersistStreamInit {
+class RefusingControl final : public controls_testing::IOleObjectDefaults,
+                              public controls_testing::IOleControlDefaults,
+                              public IPersistStreamInit {
 public:
     explicit RefusingControl(const Behaviour& behaviour) : behaviour_(behaviour) {}
 
@@ -118,12 +124,6 @@ public:
         *site = utility::retainCom(clientSite_.get()).release();
         return S_OK;
     }
-    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    STDMETHODIMP Close(DWORD) override { return S_OK; }
-    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
     // In-place activation asks the host's site to activate it windowless,
     // and the site then asks for the in-place interfaces this control lacks.
     STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, LPCRECT) override
@@ -138,29 +138,6 @@ public:
         BOOL noRedraw = FALSE;
         return inPlaceSite.get()->OnInPlaceActivateEx(&noRedraw, ACTIVATE_WINDOWLESS);
     }
-    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    STDMETHODIMP Update() override { return S_OK; }
-    STDMETHODIMP IsUpToDate() override { return S_OK; }
-    STDMETHODIMP GetUserClassID(CLSID*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return S_OK; }
-    STDMETHODIMP GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-    STDMETHODIMP Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP Unadvise(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override
-    {
-        *status = 0;
-        return S_OK;
-    }
-    STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
-
-    // IOleControl
-    STDMETHODIMP GetControlInfo(CONTROLINFO*) override { return E_NOTIMPL; }
-    STDMETHODIMP OnMnemonic(MSG*) override { return E_NOTIMPL; }
-    STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
-    STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
-
     // IPersistStreamInit
     STDMETHODIMP GetClassID(CLSID* classId) override
     {
@@ -266,27 +243,6 @@ private:
     DWORD cookie_ = 0;
     HRESULT registered_ = E_FAIL;
 };
-
-std::wstring ClassIdText(const CLSID& classId)
-{
-    wchar_t text[64] = {};
-    StringFromGUID2(classId, text, 64);
-    return text;
-}
-
-// The child windows of class "ActiveXWnd" under the window.
-std::vector<HWND> ActiveXWindows(HWND parent)
-{
-    std::vector<HWND> found;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (std::wstring(name) == L"ActiveXWnd") {
-            found.push_back(child);
-        }
-    }
-    return found;
-}
 
 class ActiveXRefusingControl : public ::testing::Test {
 protected:
