@@ -186,31 +186,15 @@ private:
 };
 
 // Hands out the test's current control for every instance COM asks for.
-class RefusingFactory final : public IClassFactory {
+class RefusingFactory final : public controls_testing::UncountedClassFactory {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    RefusingControl* control = nullptr;
+
+protected:
+    HRESULT MakeInstance(REFIID iid, void** object) override
     {
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    // Lives as long as the registration that holds it.
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (outer != nullptr) {
-            return CLASS_E_NOAGGREGATION;
-        }
         return control != nullptr ? control->QueryInterface(iid, object) : E_UNEXPECTED;
     }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-
-    RefusingControl* control = nullptr;
 };
 
 // COM for the test's thread, with the factory served for the test's class id.

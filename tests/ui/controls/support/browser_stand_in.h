@@ -338,33 +338,16 @@ private:
     HWND page_ = nullptr;
 };
 
-class StandInFactory final : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+// Lives on the test's stack.
+class StandInFactory final : public controls_testing::UncountedClassFactory {
+protected:
+    HRESULT MakeInstance(REFIID iid, void** object) override
     {
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    // Lives on the test's stack.
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (outer != nullptr) {
-            return CLASS_E_NOAGGREGATION;
-        }
         auto* browser = new StandInBrowser;
         const HRESULT result = browser->QueryInterface(iid, object);
         browser->Release();
         return result;
     }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 };
 
 // Serves the stand-in for the browser's class id while it lives.

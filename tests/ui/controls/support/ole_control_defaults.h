@@ -3,6 +3,7 @@
 // Bases for a control object of a test's own: every IOleObject and
 // IOleControl method but IUnknown's and the ones a test overrides answers as
 // a plain control does: E_NOTIMPL, or success where a host only informs.
+// And the class object that serves such controls through COM.
 #include <windows.h>
 #include <ocidl.h>
 #include <ole2.h>
@@ -44,6 +45,33 @@ public:
     STDMETHODIMP OnMnemonic(MSG*) override { return E_NOTIMPL; }
     STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
     STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
+};
+
+// A class object that lives as long as its registration (COM's references to
+// it are not counted) and makes each instance through MakeInstance.
+class UncountedClassFactory : public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        *object = nullptr;
+        return outer != nullptr ? CLASS_E_NOAGGREGATION : MakeInstance(iid, object);
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+protected:
+    virtual ~UncountedClassFactory() = default;
+    virtual HRESULT MakeInstance(REFIID iid, void** object) = 0;
 };
 
 }  // namespace controls_testing
