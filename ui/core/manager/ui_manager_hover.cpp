@@ -69,19 +69,34 @@ void CUIManager::HandleMouseLeave()
         return;
     }
     HideTooltip();
-    if (mouseTracking_) {
-        POINT cursor;
-        GetCursorPos(&cursor);
-        RECT frame;
-        GetWindowRect(window_, &frame);
-        const bool stillInside = !IsIconic(window_) && GetActiveWindow() == window_ && PtInRect(&frame, cursor) &&
-                                 SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(cursor.x, cursor.y)) == HTCLIENT;
-        if (stillInside) {
-            ScreenToClient(window_, &cursor);
-            SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
-        } else {
-            SendMessageW(window_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
-        }
+    // A press whose capture went elsewhere (a box opened over the window,
+    // the system cancelled the modes) ends without its action: the control
+    // hears the release at a point outside itself.
+    if (click_ != nullptr && !(mouseCaptured_ && GetCapture() == window_)) {
+        mouseCaptured_ = false;
+        lastMousePoint_ = POINT{-1, -1};
+        CControlUI* pressed = click_;
+        click_ = nullptr;
+        SendEvent(pressed, MakeEvent(kUIEventButtonUp, pressed, 0, static_cast<LPARAM>(-1)));
+    }
+    // Not only while the tracking is armed: WM_MOUSEHOVER disarms it, yet
+    // the system still reports the leave, and the hover must end with it.
+    POINT cursor;
+    GetCursorPos(&cursor);
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    const HWND capture = GetCapture();
+    const bool pointerIsOurs = !IsIconic(window_) && IsWindowEnabled(window_) && GetActiveWindow() == window_ &&
+                               (capture == nullptr || capture == window_) && PtInRect(&frame, cursor) &&
+                               SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(cursor.x, cursor.y)) == HTCLIENT;
+    // Marked armed so that the move does not arm the tracking again: the
+    // system would answer with another leave at once.
+    mouseTracking_ = true;
+    if (pointerIsOurs) {
+        ScreenToClient(window_, &cursor);
+        SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+    } else {
+        SendMessageW(window_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
     }
     mouseTracking_ = false;
 }
