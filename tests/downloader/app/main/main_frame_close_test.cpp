@@ -176,7 +176,11 @@ TEST_F(MainFrameClose, TheCloseButtonCoolsWhenTheQuitBoxIsCancelled)
 {
     openWindow();
     SkinUI::CControlUI* closeButton = control(L"closebtn");
-    ASSERT_TRUE(click(L"closebtn"));
+    // Resting on the button before the click, as a hand does.
+    ASSERT_TRUE(pointAt(window_, closeButton, pump_));
+    ASSERT_TRUE(pump_.RunUntil([&] { return isHot(closeButton); }, 3000));
+    pump_.RunFor(400);
+    ASSERT_TRUE(testing_support::RunXdoTool("click 1", pump_));
     ASSERT_TRUE(pump_.RunUntil([] { return DownloaderBox::currentBox() != nullptr; }, 5000));
     DownloaderBox* box = DownloaderBox::currentBox();
     const HWND boxWindow = box->GetHWND();
