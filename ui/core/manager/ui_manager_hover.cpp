@@ -69,18 +69,10 @@ void CUIManager::HandleMouseLeave()
         return;
     }
     HideTooltip();
-    // A press whose capture went elsewhere (a box opened over the window,
-    // the system cancelled the modes) ends without its action: the control
-    // hears the release at a point outside itself.
-    if (click_ != nullptr && !(mouseCaptured_ && GetCapture() == window_)) {
-        mouseCaptured_ = false;
-        lastMousePoint_ = POINT{-1, -1};
-        CControlUI* pressed = click_;
-        click_ = nullptr;
-        SendEvent(pressed, MakeEvent(kUIEventButtonUp, pressed, 0, static_cast<LPARAM>(-1)));
-    }
     // Not only while the tracking is armed: WM_MOUSEHOVER disarms it, yet
     // the system still reports the leave, and the hover must end with it.
+    // A window that is disabled, minimised or whose mouse another window
+    // holds has the pointer no longer.
     POINT cursor;
     GetCursorPos(&cursor);
     RECT frame;

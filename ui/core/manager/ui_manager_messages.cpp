@@ -217,7 +217,8 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
         HandleMouseLeave();
         return false;
     // The pointer stops being this window's without a leave of its own: the
-    // hot and pressed states end as on a leave.
+    // hot state ends as on a leave, and a pressed control hears that the
+    // pointer is off it.
     case WM_CAPTURECHANGED:
         // Our own release clears the flag first; anything else took the
         // mouse from a pressed control (a box opening, a menu).

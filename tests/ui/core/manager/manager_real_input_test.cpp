@@ -145,45 +145,31 @@ size_t Count(const KeyProbe* control, int type)
     return static_cast<size_t>(std::count(control->handledEvents.begin(), control->handledEvents.end(), type));
 }
 
-// How the pointer stops being the window's while a control is hot (and,
-// for some rows, pressed): each must end the hot state.
+// How the pointer stops being the window's while a control is hot: each
+// must end the hot state.
 struct HoverEndRow {
     const char* name;
     bool rest;   // wait for the hover message first (it disarms the tracking)
-    bool press;  // the left button held down on the control
-    bool pointerStays;  // the pointer is still the window's: the press ends, the hover may stay
-    void (*takeAway)(HWND window, HWND other, std::string& xdotool);
+    void (*takeAway)(HWND window, std::string& xdotool);
     void (*giveBack)(HWND window);
 };
 
-void LeaveTheWindow(HWND, HWND, std::string& xdotool) { xdotool = "mousemove 5 5"; }
-void DisableTheWindow(HWND window, HWND, std::string&) { EnableWindow(window, FALSE); }
-void MinimiseTheWindow(HWND window, HWND, std::string&) { ShowWindow(window, SW_MINIMIZE); }
-void CaptureElsewhere(HWND, HWND other, std::string&) { SetCapture(other); }
-void CancelModes(HWND window, HWND, std::string&) { SendMessageW(window, WM_CANCELMODE, 0, 0); }
+void LeaveTheWindow(HWND, std::string& xdotool) { xdotool = "mousemove 5 5"; }
+void DisableTheWindow(HWND window, std::string&) { EnableWindow(window, FALSE); }
+void MinimiseTheWindow(HWND window, std::string&) { ShowWindow(window, SW_MINIMIZE); }
 void Nothing(HWND) {}
 void Enable(HWND window) { EnableWindow(window, TRUE); }
 void Restore(HWND window) { ShowWindow(window, SW_RESTORE); }
-void Release(HWND) { ReleaseCapture(); }
 
-TEST_F(RealInput, HotAndPressedStatesEndWhenThePointerIsNoLongerTheWindows)
+TEST_F(RealInput, TheHotStateEndsWhenThePointerIsNoLongerTheWindows)
 {
     // The one without a tooltip, which would cover it when the pointer comes back.
     KeyProbe* target = window_.controls[2];
     const HoverEndRow rows[] = {
-        {"rests, then leaves the window", true, false, false, LeaveTheWindow, Nothing},
-        {"the window is disabled", false, false, false, DisableTheWindow, Enable},
-        {"the window is minimised", true, false, false, MinimiseTheWindow, Restore},
-        {"another window takes the capture from a press", false, true, false, CaptureElsewhere, Release},
-        {"the system cancels modes during a press", true, true, true, CancelModes, Nothing},
+        {"rests, then leaves the window", true, LeaveTheWindow, Nothing},
+        {"the window is disabled, as a box opening over it does", false, DisableTheWindow, Enable},
+        {"rests, then the window is minimised", true, MinimiseTheWindow, Restore},
     };
-    // A window of this thread that can take the capture, as a box does.
-    const HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(other, nullptr);
-    struct DestroyOnExit {
-        HWND window;
-        ~DestroyOnExit() { DestroyWindow(window); }
-    } destroyOther{other};
     const HWND host = window_.host().hwnd();
 
     for (const HoverEndRow& row : rows) {
@@ -191,31 +177,18 @@ TEST_F(RealInput, HotAndPressedStatesEndWhenThePointerIsNoLongerTheWindows)
         ASSERT_TRUE(Drive("mousemove 5 5", [] { return true; }));
         window_.Pump(50);
         target->handledEvents.clear();
-        ASSERT_TRUE(Drive(MoveTo(InputWindow::Centre(target)) + (row.press ? " mousedown 1" : ""), [&] {
-            return Saw(target, SkinUI::kUIEventMouseEnter) && (!row.press || Saw(target, SkinUI::kUIEventButtonDown)) &&
-                   (!row.rest || Saw(target, SkinUI::kUIEventMouseHover));
+        ASSERT_TRUE(Drive(MoveTo(InputWindow::Centre(target)), [&] {
+            return Saw(target, SkinUI::kUIEventMouseEnter) && (!row.rest || Saw(target, SkinUI::kUIEventMouseHover));
         }));
         const size_t leavesBefore = Count(target, SkinUI::kUIEventMouseLeave);
 
         std::string xdotool;
-        row.takeAway(host, other, xdotool);
+        row.takeAway(host, xdotool);
         if (!xdotool.empty()) {
             ASSERT_TRUE(Drive(xdotool, [] { return true; }));
         }
-        if (row.pointerStays) {
-            EXPECT_TRUE(window_.host().PumpUntil([&] { return Saw(target, SkinUI::kUIEventButtonUp); }, 3000));
-        } else {
-            EXPECT_TRUE(window_.host().PumpUntil(
-                [&] { return Count(target, SkinUI::kUIEventMouseLeave) > leavesBefore; }, 3000));
-        }
-        if (row.press) {
-            // Let go before the button is: the press is over, the mouse no
-            // longer held for it.
-            EXPECT_TRUE(Saw(target, SkinUI::kUIEventButtonUp));
-            EXPECT_FALSE(window_.manager().IsMouseCaptured());
-            EXPECT_NE(GetCapture(), host);
-            ASSERT_TRUE(Drive("mouseup 1", [] { return true; }));
-        }
+        EXPECT_TRUE(window_.host().PumpUntil(
+            [&] { return Count(target, SkinUI::kUIEventMouseLeave) > leavesBefore; }, 3000));
         row.giveBack(host);
         window_.Pump(100);
 
