@@ -73,19 +73,26 @@ void CUIManager::HandleMouseLeave()
         return;
     }
     HideTooltip();
-    if (mouseTracking_) {
-        POINT cursor;
-        GetCursorPos(&cursor);
-        RECT frame;
-        GetWindowRect(window_, &frame);
-        const bool stillInside = !IsIconic(window_) && GetActiveWindow() == window_ && PtInRect(&frame, cursor) &&
-                                 SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(cursor.x, cursor.y)) == HTCLIENT;
-        if (stillInside) {
-            ScreenToClient(window_, &cursor);
-            SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
-        } else {
-            SendMessageW(window_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
-        }
+    // Not only while the tracking is armed: WM_MOUSEHOVER disarms it, yet
+    // the system still reports the leave, and the hover must end with it.
+    // A window that is disabled, minimised or whose mouse another window
+    // holds has the pointer no longer.
+    POINT cursor;
+    GetCursorPos(&cursor);
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    const HWND capture = GetCapture();
+    const bool pointerIsOurs = !IsIconic(window_) && IsWindowEnabled(window_) && GetActiveWindow() == window_ &&
+                               (capture == nullptr || capture == window_) && PtInRect(&frame, cursor) &&
+                               SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(cursor.x, cursor.y)) == HTCLIENT;
+    // Marked armed so that the move does not arm the tracking again: the
+    // system would answer with another leave at once.
+    mouseTracking_ = true;
+    if (pointerIsOurs) {
+        ScreenToClient(window_, &cursor);
+        SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+    } else {
+        SendMessageW(window_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
     }
     mouseTracking_ = false;
 }

@@ -80,6 +80,9 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
     bool foreign = false;
     switch (message) {
     case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            HandleMouseLeave();
+        }
         if (focus_ != nullptr) {
             SendEvent(focus_, MakeEvent(kUIEventWindowSize, focus_, wParam, lParam));
         }
@@ -212,6 +215,28 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
         return false;
     case WM_MOUSELEAVE:
         HandleMouseLeave();
+        return false;
+    // The pointer stops being this window's without a leave of its own: the
+    // hot state ends as on a leave, and a pressed control hears that the
+    // pointer is off it.
+    case WM_CAPTURECHANGED:
+        // Our own release clears the flag first; anything else took the
+        // mouse from a pressed control (a box opening, a menu).
+        if (mouseCaptured_ && reinterpret_cast<HWND>(lParam) != window_) {
+            mouseCaptured_ = false;
+            HandleMouseLeave();
+        }
+        return false;
+    case WM_CANCELMODE:
+        if (mouseCaptured_) {
+            EndMouseCapture();
+        }
+        HandleMouseLeave();
+        return false;
+    case WM_ENABLE:
+        if (wParam == FALSE) {
+            HandleMouseLeave();
+        }
         return false;
     case WM_TIMER:
         if (wParam != kLayeredRepaintTimerId) {

@@ -199,8 +199,10 @@ void CUIManager::BeginMouseCapture()
 
 void CUIManager::EndMouseCapture()
 {
-    ReleaseCapture();
+    // Cleared first: the release sends WM_CAPTURECHANGED, which must tell
+    // our own release from a capture taken by another window.
     mouseCaptured_ = false;
+    ReleaseCapture();
 }
 
 bool CUIManager::IsMouseCaptured() const { return mouseCaptured_; }
