@@ -73,7 +73,17 @@ bool CHttpClient::sendRequest()
 {
     deadline_ = timeLimitMs_ != 0 ? ::GetTickCount64() + timeLimitMs_ : 0;
     const bool result = sendAndDispatch();
-    closeRequest();
+    bool closeAsked = false;
+    {
+        CriticalSectionLock lock(handleLock_);
+        closeAsked = closeAsked_;
+        closeAsked_ = false;
+    }
+    if (closeAsked) {
+        close();
+    } else {
+        closeRequest();
+    }
     return result;
 }
 
@@ -116,9 +126,17 @@ bool CHttpClient::readResponse()
     std::int64_t received = 0;
     for (;;) {
         DWORD count = 0;
-        if (!::InternetReadFile(request, buffer, kReadChunkBytes, &count)) {
-            WRITE_LOG(L"read failed after %lld bytes, error = %lu", static_cast<long long>(received),
-                      ::GetLastError());
+        if (!beginRead()) {
+            return false;
+        }
+        const bool read = ::InternetReadFile(request, buffer, kReadChunkBytes, &count) != FALSE;
+        const DWORD error = ::GetLastError();
+        if (!endRead()) {
+            WRITE_LOG(L"request closed after %lld bytes", static_cast<long long>(received));
+            return false;
+        }
+        if (!read) {
+            WRITE_LOG(L"read failed after %lld bytes, error = %lu", static_cast<long long>(received), error);
             return false;
         }
         if (count == 0) {
@@ -161,8 +179,38 @@ std::wstring CHttpClient::buildHeaders()
 
 void CHttpClient::close()
 {
+    CriticalSectionLock lock(handleLock_);
+    if (deferWhileReading()) {
+        return;
+    }
     closeRequest();
-    closeSlot(internet_);
+    internet_.reset();
+}
+
+bool CHttpClient::deferWhileReading()
+{
+    CriticalSectionLock lock(handleLock_);
+    if (readInFlight_) {
+        closeAsked_ = true;
+    }
+    return readInFlight_;
+}
+
+bool CHttpClient::beginRead()
+{
+    CriticalSectionLock lock(handleLock_);
+    if (closeAsked_ || !request_) {
+        return false;
+    }
+    readInFlight_ = true;
+    return true;
+}
+
+bool CHttpClient::endRead()
+{
+    CriticalSectionLock lock(handleLock_);
+    readInFlight_ = false;
+    return !closeAsked_;
 }
 
 void* CHttpClient::adopt(ScopedInternetHandle& slot, void* handle)
@@ -178,16 +226,14 @@ void* CHttpClient::current(const ScopedInternetHandle& slot) const
     return slot.get();
 }
 
-void CHttpClient::closeSlot(ScopedInternetHandle& slot)
-{
-    CriticalSectionLock lock(handleLock_);
-    slot.reset();
-}
-
 void CHttpClient::closeRequest()
 {
-    closeSlot(request_);
-    closeSlot(connection_);
+    CriticalSectionLock lock(handleLock_);
+    if (deferWhileReading()) {
+        return;
+    }
+    request_.reset();
+    connection_.reset();
 }
 
 }  // namespace utility

@@ -82,7 +82,13 @@ public:
     std::wstring buildHeaders();
 
     // Closes the root handle (and a request in progress with it). Safe to
-    // call from another thread while a request runs.
+    // call from another thread while a request runs. While the transfer
+    // thread is inside a read, the close is left to it: it closes everything
+    // as soon as that read returns (with data, at the end of the body or at
+    // the receive time-out) and the request fails. Closing the handle under
+    // the read would make the reading thread the last owner of the request,
+    // and the last owner may have to read the rest of the body (see
+    // internet_handle_closer.h).
     void close();
 
 private:
@@ -90,8 +96,13 @@ private:
     // thread, so both go through the lock: a handle is closed exactly once.
     void* adopt(ScopedInternetHandle& slot, void* handle);
     void* current(const ScopedInternetHandle& slot) const;
-    void closeSlot(ScopedInternetHandle& slot);
     void closeRequest();
+    // True (and the close left to the transfer thread) while a read runs.
+    bool deferWhileReading();
+    // Around each read of the body: false when a close came first (before,
+    // nothing is read; after, the data read is dropped).
+    bool beginRead();
+    bool endRead();
     bool sendAndDispatch();
     bool pastDeadline() const;
 
@@ -99,6 +110,8 @@ private:
     ScopedInternetHandle internet_;
     ScopedInternetHandle connection_;
     ScopedInternetHandle request_;
+    bool readInFlight_ = false;  // the transfer thread is inside InternetReadFile
+    bool closeAsked_ = false;    // close() came during a read; the transfer thread carries it out
 
     std::wstring url_;
     DWORD timeLimitMs_ = kDefaultTimeLimitMs;

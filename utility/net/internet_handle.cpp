@@ -1,12 +1,12 @@
 #include "utility/net/internet_handle.h"
 
-#include <wininet.h>
+#include "utility/net/internet_handle_closer.h"
 
 namespace utility {
 
 void InternetHandleTraits::close(pointer handle) noexcept
 {
-    ::InternetCloseHandle(handle);
+    closeInternetHandleLater(handle);
 }
 
 }  // namespace utility
