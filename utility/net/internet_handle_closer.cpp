@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <cstddef>
 #include <deque>
 #include <new>
 
@@ -14,7 +15,8 @@ namespace utility {
 namespace {
 
 // The handles waiting for a closer, and how many closers are free to take
-// one (started or between two closes).
+// one (started or between two closes). Every waiting handle has a free
+// closer of its own, so none waits behind a close that takes long.
 class CloserQueue {
 public:
     void add(HINTERNET handle) noexcept
@@ -28,7 +30,7 @@ public:
                 queued = true;
             } catch (const std::bad_alloc&) {
             }
-            if (queued && freeClosers_ == 0) {
+            if (queued && waiting_.size() > static_cast<std::size_t>(freeClosers_)) {
                 ++freeClosers_;
                 startCloser = true;
             }
@@ -59,20 +61,19 @@ private:
         return static_cast<bool>(thread);
     }
 
-    // A closer's life: one handle at a time, free while between two.
+    // A closer's life: one handle at a time, free while between two; it ends
+    // when nothing waits.
     void closeUntilEmpty() noexcept
     {
         for (;;) {
             HINTERNET handle = nullptr;
             {
                 CriticalSectionLock guard(lock_);
-                if (waiting_.empty()) {
-                    --freeClosers_;
+                --freeClosers_;
+                handle = takeNext();
+                if (handle == nullptr) {
                     return;
                 }
-                handle = waiting_.front();
-                waiting_.pop_front();
-                --freeClosers_;
             }
             ::InternetCloseHandle(handle);
             CriticalSectionLock guard(lock_);
@@ -87,14 +88,25 @@ private:
             HINTERNET handle = nullptr;
             {
                 CriticalSectionLock guard(lock_);
-                if (waiting_.empty()) {
-                    return;
-                }
-                handle = waiting_.front();
-                waiting_.pop_front();
+                handle = takeNext();
+            }
+            if (handle == nullptr) {
+                return;
             }
             ::InternetCloseHandle(handle);
         }
+    }
+
+    // The oldest waiting handle, taken off the queue; null when none waits.
+    // The caller holds lock_.
+    HINTERNET takeNext() noexcept
+    {
+        if (waiting_.empty()) {
+            return nullptr;
+        }
+        HINTERNET handle = waiting_.front();
+        waiting_.pop_front();
+        return handle;
     }
 
     CriticalSection lock_;
