@@ -1,6 +1,7 @@
 #include "utility/net/http_client.h"
 
 #include "utility/log/log.h"
+#include "utility/net/internet_handle_closer.h"
 #include "utility/net/wininet_redirects.h"
 #include "utility/net/wininet_reply.h"
 
@@ -33,6 +34,11 @@ int stageOf(WinInetRequestFailure failure)
 }
 
 }  // namespace
+
+CHttpClient::~CHttpClient()
+{
+    close();
+}
 
 void CHttpClient::setHeader(const std::wstring& name, const std::wstring& value)
 {
@@ -72,6 +78,10 @@ bool CHttpClient::open(const std::wstring& url, IHttpClientSink* sink)
 bool CHttpClient::sendRequest()
 {
     deadline_ = timeLimitMs_ != 0 ? ::GetTickCount64() + timeLimitMs_ : 0;
+    {
+        CriticalSectionLock lock(handleLock_);
+        replyUnread_ = true;
+    }
     const bool result = sendAndDispatch();
     bool closeAsked = false;
     {
@@ -140,6 +150,10 @@ bool CHttpClient::readResponse()
             return false;
         }
         if (count == 0) {
+            {
+                CriticalSectionLock lock(handleLock_);
+                replyUnread_ = false;
+            }
             // WinINet ends a body that the server cut short like a complete
             // one; only the declared length tells the two apart.
             if (contentLength_ != kUnknownLength && received != contentLength_) {
@@ -184,7 +198,12 @@ void CHttpClient::close()
         return;
     }
     closeRequest();
-    internet_.reset();
+    if (chainAbandoned_) {
+        closeInternetHandleLater(internet_.release());
+        chainAbandoned_ = false;
+    } else {
+        internet_.reset();
+    }
 }
 
 bool CHttpClient::deferWhileReading()
@@ -232,8 +251,18 @@ void CHttpClient::closeRequest()
     if (deferWhileReading()) {
         return;
     }
-    request_.reset();
-    connection_.reset();
+    if (replyUnread_) {
+        // Closing a request whose reply was not read to its end may read the
+        // rest of it first: the closer does that, with the connection and
+        // later the root, so that no close of this chain lands here.
+        closeInternetHandleLater(request_.release());
+        closeInternetHandleLater(connection_.release());
+        replyUnread_ = false;
+        chainAbandoned_ = true;
+    } else {
+        request_.reset();
+        connection_.reset();
+    }
 }
 
 }  // namespace utility

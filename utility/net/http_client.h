@@ -49,7 +49,7 @@ public:
     CHttpClient() = default;
     // Owners call close(); the handles are released here as well so that a
     // forgotten one never outlives its owner.
-    virtual ~CHttpClient() = default;
+    virtual ~CHttpClient();
     CHttpClient(const CHttpClient&) = delete;
     CHttpClient& operator=(const CHttpClient&) = delete;
 
@@ -88,7 +88,8 @@ public:
     // the receive time-out) and the request fails. Closing the handle under
     // the read would make the reading thread the last owner of the request,
     // and the last owner may have to read the rest of the body (see
-    // internet_handle_closer.h).
+    // internet_handle_closer.h). A request given up before the end of its
+    // body, its connection and then the root go to the closer thread.
     void close();
 
 private:
@@ -112,6 +113,8 @@ private:
     ScopedInternetHandle request_;
     bool readInFlight_ = false;  // the transfer thread is inside InternetReadFile
     bool closeAsked_ = false;    // close() came during a read; the transfer thread carries it out
+    bool replyUnread_ = false;   // the current request's body has not been read to its end
+    bool chainAbandoned_ = false;  // a request of the root went to the closer: the root follows it there
 
     std::wstring url_;
     DWORD timeLimitMs_ = kDefaultTimeLimitMs;

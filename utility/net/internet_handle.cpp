@@ -1,12 +1,12 @@
 #include "utility/net/internet_handle.h"
 
-#include "utility/net/internet_handle_closer.h"
+#include <wininet.h>
 
 namespace utility {
 
 void InternetHandleTraits::close(pointer handle) noexcept
 {
-    closeInternetHandleLater(handle);
+    ::InternetCloseHandle(handle);
 }
 
 }  // namespace utility

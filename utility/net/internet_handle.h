@@ -6,8 +6,6 @@
 // <winhttp.h>: including this header must not force that choice on callers.
 namespace utility {
 
-// Closing hands the handle to a closer thread (internet_handle_closer.h): the
-// owner goes on at once, whatever is left of a reply.
 struct InternetHandleTraits {
     using pointer = void*;  // HINTERNET
     static pointer invalid() noexcept { return nullptr; }

@@ -5,8 +5,9 @@
 // request: Wine's WinINet does so inside InternetCloseHandle, for as long as
 // the bytes keep coming. A hostile server that declares a huge length and
 // never ends would hold the closing thread, and with it a cancel, a deadline
-// or a quit, for as long as it likes. So no thread of the program closes a
-// WinINet handle itself: it hands the handle over here and goes on.
+// or a quit, for as long as it likes. So the owner of a request it gives up
+// on hands the request over here, with every handle above it (closing a
+// parent closes its children), and goes on.
 namespace utility {
 
 // Closes handle (an HINTERNET) on a closer thread of its own and returns at

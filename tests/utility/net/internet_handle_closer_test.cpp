@@ -1,6 +1,4 @@
-// Handles given to the closer are all closed, however many arrive at once and
-// whether they come one by one or as one owner's chain.
-#include "utility/net/internet_handle.h"
+// Handles given to the closer are all closed, however many arrive at once.
 #include "utility/net/internet_handle_closer.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +40,6 @@ bool allClosedSoon(const std::vector<HINTERNET>& handles)
 struct CloserRow {
     const char* name;
     int roots;
-    bool throughOwners;  // released by ScopedInternetHandle rather than handed over directly
 };
 
 void PrintTo(const CloserRow& row, std::ostream* out)
@@ -51,9 +48,8 @@ void PrintTo(const CloserRow& row, std::ostream* out)
 }
 
 const CloserRow kRows[] = {
-    {"OneHandle", 1, false},
-    {"ManyHandlesAtOnce", 64, false},
-    {"OwnersReleaseTheirHandles", 16, true},
+    {"OneHandle", 1},
+    {"ManyHandlesAtOnce", 64},
 };
 
 class InternetHandleCloser : public ::testing::TestWithParam<CloserRow> {};
@@ -62,22 +58,14 @@ TEST_P(InternetHandleCloser, ClosesEveryHandleItIsGiven)
 {
     const CloserRow& row = GetParam();
     std::vector<HINTERNET> handles;
-    std::vector<utility::ScopedInternetHandle> owners;
     for (int i = 0; i < row.roots; ++i) {
         HINTERNET handle = ::InternetOpenW(L"", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
         ASSERT_NE(handle, nullptr);
         ASSERT_TRUE(isOpen(handle));
         handles.push_back(handle);
-        if (row.throughOwners) {
-            owners.emplace_back(handle);
-        }
     }
-    if (row.throughOwners) {
-        owners.clear();
-    } else {
-        for (HINTERNET handle : handles) {
-            utility::closeInternetHandleLater(handle);
-        }
+    for (HINTERNET handle : handles) {
+        utility::closeInternetHandleLater(handle);
     }
     EXPECT_TRUE(allClosedSoon(handles));
 }
