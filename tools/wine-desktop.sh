@@ -33,7 +33,7 @@ start_session_desktop() {
 session_desktop_pid() {
   local pid
   for pid in $(pgrep -f 'explorer\.exe /desktop' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       echo "$pid"
       return 0
     fi
