@@ -14,6 +14,23 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool isLeapYear(unsigned year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// Checked here rather than left to SystemTimeToFileTime, which not every
+// platform holds to the calendar (Wine takes 29 February of any year).
+bool isCalendarTime(const SYSTEMTIME& time)
+{
+    static const WORD kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (time.wMonth < 1 || time.wMonth > 12 || time.wHour > 23 || time.wMinute > 59 || time.wSecond > 59) {
+        return false;
+    }
+    const WORD days = kDaysInMonth[time.wMonth - 1] + (time.wMonth == 2 && isLeapYear(time.wYear) ? 1 : 0);
+    return time.wDay >= 1 && time.wDay <= days;
+}
+
 WORD digitsAt(const std::string& text, std::size_t at, std::size_t count)
 {
     WORD value = 0;
@@ -87,9 +104,8 @@ bool generalizedTimeToFileTime(const std::string& text, FILETIME& out)
     system.wHour = digitsAt(text, 8, 2);
     system.wMinute = digitsAt(text, 10, 2);
     system.wSecond = digitsAt(text, 12, 2);
-    // SystemTimeToFileTime refuses a month, day, hour, minute or second out
-    // of its range, and a year before 1601.
-    return ::SystemTimeToFileTime(&system, &out) != FALSE;
+    // SystemTimeToFileTime also refuses a year before 1601.
+    return isCalendarTime(system) && ::SystemTimeToFileTime(&system, &out) != FALSE;
 }
 
 }  // namespace engine

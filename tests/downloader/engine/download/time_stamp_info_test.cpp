@@ -138,6 +138,7 @@ TEST(GeneralizedTime, ReadsTheFormOfRfc3161)
         {"20200601000000Z", utc(2020, 6, 1, 0, 0, 0)},
         {"20241231235959Z", utc(2024, 12, 31, 23, 59, 59)},
         {"20200229123456.789Z", utc(2020, 2, 29, 12, 34, 56)},
+        {"20000229000000Z", utc(2000, 2, 29, 0, 0, 0)},
     };
     for (const Row& row : rows) {
         FILETIME time = {};
@@ -161,6 +162,9 @@ TEST(GeneralizedTime, RefusesOtherFormsAndImpossibleDates)
         "20201301000000Z",        // month 13
         "20200001000000Z",        // month 0
         "20210229000000Z",        // 29 February of a common year
+        "21000229000000Z",        // nor of a century that is not a leap year
+        "20200431000000Z",
+        "20200600000000Z",
         "20200601240000Z",
         "20200601006000Z",
         "20200601000060Z",
