@@ -47,6 +47,8 @@ const MemoryRow kMemoryRows[] = {
     {"EndlessReplyIsCutAtTheBound", L"/fault/endless", 100, false, 1},
     // 1 TiB declared: refused from the headers, and the body never read.
     {"EndlessDeclaredReplyIsRefused", L"/fault/endless-declared", 100, false, 1},
+    // The redirect's own body is left to the closer, not read before the next hop.
+    {"RedirectWithAnEndlessBodyIsFollowed", L"/fault/redirect-endless", 100, true, 2},
     {"ReplyOfTheBoundFits", L"", kBound, true, 1},
     {"ReplyPastTheBoundIsRefused", L"", kBound + 1, false, 1},
     {"UndeclaredReplyPastTheBoundIsRefused", L"/fault/no-length", kBound + 1, false, 1},
