@@ -11,9 +11,11 @@
 
 namespace {
 
-// About a megabyte of raster per band: it stays in the cache between
-// libtiff writing it and the bitmap taking it.
-constexpr uint64_t kBandPixels = 1u << 18;
+// About four megabytes of raster per band: small enough to stay in the
+// cache between libtiff writing it and the bitmap taking it, large enough
+// that the strip buffer libtiff allocates for each band is not made again
+// every strip or two.
+constexpr uint64_t kBandPixels = 1u << 20;
 
 // libtiff stores (level x alpha + 127) / 255; this undoes it, rounded to
 // the nearest level. A transparent pixel has no colour left to recover.

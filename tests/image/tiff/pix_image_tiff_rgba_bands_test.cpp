@@ -131,14 +131,14 @@ TEST(PixImageTiffRgbaBands, PagesMatchTheWholePageReader)
     const BandCase cases[] = {
         {"8-bit, strips of 5 rows, the last partial", 37, 23, 8, 3, 0, 5, COMPRESSION_ADOBE_DEFLATE, -1},
         {"8-bit, one strip without the tag", 19, 11, 8, 3, 0, 0, COMPRESSION_NONE, -1},
-        {"8-bit, bands of many strips", 2000, 300, 8, 3, 0, 1, COMPRESSION_NONE, -1},
+        {"8-bit, bands of many strips", 4000, 600, 8, 3, 0, 2, COMPRESSION_NONE, -1},
         {"16-bit, strips of 3 rows", 29, 17, 16, 3, 0, 3, COMPRESSION_LZW, -1},
-        {"16-bit, bands of many strips", 1500, 400, 16, 3, 0, 2, COMPRESSION_ADOBE_DEFLATE, -1},
+        {"16-bit, bands of many strips", 3000, 800, 16, 3, 0, 3, COMPRESSION_ADOBE_DEFLATE, -1},
         {"8-bit associated alpha", 31, 13, 8, 4, EXTRASAMPLE_ASSOCALPHA, 4, COMPRESSION_NONE, -1},
         {"8-bit unspecified extra sample", 31, 13, 8, 4, EXTRASAMPLE_UNSPECIFIED, 2, COMPRESSION_LZW, -1},
         {"a damaged strip after good ones", 41, 30, 8, 3, 0, 6, COMPRESSION_ADOBE_DEFLATE, 2},
         {"the first strip damaged", 41, 30, 8, 3, 0, 6, COMPRESSION_ADOBE_DEFLATE, 0},
-        {"a damaged strip in a later band", 2000, 300, 8, 3, 0, 1, COMPRESSION_ADOBE_DEFLATE, 200},
+        {"a damaged strip in a later band", 4000, 600, 8, 3, 0, 2, COMPRESSION_ADOBE_DEFLATE, 200},
     };
     for (const BandCase& page : cases) {
         SCOPED_TRACE(page.name);
