@@ -160,7 +160,8 @@ void unpackBitsFromStream(psd_reader* reader, size_t rows, uint8_t* out, size_t 
 {
     std::vector<uint8_t> table(rows * 2);
     if (!table.empty()) {
-        rows = static_cast<size_t>(std::max(psd_read_bytes(reader, table.data(), static_cast<int32_t>(table.size())), 0)) / 2;
+        const int32_t got = psd_read_bytes(reader, table.data(), static_cast<int32_t>(table.size()));
+        rows = static_cast<size_t>(std::max(got, 0)) / 2;
     }
     size_t written = 0;
     for (size_t row = 0; row < rows && !reader->stream_ended; ++row) {

@@ -272,7 +272,8 @@ TEST(PsdChannelData, MergedPackBitsFollowsTheSameRulesAsTheWholeBufferDecoder)
     };
     const Case cases[] = {
         {"literal and run", be16(3) + be16(2) + std::string("\x01\x0A\x0B\xFE\x0C", 5) + std::string("\xFE\x0D", 2)},
-        {"literal past the row count", be16(1) + be16(2) + std::string("\x02\x01\x02\x03", 4) + std::string("\xFE\x04", 2)},
+        {"literal past the row count",
+         be16(1) + be16(2) + std::string("\x02\x01\x02\x03", 4) + std::string("\xFE\x04", 2)},
         {"skipped rows", be16(0) + be16(0x8001) + std::string("\x00\x07", 2)},
         {"more than the plane", be16(2) + be16(2) + std::string("\x83\x05", 2) + std::string("\x83\x06", 2)},
         {"literal cut by the end", be16(4) + be16(2) + std::string("\x7F\x01\x02", 3)},
