@@ -33,10 +33,11 @@ long long millisecondsSinceProcessStart()
     return millisecondsBetween(created, now);
 }
 
-void logStartupStep(const wchar_t* step)
+void logStartupStep(const wchar_t* step) { logStartupStep(step, millisecondsSinceProcessStart()); }
+
+void logStartupStep(const wchar_t* step, long long millisecondsAfterStart)
 {
-    WRITE_LOG(L"startup step %s: %d ms after the process start", step,
-              static_cast<int>(millisecondsSinceProcessStart()));
+    WRITE_LOG(L"startup step %s: %d ms after the process start", step, static_cast<int>(millisecondsAfterStart));
 }
 
 }  // namespace common

@@ -15,7 +15,9 @@ long long millisecondsBetween(const FILETIME& from, const FILETIME& to);
 // system does not tell.
 long long millisecondsSinceProcessStart();
 
-// Logs "startup step <step>: <n> ms after the process start".
+// Logs "startup step <step>: <n> ms after the process start", with n now,
+// or the given milliseconds for a step reached before the log was open.
 void logStartupStep(const wchar_t* step);
+void logStartupStep(const wchar_t* step, long long millisecondsAfterStart);
 
 }  // namespace common

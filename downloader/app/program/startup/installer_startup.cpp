@@ -108,6 +108,8 @@ void shutdownInstaller(HXDownloaderImpl& app, HXDownloaderModel& engine, KQRepor
 
 int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
 {
+    // The system's part of the start (loading the program and its DLLs).
+    const long long enteredMs = common::millisecondsSinceProcessStart();
     utility::usystem::restrictDllSearchToSystemFolder();
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         ::MessageBoxW(nullptr, L"error", L"error1", MB_OK);
@@ -117,6 +119,7 @@ int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
     ::WSAStartup(MAKEWORD(2, 2), &winsock);
     openInstallerLog();
     WRITE_LOG(L"\r\n\r\n start run");
+    common::logStartupStep(L"program entered", enteredMs);
     common::logStartupStep(L"log opened");
 
     HXDownloaderModel& engine = HXDownloaderModel::instance();
