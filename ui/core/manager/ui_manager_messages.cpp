@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "ui/core/control/control_ui.h"
+#include "ui/core/manager/layered_repaint_timer.h"
 
 namespace SkinUI {
 namespace {
@@ -91,6 +92,8 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
         }
         if (layered_) {
             InvalidateAll();
+            // Restored from the task bar with a change waiting since.
+            ArmLayeredRepaint(window_);
         }
         return true;
     case WM_KILLFOCUS:
@@ -241,8 +244,18 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_TIMER:
         if (wParam != kLayeredRepaintTimerId) {
             DeliverTimer(LOWORD(wParam), lParam);
-        } else if (layered_ && !IsRectEmpty(&pendingLayeredRect_) && IsWindowVisible(window_) && !IsIconic(window_)) {
+            return false;
+        }
+        if (layered_ && !IsRectEmpty(&pendingLayeredRect_) && IsWindowVisible(window_) && !IsIconic(window_)) {
             PaintWindow();
+        }
+        if (!layered_ || IsRectEmpty(&pendingLayeredRect_) || !IsWindowVisible(window_) || IsIconic(window_)) {
+            RestLayeredRepaint(window_);
+        }
+        return false;
+    case WM_SHOWWINDOW:
+        if (layered_ && wParam != FALSE && !IsRectEmpty(&pendingLayeredRect_)) {
+            ArmLayeredRepaint(window_);
         }
         return false;
     case WM_LBUTTONDOWN:
