@@ -29,3 +29,18 @@ inline double benchThreadCpuMs()
     };
     return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
 }
+
+// CPU time of the whole process in milliseconds: counts the work a decoder
+// hands to threads of its own, which the calling thread's time leaves out.
+inline double benchProcessCpuMs()
+{
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+}
