@@ -72,22 +72,34 @@ bool decodeOurs(PixMemFile& stream, uint32_t typeId, int32_t& width, int32_t& he
     return true;
 }
 
-bool decodeJpegDirect(const std::string& file, int32_t& width, int32_t& height)
+// libjpeg-turbo on the file in memory, its header read and the decoding
+// started: answers the bytes of an output row.
+size_t startJpegDirect(jpeg_decompress_struct& decompressor, jpeg_error_mgr& errors, const std::string& file)
 {
-    jpeg_decompress_struct decompressor;
-    jpeg_error_mgr errors;
     decompressor.err = jpeg_std_error(&errors);
     jpeg_create_decompress(&decompressor);
     jpeg_mem_src(&decompressor, reinterpret_cast<const unsigned char*>(file.data()),
                  static_cast<unsigned long>(file.size()));
     jpeg_read_header(&decompressor, TRUE);
     jpeg_start_decompress(&decompressor);
-    const size_t stride = static_cast<size_t>(decompressor.output_width) * decompressor.output_components;
-    std::vector<unsigned char> pixels(stride * decompressor.output_height);
+    return static_cast<size_t>(decompressor.output_width) * decompressor.output_components;
+}
+
+void readJpegRows(jpeg_decompress_struct& decompressor, unsigned char* pixels, size_t stride)
+{
     while (decompressor.output_scanline < decompressor.output_height) {
-        JSAMPROW row = &pixels[decompressor.output_scanline * stride];
+        JSAMPROW row = pixels + decompressor.output_scanline * stride;
         jpeg_read_scanlines(&decompressor, &row, 1);
     }
+}
+
+bool decodeJpegDirect(const std::string& file, int32_t& width, int32_t& height)
+{
+    jpeg_decompress_struct decompressor;
+    jpeg_error_mgr errors;
+    const size_t stride = startJpegDirect(decompressor, errors, file);
+    std::vector<unsigned char> pixels(stride * decompressor.output_height);
+    readJpegRows(decompressor, pixels.data(), stride);
     width = static_cast<int32_t>(decompressor.output_width);
     height = static_cast<int32_t>(decompressor.output_height);
     jpeg_finish_decompress(&decompressor);
@@ -230,23 +242,14 @@ JpegDirectStages jpegDirectStages(const std::string& file, size_t offset)
     double start = benchNowMs();
     jpeg_decompress_struct decompressor;
     jpeg_error_mgr errors;
-    decompressor.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&decompressor);
-    jpeg_mem_src(&decompressor, reinterpret_cast<const unsigned char*>(file.data()),
-                 static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&decompressor, TRUE);
-    jpeg_start_decompress(&decompressor);
-    const size_t stride = static_cast<size_t>(decompressor.output_width) * decompressor.output_components;
+    const size_t stride = startJpegDirect(decompressor, errors, file);
     const std::unique_ptr<unsigned char[]> storage(new unsigned char[stride * decompressor.output_height + 128]);
     const uintptr_t base = reinterpret_cast<uintptr_t>(storage.get());
     unsigned char* pixels = storage.get() + ((64 - base % 64) % 64) + offset;
     stages.headerMs = benchNowMs() - start;
     start = benchNowMs();
     const double cpuStart = benchThreadCpuMs();
-    while (decompressor.output_scanline < decompressor.output_height) {
-        JSAMPROW row = pixels + decompressor.output_scanline * stride;
-        jpeg_read_scanlines(&decompressor, &row, 1);
-    }
+    readJpegRows(decompressor, pixels, stride);
     stages.rowsMs = benchNowMs() - start;
     stages.rowsCpuMs = benchThreadCpuMs() - cpuStart;
     start = benchNowMs();
