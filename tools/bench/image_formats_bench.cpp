@@ -367,7 +367,9 @@ bool compare(const char* name, const char* referenceName, int rounds, const std:
                 name, a.best, a.median, referenceName, b.best, b.median, a.best / b.best, a.median / b.median);
     // On a busy machine CPU time and each round's own ratio are the steadier
     // figures; the process's CPU time, as our JP2 decode commits its bitmap on a thread.
-    std::printf("%-22s process CPU median %.1f ms vs %.1f ms, ratio %.2fx; median of the rounds %.2fx wall, %.2fx CPU\n", "",
+    std::printf("%-22s process CPU median %.1f ms vs %.1f ms, ratio %.2fx; median of the rounds %.2fx wall, "
+                "%.2fx CPU\n",
+                "",
                 summarise(ourCpu).median, summarise(referenceCpu).median,
                 summarise(ourCpu).median / summarise(referenceCpu).median, pairedRatio(ourTimes, referenceTimes),
                 pairedRatio(ourCpu, referenceCpu));
