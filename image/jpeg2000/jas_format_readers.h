@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class PixFile;
@@ -26,11 +25,7 @@ JasFormat jasProbeFormat(PixFile& stream);
 // Each reader fills `raster` from the stream's position: the components'
 // sizes and precisions always, the samples unless headerOnly. False for a
 // file it cannot read, with a detail in `error` where one is known.
-// The OpenJPEG reader calls beforeDecode, when given, with the components
-// described (no samples yet) between the header and the decoding.
-using JasHeaderHook = std::function<void(const JasRaster& described)>;
-bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error,
-                     const JasHeaderHook& beforeDecode = nullptr);
+bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error);
 bool jasReadPnm(PixStreamReader& reader, bool headerOnly, JasRaster& raster);
 bool jasReadPgx(PixStreamReader& reader, bool headerOnly, JasRaster& raster);
 bool jasReadSunRaster(PixStreamReader& reader, bool headerOnly, JasRaster& raster);

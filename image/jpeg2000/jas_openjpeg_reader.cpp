@@ -100,8 +100,7 @@ void describe(const opj_image_t& image, JasRaster& raster, bool withSamples)
 
 }  // namespace
 
-bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error,
-                     const JasHeaderHook& beforeDecode)
+bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
 {
     StreamSource source{&stream, stream.Position()};
     const int32_t total = stream.TotalSize();
@@ -141,11 +140,6 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
     if (headerOnly) {
         describe(*image, raster, false);
         return true;
-    }
-    if (beforeDecode) {
-        JasRaster described;
-        describe(*image, described, false);
-        beforeDecode(described);
     }
     if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get())) {
         return false;

@@ -1,11 +1,9 @@
 #include "image/jpeg2000/pix_image_jas.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "image/format/pix_decoder_entry.h"
-#include "image/jpeg2000/jas_bitmap_prefault.h"
 #include "image/jpeg2000/jas_colour_rows.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_raster.h"
@@ -23,11 +21,10 @@ constexpr char kUnknownFormat[] = "error: unknowm format";
 constexpr char kDimensionsReturned[] = "output dimensions returned";
 constexpr char kTooManyComponents[] = "error: too many components";
 
-bool readRaster(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error,
-                const JasHeaderHook& beforeDecode)
+bool readRaster(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
 {
     if (format == JasFormat::Jp2 || format == JasFormat::CodeStream) {
-        return jasReadOpenJpeg(stream, format, headerOnly, raster, error, beforeDecode);
+        return jasReadOpenJpeg(stream, format, headerOnly, raster, error);
     }
     PixStreamReader reader(stream);
     switch (format) {
@@ -81,19 +78,7 @@ bool PixImageJAS::Decode(PixFile* stream)
     }
     JasRaster raster;
     std::string libraryError;
-    bool read = false;
-    {
-        // A colour picture's bitmap is made as soon as its size is known and
-        // its pages committed while the library decodes; joined before use.
-        std::optional<JasBitmapPrefault> prefault;
-        const auto prepareBitmap = [&](const JasRaster& described) {
-            if (isEvenColour(described) && CreateColourBitmap(described.components[0], typeId)) {
-                prefault.emplace(info_.pixelData, static_cast<size_t>(header_.biSizeImage));
-            }
-        };
-        read = readRaster(*stream, format, headerOnly, raster, libraryError, prepareBitmap);
-    }
-    if (!read || raster.components.empty()) {
+    if (!readRaster(*stream, format, headerOnly, raster, libraryError) || raster.components.empty()) {
         return Fail(kCannotLoad);
     }
     const JasComponent& first = raster.components[0];
@@ -116,17 +101,11 @@ bool PixImageJAS::Store(const JasRaster& raster, uint32_t typeId)
     return isEvenColour(raster) ? StoreColour(raster, typeId) : StoreComponent(raster, typeId);
 }
 
-bool PixImageJAS::CreateColourBitmap(const JasComponent& red, uint32_t typeId)
-{
-    const bool made = HasDib() && header_.biWidth == red.width && header_.biHeight == red.height &&
-                      header_.biBitCount == 24 && info_.typeId == typeId;
-    return made || Create(red.width, red.height, 24, typeId) != nullptr;
-}
-
 bool PixImageJAS::StoreColour(const JasRaster& raster, uint32_t typeId)
 {
+    const JasComponent& red = raster.components[0];
     // The creation's message (size limit, memory) stays in lastError.
-    if (!CreateColourBitmap(raster.components[0], typeId)) {
+    if (Create(red.width, red.height, 24, typeId) == nullptr) {
         return false;
     }
     jasStoreColourRows(raster, info_.pixelData, info_.rowStride);

@@ -4,7 +4,6 @@
 
 #include "image/core/pix_image.h"
 
-struct JasComponent;
 struct JasRaster;
 struct PixFormatEntry;
 
@@ -31,9 +30,6 @@ private:
     // the component path.
     bool DecodePnm(PixFile& stream, uint32_t typeId);
     bool Store(const JasRaster& raster, uint32_t typeId);
-    // The 24-bit bitmap of a colour picture whose first component is `red`,
-    // kept when it was made already.
-    bool CreateColourBitmap(const JasComponent& red, uint32_t typeId);
     bool StoreColour(const JasRaster& raster, uint32_t typeId);
     bool StoreComponent(const JasRaster& raster, uint32_t typeId);
     // Sets frameCount to the number of components; false when frameIndex

@@ -366,7 +366,7 @@ bool compare(const char* name, const char* referenceName, int rounds, const std:
                 "(median %.2fx)\n",
                 name, a.best, a.median, referenceName, b.best, b.median, a.best / b.best, a.median / b.median);
     // On a busy machine CPU time and each round's own ratio are the steadier
-    // figures; the process's CPU time, as our JP2 decode commits its bitmap on a thread.
+    // figures; the process's, so that work a decoder hands to a thread counts.
     std::printf("%-22s process CPU median %.1f ms vs %.1f ms, ratio %.2fx; median of the rounds %.2fx wall, "
                 "%.2fx CPU\n",
                 "",
