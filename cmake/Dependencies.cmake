@@ -34,7 +34,7 @@ if(VANTOR_DEPS_ROOT)
   vantor_dependency(minizip LIBS libminizip.a DEPENDS vantor::zlib)
   vantor_dependency(crypto LIBS libcrypto.a SYSTEM ws2_32 gdi32 crypt32 user32 advapi32 bcrypt)
   vantor_dependency(curl LIBS libcurl.a DEFINES CURL_STATICLIB DEPENDS vantor::zlib
-    SYSTEM ws2_32 wldap32 winmm crypt32 bcrypt secur32 advapi32 normaliz)
+    SYSTEM ws2_32 winmm crypt32 bcrypt secur32 advapi32 normaliz)
   vantor_dependency(png LIBS libpng16.a DEPENDS vantor::zlib)
   vantor_dependency(jpeg LIBS libjpeg.a)
   vantor_dependency(tiff LIBS libtiff.a DEPENDS vantor::jpeg vantor::zlib)
