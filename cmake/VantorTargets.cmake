@@ -67,6 +67,27 @@ add_library(vantor_test_flags INTERFACE)
 target_compile_options(vantor_test_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overread>)
 
+# vantor_session_rule(<out var> <tests> <resource> <locks>)
+# The lines of a test include file (read by ctest) that make <tests> take one
+# <resource> each when ctest hands them out (tools/input-session.sh and
+# tools/ctest-retry.sh, which then set VANTOR_CTEST_RESOURCES) and else hold
+# <locks>, one at a time; the longest of them start first
+# (cmake/VantorTestCosts.cmake). They carry the label <resource>
+# (ctest -L <resource> runs them).
+function(vantor_session_rule out tests resource locks)
+  string(CONCAT rule
+    "  set_tests_properties(${tests} PROPERTIES LABELS ${resource})\n"
+    "  if(DEFINED ENV{VANTOR_CTEST_RESOURCES})\n"
+    "    set_tests_properties(${tests} PROPERTIES RESOURCE_GROUPS ${resource}:1)\n"
+    "  else()\n"
+    "    set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+    "  endif()\n"
+    "  include(${PROJECT_SOURCE_DIR}/cmake/VantorTestCosts.cmake)\n"
+    "  vantor_set_chain_costs(\"${PROJECT_SOURCE_DIR}/tests/measured_seconds.txt\"\n"
+    "    \"${CMAKE_BINARY_DIR}/Testing/Temporary/CTestCostData.txt\" ${tests})\n")
+  set(${out} "${rule}" PARENT_SCOPE)
+endfunction()
+
 # vantor_add_tests(<folder> [LIBS <targets...>])
 # The tests of tests/<folder>/**/*_test.cpp, linked into a few GoogleTest
 # programs rather than one per file: linking a static Windows program is the
@@ -156,15 +177,17 @@ function(vantor_add_tests folder)
         # properties, a list of two lock names would be split into two
         # properties and only the first would hold.
         set(locks_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
-        # Tests that take the input lock run one at a time, so they start
-        # first (a high cost) rather than queue up at the end of the run.
-        set(cost 0)
         if(group MATCHES "_input$")
-          set(cost 100)
+          # Tests that drive the input take an input session when ctest hands
+          # them out: a session is a Wine server, prefix and X display of its
+          # own, so its one test shares no machine-wide state with any other.
+          vantor_session_rule(lock_rule "\${${target}_TESTS}" input_session "${locks}")
+        else()
+          set(lock_rule "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\")\n")
         endif()
         file(WRITE ${locks_file}
           "if(${target}_TESTS)\n"
-          "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK \"${locks}\" COST ${cost})\n"
+          "${lock_rule}"
           "endif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks_file})
       endif()

@@ -13,6 +13,14 @@ failed_log="$build/Testing/Temporary/LastTestsFailed.log"
 second_try="$build/Testing/passed-on-second-try.txt"
 rm -f "$failed_log" "$second_try"
 
+# Inside tools/input-session.sh ctest hands out its sessions and the end-to-end
+# scenarios' slots; the tests ask for them only when VANTOR_CTEST_RESOURCES says
+# that ctest was given them (else they keep their locks).
+if [ -n "${VANTOR_INPUT_SESSIONS:-}" ] && [ -f "$VANTOR_INPUT_SESSIONS/ctest-resources.json" ]; then
+  export VANTOR_CTEST_RESOURCES="$VANTOR_INPUT_SESSIONS/ctest-resources.json"
+  set -- --resource-spec-file "$VANTOR_CTEST_RESOURCES" "$@"
+fi
+
 ctest --test-dir "$build" "$@"
 if [ $? -eq 0 ]; then
   exit 0

@@ -1,45 +1,81 @@
 #!/usr/bin/env bash
-# Runs a command while a second Wine session (tools/wine-session.sh: a prefix
-# of its own on an X display of its own) stands by for the tests that drive the
-# mouse and keyboard or need the keyboard focus. In the first session any
-# window another test shows takes the focus, so those tests would have to run
-# alone; in their own display they run one at a time beside the rest.
-#   VANTOR_INPUT_SESSION  exported to the command: the file that names the
-#                         second session's display, X authority and prefix
-#                         (tools/run-in-input-session.sh reads it)
+# Runs a command while further Wine sessions (tools/wine-session.sh: each a
+# prefix of its own on an X display of its own) stand by for the tests that
+# drive the mouse and keyboard or need the keyboard focus. In the first session
+# any window another test shows takes the focus, so those tests would have to
+# run alone; each of these sessions runs one of them at a time, beside the rest.
+#   VANTOR_INPUT_SESSION_COUNT  how many sessions (default: half the cores,
+#                               at least 2)
+#   VANTOR_INPUT_SESSIONS       exported to the command: the folder with one
+#                               subfolder per session, whose "session" file
+#                               names its display, X authority, prefix and
+#                               Unix temporary folder, and whose "lock" file a
+#                               test holds while it runs there
+#                               (tools/run-in-input-session.sh)
+#                               The folder's ctest-resources.json is a ctest
+#                               resource spec with one "input_session" per
+#                               session and the "e2e_scenario" slots
+#                               (tools/ctest-retry.sh hands it to ctest)
+#   VANTOR_E2E_JOBS             how many end-to-end scenarios, each a Wine
+#                               session of its own, run at once (default 1:
+#                               under heavy load two at once have missed a
+#                               scenario's error box, which is not understood)
 # Usage: tools/input-session.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/background.sh"
 
+cores=$(nproc)
+count=${VANTOR_INPUT_SESSION_COUNT:-$((cores / 2))}
+count=$((count < 2 ? 2 : count))
+e2e_jobs=${VANTOR_E2E_JOBS:-1}
+e2e_jobs=$((e2e_jobs < 1 ? 1 : e2e_jobs))
+
 state=$(mktemp -d "${TMPDIR:-/tmp}/vantor-input.XXXXXX")
-session_pid=
-stop_session() {
+session_pids=()
+stop_sessions() {
   touch "$state/stop"
-  if [ -n "$session_pid" ]; then
+  local pid
+  for pid in "${session_pids[@]}"; do
     # Bounded: wine-session.sh cleans its prefix and display up within seconds.
-    await_exit "$session_pid" 300 || stop_within "$session_pid" 50
-    wait "$session_pid" 2>/dev/null || true
-  fi
+    await_exit "$pid" 300 || stop_within "$pid" 50
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$state"
 }
-trap stop_session EXIT
+trap stop_sessions EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The session writes where it lives, then waits for the stop file.
-env -u DISPLAY -u XAUTHORITY bash "$here/wine-session.sh" bash -c '
-  printf "%s\n%s\n%s\n" "$DISPLAY" "${XAUTHORITY:-}" "$WINEPREFIX" >"$1/session.partial"
-  mv "$1/session.partial" "$1/session"
-  while [ ! -e "$1/stop" ]; do sleep 0.5; done' input-session "$state" </dev/null &
-session_pid=$!
+# Each session writes where it lives, then waits for the stop file. They start
+# together: a prefix's first start is the slow part.
+for id in $(seq "$count"); do
+  mkdir "$state/$id"
+  : >"$state/$id/lock"
+  env -u DISPLAY -u XAUTHORITY bash "$here/wine-session.sh" bash -c '
+    printf "%s\n%s\n%s\n%s\n" "$DISPLAY" "${XAUTHORITY:-}" "$WINEPREFIX" "$VANTOR_SESSION_TMP" >"$1/session.partial"
+    mv "$1/session.partial" "$1/session"
+    while [ ! -e "$2/stop" ]; do sleep 0.5; done' input-session "$state/$id" "$state" </dev/null &
+  session_pids+=($!)
+done
+for id in $(seq "$count"); do
+  # Generous: under load a prefix's first start has taken two minutes.
+  if ! await_file "$state/$id/session" "${session_pids[id - 1]}" 3000; then
+    echo "input-session: Wine session $id of $count was not ready within 300 s, or ended" >&2
+    exit 1
+  fi
+done
 
-if ! await_file "$state/session" "$session_pid" 1200; then
-  echo "input-session: the second Wine session was not ready within 120 s, or ended" >&2
-  exit 1
-fi
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{\n'
+  printf '  "input_session": [%s],\n' \
+    "$(seq -s, -f '{"id": "%g", "slots": 1}' "$count")"
+  printf '  "e2e_scenario": [%s]\n' \
+    "$(seq -s, -f '{"id": "%g", "slots": 1}' "$e2e_jobs")"
+  printf '}]}\n'
+} >"$state/ctest-resources.json"
 
-export VANTOR_INPUT_SESSION="$state/session"
+export VANTOR_INPUT_SESSIONS="$state"
 set +e
 "$@"
 status=$?

@@ -19,7 +19,7 @@ export VANTOR_SHOT_DIR=${VANTOR_SHOT_DIR:-$root/build/x86_64/screenshots}
 mkdir -p "$VANTOR_SHOT_DIR"
 # A test that fails is tried once more; every test that passes only then is
 # named at the end (tools/ctest-retry.sh), so flakiness stays visible. The
-# tests that drive the mouse and keyboard run in a second Wine session on a
-# display of their own (tools/input-session.sh).
+# tests that drive the mouse and keyboard run in further Wine sessions, each
+# on a display of its own (tools/input-session.sh).
 bash tools/wine-session.sh bash tools/input-session.sh bash tools/standin/with-standin.sh \
   bash tools/ctest-retry.sh build/x86_64 --output-on-failure --timeout 600 -j "$jobs"

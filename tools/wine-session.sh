@@ -8,6 +8,9 @@
 #   VANTOR_TEST_CHAIN_DIR  where the test root and its importer were built
 #                          (default: build/x86_64/tools/installer_standin of
 #                          this checkout); nothing is trusted when it is missing
+#   VANTOR_SESSION_TMP     exported: a Unix folder of this session's own, for
+#                          the files a test's Unix commands leave for it (two
+#                          sessions' programs can have the same process id)
 # Usage: tools/wine-session.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -19,6 +22,8 @@ fi
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/vantor-wine.XXXXXX")
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+export VANTOR_SESSION_TMP="$prefix/unix-tmp"
+mkdir "$VANTOR_SESSION_TMP"
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true

@@ -3,8 +3,9 @@
 // go to the picture in plain or interlaced order. Damaged data never runs
 // outside the tables: the output stack is bounded and codes past the next
 // free slot are counted as bad and replaced.
-#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "image/core/image_row_cursor.h"
 #include "image/gif/pix_image_gif.h"
@@ -60,42 +61,51 @@ void PixImageGIF::Reposition(PixFile& stream, int32_t dataStart, int32_t badCode
     stream.SeekTo(readIndex_ - fillCount_, PixFile::kFromCurrent);
 }
 
+bool PixImageGIF::LoadSubBlock(PixFile& stream, int length)
+{
+    // Straight from the read-ahead buffer when it holds the whole sub-block;
+    // NextByte would refill only past its end.
+    if (readIndex_ + length <= fillCount_) {
+        std::memcpy(block_, readAhead_ + readIndex_, static_cast<size_t>(length));
+        readIndex_ += length;
+        return true;
+    }
+    for (int i = 0; i < length; ++i) {
+        const int value = NextByte(stream);
+        if (value < 0) {
+            return false;
+        }
+        block_[i] = static_cast<BYTE>(value);
+    }
+    return true;
+}
+
 int PixImageGIF::NextCode(PixFile& stream)
 {
-    int code = 0;
-    int have = 0;
-    while (have < codeSize_) {
-        if (bitsLeft_ == 0) {
-            if (blockBytesLeft_ <= 0) {
-                const int length = NextByte(stream);
-                if (length < 0) {
-                    return kLzwReadError;
-                }
-                // The end of the sub-block chain ends the image.
-                if (length == 0) {
-                    return endCode_;
-                }
-                for (int i = 0; i < length; ++i) {
-                    const int value = NextByte(stream);
-                    if (value < 0) {
-                        return kLzwReadError;
-                    }
-                    block_[i] = static_cast<BYTE>(value);
-                }
-                blockBytesLeft_ = length;
-                blockIndex_ = 0;
+    while (bitCount_ < codeSize_) {
+        if (blockBytesLeft_ <= 0) {
+            const int length = NextByte(stream);
+            if (length < 0) {
+                return kLzwReadError;
             }
-            currentByte_ = block_[blockIndex_++];
-            --blockBytesLeft_;
-            bitsLeft_ = 8;
+            // The end of the sub-block chain ends the image.
+            if (length == 0) {
+                return endCode_;
+            }
+            if (!LoadSubBlock(stream, length)) {
+                return kLzwReadError;
+            }
+            blockBytesLeft_ = length;
+            blockIndex_ = 0;
         }
-        const int used = 8 - bitsLeft_;
-        code |= (currentByte_ >> used) << have;
-        const int taken = bitsLeft_ < codeSize_ - have ? bitsLeft_ : codeSize_ - have;
-        have += taken;
-        bitsLeft_ -= taken;
+        bitBuffer_ |= static_cast<uint32_t>(block_[blockIndex_++]) << bitCount_;
+        --blockBytesLeft_;
+        bitCount_ += 8;
     }
-    return code & ((1 << codeSize_) - 1);
+    const int code = static_cast<int>(bitBuffer_ & ((1u << codeSize_) - 1));
+    bitBuffer_ >>= codeSize_;
+    bitCount_ -= codeSize_;
+    return code;
 }
 
 int PixImageGIF::StoreLine(ImageRowCursor& cursor, BYTE* line, int32_t length)
@@ -170,26 +180,39 @@ int PixImageGIF::DecodeLzw(PixFile* stream, ImageRowCursor* cursor, int32_t line
     firstFree_ = endCode_ + 1;
     slot_ = firstFree_;
     blockBytesLeft_ = 0;
-    bitsLeft_ = 0;
+    bitBuffer_ = 0;
+    bitCount_ = 0;
+    if (cursor == nullptr) {
+        SkipCodes(*stream, minimumSize, badCodes);
+        return kLzwOk;
+    }
     std::memset(stack_, 0, sizeof(stack_));
     std::memset(suffix_, 0, sizeof(suffix_));
     std::memset(prefix_, 0, sizeof(prefix_));
 
-    BYTE* line = static_cast<BYTE*>(std::malloc(static_cast<size_t>(lineWidth) + 1));
-    if (line == nullptr) {
+    std::unique_ptr<BYTE[]> line(new (std::nothrow) BYTE[static_cast<size_t>(lineWidth) + 1]);
+    if (!line) {
         return kLzwNoMemory;
     }
     int32_t filled = 0;
     int result = kLzwOk;
-    const auto emit = [&](BYTE value) {
-        line[filled++] = value;
-        if (filled == lineWidth) {
-            if (cursor != nullptr) {
-                result = StoreLine(*cursor, line, filled);
+    // Pops `count` pixels off the stack into the line, storing each line as
+    // it fills; false once a line could not be stored.
+    const auto emitStack = [&](int count) {
+        while (count > 0) {
+            const int take = count < lineWidth - filled ? count : lineWidth - filled;
+            for (int i = 0; i < take; ++i) {
+                line[filled++] = stack_[--count];
             }
-            filled = 0;
+            if (filled == lineWidth) {
+                result = StoreLine(*cursor, line.get(), filled);
+                filled = 0;
+                if (result < 0) {
+                    return false;
+                }
+            }
         }
-        return result >= 0;
+        return true;
     };
 
     int oldCode = 0;
@@ -200,12 +223,7 @@ int PixImageGIF::DecodeLzw(PixFile* stream, ImageRowCursor* cursor, int32_t line
             break;
         }
         if (code == clearCode_) {
-            codeSize_ = minimumSize + 1;
-            slot_ = firstFree_;
-            topSlot_ = 1 << codeSize_;
-            do {
-                code = NextCode(*stream);
-            } while (code == clearCode_);
+            code = RestartCodes(*stream, minimumSize);
             if (code == endCode_ || code < 0) {
                 break;
             }
@@ -213,7 +231,8 @@ int PixImageGIF::DecodeLzw(PixFile* stream, ImageRowCursor* cursor, int32_t line
                 code = 0;
             }
             oldCode = firstCharacter = code;
-            if (!emit(static_cast<BYTE>(code))) {
+            stack_[0] = static_cast<BYTE>(code);
+            if (!emitStack(1)) {
                 break;
             }
             continue;
@@ -243,19 +262,55 @@ int PixImageGIF::DecodeLzw(PixFile* stream, ImageRowCursor* cursor, int32_t line
             topSlot_ <<= 1;
             ++codeSize_;
         }
-        bool stored = true;
-        while (sp > 0 && stored) {
-            stored = emit(stack_[--sp]);
-        }
-        if (!stored) {
+        if (!emitStack(sp)) {
             break;
         }
     }
-    if (result >= 0 && filled > 0 && cursor != nullptr) {
-        result = StoreLine(*cursor, line, filled);
+    if (result >= 0 && filled > 0) {
+        result = StoreLine(*cursor, line.get(), filled);
     }
-    std::free(line);
     return result < 0 ? result : kLzwOk;
+}
+
+int PixImageGIF::RestartCodes(PixFile& stream, int minimumSize)
+{
+    codeSize_ = minimumSize + 1;
+    slot_ = firstFree_;
+    topSlot_ = 1 << codeSize_;
+    int code = 0;
+    do {
+        code = NextCode(stream);
+    } while (code == clearCode_);
+    return code;
+}
+
+void PixImageGIF::SkipCodes(PixFile& stream, int minimumSize, int32_t& badCodes)
+{
+    // Only the table's growth matters here: it sets the code width and tells
+    // the bad codes; the strings themselves are never built.
+    for (;;) {
+        int code = NextCode(stream);
+        if (code == endCode_ || code < 0) {
+            return;
+        }
+        if (code == clearCode_) {
+            code = RestartCodes(stream, minimumSize);
+            if (code == endCode_ || code < 0) {
+                return;
+            }
+            continue;
+        }
+        if (code > slot_) {
+            ++badCodes;
+        }
+        if (slot_ < topSlot_) {
+            ++slot_;
+        }
+        if (slot_ >= topSlot_ && codeSize_ < kMaxCodeSize) {
+            topSlot_ <<= 1;
+            ++codeSize_;
+        }
+    }
 }
 
 int32_t PixImageGIF::FindNextImage(PixFile* stream, int32_t position)

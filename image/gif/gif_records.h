@@ -62,6 +62,9 @@ struct GifDecodeState {
     bool decodedAny = false;
     int32_t firstTransparentIndex = -1;
     BYTE previousDisposal = 0;
+    // Cleared for the last frame a decode reads: no later frame restores
+    // from the previous-frame copy, so none is made.
+    bool previousNeeded = true;
     std::unique_ptr<PixImageGIF> background;
     std::unique_ptr<PixImage> previous;
     std::unique_ptr<PixImage> trueColourImage;

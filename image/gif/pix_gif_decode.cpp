@@ -158,6 +158,7 @@ bool PixImageGIF::DecodeFrame(PixFile& stream, GifDecodeState& state)
         ++state.trueColourSigns;
     }
     state.trueColour = state.trueColourSigns >= 2 && info_.frameCount > 1;
+    state.previousNeeded = info_.decodeAllFrames || state.trueColour || state.frameNumber != info_.frameIndex;
 
     GifColourTable local;
     if (descriptor.HasLocalTable()) {
@@ -230,7 +231,7 @@ bool PixImageGIF::DecodeFrame(PixFile& stream, GifDecodeState& state)
             }
         }
     }
-    if (state.previousDisposal <= 1) {
+    if (state.previousDisposal <= 1 && state.previousNeeded) {
         state.previous.reset(new (std::nothrow) PixImage(*this, true));
     }
     state.decodedAny = true;
@@ -255,7 +256,9 @@ bool PixImageGIF::BuildBackground(GifDecodeState& state, uint32_t depth)
         if (built) {
             background->FillWithIndex(control_.transparentIndex);
             state.firstTransparentIndex = info_.transparentIndex;
-            state.previous.reset(new (std::nothrow) PixImage(*background, true));
+            if (state.previousNeeded) {
+                state.previous.reset(new (std::nothrow) PixImage(*background, true));
+            }
         }
     } else if (state.previousDisposal == kDisposeToBackground) {
         built = background->CopyFromImage(*this, false, false, false);
@@ -292,11 +295,34 @@ void PixImageGIF::OverlayFrame(const PixImage& frame, const GifFrameDescriptor& 
     const int32_t endRow = std::min(screenHeight, screenHeight - descriptor.top);
     const int32_t endColumn = std::min(screenWidth, descriptor.left + descriptor.width);
     const int32_t transparent = frame.Info().transparentIndex;
+    if (BitCount() == 8 && frame.BitCount() == 8 && frame.PaletteSize() != 0 && HasDib() && frame.HasDib()) {
+        OverlayByteRows(frame, descriptor.left, firstRow, endRow, endColumn, transparent);
+        return;
+    }
     for (int32_t row = firstRow; row < endRow; ++row) {
         for (int32_t column = descriptor.left; column < endColumn; ++column) {
             const BYTE index = frame.IndexAt(column - descriptor.left, row - firstRow);
             if (transparent < 0 || index != transparent) {
                 StorePixelIndex(column, row, index);
+            }
+        }
+    }
+}
+
+void PixImageGIF::OverlayByteRows(const PixImage& frame, int32_t left, int32_t firstRow, int32_t endRow,
+                                  int32_t endColumn, int32_t transparent)
+{
+    const size_t count = endColumn > left ? static_cast<size_t>(endColumn - left) : 0;
+    for (int32_t row = firstRow; row < endRow; ++row) {
+        const BYTE* from = frame.RowAddress(row - firstRow);
+        BYTE* to = RowAddress(row) + left;
+        if (transparent < 0) {
+            std::memcpy(to, from, count);
+            continue;
+        }
+        for (size_t x = 0; x < count; ++x) {
+            if (from[x] != transparent) {
+                to[x] = from[x];
             }
         }
     }

@@ -56,10 +56,19 @@ private:
     bool DecodeFrame(PixFile& stream, GifDecodeState& state);
     bool BuildBackground(GifDecodeState& state, uint32_t depth);
     void PlaceTrueColour(GifDecodeState& state, const GifFrameDescriptor& descriptor);
+    // OverlayFrame between two 8-bit pictures, a row at a time.
+    void OverlayByteRows(const PixImage& frame, int32_t left, int32_t firstRow, int32_t endRow, int32_t endColumn,
+                         int32_t transparent);
     void StartImageData(bool interlaced, int32_t height);
     void Reposition(PixFile& stream, int32_t dataStart, int32_t badCodes);
     int NextByte(PixFile& stream);
+    // The next `length` bytes into the sub-block buffer.
+    bool LoadSubBlock(PixFile& stream, int length);
     int NextCode(PixFile& stream);
+    // After a clear code: the table emptied, the first code that is not another clear code.
+    int RestartCodes(PixFile& stream, int minimumSize);
+    // DecodeLzw without a cursor: consumes the codes, counting bad ones.
+    void SkipCodes(PixFile& stream, int minimumSize, int32_t& badCodes);
     int StoreLine(ImageRowCursor& cursor, BYTE* line, int32_t length);
 
     GraphicControl control_{};
@@ -83,8 +92,9 @@ private:
     int topSlot_ = 0;
     int slot_ = 0;
     int blockBytesLeft_ = 0;
-    int bitsLeft_ = 0;
-    BYTE currentByte_ = 0;
+    // Bits of the sub-block taken but not yet used, lowest first.
+    uint32_t bitBuffer_ = 0;
+    int bitCount_ = 0;
     BYTE block_[257];
     int blockIndex_ = 0;
     BYTE stack_[kMaxCodes];

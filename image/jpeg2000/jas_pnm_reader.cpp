@@ -1,6 +1,8 @@
 // PNM (P1 to P6): one grey component or three colour components whose
 // precision is the bits of the file's maximum value. PBM's 1 means black, so
 // its samples are inverted to read as grey levels like the others.
+#include "image/jpeg2000/jas_pnm_reader.h"
+
 #include <vector>
 
 #include "image/jpeg2000/jas_format_readers.h"
@@ -15,57 +17,20 @@ constexpr uint32_t kLargestMaxValue = 65535;
 // The most samples a PNM may hold here: as many as the largest bitmap has bytes.
 constexpr uint64_t kMostSamples = 268435456;
 
-struct PnmHeader {
-    int kind = 0;  // 1..6
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t maxValue = 1;
-    uint32_t components = 1;
-};
-
-bool isBitmap(int kind)
-{
-    return kind == 1 || kind == 4;
-}
-
-bool isBinary(int kind)
-{
-    return kind >= 4;
-}
-
-bool readHeader(PixStreamReader& reader, JasTextScanner& scanner, PnmHeader& header)
-{
-    if (reader.ReadU8() != 'P') {
-        return false;
-    }
-    header.kind = reader.ReadU8() - '0';
-    if (reader.Failed() || header.kind < 1 || header.kind > 6) {
-        return false;
-    }
-    if (!scanner.ReadNumber(header.width, kLargestSide) || !scanner.ReadNumber(header.height, kLargestSide)) {
-        return false;
-    }
-    if (!isBitmap(header.kind) && !scanner.ReadNumber(header.maxValue, kLargestMaxValue)) {
-        return false;
-    }
-    header.components = (header.kind == 3 || header.kind == 6) ? 3 : 1;
-    return header.width > 0 && header.height > 0 && header.maxValue > 0;
-}
-
 // Bytes (binary) or characters (text, at least one per sample) the samples need.
-uint64_t leastDataBytes(const PnmHeader& header)
+uint64_t leastDataBytes(const JasPnmHeader& header)
 {
     const uint64_t samples = static_cast<uint64_t>(header.width) * header.height * header.components;
     if (header.kind == 4) {
         return (static_cast<uint64_t>(header.width) + 7) / 8 * header.height;
     }
-    if (isBinary(header.kind)) {
+    if (header.IsBinary()) {
         return samples * (header.maxValue > 255 ? 2 : 1);
     }
     return samples;
 }
 
-bool readBinaryRows(PixStreamReader& reader, const PnmHeader& header, std::vector<int32_t*>& planes)
+bool readBinaryRows(PixStreamReader& reader, const JasPnmHeader& header, std::vector<int32_t*>& planes)
 {
     const size_t width = header.width;
     const size_t sampleBytes = header.kind == 4 ? 0 : (header.maxValue > 255 ? 2 : 1);
@@ -93,7 +58,7 @@ bool readBinaryRows(PixStreamReader& reader, const PnmHeader& header, std::vecto
     return true;
 }
 
-bool readTextSamples(JasTextScanner& scanner, const PnmHeader& header, std::vector<int32_t*>& planes)
+bool readTextSamples(JasTextScanner& scanner, const JasPnmHeader& header, std::vector<int32_t*>& planes)
 {
     const size_t pixels = static_cast<size_t>(header.width) * header.height;
     for (size_t i = 0; i < pixels; ++i) {
@@ -110,19 +75,37 @@ bool readTextSamples(JasTextScanner& scanner, const PnmHeader& header, std::vect
 
 }  // namespace
 
-bool jasReadPnm(PixStreamReader& reader, bool headerOnly, JasRaster& raster)
+bool jasReadPnmHeader(PixStreamReader& reader, JasPnmHeader& header)
 {
     JasTextScanner scanner(reader, true);
-    PnmHeader header;
-    if (!readHeader(reader, scanner, header)) {
+    if (reader.ReadU8() != 'P') {
         return false;
     }
-    const uint32_t precision = isBitmap(header.kind) ? 1 : jasPrecisionFor(header.maxValue);
-    if (!headerOnly) {
-        const uint64_t samples = static_cast<uint64_t>(header.width) * header.height * header.components;
-        if (samples > kMostSamples || !reader.Fits(leastDataBytes(header))) {
-            return false;
-        }
+    header.kind = reader.ReadU8() - '0';
+    if (reader.Failed() || header.kind < 1 || header.kind > 6) {
+        return false;
+    }
+    if (!scanner.ReadNumber(header.width, kLargestSide) || !scanner.ReadNumber(header.height, kLargestSide)) {
+        return false;
+    }
+    if (!header.IsBitmap() && !scanner.ReadNumber(header.maxValue, kLargestMaxValue)) {
+        return false;
+    }
+    header.components = (header.kind == 3 || header.kind == 6) ? 3 : 1;
+    return header.width > 0 && header.height > 0 && header.maxValue > 0;
+}
+
+bool jasPnmDataFits(const PixStreamReader& reader, const JasPnmHeader& header)
+{
+    const uint64_t samples = static_cast<uint64_t>(header.width) * header.height * header.components;
+    return samples <= kMostSamples && reader.Fits(leastDataBytes(header));
+}
+
+bool jasReadPnmSamples(PixStreamReader& reader, const JasPnmHeader& header, bool headerOnly, JasRaster& raster)
+{
+    const uint32_t precision = header.IsBitmap() ? 1 : jasPrecisionFor(header.maxValue);
+    if (!headerOnly && !jasPnmDataFits(reader, header)) {
+        return false;
     }
     std::vector<int32_t*> planes;
     for (uint32_t c = 0; c < header.components; ++c) {
@@ -132,5 +115,15 @@ bool jasReadPnm(PixStreamReader& reader, bool headerOnly, JasRaster& raster)
     if (headerOnly) {
         return true;
     }
-    return isBinary(header.kind) ? readBinaryRows(reader, header, planes) : readTextSamples(scanner, header, planes);
+    if (header.IsBinary()) {
+        return readBinaryRows(reader, header, planes);
+    }
+    JasTextScanner scanner(reader, true);
+    return readTextSamples(scanner, header, planes);
+}
+
+bool jasReadPnm(PixStreamReader& reader, bool headerOnly, JasRaster& raster)
+{
+    JasPnmHeader header;
+    return jasReadPnmHeader(reader, header) && jasReadPnmSamples(reader, header, headerOnly, raster);
 }

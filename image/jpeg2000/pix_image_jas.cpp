@@ -16,10 +16,8 @@ constexpr uint32_t kLastTypeId = 15;
 constexpr size_t kMostComponents = 64;
 
 constexpr char kUnknownFormat[] = "error: unknowm format";
-constexpr char kCannotLoad[] = "error: cannot load image data";
 constexpr char kDimensionsReturned[] = "output dimensions returned";
 constexpr char kTooManyComponents[] = "error: too many components";
-constexpr char kWrongFrame[] = "wrong frame!";
 
 bool readRaster(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
 {
@@ -104,6 +102,9 @@ bool PixImageJAS::Decode(PixFile* stream)
     }
     const uint32_t typeId = static_cast<uint32_t>(format);
     const bool headerOnly = info_.escapeCode == -1;
+    if (format == JasFormat::Pnm && !headerOnly) {
+        return DecodePnm(*stream, typeId);
+    }
     JasRaster raster;
     std::string libraryError;
     if (!readRaster(*stream, format, headerOnly, raster, libraryError) || raster.components.empty()) {
@@ -117,6 +118,11 @@ bool PixImageJAS::Decode(PixFile* stream)
         SetLastError(kDimensionsReturned);
         return true;
     }
+    return Store(raster, typeId);
+}
+
+bool PixImageJAS::Store(const JasRaster& raster, uint32_t typeId)
+{
     if (raster.components.size() > kMostComponents) {
         return Fail(kTooManyComponents);
     }
@@ -168,10 +174,8 @@ bool PixImageJAS::StoreColour(const JasRaster& raster, uint32_t typeId)
 
 bool PixImageJAS::StoreComponent(const JasRaster& raster, uint32_t typeId)
 {
-    const int32_t count = static_cast<int32_t>(raster.components.size());
-    info_.frameCount = count;
-    if (info_.frameIndex < 0 || info_.frameIndex >= count) {
-        return Fail(kWrongFrame);
+    if (!SelectFrame(static_cast<int32_t>(raster.components.size()))) {
+        return false;
     }
     const uint32_t firstPrecision = raster.components[0].precision;
     const uint32_t shift = firstPrecision > 8 ? firstPrecision - 8 : 0;
@@ -194,6 +198,15 @@ bool PixImageJAS::StoreComponent(const JasRaster& raster, uint32_t typeId)
         for (int32_t x = 0; x < component.width; ++x) {
             StorePixelIndex(x, row, scale(samples[x]));
         }
+    }
+    return true;
+}
+
+bool PixImageJAS::SelectFrame(int32_t componentCount)
+{
+    info_.frameCount = componentCount;
+    if (info_.frameIndex < 0 || info_.frameIndex >= componentCount) {
+        return Fail(kWrongFrame);
     }
     return true;
 }

@@ -22,9 +22,19 @@ public:
     bool Decode(PixFile* stream);
 
 private:
+    static constexpr char kCannotLoad[] = "error: cannot load image data";
+    static constexpr char kWrongFrame[] = "wrong frame!";
+
     bool Fail(const char* message);
+    // A PNM of byte samples goes straight into the bitmap; any other takes
+    // the component path.
+    bool DecodePnm(PixFile& stream, uint32_t typeId);
+    bool Store(const JasRaster& raster, uint32_t typeId);
     bool StoreColour(const JasRaster& raster, uint32_t typeId);
     bool StoreComponent(const JasRaster& raster, uint32_t typeId);
+    // Sets frameCount to the number of components; false when frameIndex
+    // names none of them.
+    bool SelectFrame(int32_t componentCount);
 };
 
 const PixFormatEntry& pixFormatJas();

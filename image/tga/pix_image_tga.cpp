@@ -195,15 +195,36 @@ void PixImageTGA::ExpandRawLine(BYTE* row, PixStreamReader& reader, int32_t coun
         reader.ReadBytes(row, static_cast<size_t>(count) * 3);
         break;
     case 32:
-        for (int32_t i = 0; i < count; ++i) {
-            BYTE bgra[4];
-            reader.ReadBytes(bgra, sizeof(bgra));
-            std::memcpy(row + 3 * i, bgra, 3);
-            PutAlpha(firstColumn + i, fileLine, bgra[3]);
-        }
+        ExpandBgraPixels(row, reader, count, AlphaAddress(firstColumn, fileLine));
         break;
     default:
         break;
+    }
+}
+
+void PixImageTGA::ExpandBgraPixels(BYTE* row, PixStreamReader& reader, int32_t count, BYTE* alpha)
+{
+    constexpr int32_t kChunkPixels = 256;
+    BYTE bgra[kChunkPixels * 4];
+    for (int32_t done = 0; done < count; done += kChunkPixels) {
+        const int32_t pixels = count - done < kChunkPixels ? count - done : kChunkPixels;
+        // Whole pixels up to the end of the data; a pixel cut by the end and
+        // all after it read as zeros, as single reads would give them.
+        const int64_t whole = reader.Failed() ? 0 : reader.Remaining() / 4;
+        const int32_t present = whole < pixels ? static_cast<int32_t>(whole) : pixels;
+        reader.ReadBytes(bgra, static_cast<size_t>(present) * 4);
+        if (present < pixels) {
+            std::memset(bgra + static_cast<size_t>(present) * 4, 0, static_cast<size_t>(pixels - present) * 4);
+            reader.Fail();
+        }
+        for (int32_t i = 0; i < pixels; ++i, row += 3) {
+            std::memcpy(row, bgra + 4 * i, 3);
+        }
+        if (alpha != nullptr) {
+            for (int32_t i = 0; i < pixels; ++i) {
+                *alpha++ = bgra[4 * i + 3];
+            }
+        }
     }
 }
 

@@ -50,6 +50,8 @@ private:
     bool Fail(const char* message);
     bool ReadColorMap(const Header& header, PixStreamReader& reader);
     void ReadRunPixel(PixStreamReader& reader, uint32_t depth, BYTE* pixel, BYTE* alpha);
+    // 32-bit pixels: colour into the row, the fourth byte to `alpha` (null: nowhere).
+    void ExpandBgraPixels(BYTE* row, PixStreamReader& reader, int32_t count, BYTE* alpha);
 };
 
 const PixFormatEntry& pixFormatTga();

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/gif/gif_records.h"
+#include "image/gif/pix_image_gif.h"
 #include "image/stream/pix_mem_file.h"
 
 namespace {
@@ -192,6 +194,33 @@ void compare(const char* what, const char* reference, const std::string& file, u
     std::printf("  ratio (median)       %.2fx\n", oursMedian / theirsMedian);
 }
 
+// A stage of our GIF decode: the pass that counts the frames before the
+// asked one is decoded. Median of `rounds`.
+double gifCountingMs(const std::string& file, int rounds)
+{
+    PixMemFile stream;
+    stream.OpenBuffer();
+    stream.WriteBlock(file.data(), 1, file.size());
+    std::vector<double> times;
+    for (int round = 0; round < rounds; ++round) {
+        stream.SeekTo(0, PixFile::kFromStart);
+        GifScreen screen;
+        if (!readGifScreen(stream, screen)) {
+            return 0;
+        }
+        if ((screen.flags & 0x80) != 0) {
+            GifColourTable global;
+            global.Read(stream, 2u << (screen.flags & 7));
+        }
+        PixImageGIF decoder;
+        const double start = nowMs();
+        decoder.CountFrames(&stream, screen);
+        times.push_back(nowMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -213,6 +242,7 @@ int wmain(int argc, wchar_t** argv)
     compare("JPEG", "libjpeg-turbo direct", jpeg, 3, decodeJpegDirect, rounds);
     compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);
     compare("GIF", "stb_image", gif, 2, decodeStb, rounds);
+    std::printf("  of which counting frames, median %.1f ms\n", gifCountingMs(gif, rounds));
     compare("BMP", "stb_image", bmp, 1, decodeStb, rounds);
     return 0;
 }

@@ -1,11 +1,11 @@
 // Decoding speed of the JPEG 2000 family, TGA and PNM: the same generated
 // picture decoded through PixImage (format dispatch, decoder, DIB) and
 // through a reference in the same run, alternately: OpenJPEG on its own
-// (opj_decode into its component planes) for JP2, stb_image for TGA (raw and
-// run-length) and binary PNM. Prints the best and median time of each and
-// their ratio.
+// (opj_decode into its component planes) for JP2, stb_image for TGA (24-bit
+// raw and run-length, 32-bit raw) and binary PNM. Prints the best and median
+// time of each and their ratio.
 //
-// Usage: image_formats_bench.exe [width height rounds]
+// Usage: image_formats_bench.exe [width height rounds [JP2|TGA|PNM]]
 #include <windows.h>
 
 #include <openjpeg-2.5/openjpeg.h>
@@ -220,25 +220,56 @@ std::string tgaFile(const std::vector<uint8_t>& rgb, int width, int height, bool
     return file;
 }
 
+// Raw 32-bit: the picture's colours with an alpha ramp across each row.
+std::string tgaAlphaFile(const std::vector<uint8_t>& rgb, int width, int height)
+{
+    std::string file(18, '\0');
+    file[2] = 2;
+    file[12] = static_cast<char>(width & 0xFF);
+    file[13] = static_cast<char>(width >> 8);
+    file[14] = static_cast<char>(height & 0xFF);
+    file[15] = static_cast<char>(height >> 8);
+    file[16] = 32;
+    file[17] = 0x28;  // top row first, 8 alpha bits
+    file.reserve(18 + static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        const uint8_t* p = &rgb[i * 3];
+        file += {char(p[2]), char(p[1]), char(p[0]), char(i % static_cast<size_t>(width) * 255 / width)};
+    }
+    return file;
+}
+
 std::string ppmFile(const std::vector<uint8_t>& rgb, int width, int height)
 {
     return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
            std::string(reinterpret_cast<const char*>(rgb.data()), rgb.size());
 }
 
-bool decodeOurs(const std::string& file, uint32_t typeId)
-{
-    PixMemFile stream;
-    stream.OpenBuffer();
-    stream.WriteBlock(file.data(), 1, file.size());
-    stream.SeekTo(0, PixFile::kFromStart);
-    PixImage image(0);
-    if (!image.Decode(&stream, typeId)) {
-        std::printf("PixImage decode failed: %s\n", image.LastError());
-        return false;
+// The file sits in a memory stream made once, as the references read it
+// from memory; each round starts again from its beginning.
+class OurDecoder {
+public:
+    OurDecoder(const std::string& file, uint32_t typeId) : typeId_(typeId)
+    {
+        stream_.OpenBuffer();
+        stream_.WriteBlock(file.data(), 1, file.size());
     }
-    return true;
-}
+
+    bool operator()()
+    {
+        stream_.SeekTo(0, PixFile::kFromStart);
+        PixImage image(0);
+        if (!image.Decode(&stream_, typeId_)) {
+            std::printf("PixImage decode failed: %s\n", image.LastError());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    PixMemFile stream_;
+    uint32_t typeId_;
+};
 
 bool decodeStb(const std::string& file)
 {
@@ -246,7 +277,7 @@ bool decodeStb(const std::string& file)
     int height = 0;
     int channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()),
-                                            static_cast<int>(file.size()), &width, &height, &channels, 3);
+                                            static_cast<int>(file.size()), &width, &height, &channels, 0);
     stbi_image_free(pixels);
     return pixels != nullptr;
 }
@@ -295,34 +326,51 @@ int main(int argc, char** argv)
     const int width = argc > 2 ? std::atoi(argv[1]) : 2048;
     const int height = argc > 2 ? std::atoi(argv[2]) : 1536;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+    // Only the cases whose name starts so (JP2, TGA, PNM), when given.
+    const std::string only = argc > 4 ? argv[4] : "";
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || rounds <= 0) {
-        std::printf("usage: image_formats_bench.exe [width height rounds]\n");
+        std::printf("usage: image_formats_bench.exe [width height rounds [JP2|TGA|PNM]]\n");
         return 2;
     }
+    const auto wanted = [&](const std::string& name) { return name.compare(0, only.size(), only) == 0; };
     const std::vector<uint8_t> rgb = makePicture(width, height);
     std::printf("picture %d x %d RGB, %d rounds each, decoders alternating\n", width, height, rounds);
 
     bool ok = true;
     for (bool lossy : {false, true}) {
+        const std::string name = std::string("JP2 ") + (lossy ? "lossy" : "lossless");
+        if (!wanted(name)) {
+            continue;
+        }
         std::string jp2 = encodeJp2(rgb, width, height, lossy);
         if (jp2.empty()) {
             std::printf("OpenJPEG could not encode the picture\n");
             return 1;
         }
-        const std::string name = std::string("JP2 ") + (lossy ? "lossy" : "lossless") + " (" +
-                                 std::to_string(jp2.size() / 1024) + " KB)";
-        ok = compare(name.c_str(), "OpenJPEG", rounds, [&] { return decodeOurs(jp2, 11); },
+        const std::string title = name + " (" + std::to_string(jp2.size() / 1024) + " KB)";
+        OurDecoder ours(jp2, 11);
+        ok = compare(title.c_str(), "OpenJPEG", rounds, [&] { return ours(); },
                      [&] { return decodeOpenJpegDirect(jp2); }) && ok;
     }
-    const std::string tga = tgaFile(rgb, width, height, false);
-    const std::string tgaRle = tgaFile(rgb, width, height, true);
-    const std::string ppm = ppmFile(rgb, width, height);
-    ok = compare("TGA raw", "stb_image", rounds, [&] { return decodeOurs(tga, 7); }, [&] { return decodeStb(tga); }) &&
-         ok;
-    ok = compare("TGA run-length", "stb_image", rounds, [&] { return decodeOurs(tgaRle, 7); },
-                 [&] { return decodeStb(tgaRle); }) &&
-         ok;
-    ok = compare("PNM P6", "stb_image", rounds, [&] { return decodeOurs(ppm, 14); }, [&] { return decodeStb(ppm); }) &&
-         ok;
+    struct Case {
+        const char* name;
+        std::string file;
+        uint32_t typeId;
+    };
+    const Case cases[] = {{"TGA raw", tgaFile(rgb, width, height, false), 7},
+                          {"TGA run-length", tgaFile(rgb, width, height, true), 7},
+                          {"TGA 32-bit raw", tgaAlphaFile(rgb, width, height), 7},
+                          {"PNM P6", ppmFile(rgb, width, height), 14}};
+    for (const Case& row : cases) {
+        if (!wanted(row.name)) {
+            continue;
+        }
+        const double start = nowMs();
+        OurDecoder ours(row.file, row.typeId);
+        const double streamMs = nowMs() - start;
+        ok = compare(row.name, "stb_image", rounds, [&] { return ours(); }, [&] { return decodeStb(row.file); }) && ok;
+        // Outside the rounds: what each of our rounds paid when it copied the file itself.
+        std::printf("  %-20s copying the file into a memory stream: %.2f ms (once)\n", "", streamMs);
+    }
     return ok ? 0 : 1;
 }

@@ -31,12 +31,13 @@ std::vector<uint8_t> ramp(size_t count, int modulo)
     return values;
 }
 
-GifSpec threeFrames(int disposalOfSecond)
+// The second frame's top right pixel is its transparent index.
+GifSpec threeFrames(int disposalOfSecond, int colours = 4)
 {
     GifSpec spec;
     spec.width = 4;
     spec.height = 4;
-    spec.globalTable = gifColourTable(4);
+    spec.globalTable = gifColourTable(colours);
     GifFrameSpec first;
     first.width = 4;
     first.height = 4;
@@ -48,7 +49,7 @@ GifSpec threeFrames(int disposalOfSecond)
     second.top = 1;
     second.width = 2;
     second.height = 2;
-    second.indices.assign(4, 2);
+    second.indices = {2, 0, 2, 2};
     second.transparentIndex = 0;
     second.disposal = disposalOfSecond;
     GifFrameSpec third;
@@ -102,20 +103,27 @@ TEST(PixImageGifDecode, DisposalMethodsShapeTheComposite)
     struct Case {
         const char* name;
         int disposal;
-        int atSecondFrame;  // index at (1,1) once the third frame is laid
-        int atThirdFrame;   // index at (2,2)
+        int atSecondFrame;     // index at (1,1) once the third frame is laid
+        int atThirdFrame;      // index at (2,2)
+        int atTransparentOne;  // index at (2,1), transparent in the second frame
     };
     const Case cases[] = {
-        {"none keeps the second frame", 1, 2, 3},
-        {"background refills with the first transparent index", 2, 0, 3},
-        {"previous restores the first frame", 3, 1, 3},
+        {"none keeps the second frame", 1, 2, 3, 1},
+        {"background refills with the first transparent index", 2, 0, 3, 0},
+        {"previous restores the first frame", 3, 1, 3, 1},
     };
-    for (const Case& c : cases) {
-        PixImage image;
-        ASSERT_TRUE(decodeFrame(image, buildGif(threeFrames(c.disposal)), 2)) << c.name;
-        EXPECT_EQ(indexAt(image, 1, 1), c.atSecondFrame) << c.name;
-        EXPECT_EQ(indexAt(image, 2, 2), c.atThirdFrame) << c.name;
-        EXPECT_EQ(image.Width(), 4) << c.name;
+    // 4 colours make 4-bit pictures, 256 make 8-bit ones.
+    for (int colours : {4, 256}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(colours) + " colours");
+            PixImage image;
+            ASSERT_TRUE(decodeFrame(image, buildGif(threeFrames(c.disposal, colours)), 2));
+            EXPECT_EQ(image.BitCount(), colours == 4 ? 4u : 8u);
+            EXPECT_EQ(indexAt(image, 1, 1), c.atSecondFrame);
+            EXPECT_EQ(indexAt(image, 2, 2), c.atThirdFrame);
+            EXPECT_EQ(indexAt(image, 2, 1), c.atTransparentOne);
+            EXPECT_EQ(image.Width(), 4);
+        }
     }
 }
 

@@ -131,7 +131,8 @@ TEST(PixImageJasFiles, MutatedFilesDecodeOrFailWithAMessage)
     const std::vector<Seeded> files = {{L"jp2\\rgba8-lossless.jp2", 11, 300}, {L"jp2\\rgb8-lossy.jp2", 11, 150},
                                        {L"jp2\\grey8-lossy.j2k", 12, 300},    {L"pgx\\grey8.pgx", 13, 300},
                                        {L"pnm\\p3.ppm", 14, 100},            {L"pnm\\p1.pbm", 14, 100},
-                                       {L"sun\\palette.ras", 15, 300}};
+                                       {L"sun\\palette.ras", 15, 300},      {L"pnm\\p6.ppm", 14, 100},
+                                       {L"pnm\\p5.pgm", 14, 100}};
     uint32_t seed = 11001;
     for (const Seeded& file : files) {
         SCOPED_TRACE(narrow(file.name));

@@ -97,6 +97,62 @@ TEST(PixImageJas, PnmHeadersWithCommentsAndSmallMaximumValues)
     EXPECT_EQ(readGrid(bits), (PixelGrid{{0, 1, 1, 0}}));
 }
 
+TEST(PixImageJas, BinaryPnmSamplesAreClampedToTheMaximumsBitsNotScaled)
+{
+    const auto bytes = [](std::initializer_list<int> values) {
+        std::string text;
+        for (int value : values) {
+            text += static_cast<char>(value);
+        }
+        return text;
+    };
+    struct Row {
+        const char* name;
+        std::string file;
+        uint32_t bitCount;
+        PixelGrid pixels;
+    };
+    const std::vector<Row> rows = {
+        {"colour rows of 9 bytes in rows of 12, top first",
+         "P6 3 2 255\n" + bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 250, 251, 252, 0, 0, 0, 255, 128, 1}), 24,
+         {{0x010203, 0x040506, 0x070809}, {0xFAFBFC, 0x000000, 0xFF8001}}},
+        {"colour of maximum 100: seven bits, 127 at most", "P6 2 1 100\n" + bytes({200, 50, 127, 128, 0, 99}), 24,
+         {{0x7F327F, 0x7F0063}}},
+        {"grey of maximum 255", "P5 3 1 255\n" + bytes({0, 128, 255}), 8, {{0, 128, 255}}},
+        {"grey of maximum 20: five bits, 31 at most", "P5 2 1 20\n" + bytes({40, 20}), 8, {{31, 20}}},
+        {"grey of maximum 15: a 4-bit picture", "P5 2 1 15\n" + bytes({20, 7}), 4, {{15, 7}}},
+        {"16-bit colour shifted to its high byte", "P6 1 1 65535\n" + bytes({0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF}), 24,
+         {{0x12ABFF}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, row.file, kPnm)) << image.LastError();
+        EXPECT_EQ(image.BitCount(), row.bitCount);
+        EXPECT_EQ(readGrid(image), row.pixels);
+        if (row.bitCount == 8) {
+            // Index i is grey level i.
+            EXPECT_TRUE(image.HasGreyPalette());
+        }
+    }
+}
+
+TEST(PixImageJas, GreyPnmIsOneFrame)
+{
+    for (const std::string& file : {std::string("P5 1 1 255\n\x10", 12), std::string("P5 1 1 15\n\x05", 11),
+                                    std::string("P2 1 1 255\n16\n")}) {
+        SCOPED_TRACE(file.substr(0, 2));
+        PixImage first;
+        ASSERT_TRUE(decodeBytes(first, file, kPnm)) << first.LastError();
+        EXPECT_EQ(first.Info().frameCount, 1);
+        PixImage second;
+        second.Info().frameIndex = 1;
+        EXPECT_FALSE(decodeBytes(second, file, kPnm));
+        EXPECT_STREQ(second.LastError(), "wrong frame!");
+        EXPECT_EQ(second.Info().frameCount, 1);
+    }
+}
+
 TEST(PixImageJas, BrokenFilesFailWithTheirMessage)
 {
     const std::string j2k = readFixture(L"jp2\\rgb8-lossless.j2k");

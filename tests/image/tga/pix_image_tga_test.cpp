@@ -157,6 +157,42 @@ TEST(PixImageTga, ColourMapEntriesAreReadInTheSizeTheHeaderGives)
     }
 }
 
+TEST(PixImageTga, ThirtyTwoBitLineKeepsEveryWholePixelUpToTheEndOfTheData)
+{
+    struct Row {
+        const char* name;
+        uint16_t width;
+        size_t dataBytes;
+    };
+    const std::vector<Row> rows = {
+        {"a line of 300 pixels", 300, 1200},
+        {"a line cut inside its second pixel", 3, 6},
+        {"a line of 300 pixels cut inside pixel 257", 300, 257 * 4 + 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string data;
+        for (size_t i = 0; data.size() < row.dataBytes; ++i) {
+            data += std::string{static_cast<char>(i), static_cast<char>(i * 3), static_cast<char>(i * 7),
+                                static_cast<char>(255 - i)};
+        }
+        data.resize(row.dataBytes);
+        // Blue, green, red, alpha in the file; the missing pixels read as zeros.
+        PixelGrid colours(1);
+        PixelGrid alphas(1);
+        for (size_t x = 0; x < row.width; ++x) {
+            const bool whole = 4 * x + 4 <= data.size();
+            const auto byte = [&](size_t k) { return whole ? static_cast<uint8_t>(data[4 * x + k]) : 0u; };
+            colours[0].push_back((byte(2) << 16) | (byte(1) << 8) | byte(0));
+            alphas[0].push_back(byte(3));
+        }
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, tgaHeader(2, row.width, 1, 32) + data, kTga)) << image.LastError();
+        EXPECT_EQ(readGrid(image), colours);
+        EXPECT_EQ(readAlphaGrid(image), alphas);
+    }
+}
+
 TEST(PixImageTga, HeaderOnlyReadGivesTheSizeWithoutPixels)
 {
     PixImage image;

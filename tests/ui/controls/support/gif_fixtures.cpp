@@ -14,7 +14,8 @@ const GifFixtures& GifFixtures::Get()
 
 GifFixtures::GifFixtures()
 {
-    const std::string unixFolder = "/tmp/vantor-gif-anim-" + std::to_string(GetCurrentProcessId());
+    const std::string unixFolder =
+        testing_support::UnixTempFolder() + "/vantor-gif-anim-" + std::to_string(GetCurrentProcessId());
     folder_ = L"Z:" + std::wstring(unixFolder.begin(), unixFolder.end()) + L"\\";
     for (wchar_t& ch : folder_) {
         ch = ch == L'/' ? L'\\' : ch;

@@ -27,8 +27,8 @@ std::string NextMarkerPath()
 {
     static int counter = 0;
     char path[128];
-    snprintf(path, sizeof(path), "/tmp/vantor-test-%lu-%d.done", GetCurrentProcessId(), ++counter);
-    return path;
+    snprintf(path, sizeof(path), "/vantor-test-%lu-%d.done", GetCurrentProcessId(), ++counter);
+    return UnixTempFolder() + path;
 }
 
 }  // namespace
@@ -60,7 +60,8 @@ bool UnixCommand::Finished() const
 
 bool UnixCommand::Available(const std::string& program)
 {
-    const std::string found = "/tmp/vantor-test-has-" + program + "-" + std::to_string(GetCurrentProcessId());
+    const std::string found =
+        UnixTempFolder() + "/vantor-test-has-" + program + "-" + std::to_string(GetCurrentProcessId());
     DeleteFileW(DosPath(found).c_str());
     UnixCommand probe("command -v " + program + " && touch " + found);
     for (int waited = 0; probe.Started() && !probe.Finished() && waited < 5000; waited += 10) {
@@ -69,6 +70,17 @@ bool UnixCommand::Available(const std::string& program)
     const bool available = GetFileAttributesW(DosPath(found).c_str()) != INVALID_FILE_ATTRIBUTES;
     DeleteFileW(DosPath(found).c_str());
     return available;
+}
+
+std::string UnixTempFolder()
+{
+    // It goes into shell command lines: an absolute path of plain characters only.
+    const char* folder = getenv("VANTOR_SESSION_TMP");
+    const std::string value = folder != nullptr ? folder : "";
+    const bool plain = !value.empty() && value[0] == '/' &&
+                       value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-") ==
+                           std::string::npos;
+    return plain ? value : "/tmp";
 }
 
 std::string ScreenshotFolder()

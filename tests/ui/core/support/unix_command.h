@@ -29,6 +29,11 @@ private:
     bool started_ = false;
 };
 
+// A Unix folder for the files a test's Unix commands leave for it: the Wine
+// session's own (VANTOR_SESSION_TMP, tools/wine-session.sh), since programs of
+// two sessions can have the same process id; /tmp without a session.
+std::string UnixTempFolder();
+
 // The folder screenshots go to (Unix path, from VANTOR_SHOT_DIR), empty when
 // none is set.
 std::string ScreenshotFolder();

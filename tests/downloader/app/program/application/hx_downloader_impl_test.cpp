@@ -257,7 +257,8 @@ protected:
     // The pixel the X server shows at a screen point (ImageMagick's import).
     bool screenPixel(POINT at, COLORREF& colour)
     {
-        const std::string path = "/tmp/vantor-app-pixel-" + std::to_string(GetCurrentProcessId()) + ".rgb";
+        const std::string path = testing_support::UnixTempFolder() + "/vantor-app-pixel-" +
+                                 std::to_string(GetCurrentProcessId()) + ".rgb";
         std::wstring dosPath = L"Z:" + std::wstring(path.begin(), path.end());
         std::replace(dosPath.begin(), dosPath.end(), L'/', L'\\');
         DeleteFileW(dosPath.c_str());
