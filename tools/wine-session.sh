@@ -38,6 +38,12 @@ trap cleanup EXIT
 # to nothing, so ask again once it has gone.)
 wineserver -w >/dev/null 2>&1 || true
 (wineserver -p; /usr/lib/wine/wine64 cmd /c exit) </dev/null >/dev/null 2>&1 || true
+# The desktop process too, so that no test's program starts it (tools/wine-desktop.sh).
+source "$here/wine-desktop.sh"
+if ! start_session_desktop "$prefix"; then
+  echo "wine-session: the desktop process of $prefix did not start" >&2
+  exit 1
+fi
 
 # Wine has no "Microsoft YaHei UI", the skin's Chinese face: Debian's
 # WenQuanYi Micro Hei stands in for it in this prefix (the key is written in

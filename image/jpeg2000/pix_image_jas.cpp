@@ -1,6 +1,7 @@
 #include "image/jpeg2000/pix_image_jas.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "image/format/pix_decoder_entry.h"
@@ -79,6 +80,24 @@ void yccToRgb(int32_t y, int32_t cb, int32_t cr, int32_t centre, int32_t largest
     rgb[2] = std::clamp(y + static_cast<int32_t>(1.772 * cb), 0, largest);
 }
 
+// Unsigned samples of at most 8 bits: only out-of-range values need care.
+// Each pixel goes out as one word whose fourth byte the next pixel
+// overwrites; the last is written byte by byte, as the row may end there.
+void storePlainRow(const int32_t* r, const int32_t* g, const int32_t* b, int32_t largest, BYTE* out, int32_t width)
+{
+    const auto level = [largest](int32_t sample) { return static_cast<uint32_t>(std::clamp(sample, 0, largest)); };
+    int32_t x = 0;
+    for (; x + 1 < width; ++x, out += 3) {
+        const uint32_t pixel = level(b[x]) | level(g[x]) << 8 | level(r[x]) << 16;
+        std::memcpy(out, &pixel, sizeof(pixel));
+    }
+    if (x < width) {
+        out[0] = static_cast<BYTE>(level(b[x]));
+        out[1] = static_cast<BYTE>(level(g[x]));
+        out[2] = static_cast<BYTE>(level(r[x]));
+    }
+}
+
 }  // namespace
 
 PixImageJAS::PixImageJAS() : PixImage(0)
@@ -151,12 +170,7 @@ bool PixImageJAS::StoreColour(const JasRaster& raster, uint32_t typeId)
         const int32_t* g = green.samples + base;
         const int32_t* b = blue.samples + base;
         if (plain) {
-            // Unsigned samples of at most 8 bits: only out-of-range values need care.
-            for (int32_t x = 0; x < red.width; ++x, out += 3) {
-                out[0] = static_cast<BYTE>(std::clamp(b[x], 0, largest));
-                out[1] = static_cast<BYTE>(std::clamp(g[x], 0, largest));
-                out[2] = static_cast<BYTE>(std::clamp(r[x], 0, largest));
-            }
+            storePlainRow(r, g, b, largest, out, red.width);
             continue;
         }
         for (int32_t x = 0; x < red.width; ++x, out += 3) {

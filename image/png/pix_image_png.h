@@ -46,6 +46,9 @@ public:
     // Widens a row of `width` 2-bit pixels, in place, to 4-bit pixels (0-3
     // in each nibble). The row must hold (width + 1) / 2 bytes.
     static void ExpandRow2To4(BYTE* row, uint32_t width);
+    // Splits a row of `width` 8-bit RGBA pixels into blue-green-red pixels
+    // and their alphas. Writes exactly 3 x width and width bytes.
+    static void SplitRgbaRow(const BYTE* rgba, BYTE* bgr, BYTE* alpha, size_t width);
 
 private:
     bool Fail(const char* message);

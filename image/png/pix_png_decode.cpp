@@ -366,15 +366,7 @@ void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool l
     }
     png_read_row(context.png, buffer, nullptr);
     if (sampleStep == 1 && !grey) {
-        // The common case, 8-bit RGBA, with constant strides.
-        for (size_t x = 0; x < width; ++x) {
-            const BYTE* pixel = buffer + 4 * x;
-            BYTE* out = dibRow + 3 * x;
-            out[0] = pixel[2];
-            out[1] = pixel[1];
-            out[2] = pixel[0];
-            alphaRow[x] = pixel[3];
-        }
+        SplitRgbaRow(buffer, dibRow, alphaRow, width);
         return;
     }
     for (size_t x = 0; x < width; ++x) {
@@ -389,4 +381,28 @@ void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool l
             alphaRow[x] = pixel[3 * sampleStep];
         }
     }
+}
+
+void PixImagePNG::SplitRgbaRow(const BYTE* rgba, BYTE* bgr, BYTE* alpha, size_t width)
+{
+    if (width == 0) {
+        return;
+    }
+    // Each pixel is one little-endian word, red in its low byte; its blue,
+    // green and red go out as one word whose fourth byte the next pixel
+    // overwrites. The last pixel is written byte by byte, as the row may
+    // end there.
+    for (size_t x = 0; x + 1 < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, rgba + 4 * x, sizeof(pixel));
+        const uint32_t blueGreenRed = __builtin_bswap32(pixel) >> 8;
+        std::memcpy(bgr + 3 * x, &blueGreenRed, sizeof(blueGreenRed));
+        alpha[x] = static_cast<BYTE>(pixel >> 24);
+    }
+    const BYTE* last = rgba + 4 * (width - 1);
+    BYTE* out = bgr + 3 * (width - 1);
+    out[0] = last[2];
+    out[1] = last[1];
+    out[2] = last[0];
+    alpha[width - 1] = last[3];
 }

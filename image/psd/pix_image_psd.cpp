@@ -1,5 +1,6 @@
 #include "image/psd/pix_image_psd.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -55,6 +56,7 @@ bool PixImagePSD::Decode(PixFile* stream)
     reader->stream = stream;
     reader->ops = &ops;
     reader->file_length = stream->TotalSize();
+    reader->merged_picture_only = true;
 
     if (info_.escapeCode == -1) {
         if (reader->file_length <= 0 || psd_read_file_header(reader.get()) != psd_status_done) {
@@ -88,19 +90,22 @@ bool PixImagePSD::Decode(PixFile* stream)
     const psd_argb* merged = reader->merged;
     const int32_t width = reader->width;
     const int32_t height = reader->height;
-    for (int32_t r = 0; r < height; ++r) {
+    const int32_t columns = std::min(width, Width());
+    for (int32_t r = 0; r < height; ++r, merged += width) {
         const int32_t y = height - 1 - r;
         BYTE* row = RowAddress(y);
-        BYTE* alphaRow = withAlpha ? AlphaAddress(0, y) : nullptr;
-        for (int32_t x = 0; x < width; ++x) {
-            const psd_argb value = *merged++;
-            if (row != nullptr && x < Width()) {
+        if (row != nullptr) {
+            for (int32_t x = 0; x < columns; ++x) {
+                const psd_argb value = merged[x];
                 row[3 * x] = static_cast<BYTE>(value);
                 row[3 * x + 1] = static_cast<BYTE>(value >> 8);
                 row[3 * x + 2] = static_cast<BYTE>(value >> 16);
             }
-            if (alphaRow != nullptr) {
-                alphaRow[x] = static_cast<BYTE>(value >> 24);
+        }
+        BYTE* alphaRow = withAlpha ? AlphaAddress(0, y) : nullptr;
+        if (alphaRow != nullptr) {
+            for (int32_t x = 0; x < width; ++x) {
+                alphaRow[x] = static_cast<BYTE>(merged[x] >> 24);
             }
         }
     }

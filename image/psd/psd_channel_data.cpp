@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "image/psd/psd_colour.h"
 
@@ -152,8 +153,64 @@ psd_status layerFromMerged(psd_reader* reader)
     return psd_status_done;
 }
 
+// PackBits over the rest of the document, read as it is decoded instead of
+// copied whole first; the same rules as psd_unpack_bits, which sees the rest
+// of the document as its stored data.
+void unpackBitsFromStream(psd_reader* reader, size_t rows, uint8_t* out, size_t out_length)
+{
+    std::vector<uint8_t> table(rows * 2);
+    if (!table.empty()) {
+        const int32_t got = psd_read_bytes(reader, table.data(), static_cast<int32_t>(table.size()));
+        rows = static_cast<size_t>(std::max(got, 0)) / 2;
+    }
+    size_t written = 0;
+    for (size_t row = 0; row < rows && !reader->stream_ended; ++row) {
+        const auto count = static_cast<int16_t>((table[row * 2] << 8) | table[row * 2 + 1]);
+        int32_t used = 0;
+        while (used < count) {
+            uint8_t header = 0;
+            if (psd_read_bytes(reader, &header, 1) != 1) {
+                return;
+            }
+            ++used;
+            if (header < 128) {
+                const int32_t literal = header + 1;
+                const auto room = static_cast<int32_t>(std::min<size_t>(literal, out_length - written));
+                const int32_t got = room > 0 ? psd_read_bytes(reader, out + written, room) : 0;
+                written += static_cast<size_t>(std::max(got, 0));
+                if (got < room) {
+                    return;
+                }
+                psd_skip_bytes(reader, literal - room);
+                used += literal;
+            } else if (header > 128) {
+                const size_t repeat = 257u - header;
+                uint8_t value = 0;
+                if (psd_read_bytes(reader, &value, 1) != 1) {
+                    return;
+                }
+                ++used;
+                const size_t room = std::min(repeat, out_length - written);
+                std::memset(out + written, value, room);
+                written += room;
+            }
+        }
+    }
+}
+
 psd_status decodeMerged(psd_reader* reader, uint16_t compression, int64_t total)
 {
+    if (compression == psd_compression_packbits) {
+        const auto rows = static_cast<size_t>(std::max(reader->height, 0)) * reader->channels;
+        if (!psd_file_holds(reader, static_cast<int64_t>(rows), 2)) {
+            // A table longer than the document: the rows it can hold.
+            unpackBitsFromStream(reader, static_cast<size_t>(psd_bytes_left(reader) / 2), reader->decode_buffer,
+                                 static_cast<size_t>(total));
+        } else {
+            unpackBitsFromStream(reader, rows, reader->decode_buffer, static_cast<size_t>(total));
+        }
+        return psd_status_done;
+    }
     if (compression == psd_compression_raw) {
         uint8_t* out = reader->decode_buffer;
         int64_t rest = total;
@@ -354,6 +411,16 @@ psd_status psd_read_layer_pixels(psd_reader* reader, psd_layer* layer)
         if (storedLength > psd_bytes_left(reader) || !fitsExpansion(outLength, storedLength, compression)) {
             return psd_status_short_data;
         }
+        // Raw and PackBits data cannot fail to decode: a caller that shows
+        // only the merged picture passes over them once their length is
+        // known to lie inside the document.
+        const bool canFail = compression != psd_compression_raw && compression != psd_compression_packbits;
+        if (reader->merged_picture_only && !canFail) {
+            if (psd_skip_bytes(reader, static_cast<int32_t>(storedLength)) != storedLength) {
+                return psd_status_short_data;
+            }
+            continue;
+        }
         if (!psd_grow_compressed_buffer(reader, storedLength, kCompressedBufferFloor)) {
             return psd_status_malloc_failed;
         }
@@ -369,6 +436,9 @@ psd_status psd_read_layer_pixels(psd_reader* reader, psd_layer* layer)
         if (status != psd_status_done) {
             return status;
         }
+    }
+    if (reader->merged_picture_only) {
+        return psd_status_done;
     }
     if (plane > 0) {
         const size_t pixels = static_cast<size_t>(layer->width) * static_cast<size_t>(layer->height);

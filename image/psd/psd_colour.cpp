@@ -71,6 +71,21 @@ void convertRgbOverWhite(const psd_planes& planes, psd_argb* out)
     }
 }
 
+// Complete RGB planes of Step bytes a sample (the high byte first).
+template <size_t Step>
+void convertRgb(const uint8_t* const* c, const uint8_t* alpha, size_t count, psd_argb* out)
+{
+    if (alpha == nullptr) {
+        for (size_t i = 0; i < count; ++i) {
+            out[i] = psd_make_argb(255u, c[0][i * Step], c[1][i * Step], c[2][i * Step]);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = psd_make_argb(alpha[i * Step], c[0][i * Step], c[1][i * Step], c[2][i * Step]);
+    }
+}
+
 psd_argb lookUp(const psd_palette& palette, uint32_t index)
 {
     const int64_t i = index;
@@ -179,10 +194,11 @@ psd_status psd_convert_planes(const psd_planes& planes, int32_t mode, const psd_
     const size_t count = static_cast<size_t>(planes.width) * static_cast<size_t>(planes.height);
     const uint8_t* const* c = planes.colour;
     // The common case, without the per-sample checks of the general loop.
-    if (mode == psd_mode_rgb && planes.depth == 8 && c[0] != nullptr && c[1] != nullptr && c[2] != nullptr) {
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t alpha = planes.alpha != nullptr ? planes.alpha[i] : 255u;
-            out[i] = psd_make_argb(alpha, c[0][i], c[1][i], c[2][i]);
+    if (mode == psd_mode_rgb && c[0] != nullptr && c[1] != nullptr && c[2] != nullptr) {
+        if (planes.depth == 8) {
+            convertRgb<1>(c, planes.alpha, count, out);
+        } else {
+            convertRgb<2>(c, planes.alpha, count, out);
         }
         return psd_status_done;
     }

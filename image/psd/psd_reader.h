@@ -203,6 +203,10 @@ struct psd_reader {
     uint8_t global_mask_kind;
     int32_t pattern_capacity, pattern_count;
     psd_pattern* patterns;
+    // The caller uses only the merged picture: layer records are still read
+    // and checked, but layer pixels are neither decoded (where decoding
+    // cannot fail) nor converted, and layer pixels stay null.
+    bool merged_picture_only;
     // image data
     // The merged data has the marked transparency plane; merged carries it
     // as alpha, with the colours Photoshop composited over white restored.

@@ -40,9 +40,19 @@ public:
                                   const RGBQUAD* palette);
 
 private:
+    // How rows of libtiff's RGBA reader (ABGR words) go into the bitmap.
+    struct RgbaRowStore {
+        bool alpha;
+        // Colours under unassociated alpha, which the reader premultiplied.
+        bool premultiplied;
+    };
+    enum class BandRead { Done, Cancelled, NotBanded };
+
     bool ReadPage(TiffReadContext& context);
     void ReadResolution(TiffReadContext& context);
     bool ReadRgbaPage(TiffReadContext& context);
+    BandRead ReadRgbaBands(TiffReadContext& context, const RgbaRowStore& store);
+    void StoreRgbaRow(const RgbaRowStore& store, const uint32_t* source, int32_t bitmapRow, uint32_t width);
     bool ReadStripPage(TiffReadContext& context);
     bool BuildPalette(TiffReadContext& context);
     bool ReadStrips(TiffReadContext& context);

@@ -65,17 +65,6 @@ bool hasUnassociatedAlpha(TIFF* tiff)
            kinds[0] == EXTRASAMPLE_UNASSALPHA;
 }
 
-// libtiff stores (level x alpha + 127) / 255; this undoes it, rounded to
-// the nearest level. A transparent pixel has no colour left to recover.
-BYTE unpremultiply(uint32_t level, uint32_t alpha)
-{
-    if (alpha == 0) {
-        return 0;
-    }
-    const uint32_t straight = (level * 255 + alpha / 2) / alpha;
-    return static_cast<BYTE>(straight > 255 ? 255 : straight);
-}
-
 }  // namespace
 
 bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes)
@@ -219,6 +208,19 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
     if (!tiffFileCanYield(context, static_cast<uint64_t>(pixels) * sizeof(uint32_t))) {
         return Finish(context, kNoRaster);
     }
+    const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
+    // libtiff hands unassociated alpha over premultiplied; the bitmap keeps
+    // straight colours beside its alpha plane.
+    const RgbaRowStore store{withAlpha, withAlpha && hasUnassociatedAlpha(context.tiff)};
+    switch (ReadRgbaBands(context, store)) {
+    case BandRead::Done:
+        return true;
+    case BandRead::Cancelled:
+        return Finish(context, kCancelled);
+    case BandRead::NotBanded:
+        break;
+    }
+
     uint32_t* raster = static_cast<uint32_t*>(std::malloc(pixels * sizeof(uint32_t)));
     if (raster == nullptr) {
         return Finish(context, kNoRaster);
@@ -227,31 +229,13 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
         std::free(raster);
         return Finish(context, kCorrupted);
     }
-    const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
-    // libtiff hands unassociated alpha over premultiplied; the bitmap keeps
-    // straight colours beside its alpha plane.
-    const bool premultiplied = withAlpha && hasUnassociatedAlpha(context.tiff);
     for (uint32_t row = 0; row < context.height; ++row) {
         if (info_.escapeCode != 0) {
             std::free(raster);
             return Finish(context, kCancelled);
         }
-        const uint32_t* source = raster + static_cast<size_t>(row) * context.width;
-        BYTE* target = RowAddress(static_cast<int32_t>(row));
-        BYTE* alpha = withAlpha ? alpha_ + static_cast<size_t>(row) * context.width : nullptr;
-        for (uint32_t x = 0; x < context.width; ++x) {
-            const uint32_t abgr = source[x];
-            const uint32_t opacity = TIFFGetA(abgr);
-            const auto straight = [premultiplied, opacity](uint32_t level) {
-                return premultiplied ? unpremultiply(level, opacity) : static_cast<BYTE>(level);
-            };
-            target[3 * x] = straight(TIFFGetB(abgr));
-            target[3 * x + 1] = straight(TIFFGetG(abgr));
-            target[3 * x + 2] = straight(TIFFGetR(abgr));
-            if (alpha != nullptr) {
-                alpha[x] = static_cast<BYTE>(opacity);
-            }
-        }
+        StoreRgbaRow(store, raster + static_cast<size_t>(row) * context.width, static_cast<int32_t>(row),
+                     context.width);
     }
     std::free(raster);
     return true;

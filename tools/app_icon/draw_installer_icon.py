@@ -41,9 +41,14 @@ def png_entry(image):
     return out.getvalue()
 
 
+# From this size up the images are stored as PNG (Vista and later read them): as DIBs they would take ten
+# times the bytes in the shipped program.
+PNG_FROM_SIZE = 64
+
+
 def ico_bytes(images):
-    """The ICO container: the 256-pixel image as PNG (Vista and later), the others as DIBs."""
-    entries = [png_entry(im) if im.size[0] >= 256 else dib_entry(im) for im in images]
+    """The ICO container: the large images as PNG, the small ones as DIBs."""
+    entries = [png_entry(im) if im.size[0] >= PNG_FROM_SIZE else dib_entry(im) for im in images]
     offset = 6 + 16 * len(images)
     directory = struct.pack("<HHH", 0, 1, len(images))
     for image, data in zip(images, entries):

@@ -5,7 +5,10 @@
 // (format dispatch and decoder into a DIB). Rounds alternate between the
 // two; the best and median wall time of each and their ratio are printed.
 //
-// Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds]
+// Thread CPU time is printed beside wall time, with the median of each
+// round's own ratio: on a busy machine those are the steadier figures.
+//
+// Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds [JPEG|TIFF|GIF|BMP]]
 #include <windows.h>
 
 #include <cstdio>
@@ -31,20 +34,9 @@
 #include "image/gif/gif_records.h"
 #include "image/gif/pix_image_gif.h"
 #include "image/stream/pix_mem_file.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
-
-double nowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 std::string readFile(const wchar_t* path)
 {
@@ -158,40 +150,65 @@ bool decodeStb(const std::string& file, int32_t& width, int32_t& height)
     return true;
 }
 
+struct Times {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Median of each round's ours / theirs.
+double pairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    }
+    return median(ratios);
+}
+
 void compare(const char* what, const char* reference, const std::string& file, uint32_t typeId,
              const std::function<bool(const std::string&, int32_t&, int32_t&)>& direct, int rounds)
 {
-    std::vector<double> ours;
-    std::vector<double> theirs;
+    Times ours;
+    Times theirs;
     int32_t width = 0;
     int32_t height = 0;
     PixMemFile stream;
     stream.OpenBuffer();
     stream.WriteBlock(file.data(), 1, file.size());
     for (int round = 0; round < rounds; ++round) {
-        double start = nowMs();
+        double start = benchNowMs();
+        double cpuStart = benchThreadCpuMs();
         if (!decodeOurs(stream, typeId, width, height)) {
             return;
         }
-        ours.push_back(nowMs() - start);
+        ours.wall.push_back(benchNowMs() - start);
+        ours.cpu.push_back(benchThreadCpuMs() - cpuStart);
         int32_t w = 0;
         int32_t h = 0;
-        start = nowMs();
+        start = benchNowMs();
+        cpuStart = benchThreadCpuMs();
         if (!direct(file, w, h) || w != width || h != height) {
             std::printf("  %s failed or disagreed on the size\n", reference);
             return;
         }
-        theirs.push_back(nowMs() - start);
+        theirs.wall.push_back(benchNowMs() - start);
+        theirs.cpu.push_back(benchThreadCpuMs() - cpuStart);
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    const double oursMedian = ours[ours.size() / 2];
-    const double theirsMedian = theirs[theirs.size() / 2];
     std::printf("%s, %d x %d (%.1f MP), %zu bytes:\n", what, width, height, width * static_cast<double>(height) / 1e6,
                 file.size());
-    std::printf("  PixImage::Decode     best %8.1f ms, median %8.1f ms\n", ours.front(), oursMedian);
-    std::printf("  %-20s best %8.1f ms, median %8.1f ms\n", reference, theirs.front(), theirsMedian);
-    std::printf("  ratio (median)       %.2fx\n", oursMedian / theirsMedian);
+    std::printf("  PixImage::Decode     best %8.1f ms, median %8.1f ms, CPU median %8.1f ms\n",
+                *std::min_element(ours.wall.begin(), ours.wall.end()), median(ours.wall), median(ours.cpu));
+    std::printf("  %-20s best %8.1f ms, median %8.1f ms, CPU median %8.1f ms\n", reference,
+                *std::min_element(theirs.wall.begin(), theirs.wall.end()), median(theirs.wall), median(theirs.cpu));
+    std::printf("  ratio (median)       %.2fx wall, %.2fx CPU; median of the rounds %.2fx wall, %.2fx CPU\n",
+                median(ours.wall) / median(theirs.wall), median(ours.cpu) / median(theirs.cpu),
+                pairedRatio(ours.wall, theirs.wall), pairedRatio(ours.cpu, theirs.cpu));
 }
 
 // A stage of our GIF decode: the pass that counts the frames before the
@@ -213,9 +230,9 @@ double gifCountingMs(const std::string& file, int rounds)
             global.Read(stream, 2u << (screen.flags & 7));
         }
         PixImageGIF decoder;
-        const double start = nowMs();
+        const double start = benchNowMs();
         decoder.CountFrames(&stream, screen);
-        times.push_back(nowMs() - start);
+        times.push_back(benchNowMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -230,6 +247,9 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     const int rounds = argc > 5 ? std::max(1, _wtoi(argv[5])) : 7;
+    // Only the case whose name is given, when one is.
+    const std::wstring only = argc > 6 ? argv[6] : L"";
+    const auto wanted = [&only](const wchar_t* name) { return only.empty() || only == name; };
     TIFFSetWarningHandler(nullptr);
     const std::string jpeg = readFile(argv[1]);
     const std::string tiff = readFile(argv[2]);
@@ -239,10 +259,18 @@ int wmain(int argc, wchar_t** argv)
         std::printf("cannot read the input files\n");
         return 1;
     }
-    compare("JPEG", "libjpeg-turbo direct", jpeg, 3, decodeJpegDirect, rounds);
-    compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);
-    compare("GIF", "stb_image", gif, 2, decodeStb, rounds);
-    std::printf("  of which counting frames, median %.1f ms\n", gifCountingMs(gif, rounds));
-    compare("BMP", "stb_image", bmp, 1, decodeStb, rounds);
+    if (wanted(L"JPEG")) {
+        compare("JPEG", "libjpeg-turbo direct", jpeg, 3, decodeJpegDirect, rounds);
+    }
+    if (wanted(L"TIFF")) {
+        compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);
+    }
+    if (wanted(L"GIF")) {
+        compare("GIF", "stb_image", gif, 2, decodeStb, rounds);
+        std::printf("  of which counting frames, median %.1f ms\n", gifCountingMs(gif, rounds));
+    }
+    if (wanted(L"BMP")) {
+        compare("BMP", "stb_image", bmp, 1, decodeStb, rounds);
+    }
     return 0;
 }

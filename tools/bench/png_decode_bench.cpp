@@ -24,21 +24,6 @@ namespace {
 
 constexpr uint32_t kPng = 4;
 
-// CPU time of this thread: less disturbed than wall time when the machine
-// is busy with other work (its resolution is coarser).
-double cpuMs()
-{
-    FILETIME created;
-    FILETIME exited;
-    FILETIME kernel;
-    FILETIME user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
-}
-
 // Smooth gradients with a little noise: compresses like a photo-ish icon,
 // neither flat nor random.
 bool makePicture(PixImage& image, int32_t width, int32_t height)
@@ -129,12 +114,12 @@ Timing timeOurs(const std::string& file, const PixImage& source, bool check)
     stream.SeekTo(0, PixFile::kFromStart);
     PixImage image(0);
     const double start = benchNowMs();
-    const double cpuStart = cpuMs();
+    const double cpuStart = benchThreadCpuMs();
     if (!image.Decode(&stream, kPng)) {
         std::printf("PixImage decode failed: %s\n", image.LastError());
         return {0, 0, false};
     }
-    const Timing timing{benchNowMs() - start, cpuMs() - cpuStart, true};
+    const Timing timing{benchNowMs() - start, benchThreadCpuMs() - cpuStart, true};
     const size_t plane = static_cast<size_t>(source.Width()) * static_cast<size_t>(source.Height());
     if (check && (std::memcmp(image.Dib() + 40, source.Dib() + 40, source.Header().biSizeImage) != 0 ||
                   std::memcmp(image.AlphaPlane(), source.AlphaPlane(), plane) != 0)) {
@@ -150,12 +135,12 @@ Timing timeDirect(const std::string& file, const PixImage& source, bool check)
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     const double start = benchNowMs();
-    const double cpuStart = cpuMs();
+    const double cpuStart = benchThreadCpuMs();
     if (!decodeDirect(file, pixels, width, height)) {
         std::printf("libpng decode failed\n");
         return {0, 0, false};
     }
-    const Timing timing{benchNowMs() - start, cpuMs() - cpuStart, true};
+    const Timing timing{benchNowMs() - start, benchThreadCpuMs() - cpuStart, true};
     // The top-left pixel of the RGBA rows against the DIB's top row.
     const BYTE* top = source.RowAddress(source.Height() - 1);
     if (check && (width != static_cast<png_uint_32>(source.Width()) || pixels[0] != top[2] ||

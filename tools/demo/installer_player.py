@@ -276,6 +276,16 @@ class Installer:
                 times.append(stamp)
         return times
 
+    def startup_steps(self):
+        """(step, milliseconds after the process start) of every start-up step
+        the program logged, in the log's order."""
+        steps = []
+        for message in self.log_messages():
+            match = re.match(r"startup step (.+): (-?\d+) ms after the process start$", message.strip())
+            if match:
+                steps.append((match.group(1), int(match.group(2))))
+        return steps
+
     def wait_log(self, pattern, timeout_s, what):
         """The first log message matching `pattern` (a regex), waited for."""
         end = time.time() + timeout_s
@@ -579,10 +589,23 @@ class SoundRoad:
         window = inst.wait_start_page(self.left())
         inst.shot("start_page", window)
         self.say("start page: the environment check is done, the install button is shown")
+        inst.wait_log(r"^startup step environment check done", self.left(), "the start-up steps")
+        self.report_startup_steps(inst.startup_steps())
         self.figures["CPU while the start page sits idle (% of one core)"] = inst.idle_cpu_percent(5)
         message = inst.wait_log(r"^version:", self.left(), "the configuration")
         self.say("configuration received: " + message)
         return window
+
+    def report_startup_steps(self, steps):
+        """One line of the program's own start-up time line (each step's
+        milliseconds after the process start, and since the step before)."""
+        parts, previous = [], 0
+        for step, ms in steps:
+            parts.append("%s %d ms (+%d)" % (step, ms, ms - previous))
+            previous = ms
+            if step.startswith("first paint"):
+                self.figures["milliseconds from the process start to the first paint (the program's clock)"] = ms
+        self.say("start-up steps: " + "; ".join(parts))
 
     def decline_advice(self):
         """Closes a drive advice that stands over the main window."""

@@ -1,35 +1,14 @@
+#include "utility/crypto/openssl_primitives.h"
+
 #include "utility/crypto/aes_cbc.h"
 
-#include "utility/scoped_resource.h"
-
-#include <openssl/evp.h>
-
-#include <climits>
+#include <cstring>
 
 namespace utility {
-namespace {
-
-struct CipherContextTraits {
-    using pointer = EVP_CIPHER_CTX*;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer context) noexcept { EVP_CIPHER_CTX_free(context); }
-};
-using ScopedCipherContext = ScopedResource<CipherContextTraits>;
-
-const EVP_CIPHER* cbcCipherForKey(std::size_t keyBytes)
-{
-    switch (keyBytes) {
-    case 16: return EVP_aes_128_cbc();
-    case 24: return EVP_aes_192_cbc();
-    case 32: return EVP_aes_256_cbc();
-    default: return nullptr;
-    }
-}
-
-}  // namespace
 
 struct AesCbc::Context {
-    ScopedCipherContext cipher;
+    AES_KEY schedule;
+    int mode = AES_ENCRYPT;
     bool keyed = false;
 };
 
@@ -40,41 +19,32 @@ AesCbc::~AesCbc() = default;
 bool AesCbc::setKey(Direction direction, const void* key, std::size_t keyBytes)
 {
     context_->keyed = false;
-    const EVP_CIPHER* cipher = cbcCipherForKey(keyBytes);
-    if (cipher == nullptr || key == nullptr)
+    if (key == nullptr || (keyBytes != 16 && keyBytes != 24 && keyBytes != 32))
         return false;
-    context_->cipher.reset(EVP_CIPHER_CTX_new());
-    if (!context_->cipher)
+    const auto* keyData = static_cast<const unsigned char*>(key);
+    const int bits = static_cast<int>(keyBytes * 8);
+    const bool encrypt = direction == Direction::Encrypt;
+    const int result = encrypt ? AES_set_encrypt_key(keyData, bits, &context_->schedule)
+                               : AES_set_decrypt_key(keyData, bits, &context_->schedule);
+    if (result != 0)
         return false;
-    const int encrypt = direction == Direction::Encrypt ? 1 : 0;
-    if (EVP_CipherInit_ex(context_->cipher.get(), cipher, nullptr, static_cast<const unsigned char*>(key),
-                          nullptr, encrypt) != 1)
-        return false;
-    // Whole blocks in, whole blocks out: padding belongs to the caller.
-    EVP_CIPHER_CTX_set_padding(context_->cipher.get(), 0);
+    context_->mode = encrypt ? AES_ENCRYPT : AES_DECRYPT;
     context_->keyed = true;
     return true;
 }
 
 bool AesCbc::transform(const Iv& iv, const void* in, std::size_t count, std::string& out)
 {
-    if (!context_->keyed || count % kBlockBytes != 0 || count > INT_MAX || (in == nullptr && count != 0))
-        return false;
-    EVP_CIPHER_CTX* cipher = context_->cipher.get();
-    // Re-arming with a null key keeps the schedule and restarts the chain at iv.
-    if (EVP_CipherInit_ex(cipher, nullptr, nullptr, nullptr, iv, -1) != 1)
+    if (!context_->keyed || count % kBlockBytes != 0 || (in == nullptr && count != 0))
         return false;
     std::string result(count, '\0');
-    auto* target = reinterpret_cast<unsigned char*>(result.data());
-    int written = 0;
-    if (count != 0 &&
-        EVP_CipherUpdate(cipher, target, &written, static_cast<const unsigned char*>(in),
-                         static_cast<int>(count)) != 1)
-        return false;
-    int tail = 0;
-    if (EVP_CipherFinal_ex(cipher, target + written, &tail) != 1 ||
-        static_cast<std::size_t>(written + tail) != count)
-        return false;
+    if (count != 0) {
+        // The routine advances the vector it is given; the caller's stays as it was.
+        unsigned char chain[kBlockBytes];
+        std::memcpy(chain, iv, kBlockBytes);
+        AES_cbc_encrypt(static_cast<const unsigned char*>(in), reinterpret_cast<unsigned char*>(result.data()), count,
+                        &context_->schedule, chain, context_->mode);
+    }
     out.swap(result);
     return true;
 }

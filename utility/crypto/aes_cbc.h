@@ -27,8 +27,8 @@ public:
     bool setKey(Direction direction, const void* key, std::size_t keyBytes);
 
     // Runs the cipher over count bytes starting from iv; out becomes exactly
-    // count bytes. False (out untouched) without a key, when count is not a
-    // whole number of blocks, or when libcrypto fails. in must not overlap out.
+    // count bytes. False (out untouched) without a key or when count is not a
+    // whole number of blocks. in must not overlap out.
     bool transform(const Iv& iv, const void* in, std::size_t count, std::string& out);
 
 private:

@@ -1,6 +1,7 @@
 #include "utility/net/http_client.h"
 
 #include "utility/log/log.h"
+#include "utility/net/internet_handle_closer.h"
 #include "utility/net/wininet_redirects.h"
 #include "utility/net/wininet_reply.h"
 
@@ -33,6 +34,11 @@ int stageOf(WinInetRequestFailure failure)
 }
 
 }  // namespace
+
+CHttpClient::~CHttpClient()
+{
+    close();
+}
 
 void CHttpClient::setHeader(const std::wstring& name, const std::wstring& value)
 {
@@ -72,8 +78,22 @@ bool CHttpClient::open(const std::wstring& url, IHttpClientSink* sink)
 bool CHttpClient::sendRequest()
 {
     deadline_ = timeLimitMs_ != 0 ? ::GetTickCount64() + timeLimitMs_ : 0;
+    {
+        CriticalSectionLock lock(handleLock_);
+        replyUnread_ = true;
+    }
     const bool result = sendAndDispatch();
-    closeRequest();
+    bool closeAsked = false;
+    {
+        CriticalSectionLock lock(handleLock_);
+        closeAsked = closeAsked_;
+        closeAsked_ = false;
+    }
+    if (closeAsked) {
+        close();
+    } else {
+        closeRequest();
+    }
     return result;
 }
 
@@ -116,12 +136,24 @@ bool CHttpClient::readResponse()
     std::int64_t received = 0;
     for (;;) {
         DWORD count = 0;
-        if (!::InternetReadFile(request, buffer, kReadChunkBytes, &count)) {
-            WRITE_LOG(L"read failed after %lld bytes, error = %lu", static_cast<long long>(received),
-                      ::GetLastError());
+        if (!beginRead()) {
+            return false;
+        }
+        const bool read = ::InternetReadFile(request, buffer, kReadChunkBytes, &count) != FALSE;
+        const DWORD error = ::GetLastError();
+        if (!endRead()) {
+            WRITE_LOG(L"request closed after %lld bytes", static_cast<long long>(received));
+            return false;
+        }
+        if (!read) {
+            WRITE_LOG(L"read failed after %lld bytes, error = %lu", static_cast<long long>(received), error);
             return false;
         }
         if (count == 0) {
+            {
+                CriticalSectionLock lock(handleLock_);
+                replyUnread_ = false;
+            }
             // WinINet ends a body that the server cut short like a complete
             // one; only the declared length tells the two apart.
             if (contentLength_ != kUnknownLength && received != contentLength_) {
@@ -161,8 +193,43 @@ std::wstring CHttpClient::buildHeaders()
 
 void CHttpClient::close()
 {
+    CriticalSectionLock lock(handleLock_);
+    if (deferWhileReading()) {
+        return;
+    }
     closeRequest();
-    closeSlot(internet_);
+    if (chainAbandoned_) {
+        closeInternetHandleLater(internet_.release());
+        chainAbandoned_ = false;
+    } else {
+        internet_.reset();
+    }
+}
+
+bool CHttpClient::deferWhileReading()
+{
+    CriticalSectionLock lock(handleLock_);
+    if (readInFlight_) {
+        closeAsked_ = true;
+    }
+    return readInFlight_;
+}
+
+bool CHttpClient::beginRead()
+{
+    CriticalSectionLock lock(handleLock_);
+    if (closeAsked_ || !request_) {
+        return false;
+    }
+    readInFlight_ = true;
+    return true;
+}
+
+bool CHttpClient::endRead()
+{
+    CriticalSectionLock lock(handleLock_);
+    readInFlight_ = false;
+    return !closeAsked_;
 }
 
 void* CHttpClient::adopt(ScopedInternetHandle& slot, void* handle)
@@ -178,16 +245,24 @@ void* CHttpClient::current(const ScopedInternetHandle& slot) const
     return slot.get();
 }
 
-void CHttpClient::closeSlot(ScopedInternetHandle& slot)
-{
-    CriticalSectionLock lock(handleLock_);
-    slot.reset();
-}
-
 void CHttpClient::closeRequest()
 {
-    closeSlot(request_);
-    closeSlot(connection_);
+    CriticalSectionLock lock(handleLock_);
+    if (deferWhileReading()) {
+        return;
+    }
+    if (replyUnread_) {
+        // Closing a request whose reply was not read to its end may read the
+        // rest of it first: the closer does that, with the connection and
+        // later the root, so that no close of this chain lands here.
+        closeInternetHandleLater(request_.release());
+        closeInternetHandleLater(connection_.release());
+        replyUnread_ = false;
+        chainAbandoned_ = true;
+    } else {
+        request_.reset();
+        connection_.reset();
+    }
 }
 
 }  // namespace utility

@@ -49,7 +49,7 @@ public:
     CHttpClient() = default;
     // Owners call close(); the handles are released here as well so that a
     // forgotten one never outlives its owner.
-    virtual ~CHttpClient() = default;
+    virtual ~CHttpClient();
     CHttpClient(const CHttpClient&) = delete;
     CHttpClient& operator=(const CHttpClient&) = delete;
 
@@ -82,7 +82,14 @@ public:
     std::wstring buildHeaders();
 
     // Closes the root handle (and a request in progress with it). Safe to
-    // call from another thread while a request runs.
+    // call from another thread while a request runs. While the transfer
+    // thread is inside a read, the close is left to it: it closes everything
+    // as soon as that read returns (with data, at the end of the body or at
+    // the receive time-out) and the request fails. Closing the handle under
+    // the read would make the reading thread the last owner of the request,
+    // and the last owner may have to read the rest of the body (see
+    // internet_handle_closer.h). A request given up before the end of its
+    // body, its connection and then the root go to the closer thread.
     void close();
 
 private:
@@ -90,8 +97,13 @@ private:
     // thread, so both go through the lock: a handle is closed exactly once.
     void* adopt(ScopedInternetHandle& slot, void* handle);
     void* current(const ScopedInternetHandle& slot) const;
-    void closeSlot(ScopedInternetHandle& slot);
     void closeRequest();
+    // True (and the close left to the transfer thread) while a read runs.
+    bool deferWhileReading();
+    // Around each read of the body: false when a close came first (before,
+    // nothing is read; after, the data read is dropped).
+    bool beginRead();
+    bool endRead();
     bool sendAndDispatch();
     bool pastDeadline() const;
 
@@ -99,6 +111,10 @@ private:
     ScopedInternetHandle internet_;
     ScopedInternetHandle connection_;
     ScopedInternetHandle request_;
+    bool readInFlight_ = false;  // the transfer thread is inside InternetReadFile
+    bool closeAsked_ = false;    // close() came during a read; the transfer thread carries it out
+    bool replyUnread_ = false;   // the current request's body has not been read to its end
+    bool chainAbandoned_ = false;  // a request of the root went to the closer: the root follows it there
 
     std::wstring url_;
     DWORD timeLimitMs_ = kDefaultTimeLimitMs;

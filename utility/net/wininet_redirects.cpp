@@ -1,6 +1,7 @@
 #include "utility/net/wininet_redirects.h"
 
 #include "utility/log/log.h"
+#include "utility/net/internet_handle_closer.h"
 #include "utility/net/http_limits.h"
 #include "utility/net/wininet_request_flags.h"
 #include "utility/tasks/critical_section.h"
@@ -16,14 +17,29 @@ namespace {
 constexpr DWORD kHostChars = 255;
 constexpr DWORD_PTR kContext = 1;
 
-void replace(const WinInetRequestSlots& slots, ScopedInternetHandle& slot, HINTERNET handle)
+template <typename Change>
+void changeSlots(const WinInetRequestSlots& slots, Change&& change)
 {
     if (slots.lock != nullptr) {
         CriticalSectionLock guard(*slots.lock);
-        slot.reset(handle);
+        change();
     } else {
-        slot.reset(handle);
+        change();
     }
+}
+
+void replace(const WinInetRequestSlots& slots, ScopedInternetHandle& slot, HINTERNET handle)
+{
+    changeSlots(slots, [&] { slot.reset(handle); });
+}
+
+// A redirect's body is never read; closing its request here could read it
+// to the end first (see internet_handle_closer.h), so the closer takes it.
+void handToCloser(const WinInetRequestSlots& slots, ScopedInternetHandle& slot)
+{
+    HINTERNET handle = nullptr;
+    changeSlots(slots, [&] { handle = slot.release(); });
+    closeInternetHandleLater(handle);
 }
 
 // The Location header of the current reply; empty when there is none.
@@ -156,6 +172,8 @@ WinInetRequestFailure sendFollowingRedirects(void* internet, const std::wstring&
             ::SetLastError(ERROR_INTERNET_INVALID_URL);
             return WinInetRequestFailure::kUrl;
         }
+        handToCloser(slots, *slots.request);
+        handToCloser(slots, *slots.connection);
         current = next;
     }
 }

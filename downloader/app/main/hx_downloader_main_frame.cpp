@@ -12,6 +12,7 @@
 #include "ui/core/manager/ui_manager.h"
 #include "ui/core/window/notify_map.h"
 #include "utility/log/log.h"
+#include "utility/log/startup_steps.h"
 #include "utility/strings/ustring.h"
 
 namespace {
@@ -102,6 +103,14 @@ LRESULT HXDownloaderMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM
             return 1;
         }
         break;
+    case WM_PAINT:
+        if (!firstPaintDone) {
+            firstPaintDone = true;
+            const LRESULT painted = WindowImplBase::HandleMessage(message, wParam, lParam);
+            common::logStartupStep(L"first paint of the main window done");
+            return painted;
+        }
+        break;
     case WM_TIMER:
         if (wParam == kApkInstallTimerId) {
             apkInstallProgressTick();
@@ -130,8 +139,11 @@ LRESULT HXDownloaderMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM
 
 void HXDownloaderMainFrame::InitWindow()
 {
+    common::logStartupStep(L"main window: layout parsed and built");
     registerFonts();
+    common::logStartupStep(L"main window: fonts registered");
     loadLanguageBundle();
+    common::logStartupStep(L"main window: language bundle read");
     ::SetWindowTextW(GetHWND(), kNativeTitle);
     showStartPage();
     HXDownloaderModel& model = HXDownloaderModel::instance();
@@ -146,6 +158,7 @@ void HXDownloaderMainFrame::InitWindow()
     }
     bindEngineCallbacks();
     model.checkMainExe();
+    common::logStartupStep(L"main window: start page set, environment check started");
     if (!titleTick.start(kTitleTickMs, makeMemberFuncRunable(this, &HXDownloaderMainFrame::updateTitleTick))) {
         WRITE_LOG(L"title tick not started");
     }

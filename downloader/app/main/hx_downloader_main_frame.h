@@ -212,6 +212,8 @@ private:
     bool customInstallOpen = false;
     KQShadowBgFrame* shadowFrame = nullptr;
     bool installPhaseEnded = false;
+    // The start-up's time line ends with the first paint.
+    bool firstPaintDone = false;
     // The game thread, its download and its units; replaces a bare thread
     // and downloader here.
     std::unique_ptr<HXGameInstaller> gameInstaller_;

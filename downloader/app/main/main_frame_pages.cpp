@@ -121,6 +121,9 @@ void HXDownloaderMainFrame::createShadowFrame()
         return;
     }
     frame->CenterOnOwner();
+    // At its place and size behind the main window before its first picture:
+    // a layered picture is drawn whole again at every change of size.
+    positionShadowFrame();
     frame->ShowOrHide(true, false);
     // Its first picture now, before the main window shows: a layered window
     // reaches the screen with its first picture, and Wine stacks a window

@@ -383,3 +383,34 @@ TEST(PixImagePngDecode, SavedAndLoadedThroughFiles)
 }
 
 }  // namespace
+
+TEST(PixImagePngDecode, RgbaRowsSplitIntoBlueGreenRedAndAlphaWithinTheirLength)
+{
+    // Widths around the last pixel, which is written on its own; the bytes
+    // just past each output must stay as they were.
+    struct Row {
+        size_t width;
+    };
+    const Row rows[] = {{1}, {2}, {3}, {5}, {17}};
+    constexpr BYTE kGuard = 0xA5;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        std::vector<BYTE> rgba(4 * row.width);
+        for (size_t i = 0; i < rgba.size(); ++i) {
+            rgba[i] = static_cast<BYTE>(i * 37 + 11);
+        }
+        std::vector<BYTE> bgr(3 * row.width + 4, kGuard);
+        std::vector<BYTE> alpha(row.width + 4, kGuard);
+        PixImagePNG::SplitRgbaRow(rgba.data(), bgr.data(), alpha.data(), row.width);
+        for (size_t x = 0; x < row.width; ++x) {
+            EXPECT_EQ(bgr[3 * x], rgba[4 * x + 2]) << x;
+            EXPECT_EQ(bgr[3 * x + 1], rgba[4 * x + 1]) << x;
+            EXPECT_EQ(bgr[3 * x + 2], rgba[4 * x]) << x;
+            EXPECT_EQ(alpha[x], rgba[4 * x + 3]) << x;
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(bgr[3 * row.width + k], kGuard);
+            EXPECT_EQ(alpha[row.width + k], kGuard);
+        }
+    }
+}

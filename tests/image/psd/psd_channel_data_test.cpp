@@ -262,6 +262,79 @@ TEST(PsdChannelData, MergedDataInEveryCompression)
     EXPECT_EQ(run.Run(), psd_status_unknown_compression);
 }
 
+TEST(PsdChannelData, MergedPackBitsFollowsTheSameRulesAsTheWholeBufferDecoder)
+{
+    // A 3 x 2 grey document: two rows, decoded from the stream as they come,
+    // must give what the decoder over the whole rest of the document gives.
+    struct Case {
+        const char* what;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"literal and run", be16(3) + be16(2) + std::string("\x01\x0A\x0B\xFE\x0C", 5) + std::string("\xFE\x0D", 2)},
+        {"literal past the row count",
+         be16(1) + be16(2) + std::string("\x02\x01\x02\x03", 4) + std::string("\xFE\x04", 2)},
+        {"skipped rows", be16(0) + be16(0x8001) + std::string("\x00\x07", 2)},
+        {"more than the plane", be16(2) + be16(2) + std::string("\x83\x05", 2) + std::string("\x83\x06", 2)},
+        {"literal cut by the end", be16(4) + be16(2) + std::string("\x7F\x01\x02", 3)},
+        {"no-op headers", be16(3) + be16(2) + std::string("\x80\x00\x09", 3) + std::string("\xFD\x08", 2)},
+        {"table cut by the end", be16(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdDocument document;
+        document.header = psdFileHeader(1, 2, 3, 8, 1);
+        document.imageData = be16(1) + c.stored;
+        PsdReaderRun run(psdDocumentBytes(document));
+        ASSERT_EQ(run.Run(), psd_status_done);
+        std::vector<uint8_t> expected(6, 0);
+        const std::vector<uint8_t> in = bytesOf(c.stored);
+        psd_unpack_bits(in.data(), in.size(), 2, expected.data(), expected.size());
+        ASSERT_NE(run->merged, nullptr);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(run->merged[i], psd_make_argb(255, expected[i], expected[i], expected[i])) << i;
+        }
+    }
+}
+
+TEST(PsdChannelData, MergedPictureOnlyLeavesLayerPixelsButKeepsTheirFaults)
+{
+    const std::string plane("\x10\x20\x30\x40", 4);
+    struct Case {
+        const char* what;
+        std::string stored;
+        psd_status status;
+    };
+    const Case cases[] = {
+        {"raw", psdRawChannel(plane), psd_status_done},
+        {"packbits", psdPackBitsChannel(plane, 2), psd_status_done},
+        {"zip", psdZipChannel(plane, false, 2, 8), psd_status_done},
+        {"predicted zip", psdZipChannel(plane, true, 2, 8), psd_status_done},
+        {"unknown compression", be16(7) + std::string(4, '\0'), psd_status_unknown_compression},
+        {"broken deflate", be16(2) + std::string("junkjunk"), psd_status_invalid_deflate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = rgbLayerDocument({rgbLayer({c.stored, c.stored, c.stored})});
+        PsdReaderRun whole(bytes);
+        PsdReaderRun mergedOnly(bytes);
+        mergedOnly->merged_picture_only = true;
+        ASSERT_EQ(whole.Run(), c.status);
+        ASSERT_EQ(mergedOnly.Run(), c.status);
+        if (c.status != psd_status_done) {
+            continue;
+        }
+        ASSERT_EQ(mergedOnly->layer_count, 1);
+        EXPECT_NE(whole->layers[0].pixels, nullptr);
+        EXPECT_EQ(mergedOnly->layers[0].pixels, nullptr);
+        ASSERT_NE(mergedOnly->merged, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(mergedOnly->merged[i], whole->merged[i]) << i;
+        }
+        EXPECT_EQ(mergedOnly->merged[0], psd_make_argb(255, 0x55, 0x55, 0x55));
+    }
+}
+
 TEST(PsdChannelData, ExtraChannelsFillTheAlphaTableAfterTheMarkedTransparency)
 {
     // Five planes of 0x10, 0x20 ... 0x50 and one alpha-channel name.

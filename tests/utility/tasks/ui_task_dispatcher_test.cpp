@@ -18,7 +18,6 @@ namespace {
 
 using testsupport::CountingUnit;
 using testsupport::countingUnit;
-using testsupport::pumpMessagesFor;
 using testsupport::pumpMessagesUntil;
 using testsupport::UnitCounts;
 
@@ -63,7 +62,11 @@ TEST_F(UiTaskDispatcherTest, UnitPostedFromWorkerRunsOnceOnUiThreadThenIsRelease
     ASSERT_TRUE(pumpMessagesUntil([&] { return counts.destroyed == 1; }));
     EXPECT_EQ(counts.runs, 1);
     EXPECT_EQ(counts.lastRunThread, uiThread);
-    pumpMessagesFor(50);
+    // A second post queued behind it: by the time that one has run, a second
+    // run of the first would have come too.
+    UnitCounts marker;
+    ASSERT_TRUE(owner.post(countingUnit(marker)));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return marker.destroyed == 1; }));
     EXPECT_EQ(counts.runs, 1);
     EXPECT_EQ(counts.destroyed, 1);
 }

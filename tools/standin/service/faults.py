@@ -18,7 +18,7 @@ Prefixes chain (/fault/slow/200/fault/drop-after/10/gen/...). The modes:
   hang-up            the connection is reset before any reply
   no-length          no Content-Length: the body ends when the connection closes
   redirect/<N>       307 to the same path with N - 1 (the prefix gone at 0)
-  redirect-loop, endless, endless-declared
+  redirect-loop, endless, endless-declared, redirect-endless
                      transfers without end (see hostile_transfers.py)
 
 Per-token services (/t/<token>/fault/.../<service path>) take the modes above

@@ -5,6 +5,8 @@
   endless            200 without Content-Length and a body that goes on until
                      the client hangs up
   endless-declared   the same with a Content-Length of 1 TiB
+  redirect-endless   302 to the path without this fault, with a Content-Length
+                     of 1 TiB and a body that goes on like endless-declared
 
 They are fault modes of content paths (/fault/endless/gen/...), of the
 per-token services (/t/<token>/fault/redirect-loop/kq/tarvelex) and reply
@@ -19,7 +21,7 @@ MAX_ENDLESS_SECONDS in any case.
 import re
 import time
 
-MODES = ("redirect-loop", "endless", "endless-declared")
+MODES = ("redirect-loop", "endless", "endless-declared", "redirect-endless")
 DECLARED_BYTES = 1 << 40
 MAX_ENDLESS_SECONDS = 600
 _CHUNK = b"stand-in endless reply\n" * 2800  # about 64 KiB
@@ -42,9 +44,13 @@ def answer(handler, mode):
         handler.send_header("Content-Length", "0")
         handler.end_headers()
         return
-    handler.send_response(200)
+    if mode == "redirect-endless":
+        handler.send_response(302)
+        handler.send_header("Location", handler.path.replace("/fault/redirect-endless", "", 1))
+    else:
+        handler.send_response(200)
     handler.send_header("Content-Type", "application/octet-stream")
-    if mode == "endless-declared":
+    if mode in ("endless-declared", "redirect-endless"):
         handler.send_header("Content-Length", str(DECLARED_BYTES))
     handler.send_header("Connection", "close")
     handler.close_connection = True

@@ -5,13 +5,6 @@
 
 namespace SkinUI {
 
-CActiveXFrameWnd::~CActiveXFrameWnd()
-{
-    if (activeObject_ != nullptr) {
-        activeObject_->Release();
-    }
-}
-
 STDMETHODIMP CActiveXFrameWnd::QueryInterface(REFIID iid, void** object)
 {
     if (object == nullptr) {
@@ -51,13 +44,7 @@ STDMETHODIMP CActiveXFrameWnd::ContextSensitiveHelp(BOOL) { return S_OK; }
 
 STDMETHODIMP CActiveXFrameWnd::SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR)
 {
-    if (object != nullptr) {
-        object->AddRef();
-    }
-    if (activeObject_ != nullptr) {
-        activeObject_->Release();
-    }
-    activeObject_ = object;
+    activeObject_ = utility::retainCom(object);
     return S_OK;
 }
 
@@ -73,9 +60,7 @@ STDMETHODIMP CActiveXFrameWnd::GetWindow(HWND* window)
     return S_OK;
 }
 
-CActiveXEnum::CActiveXEnum(IUnknown* object) : object_(object) { object_->AddRef(); }
-
-CActiveXEnum::~CActiveXEnum() { object_->Release(); }
+CActiveXEnum::CActiveXEnum(IUnknown* object) : object_(utility::retainCom(object)) {}
 
 STDMETHODIMP CActiveXEnum::QueryInterface(REFIID iid, void** object)
 {
@@ -113,8 +98,7 @@ STDMETHODIMP CActiveXEnum::Next(ULONG, IUnknown** objects, ULONG* fetched)
     if (objects == nullptr) {
         return E_POINTER;
     }
-    objects[0] = object_;
-    object_->AddRef();
+    objects[0] = utility::retainCom(object_.get()).release();
     if (fetched != nullptr) {
         *fetched = 1;
     }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "utility/system/scoped_com.h"
+
 namespace SkinUI {
 
 class CActiveXUI;
@@ -29,14 +31,14 @@ public:
     STDMETHOD(GetWindow)(HWND* window) override;
     STDMETHOD(ContextSensitiveHelp)(BOOL enterMode) override;
 
-    IOleInPlaceActiveObject* ActiveObject() const { return activeObject_; }
+    IOleInPlaceActiveObject* ActiveObject() const { return activeObject_.get(); }
 
 private:
-    ~CActiveXFrameWnd();
+    ~CActiveXFrameWnd() = default;
 
     LONG references_ = 1;
     CActiveXUI* owner_;
-    IOleInPlaceActiveObject* activeObject_ = nullptr;
+    utility::ScopedComPtr<IOleInPlaceActiveObject> activeObject_;
 };
 
 // Enumerates the container's one object.
@@ -53,11 +55,11 @@ public:
     STDMETHOD(Clone)(IEnumUnknown** clone) override;
 
 private:
-    ~CActiveXEnum();
+    ~CActiveXEnum() = default;
 
     ULONG position_ = 0;
     LONG references_ = 1;
-    IUnknown* object_;
+    utility::ScopedComPtr<IUnknown> object_;
 };
 
 }  // namespace SkinUI

@@ -6,37 +6,23 @@
 #include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
-namespace {
-
-template <typename Interface>
-void ReleaseAndClear(Interface*& pointer)
+void CActiveXCtrl::ChildWindowDeleter::operator()(CActiveXWnd* window) const
 {
-    if (pointer != nullptr) {
-        pointer->Release();
-        pointer = nullptr;
+    if (window->GetHWND() != nullptr) {
+        ::DestroyWindow(window->GetHWND());
     }
+    delete window;
 }
-
-}  // namespace
 
 CActiveXCtrl::CActiveXCtrl(CActiveXUI* owner) : owner_(owner) {}
 
-CActiveXCtrl::~CActiveXCtrl()
+// The child window goes first, while the interfaces it may still use are held.
+CActiveXCtrl::~CActiveXCtrl() { window_.reset(); }
+
+void CActiveXCtrl::DetachOwner()
 {
-    if (window_ != nullptr) {
-        CActiveXWnd* window = window_;
-        window_ = nullptr;
-        if (window->GetHWND() != nullptr) {
-            ::DestroyWindow(window->GetHWND());
-        }
-        delete window;
-    }
-    ReleaseAndClear(siteObject_);
-    ReleaseAndClear(viewObject_);
-    ReleaseAndClear(inPlaceObject_);
-    if (accelerators_ != nullptr) {
-        ::DestroyAcceleratorTable(accelerators_);
-    }
+    window_.reset();
+    owner_ = nullptr;
 }
 
 STDMETHODIMP CActiveXCtrl::QueryInterface(REFIID iid, void** object)
@@ -74,12 +60,6 @@ STDMETHODIMP_(ULONG) CActiveXCtrl::Release()
     return static_cast<ULONG>(left);
 }
 
-void CActiveXCtrl::SetViewObject(IViewObject* view)
-{
-    ReleaseAndClear(viewObject_);
-    viewObject_ = view;
-}
-
 RECT CActiveXCtrl::ObjectRect() const
 {
     RECT rect = owner_->GetBounds();
@@ -93,11 +73,7 @@ RECT CActiveXCtrl::ObjectRect() const
 
 STDMETHODIMP CActiveXCtrl::SetSite(IUnknown* site)
 {
-    ReleaseAndClear(siteObject_);
-    if (site != nullptr) {
-        site->AddRef();
-        siteObject_ = site;
-    }
+    siteObject_ = utility::retainCom(site);
     return S_OK;
 }
 
@@ -107,10 +83,10 @@ STDMETHODIMP CActiveXCtrl::GetSite(REFIID iid, void** site)
         return E_POINTER;
     }
     *site = nullptr;
-    if (siteObject_ == nullptr) {
+    if (!siteObject_) {
         return E_FAIL;
     }
-    return siteObject_->QueryInterface(iid, site);
+    return siteObject_.get()->QueryInterface(iid, site);
 }
 
 // ---- IOleClientSite ----
@@ -132,8 +108,8 @@ STDMETHODIMP CActiveXCtrl::GetContainer(IOleContainer** container)
     }
     *container = nullptr;
     HRESULT result = E_NOTIMPL;
-    if (siteObject_ != nullptr) {
-        result = siteObject_->QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(container));
+    if (siteObject_) {
+        result = siteObject_.get()->QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(container));
     }
     if (FAILED(result)) {
         result = QueryInterface(IID_IOleContainer, reinterpret_cast<void**>(container));
@@ -150,10 +126,10 @@ STDMETHODIMP CActiveXCtrl::ShowObject()
     if (dc == nullptr) {
         return E_FAIL;
     }
-    if (viewObject_ != nullptr) {
+    if (viewObject_) {
         const RECT bounds = owner_->GetBounds();
         const RECTL rect = {bounds.left, bounds.top, bounds.right, bounds.bottom};
-        viewObject_->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &rect, &rect, nullptr, 0);
+        viewObject_.get()->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &rect, &rect, nullptr, 0);
     }
     ::ReleaseDC(owner_->hostWindow_, dc);
     return S_OK;
@@ -195,10 +171,10 @@ STDMETHODIMP CActiveXCtrl::GetExtendedControl(IDispatch** dispatch)
         return E_POINTER;
     }
     *dispatch = nullptr;
-    if (owner_ == nullptr || owner_->hostedObject_ == nullptr) {
+    if (owner_ == nullptr || !owner_->hostedObject_) {
         return E_UNEXPECTED;
     }
-    return owner_->hostedObject_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch));
+    return owner_->hostedObject_.get()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch));
 }
 
 STDMETHODIMP CActiveXCtrl::TransformCoords(POINTL*, POINTF*, DWORD) { return S_OK; }
@@ -220,10 +196,10 @@ STDMETHODIMP CActiveXCtrl::EnumObjects(DWORD, IEnumUnknown** objects)
         return E_POINTER;
     }
     *objects = nullptr;
-    if (owner_ == nullptr || owner_->hostedObject_ == nullptr) {
+    if (owner_ == nullptr || !owner_->hostedObject_) {
         return E_UNEXPECTED;
     }
-    *objects = new (std::nothrow) CActiveXEnum(owner_->hostedObject_);
+    *objects = new (std::nothrow) CActiveXEnum(owner_->hostedObject_.get());
     return *objects != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 

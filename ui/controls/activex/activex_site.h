@@ -4,10 +4,20 @@
 #include <ocidl.h>
 #include <ole2.h>
 
+#include <memory>
+
+#include "utility/system/scoped_com.h"
+
 namespace SkinUI {
 
 class CActiveXUI;
 class CActiveXWnd;
+
+struct AcceleratorTableTraits {
+    using pointer = HACCEL;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer table) noexcept { ::DestroyAcceleratorTable(table); }
+};
 
 // The container side of one hosted ActiveX control: its client site,
 // windowless in-place site, control site, object-with-site and container.
@@ -89,16 +99,17 @@ public:
     // IParseDisplayName
     STDMETHOD(ParseDisplayName)(IBindCtx* context, LPOLESTR name, ULONG* eaten, IMoniker** moniker) override;
 
-    // The owner is going away: every call that needs it fails from now on.
-    void DetachOwner() { owner_ = nullptr; }
+    // The owner is going away: the child window goes now, while the owner's
+    // manager can still forget it, and every call that needs the owner
+    // fails from now on.
+    void DetachOwner();
     CActiveXUI* Owner() const { return owner_; }
     // A child window for a windowed control (once).
     HRESULT CreateHostWindow();
-    void SetViewObject(IViewObject* view);
-    IViewObject* ViewObject() const { return viewObject_; }
-    IOleInPlaceObject* InPlaceObject() const { return inPlaceObject_; }
-    CActiveXWnd* ChildWindow() const { return window_; }
-    void ForgetChildWindow() { window_ = nullptr; }
+    void SetViewObject(utility::ScopedComPtr<IViewObject> view) { viewObject_ = std::move(view); }
+    IViewObject* ViewObject() const { return viewObject_.get(); }
+    IOleInPlaceObject* InPlaceObject() const { return inPlaceObject_.get(); }
+    CActiveXWnd* ChildWindow() const { return window_.get(); }
     bool IsWindowless() const { return windowless_; }
     bool IsInPlaceActive() const { return inPlaceActive_; }
     bool IsUIActive() const { return uiActive_; }
@@ -111,15 +122,22 @@ public:
     RECT ObjectRect() const;
 
 private:
+    // Destroys the child window itself too, not only the object that
+    // drives it.
+    struct ChildWindowDeleter {
+        void operator()(CActiveXWnd* window) const;
+    };
+
     ~CActiveXCtrl();
 
     LONG references_ = 1;
     CActiveXUI* owner_;
-    CActiveXWnd* window_ = nullptr;
-    IUnknown* siteObject_ = nullptr;
-    IViewObject* viewObject_ = nullptr;
-    IOleInPlaceObject* inPlaceObject_ = nullptr;
-    HACCEL accelerators_ = nullptr;  // handed out by GetWindowContext, kept here
+    std::unique_ptr<CActiveXWnd, ChildWindowDeleter> window_;
+    utility::ScopedComPtr<IUnknown> siteObject_;
+    utility::ScopedComPtr<IViewObject> viewObject_;
+    utility::ScopedComPtr<IOleInPlaceObject> inPlaceObject_;
+    // Handed out by GetWindowContext: one table for the site's life.
+    utility::ScopedResource<AcceleratorTableTraits> accelerators_;
     bool locked_ = false;
     bool focused_ = false;
     bool captured_ = false;

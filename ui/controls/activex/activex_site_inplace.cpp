@@ -39,7 +39,7 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlac
     if (owner_ == nullptr) {
         return E_UNEXPECTED;
     }
-    if (window_ != nullptr && window_->GetHWND() != nullptr) {
+    if (window_ && window_->GetHWND() != nullptr) {
         ::GetClientRect(window_->GetHWND(), position);
         ::GetClientRect(window_->GetHWND(), clip);
     }
@@ -47,15 +47,15 @@ STDMETHODIMP CActiveXCtrl::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlac
     *document = nullptr;
     if (frameInfo != nullptr) {
         // One table for the site's life, not a new one per call.
-        if (accelerators_ == nullptr) {
+        if (!accelerators_) {
             ACCEL empty = {0, 0, 0};
-            accelerators_ = ::CreateAcceleratorTableW(&empty, 1);
+            accelerators_.reset(::CreateAcceleratorTableW(&empty, 1));
         }
         CUIManager* manager = owner_->GetOwnerManager();
         frameInfo->cb = sizeof(OLEINPLACEFRAMEINFO);
         frameInfo->fMDIApp = FALSE;
         frameInfo->hwndFrame = manager != nullptr ? manager->HostWindow() : nullptr;
-        frameInfo->haccel = accelerators_;
+        frameInfo->haccel = accelerators_.get();
         frameInfo->cAccelEntries = 1;
     }
     return *frame != nullptr ? S_OK : E_OUTOFMEMORY;
@@ -73,53 +73,42 @@ STDMETHODIMP CActiveXCtrl::OnPosRectChange(LPCRECT) { return E_NOTIMPL; }
 
 STDMETHODIMP CActiveXCtrl::OnInPlaceActivateEx(BOOL*, DWORD flags)
 {
-    if (owner_ == nullptr || owner_->hostedObject_ == nullptr) {
+    if (owner_ == nullptr || !owner_->hostedObject_) {
         return E_UNEXPECTED;
     }
-    ::OleLockRunning(owner_->hostedObject_, TRUE, FALSE);
-    HRESULT result = E_FAIL;
+    IOleObject* object = owner_->hostedObject_.get();
+    ::OleLockRunning(object, TRUE, FALSE);
+    inPlaceObject_.reset();
     if ((flags & ACTIVATE_WINDOWLESS) != 0) {
         windowless_ = true;
-        result = owner_->hostedObject_->QueryInterface(IID_IOleInPlaceObjectWindowless,
-                                                       reinterpret_cast<void**>(&inPlaceObject_));
+        inPlaceObject_ = utility::queryCom<IOleInPlaceObject>(object, IID_IOleInPlaceObjectWindowless);
         CUIManager* manager = owner_->GetOwnerManager();
         owner_->hostWindow_ = manager != nullptr ? manager->HostWindow() : nullptr;
         if (manager != nullptr) {
             manager->RegisterMessageFilter(owner_);
         }
     }
-    if (FAILED(result)) {
+    if (!inPlaceObject_) {
         windowless_ = false;
-        result = CreateHostWindow();
-        if (FAILED(result)) {
-            return result;
+        const HRESULT windowCreated = CreateHostWindow();
+        if (FAILED(windowCreated)) {
+            return windowCreated;
         }
-        result = owner_->hostedObject_->QueryInterface(IID_IOleInPlaceObject,
-                                                       reinterpret_cast<void**>(&inPlaceObject_));
+        inPlaceObject_ = utility::queryCom<IOleInPlaceObject>(object);
     }
-    if (inPlaceObject_ != nullptr) {
+    if (inPlaceObject_) {
         const RECT rect = ObjectRect();
-        inPlaceObject_->SetObjectRects(&rect, &rect);
+        inPlaceObject_.get()->SetObjectRects(&rect, &rect);
     }
-    inPlaceActive_ = SUCCEEDED(result);
-    return result;
+    inPlaceActive_ = inPlaceObject_.valid();
+    return inPlaceActive_ ? S_OK : E_NOINTERFACE;
 }
 
 STDMETHODIMP CActiveXCtrl::OnInPlaceDeactivateEx(BOOL)
 {
     inPlaceActive_ = false;
-    if (inPlaceObject_ != nullptr) {
-        inPlaceObject_->Release();
-        inPlaceObject_ = nullptr;
-    }
-    if (window_ != nullptr) {
-        CActiveXWnd* window = window_;
-        window_ = nullptr;
-        if (window->GetHWND() != nullptr) {
-            ::DestroyWindow(window->GetHWND());
-        }
-        delete window;
-    }
+    inPlaceObject_.reset();
+    window_.reset();
     return S_OK;
 }
 
@@ -225,20 +214,19 @@ STDMETHODIMP CActiveXCtrl::OnDefWindowMessage(UINT message, WPARAM wParam, LPARA
 
 HRESULT CActiveXCtrl::CreateHostWindow()
 {
-    if (window_ != nullptr) {
+    if (window_) {
         return S_OK;
     }
     if (owner_ == nullptr || owner_->GetOwnerManager() == nullptr) {
         return E_UNEXPECTED;
     }
-    window_ = new (std::nothrow) CActiveXWnd(this);
-    if (window_ == nullptr) {
+    window_.reset(new (std::nothrow) CActiveXWnd(this));
+    if (!window_) {
         return E_OUTOFMEMORY;
     }
     owner_->hostWindow_ = window_->CreateFor(owner_->GetOwnerManager()->HostWindow());
     if (owner_->hostWindow_ == nullptr) {
-        delete window_;
-        window_ = nullptr;
+        window_.reset();
         return E_FAIL;
     }
     return S_OK;

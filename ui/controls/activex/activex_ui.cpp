@@ -44,9 +44,9 @@ UINT CActiveXUI::GetBehaviorFlags() const { return kUIBehaviorTabStop; }
 
 HWND CActiveXUI::GetHostedWindow() const { return hostWindow_; }
 
-bool CActiveXUI::IsWindowless() const { return site_ != nullptr && site_->IsWindowless(); }
+bool CActiveXUI::IsWindowless() const { return site_ && site_.get()->IsWindowless(); }
 
-bool CActiveXUI::IsInPlaceActive() const { return site_ != nullptr && site_->IsInPlaceActive(); }
+bool CActiveXUI::IsInPlaceActive() const { return site_ && site_.get()->IsInPlaceActive(); }
 
 void CActiveXUI::SetClassIdText(const wchar_t* text)
 {
@@ -91,10 +91,10 @@ HRESULT CActiveXUI::QueryHostedObject(REFIID iid, void** object)
         return E_POINTER;
     }
     *object = nullptr;
-    if (hostedObject_ == nullptr) {
+    if (!hostedObject_) {
         return E_PENDING;
     }
-    return hostedObject_->QueryInterface(iid, object);
+    return hostedObject_.get()->QueryInterface(iid, object);
 }
 
 void CActiveXUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)
@@ -123,14 +123,14 @@ void CActiveXUI::UpdateExtent()
                           ::MulDiv(kHimetricPerInch, position_.bottom - position_.top, ::GetDeviceCaps(screen, LOGPIXELSY))};
     ::ReleaseDC(nullptr, screen);
     SIZEL copy = extent;
-    hostedObject_->SetExtent(DVASPECT_CONTENT, &copy);
+    hostedObject_.get()->SetExtent(DVASPECT_CONTENT, &copy);
 }
 
 void CActiveXUI::PlaceInPlaceObject()
 {
-    if (site_->InPlaceObject() != nullptr) {
-        const RECT rect = site_->ObjectRect();
-        site_->InPlaceObject()->SetObjectRects(&rect, &rect);
+    if (site_.get()->InPlaceObject() != nullptr) {
+        const RECT rect = site_.get()->ObjectRect();
+        site_.get()->InPlaceObject()->SetObjectRects(&rect, &rect);
     }
 }
 
@@ -140,13 +140,13 @@ void CActiveXUI::SetBounds(RECT bounds, bool invalidate)
     if (!created_) {
         CreateHostedObject();
     }
-    if (hostedObject_ == nullptr || site_ == nullptr) {
+    if (!hostedObject_ || !site_) {
         return;
     }
     UpdateExtent();
     PlaceInPlaceObject();
-    if (!site_->IsWindowless() && site_->ChildWindow() != nullptr) {
-        ::MoveWindow(site_->ChildWindow()->GetHWND(), position_.left, position_.top, position_.right - position_.left,
+    if (!site_.get()->IsWindowless() && site_.get()->ChildWindow() != nullptr) {
+        ::MoveWindow(site_.get()->ChildWindow()->GetHWND(), position_.left, position_.top, position_.right - position_.left,
                      position_.bottom - position_.top, TRUE);
     }
 }
@@ -154,8 +154,8 @@ void CActiveXUI::SetBounds(RECT bounds, bool invalidate)
 void CActiveXUI::OffsetBounds(int dx, int dy, bool invalidate)
 {
     CControlUI::OffsetBounds(dx, dy, invalidate);
-    if (site_ != nullptr && !site_->IsWindowless() && site_->ChildWindow() != nullptr) {
-        ::MoveWindow(site_->ChildWindow()->GetHWND(), position_.left, position_.top, position_.right - position_.left,
+    if (site_ && !site_.get()->IsWindowless() && site_.get()->ChildWindow() != nullptr) {
+        ::MoveWindow(site_.get()->ChildWindow()->GetHWND(), position_.left, position_.top, position_.right - position_.left,
                      position_.bottom - position_.top, TRUE);
     }
 }
@@ -163,7 +163,7 @@ void CActiveXUI::OffsetBounds(int dx, int dy, bool invalidate)
 void CActiveXUI::SetShown(bool show)
 {
     CControlUI::SetShown(show);
-    if (hostWindow_ != nullptr && site_ != nullptr && !site_->IsWindowless()) {
+    if (hostWindow_ != nullptr && site_ && !site_.get()->IsWindowless()) {
         ::ShowWindow(hostWindow_, IsShown() ? SW_SHOW : SW_HIDE);
     }
 }
@@ -171,23 +171,23 @@ void CActiveXUI::SetShown(bool show)
 void CActiveXUI::SetInheritedShown(bool shown)
 {
     CControlUI::SetInheritedShown(shown);
-    if (hostWindow_ != nullptr && site_ != nullptr && !site_->IsWindowless()) {
+    if (hostWindow_ != nullptr && site_ && !site_.get()->IsWindowless()) {
         ::ShowWindow(hostWindow_, IsShown() ? SW_SHOW : SW_HIDE);
     }
 }
 
 bool CActiveXUI::PaintLayers(HDC dc, const RECT& /*dirty*/, CControlUI* /*stopControl*/)
 {
-    if (site_ != nullptr && site_->IsWindowless() && site_->ViewObject() != nullptr) {
+    if (site_ && site_.get()->IsWindowless() && site_.get()->ViewObject() != nullptr) {
         const RECTL bounds = {position_.left, position_.top, position_.right, position_.bottom};
-        site_->ViewObject()->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, &bounds, nullptr, 0);
+        site_.get()->ViewObject()->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, &bounds, nullptr, 0);
     }
     return true;
 }
 
 LRESULT CActiveXUI::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
-    if (site_ == nullptr || !site_->IsInPlaceActive() || site_->InPlaceObject() == nullptr || !site_->IsWindowless()) {
+    if (!site_ || !site_.get()->IsInPlaceActive() || site_.get()->InPlaceObject() == nullptr || !site_.get()->IsWindowless()) {
         return 0;
     }
     const bool mouse = message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
@@ -196,17 +196,15 @@ LRESULT CActiveXUI::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     }
     bool consume = false;
     if (mouse || message == WM_SETCURSOR) {
-        bool hit = site_->HasCapture();
+        bool hit = site_.get()->HasCapture();
         if (!hit) {
-            IViewObjectEx* view = nullptr;
-            if (site_->ViewObject() == nullptr ||
-                FAILED(site_->ViewObject()->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&view)))) {
+            const utility::ScopedComPtr<IViewObjectEx> view = utility::queryCom<IViewObjectEx>(site_.get()->ViewObject());
+            if (!view) {
                 return 0;
             }
             const POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             DWORD result = HITRESULT_OUTSIDE;
-            view->QueryHitPoint(DVASPECT_CONTENT, &position_, point, 0, &result);
-            view->Release();
+            view.get()->QueryHitPoint(DVASPECT_CONTENT, &position_, point, 0, &result);
             hit = result == HITRESULT_HIT;
         }
         if (!hit) {
@@ -228,7 +226,7 @@ LRESULT CActiveXUI::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
         return 0;
     }
     LRESULT result = 0;
-    auto* windowless = static_cast<IOleInPlaceObjectWindowless*>(site_->InPlaceObject());
+    auto* windowless = static_cast<IOleInPlaceObjectWindowless*>(site_.get()->InPlaceObject());
     if (windowless->OnWindowMessage(message, wParam, lParam, &result) == S_OK) {
         handled = consume;
     }

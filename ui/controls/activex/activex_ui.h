@@ -5,6 +5,7 @@
 
 #include "ui/core/control/control_ui.h"
 #include "ui/core/manager/ui_notify.h"
+#include "utility/system/scoped_com.h"
 
 namespace SkinUI {
 
@@ -53,7 +54,7 @@ public:
     bool CreatesOnLayout() const { return createOnLayout_; }
     bool CreationAttempted() const { return created_; }
     HRESULT QueryHostedObject(REFIID iid, void** object);
-    bool HasHostedObject() const { return hostedObject_ != nullptr; }
+    bool HasHostedObject() const { return hostedObject_.valid(); }
     bool IsWindowless() const;
     bool IsInPlaceActive() const;
 
@@ -62,9 +63,9 @@ protected:
     friend class CActiveXWnd;
     friend class CActiveXFrameWnd;
 
-    // The object from the module's class factory, else from COM; null when
+    // The object from the module's class factory, else from COM; empty when
     // neither gives one.
-    IUnknown* ObtainObject() const;
+    utility::ScopedComPtr<IUnknown> ObtainObject() const;
     // Pixels to HIMETRIC for IOleObject::SetExtent.
     void UpdateExtent();
     void PlaceInPlaceObject();
@@ -73,8 +74,9 @@ protected:
     CUIString modulePath_;
     bool created_ = false;
     bool createOnLayout_ = true;
-    IOleObject* hostedObject_ = nullptr;
-    CActiveXCtrl* site_ = nullptr;
+    utility::ScopedComPtr<IOleObject> hostedObject_;
+    // The site is a COM object of ours; this is its owner's reference.
+    utility::ScopedComPtr<CActiveXCtrl> site_;
     HWND hostWindow_ = nullptr;
     bool comInitialized_ = false;
 };

@@ -12,30 +12,44 @@ namespace SkinUI {
 namespace {
 
 using GetClassObjectFunction = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+using utility::ScopedComPtr;
 
 constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 
+// The richest view interface the object offers; empty when it offers none.
+ScopedComPtr<IViewObject> FindViewObject(IOleObject* object)
+{
+    for (const IID* iid : {&IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject}) {
+        ScopedComPtr<IViewObject> view = utility::queryCom<IViewObject>(object, *iid);
+        if (view) {
+            return view;
+        }
+    }
+    return ScopedComPtr<IViewObject>();
+}
+
 }  // namespace
 
-IUnknown* CActiveXUI::ObtainObject() const
+ScopedComPtr<IUnknown> CActiveXUI::ObtainObject() const
 {
-    IUnknown* object = nullptr;
+    ScopedComPtr<IUnknown> object;
     if (!modulePath_.IsEmptyText()) {
         const auto getClassObject = utility::findModuleFunction<GetClassObjectFunction>(
             FindActiveXModule(modulePath_.GetData()), "DllGetClassObject");
-        IClassFactory* factory = nullptr;
-        if (getClassObject != nullptr &&
-            SUCCEEDED(getClassObject(classId_, IID_IClassFactory, reinterpret_cast<void**>(&factory))) &&
-            factory != nullptr) {
-            if (FAILED(factory->CreateInstance(nullptr, IID_IOleObject, reinterpret_cast<void**>(&object)))) {
-                object = nullptr;
-            }
-            factory->Release();
+        ScopedComPtr<IClassFactory> factory;
+        if (getClassObject != nullptr) {
+            utility::fillCom(factory, [&](void** slot) { return getClassObject(classId_, IID_IClassFactory, slot); });
+        }
+        if (factory) {
+            utility::fillCom(object, [&](void** slot) {
+                return factory.get()->CreateInstance(nullptr, IID_IOleObject, slot);
+            });
         }
     }
-    if (object == nullptr &&
-        FAILED(::CoCreateInstance(classId_, nullptr, kAnyServer, IID_IOleControl, reinterpret_cast<void**>(&object)))) {
-        object = nullptr;
+    if (!object) {
+        utility::fillCom(object, [&](void** slot) {
+            return ::CoCreateInstance(classId_, nullptr, kAnyServer, IID_IOleControl, slot);
+        });
     }
     return object;
 }
@@ -44,84 +58,72 @@ bool CActiveXUI::CreateHostedObject()
 {
     DestroyHostedObject();
     created_ = true;
-    IUnknown* object = ObtainObject();
-    if (object == nullptr) {
+    hostedObject_ = utility::queryCom<IOleObject>(ObtainObject().get());
+    if (!hostedObject_) {
         return false;
     }
-    const HRESULT found = object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&hostedObject_));
-    object->Release();
-    if (FAILED(found) || hostedObject_ == nullptr) {
-        hostedObject_ = nullptr;
+    site_.reset(new (std::nothrow) CActiveXCtrl(this));
+    if (!site_) {
         return false;
     }
-    site_ = new (std::nothrow) CActiveXCtrl(this);
-    if (site_ == nullptr) {
-        return false;
-    }
+    // Local references: a handler of the notification below may release
+    // or replace the members while this creation still uses them.
+    const ScopedComPtr<IOleObject> object = utility::retainCom(hostedObject_.get());
+    const ScopedComPtr<IOleClientSite> clientSite = utility::retainCom<IOleClientSite>(site_.get());
     DWORD misc = 0;
-    hostedObject_->GetMiscStatus(DVASPECT_CONTENT, &misc);
-    IOleClientSite* clientSite = nullptr;
-    site_->QueryInterface(IID_IOleClientSite, reinterpret_cast<void**>(&clientSite));
-    HRESULT result = S_OK;
+    object.get()->GetMiscStatus(DVASPECT_CONTENT, &misc);
     if ((misc & OLEMISC_SETCLIENTSITEFIRST) != 0) {
-        hostedObject_->SetClientSite(clientSite);
+        object.get()->SetClientSite(clientSite.get());
     }
-    IPersistStreamInit* persist = nullptr;
-    if (SUCCEEDED(hostedObject_->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)))) {
-        result = persist->InitNew();
-        persist->Release();
-        if (FAILED(result)) {
-            clientSite->Release();
-            return false;
-        }
+    const ScopedComPtr<IPersistStreamInit> persist = utility::queryCom<IPersistStreamInit>(object.get());
+    if (persist && FAILED(persist.get()->InitNew())) {
+        return false;
     }
     if ((misc & OLEMISC_SETCLIENTSITEFIRST) == 0) {
-        hostedObject_->SetClientSite(clientSite);
+        object.get()->SetClientSite(clientSite.get());
     }
-    IViewObject* view = nullptr;
-    result = hostedObject_->QueryInterface(IID_IViewObjectEx, reinterpret_cast<void**>(&view));
-    if (FAILED(result)) {
-        result = hostedObject_->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&view));
-    }
-    if (FAILED(result)) {
-        result = hostedObject_->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view));
-    }
-    site_->SetViewObject(SUCCEEDED(result) ? view : nullptr);
-    hostedObject_->SetHostNames(L"UIActiveX", nullptr);
+    ScopedComPtr<IViewObject> view = FindViewObject(object.get());
+    HRESULT result = view ? S_OK : E_NOINTERFACE;
+    site_.get()->SetViewObject(std::move(view));
+    object.get()->SetHostNames(L"UIActiveX", nullptr);
     if (manager_ != nullptr) {
         manager_->RaiseNotification(this, L"showactivex", 0, 0, false);
+        if (hostedObject_.get() != object.get()) {
+            return false;  // the handler released or replaced this object
+        }
     }
     if ((misc & OLEMISC_INVISIBLEATRUNTIME) == 0) {
-        result = hostedObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite, 0,
-                                       manager_ != nullptr ? manager_->HostWindow() : nullptr, &position_);
+        result = object.get()->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite.get(), 0,
+                                      manager_ != nullptr ? manager_->HostWindow() : nullptr, &position_);
     }
-    IObjectWithSite* withSite = nullptr;
-    if (SUCCEEDED(hostedObject_->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite)))) {
-        withSite->SetSite(static_cast<IOleClientSite*>(site_));
-        withSite->Release();
+    const ScopedComPtr<IObjectWithSite> withSite = utility::queryCom<IObjectWithSite>(object.get());
+    if (withSite) {
+        withSite.get()->SetSite(clientSite.get());
     }
-    clientSite->Release();
     return SUCCEEDED(result);
 }
 
 void CActiveXUI::DestroyHostedObject()
 {
     hostWindow_ = nullptr;
-    if (hostedObject_ != nullptr) {
-        IObjectWithSite* withSite = nullptr;
-        if (SUCCEEDED(hostedObject_->QueryInterface(IID_IObjectWithSite, reinterpret_cast<void**>(&withSite)))) {
-            withSite->SetSite(nullptr);
-            withSite->Release();
+    {
+        // Taken out of the member first, so that a call back into this host
+        // while the object closes finds it already gone. Its last reference
+        // goes before the site is detached: the object may still reach this
+        // host through the site while it is destroyed.
+        const ScopedComPtr<IOleObject> object(hostedObject_.release());
+        if (object) {
+            const ScopedComPtr<IObjectWithSite> withSite = utility::queryCom<IObjectWithSite>(object.get());
+            if (withSite) {
+                withSite.get()->SetSite(nullptr);
+            }
+            object.get()->Close(OLECLOSE_NOSAVE);
+            object.get()->SetClientSite(nullptr);
         }
-        hostedObject_->Close(OLECLOSE_NOSAVE);
-        hostedObject_->SetClientSite(nullptr);
-        hostedObject_->Release();
-        hostedObject_ = nullptr;
     }
-    if (site_ != nullptr) {
-        site_->DetachOwner();
-        site_->Release();
-        site_ = nullptr;
+    const ScopedComPtr<CActiveXCtrl> site(site_.release());
+    if (site) {
+        site.get()->DetachOwner();
     }
     if (manager_ != nullptr) {
         manager_->UnregisterMessageFilter(this);

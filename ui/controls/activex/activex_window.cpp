@@ -26,16 +26,15 @@ bool CActiveXWnd::IsLayered() const
 void CActiveXWnd::DoObjectVerb(LONG verb)
 {
     CActiveXUI* owner = site_->Owner();
-    if (owner == nullptr || owner->hostedObject_ == nullptr) {
+    if (owner == nullptr || !owner->hostedObject_) {
         return;
     }
-    IOleClientSite* clientSite = nullptr;
-    site_->QueryInterface(IID_IOleClientSite, reinterpret_cast<void**>(&clientSite));
+    // Held for the call: the object may release the host's references while
+    // it acts on the verb.
+    const utility::ScopedComPtr<IOleObject> object = utility::retainCom(owner->hostedObject_.get());
+    const utility::ScopedComPtr<IOleClientSite> clientSite = utility::retainCom<IOleClientSite>(site_);
     const RECT position = owner->GetBounds();
-    owner->hostedObject_->DoVerb(verb, nullptr, clientSite, 0, GetHWND(), &position);
-    if (clientSite != nullptr) {
-        clientSite->Release();
-    }
+    object.get()->DoVerb(verb, nullptr, clientSite.get(), 0, GetHWND(), &position);
 }
 
 LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -73,10 +72,10 @@ LRESULT CActiveXWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSEACTIVATE: {
         DWORD misc = 0;
-        if (owner == nullptr || owner->hostedObject_ == nullptr) {
+        if (owner == nullptr || !owner->hostedObject_) {
             return 0;
         }
-        owner->hostedObject_->GetMiscStatus(DVASPECT_CONTENT, &misc);
+        owner->hostedObject_.get()->GetMiscStatus(DVASPECT_CONTENT, &misc);
         if ((misc & OLEMISC_NOUIACTIVATE) != 0) {
             return 0;
         }

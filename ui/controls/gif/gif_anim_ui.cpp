@@ -44,17 +44,16 @@ std::vector<BYTE> ReadImageBytes(const wchar_t* name)
 
 // A stream over a fixed global copy of the bytes; the memory goes with the
 // stream.
-IStream* StreamOver(const std::vector<BYTE>& bytes)
+utility::ScopedComPtr<IStream> StreamOver(const std::vector<BYTE>& bytes)
 {
     HGLOBAL memory = ::GlobalAlloc(GMEM_FIXED, bytes.size());
     if (memory == nullptr) {
-        return nullptr;
+        return {};
     }
     std::memcpy(memory, bytes.data(), bytes.size());
-    IStream* stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+    utility::ScopedComPtr<IStream> stream;
+    if (FAILED(utility::fillCom(stream, [&](IStream** slot) { return ::CreateStreamOnHGlobal(memory, TRUE, slot); }))) {
         ::GlobalFree(memory);
-        return nullptr;
     }
     return stream;
 }
@@ -84,7 +83,6 @@ bool ReadFrameDelays(Gdiplus::Image& image, std::vector<UINT>& delays)
 
 }  // namespace
 
-void CGifAnimUI::StreamRelease::operator()(IStream* stream) const { stream->Release(); }
 
 CGifAnimUI::CGifAnimUI()
 {
@@ -182,8 +180,8 @@ void CGifAnimUI::LoadGif()
     if (bytes.empty()) {
         return;
     }
-    std::unique_ptr<IStream, StreamRelease> stream(StreamOver(bytes));
-    if (stream == nullptr) {
+    utility::ScopedComPtr<IStream> stream = StreamOver(bytes);
+    if (!stream) {
         return;
     }
     std::unique_ptr<Gdiplus::Image> image(Gdiplus::Image::FromStream(stream.get()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/core/control/control_ui.h"
+#include "utility/system/scoped_com.h"
 
 namespace Gdiplus {
 class Image;
@@ -63,15 +64,11 @@ public:
     UINT FrameDelayMs(UINT frame) const;
 
 private:
-    struct StreamRelease {
-        void operator()(IStream* stream) const;
-    };
-
     void DrawFrame(HDC dc);
     void StartFrameTimer();
 
     std::function<void()> finished_;
-    std::unique_ptr<IStream, StreamRelease> stream_;
+    utility::ScopedComPtr<IStream> stream_;
     std::unique_ptr<Gdiplus::Image> image_;
     UINT frameCount_ = 0;
     UINT currentFrame_ = 0;

@@ -13,11 +13,10 @@ CRichEditUI::CRichEditUI() = default;
 
 CRichEditUI::~CRichEditUI()
 {
-    if (host_ != nullptr) {
-        CTxtWinHost* host = host_;
-        host_ = nullptr;
-        host->Release();
-    }
+    // Out of the member first: the host's last release can still call back
+    // into this control, which must then see no host.
+    utility::ScopedComPtr<CTxtWinHost> host = std::move(host_);
+    host.reset();
     if (manager_ != nullptr) {
         manager_->UnregisterMessageFilter(this);
     }
@@ -55,14 +54,14 @@ void CRichEditUI::InitializeHook()
     CREATESTRUCTW creation = {};
     creation.style = static_cast<LONG>(style_);
     creation.lpszName = text_.GetData();
-    host_ = CTxtWinHost::Create(this, &creation);
-    if (host_ == nullptr) {
+    host_.reset(CTxtWinHost::Create(this, &creation));
+    if (!host_) {
         return;
     }
     if (transparent_) {
-        host_->SetTransparent(true);
+        host_.get()->SetTransparent(true);
     }
-    ITextServices* services = host_->TextServices();
+    ITextServices* services = host_.get()->TextServices();
     LRESULT ignored = 0;
     services->TxSendMessage(EM_SETLANGOPTIONS, 0, 0, &ignored);
     // The text services report changes only for an event mask that asks for
@@ -70,7 +69,7 @@ void CRichEditUI::InitializeHook()
     LRESULT mask = 0;
     services->TxSendMessage(EM_GETEVENTMASK, 0, 0, &mask);
     services->TxSendMessage(EM_SETEVENTMASK, 0, mask | ENM_CHANGE, &ignored);
-    host_->ActivateInPlace(nullptr);
+    host_.get()->ActivateInPlace(nullptr);
     if (manager_ != nullptr) {
         manager_->RegisterMessageFilter(this);
         if (manager_->UsesLayeredWindow()) {
@@ -82,8 +81,8 @@ void CRichEditUI::InitializeHook()
 LRESULT CRichEditUI::SendMessageResult(UINT message, WPARAM wParam, LPARAM lParam) const
 {
     LRESULT result = 0;
-    if (host_ != nullptr) {
-        host_->TextServices()->TxSendMessage(message, wParam, lParam, &result);
+    if (host_) {
+        host_.get()->TextServices()->TxSendMessage(message, wParam, lParam, &result);
     }
     return result;
 }
@@ -107,7 +106,7 @@ int CRichEditUI::TextLength() const
 
 CUIString CRichEditUI::GetDisplayText() const
 {
-    if (host_ == nullptr) {
+    if (!host_) {
         return CUIString();
     }
     const int length = TextLength();
@@ -127,7 +126,7 @@ CUIString CRichEditUI::GetDisplayText() const
 void CRichEditUI::SetDisplayText(const wchar_t* text)
 {
     text_ = text != nullptr ? text : L"";
-    if (host_ == nullptr) {
+    if (!host_) {
         return;
     }
     SelectRange(0, -1);
@@ -137,32 +136,32 @@ void CRichEditUI::SetDisplayText(const wchar_t* text)
 void CRichEditUI::SetTransparentBack(bool transparent)
 {
     transparent_ = transparent;
-    if (host_ != nullptr) {
-        host_->SetTransparent(transparent);
+    if (host_) {
+        host_.get()->SetTransparent(transparent);
     }
 }
 
 void CRichEditUI::SetRichText(bool rich)
 {
     rich_ = rich;
-    if (host_ != nullptr) {
-        host_->SetRichText(rich);
+    if (host_) {
+        host_.get()->SetRichText(rich);
     }
 }
 
 void CRichEditUI::SetFontIndex(int index)
 {
     fontIndex_ = index;
-    if (host_ != nullptr && manager_ != nullptr) {
-        host_->SetFont(manager_->FontById(index));
+    if (host_ && manager_ != nullptr) {
+        host_.get()->SetFont(manager_->FontById(index));
     }
 }
 
 void CRichEditUI::SetTextColorValue(DWORD color)
 {
     textColor_ = color;
-    if (host_ != nullptr) {
-        host_->SetColor(color);
+    if (host_) {
+        host_.get()->SetColor(color);
     }
 }
 

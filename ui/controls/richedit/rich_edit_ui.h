@@ -6,6 +6,7 @@
 #include "ui/core/container/container_ui.h"
 #include "ui/core/manager/ui_notify.h"
 #include "ui/core/manager/ui_tab_key_owner.h"
+#include "utility/system/scoped_com.h"
 
 namespace SkinUI {
 
@@ -81,8 +82,8 @@ public:
     void SetTextMargins(int left, int top, int right, int bottom);
     int TextLimit() const { return textLimit_; }
     DWORD TextServicesStyle() const { return style_; }
-    bool HasTextServices() const { return host_ != nullptr; }
-    CTxtWinHost* TextHost() const { return host_; }
+    bool HasTextServices() const { return static_cast<bool>(host_); }
+    CTxtWinHost* TextHost() const { return host_.get(); }
 
     LRESULT SelectRange(LONG start, LONG end);
     LRESULT ReplaceSelection(const wchar_t* text, bool canUndo);
@@ -99,7 +100,7 @@ private:
     // Sends one scroll message with lParam 0.
     void SendScroll(UINT message, WORD code);
 
-    CTxtWinHost* host_ = nullptr;  // one reference held
+    utility::ScopedComPtr<CTxtWinHost> host_;
     bool keepsTab_ = true;
     bool keepsReturn_ = true;
     bool keepsCtrlReturn_ = true;

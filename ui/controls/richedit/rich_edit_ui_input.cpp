@@ -34,7 +34,7 @@ bool CRichEditUI::RepaintsOnViewChange() { return true; }
 
 HRESULT CRichEditUI::SendToTextServices(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (host_ == nullptr) {
+    if (!host_) {
         return S_FALSE;
     }
     if (message == WM_KEYDOWN && LOWORD(wParam) == VK_RETURN) {
@@ -46,7 +46,7 @@ HRESULT CRichEditUI::SendToTextServices(UINT message, WPARAM wParam, LPARAM lPar
             return S_OK;
         }
     }
-    return host_->TextServices()->TxSendMessage(message, wParam, lParam, result);
+    return host_.get()->TextServices()->TxSendMessage(message, wParam, lParam, result);
 }
 
 void CRichEditUI::HandleTextNotify(DWORD code, void* data)
@@ -70,13 +70,13 @@ void CRichEditUI::HandleTextNotify(DWORD code, void* data)
 
 void CRichEditUI::BlinkCaret()
 {
-    if (host_ == nullptr || manager_ == nullptr || !HasFocus() || GetFocus() != manager_->HostWindow()) {
+    if (!host_ || manager_ == nullptr || !HasFocus() || GetFocus() != manager_->HostWindow()) {
         return;
     }
     caretPhase_ = !caretPhase_;
     POINT caret = {0, 0};
     GetCaretPos(&caret);
-    RECT area = {caret.x, caret.y, caret.x + host_->CaretWidth(), caret.y + host_->CaretHeight()};
+    RECT area = {caret.x, caret.y, caret.x + host_.get()->CaretWidth(), caret.y + host_.get()->CaretHeight()};
     const RECT& own = GetBounds();
     if (!IntersectRect(&area, &area, &own)) {
         return;
@@ -102,33 +102,33 @@ void CRichEditUI::HandleEvent(UIEventRecord& event)
     }
     switch (event.type) {
     case kUIEventSetCursor:
-        if (IsUsable() && host_ != nullptr && host_->DoSetCursor(nullptr, event.mousePoint)) {
+        if (IsUsable() && host_ && host_.get()->DoSetCursor(nullptr, event.mousePoint)) {
             return;
         }
         break;
     case kUIEventKillFocus:
     case kUIEventSetFocus: {
         const bool gaining = event.type == kUIEventSetFocus;
-        if (host_ != nullptr) {
-            host_->ActivateInPlace(nullptr);
+        if (host_) {
+            host_.get()->ActivateInPlace(nullptr);
             LRESULT ignored = 0;
-            host_->TextServices()->TxSendMessage(gaining ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, &ignored);
+            host_.get()->TextServices()->TxSendMessage(gaining ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, &ignored);
         }
         focused_ = gaining;
         RequestRepaint();
         return;
     }
     case kUIEventWindowSize:
-        if (host_ != nullptr) {
-            host_->NeedFreshCaret();
+        if (host_) {
+            host_.get()->NeedFreshCaret();
         }
         break;
     case kUIEventTimer:
         if (event.wParam == static_cast<WPARAM>(kCaretTimerId)) {
             BlinkCaret();
-        } else if (host_ != nullptr) {
+        } else if (host_) {
             LRESULT ignored = 0;
-            host_->TextServices()->TxSendMessage(WM_TIMER, event.wParam, event.lParam, &ignored);
+            host_.get()->TextServices()->TxSendMessage(WM_TIMER, event.wParam, event.lParam, &ignored);
         }
         return;
     case kUIEventKeyDown:
@@ -162,7 +162,7 @@ void CRichEditUI::PlaceImeWindow()
     GetCaretPos(&caret);
     COMPOSITIONFORM form = {};
     form.dwStyle = CFS_FORCE_POSITION;
-    form.ptCurrentPos.x = caret.x + (host_ != nullptr ? host_->CaretWidth() : 0);
+    form.ptCurrentPos.x = caret.x + (host_ ? host_.get()->CaretWidth() : 0);
     form.ptCurrentPos.y = caret.y;
     ImmSetCompositionWindow(context, &form);
     LOGFONTW font = {};
@@ -177,7 +177,7 @@ void CRichEditUI::PlaceImeWindow()
 // services; `take` tells whether it counts as handled when passed on.
 bool CRichEditUI::FilterMouseMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& take)
 {
-    const bool capturing = host_ != nullptr && host_->IsCaptured();
+    const bool capturing = host_ && host_.get()->IsCaptured();
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (message == WM_SETCURSOR) {
         GetCursorPos(&point);
@@ -189,7 +189,7 @@ bool CRichEditUI::FilterMouseMessage(UINT message, WPARAM wParam, LPARAM lParam,
         if (message >= WM_LBUTTONDOWN && message <= WM_RBUTTONUP && manager_->ControlAtPoint(point) != this) {
             return false;
         }
-        const RECT& client = host_->ClientRect();
+        const RECT& client = host_.get()->ClientRect();
         if (!PtInRect(&client, point) || manager_->IsMouseCaptured()) {
             return false;
         }
@@ -211,7 +211,7 @@ bool CRichEditUI::FilterMouseMessage(UINT message, WPARAM wParam, LPARAM lParam,
 
 LRESULT CRichEditUI::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
-    if (!IsShown() || !IsUsable() || host_ == nullptr || manager_ == nullptr) {
+    if (!IsShown() || !IsUsable() || !host_ || manager_ == nullptr) {
         return 0;
     }
     if (IsMouseMessage(message) && !AcceptsMouse()) {
@@ -251,7 +251,7 @@ LRESULT CRichEditUI::FilterMessage(UINT message, WPARAM wParam, LPARAM lParam, b
 
     LRESULT result = 0;
     const HRESULT answer = SendToTextServices(message, wParam, lParam, &result);
-    const bool mouseWhileCaptured = IsMouseMessage(message) && host_ != nullptr && host_->IsCaptured();
+    const bool mouseWhileCaptured = IsMouseMessage(message) && host_ && host_.get()->IsCaptured();
     if (answer == S_OK || IsKeyMessage(message) || message == WM_CHAR || message == WM_IME_CHAR ||
         mouseWhileCaptured) {
         handled = take;

@@ -39,8 +39,8 @@ void CRichEditUI::SetBounds(RECT bounds, bool invalidate)
         view.bottom -= horizontalScrollBar_->GetFixedCy();
     }
 
-    if (host_ != nullptr) {
-        host_->SetClientRect(RECT{view.left + textPadding_.left, view.top + textPadding_.top,
+    if (host_) {
+        host_.get()->SetClientRect(RECT{view.left + textPadding_.left, view.top + textPadding_.top,
                                   view.right - textPadding_.right, view.bottom - textPadding_.bottom});
         if (!placedOnce_) {
             placedOnce_ = true;
@@ -76,7 +76,7 @@ void CRichEditUI::SetBounds(RECT bounds, bool invalidate)
 void CRichEditUI::OffsetBounds(int dx, int dy, bool invalidate)
 {
     CContainerUI::OffsetBounds(dx, dy, invalidate);
-    if (host_ == nullptr) {
+    if (!host_) {
         return;
     }
     RECT client = position_;
@@ -90,12 +90,12 @@ void CRichEditUI::OffsetBounds(int dx, int dy, bool invalidate)
     if (IsBarShown(horizontalScrollBar_)) {
         client.bottom -= horizontalScrollBar_->GetFixedCy();
     }
-    host_->SetClientRect(client);
+    host_.get()->SetClientRect(client);
 }
 
 void CRichEditUI::PaintSelfDrawnCaret(HDC dc)
 {
-    if (host_ == nullptr || manager_ == nullptr || !manager_->UsesLayeredWindow() || !HasFocus() || !caretPhase_) {
+    if (!host_ || manager_ == nullptr || !manager_->UsesLayeredWindow() || !HasFocus() || !caretPhase_) {
         return;
     }
     POINT caret = {0, 0};
@@ -103,8 +103,8 @@ void CRichEditUI::PaintSelfDrawnCaret(HDC dc)
     if (!PtInRect(&position_, caret)) {
         return;
     }
-    CUIRender::StrokeLine(dc, RECT{caret.x, caret.y, caret.x, caret.y + host_->CaretHeight()},
-                          host_->CaretWidth(), 0xFF000000, PS_SOLID);
+    CUIRender::StrokeLine(dc, RECT{caret.x, caret.y, caret.x, caret.y + host_.get()->CaretHeight()},
+                          host_.get()->CaretWidth(), 0xFF000000, PS_SOLID);
 }
 
 bool CRichEditUI::PaintLayers(HDC dc, const RECT& dirty, CControlUI* stopControl)
@@ -117,8 +117,8 @@ bool CRichEditUI::PaintLayers(HDC dc, const RECT& dirty, CControlUI* stopControl
     CUIClip::ClipToRect(dc, area, clip);
     CControlUI::PaintLayers(dc, dirty, stopControl);
 
-    if (host_ != nullptr) {
-        const RECT& client = host_->ClientRect();
+    if (host_) {
+        const RECT& client = host_.get()->ClientRect();
         RECTL bounds = {client.left, client.top, client.right, client.bottom};
         RECT update = dirty;
         // Lines scrolled partly out of view must not spill over the padding
@@ -127,7 +127,7 @@ bool CRichEditUI::PaintLayers(HDC dc, const RECT& dirty, CControlUI* stopControl
         IntersectRect(&textArea, &area, &client);
         CUIClip textClip;
         CUIClip::ClipToRect(dc, textArea, textClip);
-        host_->TextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr, &update,
+        host_.get()->TextServices()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr, &update,
                                       nullptr, 0, TXTVIEW_ACTIVE);
     }
 
@@ -201,7 +201,7 @@ void CRichEditUI::ScrollLineUp() { SendScroll(WM_VSCROLL, SB_LINEUP); }
 void CRichEditUI::ScrollLineDown()
 {
     CScrollBarUI* bar = verticalScrollBar_;
-    const bool plainWithBar = !rich_ && host_ != nullptr && IsBarShown(bar);
+    const bool plainWithBar = !rich_ && host_ && IsBarShown(bar);
     const int before = plainWithBar ? bar->GetScrollValue() : 0;
     SendScroll(WM_VSCROLL, SB_LINEDOWN);
     // Plain text stops a line short of the end: step the bar to its end.

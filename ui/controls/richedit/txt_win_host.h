@@ -4,6 +4,8 @@
 #include <richedit.h>
 #include <textserv.h>
 
+#include "utility/system/scoped_com.h"
+
 namespace SkinUI {
 
 class CRichEditUI;
@@ -22,7 +24,7 @@ public:
     // made (no library, no factory function, no ITextServices, text refused).
     static CTxtWinHost* Create(CRichEditUI* control, const CREATESTRUCTW* creation);
 
-    ITextServices* TextServices() const { return textServices_; }
+    ITextServices* TextServices() const { return textServices_.get(); }
 
     void SetClientRect(const RECT& rect);
     const RECT& ClientRect() const { return clientRect_; }
@@ -106,7 +108,7 @@ private:
 
     CRichEditUI* control_ = nullptr;
     ULONG references_ = 0;
-    ITextServices* textServices_ = nullptr;  // owned reference
+    utility::ScopedComPtr<ITextServices> textServices_;
     DWORD editStyle_ = 0;
 
     bool autoWordSelect_ = false;

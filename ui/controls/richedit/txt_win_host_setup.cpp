@@ -36,10 +36,9 @@ CTxtWinHost* CTxtWinHost::Create(CRichEditUI* control, const CREATESTRUCTW* crea
 
 CTxtWinHost::~CTxtWinHost()
 {
-    if (textServices_ != nullptr) {
-        textServices_->OnTxInPlaceDeactivate();
-        textServices_->Release();
-        textServices_ = nullptr;
+    if (textServices_) {
+        textServices_.get()->OnTxInPlaceDeactivate();
+        textServices_.reset();
     }
 }
 
@@ -122,21 +121,16 @@ bool CTxtWinHost::Initialize(CRichEditUI* control, const CREATESTRUCTW* creation
     }
     inPlaceActive_ = true;
 
-    IUnknown* services = nullptr;
-    if (FAILED(CurrentTextServicesFactory()(nullptr, this, &services)) || services == nullptr) {
+    utility::ScopedComPtr<IUnknown> services;
+    utility::fillCom(services, [&](IUnknown** slot) { return CurrentTextServicesFactory()(nullptr, this, slot); });
+    textServices_ = utility::queryCom<ITextServices>(services.get(), kTextServicesIid);
+    if (!textServices_) {
         return false;
     }
-    void* textServices = nullptr;
-    const HRESULT found = services->QueryInterface(kTextServicesIid, &textServices);
-    services->Release();
-    if (FAILED(found) || textServices == nullptr) {
-        return false;
-    }
-    textServices_ = static_cast<ITextServices*>(textServices);
 
     TxShowCaret(TRUE);
     if (creation != nullptr && creation->lpszName != nullptr) {
-        if (FAILED(textServices_->TxSetText(creation->lpszName))) {
+        if (FAILED(textServices_.get()->TxSetText(creation->lpszName))) {
             return false;
         }
     }
@@ -148,20 +142,20 @@ void CTxtWinHost::SetClientRect(const RECT& rect)
     clientRect_ = rect;
     extent_.cx = MulDiv(rect.right - rect.left, kHimetricPerInch, DevicePixelsPerInch(LOGPIXELSX));
     extent_.cy = MulDiv(rect.bottom - rect.top, kHimetricPerInch, DevicePixelsPerInch(LOGPIXELSY));
-    if (textServices_ != nullptr) {
-        textServices_->OnTxPropertyBitsChange(TXTBIT_EXTENTCHANGE, TXTBIT_EXTENTCHANGE);
+    if (textServices_) {
+        textServices_.get()->OnTxPropertyBitsChange(TXTBIT_EXTENTCHANGE, TXTBIT_EXTENTCHANGE);
         // Some text services lay the text out again only when told that the
         // client rectangle itself changed; without this the lines keep the
         // width of the first (empty) rectangle.
-        textServices_->OnTxPropertyBitsChange(TXTBIT_CLIENTRECTCHANGE, TXTBIT_CLIENTRECTCHANGE);
+        textServices_.get()->OnTxPropertyBitsChange(TXTBIT_CLIENTRECTCHANGE, TXTBIT_CLIENTRECTCHANGE);
     }
 }
 
 void CTxtWinHost::SetColor(DWORD argb)
 {
     charFormat_.crTextColor = ArgbToColorRef(argb);
-    if (textServices_ != nullptr) {
-        textServices_->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+    if (textServices_) {
+        textServices_.get()->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
     }
 }
 
@@ -171,31 +165,31 @@ void CTxtWinHost::SetFont(HFONT font)
         return;
     }
     TakeFontIntoCharFormat(font);
-    if (textServices_ != nullptr) {
-        textServices_->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+    if (textServices_) {
+        textServices_.get()->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
     }
 }
 
 void CTxtWinHost::SetTransparent(bool transparent)
 {
     transparent_ = transparent;
-    if (textServices_ != nullptr) {
-        textServices_->OnTxPropertyBitsChange(TXTBIT_BACKSTYLECHANGE, 0);
+    if (textServices_) {
+        textServices_.get()->OnTxPropertyBitsChange(TXTBIT_BACKSTYLECHANGE, 0);
     }
 }
 
 void CTxtWinHost::SetRichText(bool rich)
 {
     richText_ = rich;
-    if (textServices_ != nullptr) {
-        textServices_->OnTxPropertyBitsChange(TXTBIT_RICHTEXT, rich ? TXTBIT_RICHTEXT : 0);
+    if (textServices_) {
+        textServices_.get()->OnTxPropertyBitsChange(TXTBIT_RICHTEXT, rich ? TXTBIT_RICHTEXT : 0);
     }
 }
 
 void CTxtWinHost::ActivateInPlace(const RECT* rect)
 {
     inPlaceActive_ = true;
-    if (textServices_ == nullptr || FAILED(textServices_->OnTxInPlaceActivate(rect))) {
+    if (!textServices_ || FAILED(textServices_.get()->OnTxInPlaceActivate(rect))) {
         inPlaceActive_ = false;
     }
 }
@@ -203,12 +197,12 @@ void CTxtWinHost::ActivateInPlace(const RECT* rect)
 bool CTxtWinHost::DoSetCursor(const RECT* rect, POINT point)
 {
     const RECT area = rect != nullptr ? *rect : clientRect_;
-    if (!PtInRect(&area, point) || textServices_ == nullptr) {
+    if (!PtInRect(&area, point) || !textServices_) {
         return false;
     }
     CUIManager* manager = Manager();
     const RECT* passed = (inPlaceActive_ && rect == nullptr) ? nullptr : &area;
-    textServices_->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr,
+    textServices_.get()->OnTxSetCursor(DVASPECT_CONTENT, -1, nullptr, nullptr,
                                  manager != nullptr ? manager->DeviceContext() : nullptr, nullptr, passed, point.x,
                                  point.y);
     return true;

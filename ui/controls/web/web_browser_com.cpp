@@ -20,14 +20,14 @@ utility::ScopedComPtr<IHTMLEventObj> ScriptErrorEvent(const VARIANT* in)
     }
     utility::ScopedComPtr<IHTMLWindow2> window;
     {
-        utility::ScopedComPtr<IHTMLDocument2> document;
-        if (FAILED(in->punkVal->QueryInterface(__uuidof(IHTMLDocument2), reinterpret_cast<void**>(document.put()))) ||
-            !document || FAILED(document.get()->get_parentWindow(window.put())) || !window) {
+        const utility::ScopedComPtr<IHTMLDocument2> document = utility::queryCom<IHTMLDocument2>(in->punkVal);
+        if (!document) {
             return event;
         }
+        utility::fillCom(window, [&](IHTMLWindow2** slot) { return document.get()->get_parentWindow(slot); });
     }
-    if (FAILED(window.get()->get_event(event.put()))) {
-        event.reset();
+    if (window) {
+        utility::fillCom(event, [&](IHTMLEventObj** slot) { return window.get()->get_event(slot); });
     }
     return event;
 }
@@ -175,9 +175,8 @@ STDMETHODIMP CWebBrowserUI::Exec(const GUID* group, DWORD command, DWORD, VARIAN
     HRESULT result = S_OK;
     utility::ScopedComPtr<IHTMLEventObj> event = ScriptErrorEvent(in);
     if (event) {
-        utility::ScopedComPtr<IDispatch> properties;
-        if (SUCCEEDED(event.get()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(properties.put()))) &&
-            properties) {
+        const utility::ScopedComPtr<IDispatch> properties = utility::queryCom<IDispatch>(event.get());
+        if (properties) {
             for (const wchar_t* field : kScriptErrorFields) {
                 result = ReadScriptErrorField(properties.get(), field);
             }

@@ -10,12 +10,6 @@
 namespace SkinUI {
 namespace {
 
-template <typename Interface>
-void** OutSlot(utility::ScopedComPtr<Interface>& holder)
-{
-    return reinterpret_cast<void**>(holder.put());
-}
-
 // Clears the VARIANT on every way out, exceptions included.
 class ScopedVariant {
 public:
@@ -76,10 +70,7 @@ bool CWebBrowserUI::CreateHostedObject()
     if (manager_ != nullptr) {
         manager_->RegisterAcceleratorTranslator(this);
     }
-    ReleaseBrowser();
-    if (FAILED(QueryHostedObject(__uuidof(IWebBrowser2), reinterpret_cast<void**>(&browser_)))) {
-        browser_ = nullptr;
-    }
+    utility::fillCom(browser_, [&](void** slot) { return QueryHostedObject(__uuidof(IWebBrowser2), slot); });
     if (navigateAtCreation_ && !homePage_.IsEmptyText()) {
         NavigateTo(homePage_.GetData());
     }
@@ -96,16 +87,8 @@ void CWebBrowserUI::DestroyHostedObject()
     ConnectEvents(false);
     // The browser interface goes with its object: kept, it would keep a
     // closed browser alive and be lost at the next creation.
-    ReleaseBrowser();
+    browser_.reset();
     CActiveXUI::DestroyHostedObject();
-}
-
-void CWebBrowserUI::ReleaseBrowser()
-{
-    if (browser_ != nullptr) {
-        browser_->Release();
-        browser_ = nullptr;
-    }
 }
 
 HRESULT CWebBrowserUI::Download(IMoniker*, IBindCtx*, DWORD, LONG, BINDINFO*, LPCOLESTR, LPCOLESTR, UINT)
@@ -115,7 +98,7 @@ HRESULT CWebBrowserUI::Download(IMoniker*, IBindCtx*, DWORD, LONG, BINDINFO*, LP
 
 void CWebBrowserUI::NavigateTo(const wchar_t* url)
 {
-    if (url == nullptr || browser_ == nullptr) {
+    if (url == nullptr || !browser_) {
         return;
     }
     ScopedVariant target;
@@ -124,23 +107,28 @@ void CWebBrowserUI::NavigateTo(const wchar_t* url)
         return;
     }
     target.get()->vt = VT_BSTR;
-    browser_->Navigate2(target.get(), nullptr, nullptr, nullptr, nullptr);
+    browser_.get()->Navigate2(target.get(), nullptr, nullptr, nullptr, nullptr);
 }
 
 HRESULT CWebBrowserUI::ConnectEvents(bool connect)
 {
     utility::ScopedComPtr<IWebBrowser2> browser;
-    HRESULT result = QueryHostedObject(__uuidof(IWebBrowser2), OutSlot(browser));
+    HRESULT result =
+        utility::fillCom(browser, [&](void** slot) { return QueryHostedObject(__uuidof(IWebBrowser2), slot); });
     if (FAILED(result) || !browser) {
         return FAILED(result) ? result : E_NOINTERFACE;
     }
     utility::ScopedComPtr<IConnectionPointContainer> container;
-    result = browser.get()->QueryInterface(IID_IConnectionPointContainer, OutSlot(container));
+    result = utility::fillCom(container, [&](void** slot) {
+        return browser.get()->QueryInterface(IID_IConnectionPointContainer, slot);
+    });
     if (FAILED(result) || !container) {
         return FAILED(result) ? result : E_NOINTERFACE;
     }
     utility::ScopedComPtr<IConnectionPoint> point;
-    result = container.get()->FindConnectionPoint(web_browser_ids::kWebBrowserEvents2, point.put());
+    result = utility::fillCom(point, [&](IConnectionPoint** slot) {
+        return container.get()->FindConnectionPoint(web_browser_ids::kWebBrowserEvents2, slot);
+    });
     if (FAILED(result) || !point) {
         return FAILED(result) ? result : E_NOINTERFACE;
     }
@@ -155,7 +143,7 @@ LRESULT CWebBrowserUI::TranslateKeyMessage(MSG* message)
     if (message == nullptr || message->message < WM_KEYFIRST || message->message > kLastKeyMessage) {
         return S_FALSE;
     }
-    if (browser_ == nullptr) {
+    if (!browser_) {
         return E_NOTIMPL;
     }
     const HWND host = GetHostedWindow();
@@ -163,8 +151,9 @@ LRESULT CWebBrowserUI::TranslateKeyMessage(MSG* message)
         if (window != host) {
             continue;
         }
-        utility::ScopedComPtr<IOleInPlaceActiveObject> active;
-        if (FAILED(browser_->QueryInterface(IID_IOleInPlaceActiveObject, OutSlot(active))) || !active) {
+        const utility::ScopedComPtr<IOleInPlaceActiveObject> active =
+            utility::queryCom<IOleInPlaceActiveObject>(browser_.get());
+        if (!active) {
             return S_FALSE;
         }
         return active.get()->TranslateAccelerator(message);
@@ -174,15 +163,13 @@ LRESULT CWebBrowserUI::TranslateKeyMessage(MSG* message)
 
 void CWebBrowserUI::InstallUIHandler()
 {
-    if (browser_ == nullptr) {
+    if (!browser_) {
         return;
     }
     utility::ScopedComPtr<IDispatch> document;
-    if (FAILED(browser_->get_Document(document.put())) || !document) {
-        return;
-    }
-    utility::ScopedComPtr<ICustomDoc> custom;
-    if (SUCCEEDED(document.get()->QueryInterface(__uuidof(ICustomDoc), OutSlot(custom))) && custom) {
+    utility::fillCom(document, [&](IDispatch** slot) { return browser_.get()->get_Document(slot); });
+    const utility::ScopedComPtr<ICustomDoc> custom = utility::queryCom<ICustomDoc>(document.get());
+    if (custom) {
         custom.get()->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
     }
 }

@@ -9,6 +9,7 @@
 
 #include "ui/controls/activex/activex_ui.h"
 #include "ui/core/manager/ui_notify.h"
+#include "utility/system/scoped_com.h"
 
 namespace SkinUI {
 
@@ -61,7 +62,7 @@ public:
 
     const CUIString& GetHomePage() const { return homePage_; }
     bool NavigatesAtCreation() const { return navigateAtCreation_; }
-    IWebBrowser2* Browser() const { return browser_; }
+    IWebBrowser2* Browser() const { return browser_.get(); }
     DWORD EventCookie() const { return eventCookie_; }
     LONG ReferenceCount() const { return references_; }
 
@@ -104,9 +105,8 @@ public:
 
 private:
     void InstallUIHandler();
-    void ReleaseBrowser();
 
-    IWebBrowser2* browser_ = nullptr;
+    utility::ScopedComPtr<IWebBrowser2> browser_;
     LONG references_ = 0;
     DWORD eventCookie_ = 0;
     CUIString homePage_;

@@ -44,6 +44,10 @@ bool CUIManager::HandleMouseHover(LPARAM lParam)
     toolInfo_.lpszText = const_cast<wchar_t*>(tooltipText_.GetData());
     toolInfo_.rect = control->GetBounds();
     if (tooltipWindow_ == nullptr) {
+        // The class is comctl32's, registered once that DLL is loaded: a
+        // program that delay-loads it has not necessarily loaded it yet.
+        const INITCOMMONCONTROLSEX classes = {sizeof(classes), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&classes);
         tooltipWindow_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                          ModuleInstance(), nullptr);
@@ -69,19 +73,26 @@ void CUIManager::HandleMouseLeave()
         return;
     }
     HideTooltip();
-    if (mouseTracking_) {
-        POINT cursor;
-        GetCursorPos(&cursor);
-        RECT frame;
-        GetWindowRect(window_, &frame);
-        const bool stillInside = !IsIconic(window_) && GetActiveWindow() == window_ && PtInRect(&frame, cursor) &&
-                                 SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(cursor.x, cursor.y)) == HTCLIENT;
-        if (stillInside) {
-            ScreenToClient(window_, &cursor);
-            SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
-        } else {
-            SendMessageW(window_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
-        }
+    // Not only while the tracking is armed: WM_MOUSEHOVER disarms it, yet
+    // the system still reports the leave, and the hover must end with it.
+    // A window that is disabled, minimised or whose mouse another window
+    // holds has the pointer no longer.
+    POINT cursor;
+    GetCursorPos(&cursor);
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    const HWND capture = GetCapture();
+    const bool pointerIsOurs = !IsIconic(window_) && IsWindowEnabled(window_) && GetActiveWindow() == window_ &&
+                               (capture == nullptr || capture == window_) && PtInRect(&frame, cursor) &&
+                               SendMessageW(window_, WM_NCHITTEST, 0, MAKELPARAM(cursor.x, cursor.y)) == HTCLIENT;
+    // Marked armed so that the move does not arm the tracking again: the
+    // system would answer with another leave at once.
+    mouseTracking_ = true;
+    if (pointerIsOurs) {
+        ScreenToClient(window_, &cursor);
+        SendMessageW(window_, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+    } else {
+        SendMessageW(window_, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
     }
     mouseTracking_ = false;
 }

@@ -6,6 +6,7 @@
 
 #include "ui/core/control/control_ui.h"
 #include "ui/core/manager/layered_blending.h"
+#include "ui/core/manager/layered_repaint_timer.h"
 #include "ui/core/render/ui_render.h"
 #include "ui/core/window/ui_os_version.h"
 #include "utility/system/module_function.h"
@@ -93,9 +94,9 @@ void CUIManager::SetLayered(bool layered)
         return;
     }
     if (layered) {
-        SetTimer(window_, kLayeredRepaintTimerId, 10, nullptr);
+        ArmLayeredRepaint(window_);
     } else {
-        KillTimer(window_, kLayeredRepaintTimerId);
+        RestLayeredRepaint(window_);
     }
     SetExtendedStyleBit(window_, WS_EX_LAYERED, layered);
     layered_ = layered;

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "ui/core/control/control_ui.h"
+#include "ui/core/manager/layered_repaint_timer.h"
 
 namespace SkinUI {
 namespace {
@@ -80,6 +81,9 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
     bool foreign = false;
     switch (message) {
     case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            HandleMouseLeave();
+        }
         if (focus_ != nullptr) {
             SendEvent(focus_, MakeEvent(kUIEventWindowSize, focus_, wParam, lParam));
         }
@@ -88,6 +92,8 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
         }
         if (layered_) {
             InvalidateAll();
+            // Restored from the task bar with a change waiting since.
+            ArmLayeredRepaint(window_);
         }
         return true;
     case WM_KILLFOCUS:
@@ -213,11 +219,43 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case WM_MOUSELEAVE:
         HandleMouseLeave();
         return false;
+    // The pointer stops being this window's without a leave of its own: the
+    // hot state ends as on a leave, and a pressed control hears that the
+    // pointer is off it.
+    case WM_CAPTURECHANGED:
+        // Our own release clears the flag first; anything else took the
+        // mouse from a pressed control (a box opening, a menu).
+        if (mouseCaptured_ && reinterpret_cast<HWND>(lParam) != window_) {
+            mouseCaptured_ = false;
+            HandleMouseLeave();
+        }
+        return false;
+    case WM_CANCELMODE:
+        if (mouseCaptured_) {
+            EndMouseCapture();
+        }
+        HandleMouseLeave();
+        return false;
+    case WM_ENABLE:
+        if (wParam == FALSE) {
+            HandleMouseLeave();
+        }
+        return false;
     case WM_TIMER:
         if (wParam != kLayeredRepaintTimerId) {
             DeliverTimer(LOWORD(wParam), lParam);
-        } else if (layered_ && !IsRectEmpty(&pendingLayeredRect_) && IsWindowVisible(window_) && !IsIconic(window_)) {
+            return false;
+        }
+        if (layered_ && !IsRectEmpty(&pendingLayeredRect_) && IsWindowVisible(window_) && !IsIconic(window_)) {
             PaintWindow();
+        }
+        if (!layered_ || IsRectEmpty(&pendingLayeredRect_) || !IsWindowVisible(window_) || IsIconic(window_)) {
+            RestLayeredRepaint(window_);
+        }
+        return false;
+    case WM_SHOWWINDOW:
+        if (layered_ && wParam != FALSE && !IsRectEmpty(&pendingLayeredRect_)) {
+            ArmLayeredRepaint(window_);
         }
         return false;
     case WM_LBUTTONDOWN:

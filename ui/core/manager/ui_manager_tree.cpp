@@ -1,6 +1,7 @@
 #include "ui/core/manager/ui_manager.h"
 
 #include "ui/core/control/control_ui.h"
+#include "ui/core/manager/layered_repaint_timer.h"
 
 namespace SkinUI {
 namespace {
@@ -103,7 +104,11 @@ void CUIManager::InvalidateArea(RECT& area)
     area.right = area.right < area.left ? area.left : area.right;
     area.bottom = area.bottom < area.top ? area.top : area.bottom;
     if (layered_) {
+        const bool nothingWaited = IsRectEmpty(&pendingLayeredRect_) != FALSE;
         UnionRect(&pendingLayeredRect_, &pendingLayeredRect_, &area);
+        if (nothingWaited && window_ != nullptr && !IsRectEmpty(&pendingLayeredRect_)) {
+            ArmLayeredRepaint(window_);
+        }
     } else if (window_ != nullptr) {
         InvalidateRect(window_, &area, FALSE);
     }
@@ -199,8 +204,10 @@ void CUIManager::BeginMouseCapture()
 
 void CUIManager::EndMouseCapture()
 {
-    ReleaseCapture();
+    // Cleared first: the release sends WM_CAPTURECHANGED, which must tell
+    // our own release from a capture taken by another window.
     mouseCaptured_ = false;
+    ReleaseCapture();
 }
 
 bool CUIManager::IsMouseCaptured() const { return mouseCaptured_; }

@@ -12,6 +12,7 @@
 #include "downloader/engine/install/install_outcome.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "utility/log/log.h"
+#include "utility/log/startup_steps.h"
 #include "utility/tasks/runable.h"
 
 #include <functional>
@@ -38,6 +39,7 @@ std::function<void()> whileWindowExists(HWND window, std::function<void()> actio
 
 void HXDownloaderMainFrame::onMainExeChecked(bool running)
 {
+    common::logStartupStep(L"environment check done");
     if (!running) {
         setControlShown(L"protocoleLayout", true);
         setControlShown(L"preReadyLabel", false);

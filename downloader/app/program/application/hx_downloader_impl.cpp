@@ -11,6 +11,7 @@
 #include "ui/core/manager/ui_manager.h"
 #include "utility/files/ufile.h"
 #include "utility/log/log.h"
+#include "utility/log/startup_steps.h"
 #include "utility/system/window_to_front.h"
 
 #include <string>
@@ -101,6 +102,7 @@ void HXDownloaderImpl::showMainFrame()
     const HWND window = mainFrame_->GetHWND();
     ::BringWindowToTop(window);
     utility::usystem::bringWindowToFront(window);
+    common::logStartupStep(L"main window shown");
     showWindowsVersionNotices();
 }
 
@@ -112,6 +114,7 @@ void HXDownloaderImpl::createMainFrame()
         mainFrameGone_ = true;
     });
     const DWORD style = windows_.isVistaOrLater() ? kVistaStyle : kOlderStyle;
+    common::logStartupStep(L"main window: creating");
     if (frame->CreateSkinWindow(nullptr, L"", style, 0) == nullptr) {
         // A window that was never made never reaches its final step; one that
         // failed during creation has run it, and the object is gone.
@@ -120,7 +123,9 @@ void HXDownloaderImpl::createMainFrame()
     mainFrame_ = frame;
     frame->SetIconFromResource(kMainIconId);
     frame->CenterOnOwner();
+    common::logStartupStep(L"main window created");
     frame->createShadowFrame();
+    common::logStartupStep(L"shadow frame created");
 }
 
 void HXDownloaderImpl::showWindowsVersionNotices()

@@ -13,6 +13,7 @@
 #include "utility/log/log.h"
 #include "utility/log/log_and_dispatcher.h"
 #include "utility/log/log_file_writer.h"
+#include "utility/log/startup_steps.h"
 #include "utility/system/display_scale.h"
 #include "utility/system/system_library.h"
 
@@ -107,6 +108,8 @@ void shutdownInstaller(HXDownloaderImpl& app, HXDownloaderModel& engine, KQRepor
 
 int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
 {
+    // The system's part of the start (loading the program and its DLLs).
+    const long long enteredMs = common::millisecondsSinceProcessStart();
     utility::usystem::restrictDllSearchToSystemFolder();
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         ::MessageBoxW(nullptr, L"error", L"error1", MB_OK);
@@ -116,15 +119,20 @@ int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
     ::WSAStartup(MAKEWORD(2, 2), &winsock);
     openInstallerLog();
     WRITE_LOG(L"\r\n\r\n start run");
+    common::logStartupStep(L"program entered", enteredMs);
+    common::logStartupStep(L"log opened");
 
     HXDownloaderModel& engine = HXDownloaderModel::instance();
     engine.init(commandLine);
     WRITE_LOG(L"downloader start. version is : %s *******************************************************",
               kInstallerVersion);
+    common::logStartupStep(L"engine started");
     initSkinFramework(instance, wantsLooseSkinFolder(commandLine));
     WRITE_LOG(L"skinuiInit2 end");
+    common::logStartupStep(L"skin archive extracted, language table read");
     registerInstallerControls();
     applyDesktopDisplayScale();
+    common::logStartupStep(L"controls registered, display scale set");
 
     HXDownloaderImpl app;
     if (app.entrance()) {

@@ -39,10 +39,19 @@ SLOW_PACE = "60000"
 # The developer switch that puts a loose skin folder beside the program
 # before the embedded skin; without it such a folder is ignored.
 LOOSE_SKIN_SWITCH = "--loose-skin"
+# The system DLLs the program imports delay-loaded. Wine prefers its own
+# builtin DLLs under these names wherever a DLL of the name lies, unlike
+# Windows; planted_files has it look for them as Windows does (native
+# first), so that a load that searched the program's folder would find the
+# planted one.
+DELAY_LOADED_DLL_NAMES = ["bcrypt.dll", "comctl32.dll", "crypt32.dll", "gdiplus.dll", "iphlpapi.dll",
+                          "secur32.dll", "wininet.dll", "wldap32.dll"]
+NATIVE_FIRST_OVERRIDE = ",".join(name[:-len(".dll")] for name in DELAY_LOADED_DLL_NAMES) + "=n,b"
 # The DLLs the program loads while it runs, planted beside it by
-# planted_files. Not shell32.dll and shcore.dll: Wine takes those from the
-# program's folder for the imports resolved at process start.
-PLANTED_DLL_NAMES = ["msftedit.dll", "msimg32.dll", "msi.dll", "ntdll.dll"]
+# planted_files: those it loads by name and those it imports delay-loaded.
+# Not shell32.dll and shcore.dll: Wine takes those from the program's folder
+# for the imports resolved at process start.
+PLANTED_DLL_NAMES = ["msftedit.dll", "msimg32.dll", "msi.dll", "ntdll.dll"] + DELAY_LOADED_DLL_NAMES
 # The wait of an orderly end: the engine's threads get 1000 ms each, the
 # reporter 5000 ms, then a fixed 1000 ms sleep.
 ORDERLY_END_S = 20
@@ -591,7 +600,8 @@ class Scenario:
         is ever loaded (each leaves a marker beside itself when loaded)."""
         if not self.planted_dll:
             raise PlayError("no planted DLL given (--planted-dll)")
-        inst = self.installer_for(SOUND_EDITION)
+        overrides = ";".join(part for part in (os.environ.get("WINEDLLOVERRIDES"), NATIVE_FIRST_OVERRIDE) if part)
+        inst = self.installer_for(SOUND_EDITION, env={"WINEDLLOVERRIDES": overrides})
         self.plant_broken_skin(inst.folder)
         for name in PLANTED_DLL_NAMES:
             shutil.copyfile(self.planted_dll, os.path.join(inst.folder, name))

@@ -15,6 +15,7 @@
 #include "downloader/engine/emulator/emulator_start.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "support/main_frame_fixture.h"
+#include "ui/controls/button/button_ui.h"
 #include "ui/core/control/control_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -134,6 +135,66 @@ TEST_F(MainFrameClose, EnterAndEscapeDoNothing)
     EXPECT_EQ(DownloaderBox::currentBox(), nullptr);
     EXPECT_TRUE(mainframe_test::visibleMessageBoxes().empty());
     EXPECT_EQ(outside_.downloadsStarted, 0);
+}
+
+bool isHot(SkinUI::CControlUI* control)
+{
+    auto* button = control != nullptr ? static_cast<SkinUI::CButtonUI*>(control->LookupInterface(L"Button")) : nullptr;
+    return button != nullptr && (button->GetButtonState() & SkinUI::kButtonHot) != 0;
+}
+
+bool pointAt(HWND window, SkinUI::CControlUI* control, testing_support::MessagePump& pump)
+{
+    const RECT& r = control->GetBounds();
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(window, &p);
+    return testing_support::RunXdoTool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y), pump);
+}
+
+TEST_F(MainFrameClose, HighlightsEndWhenThePointerLeavesTheWindow)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"userdefinitionBtn"));
+    pump_.RunUntil([&] { return frame_->isCustomInstallOpen(); }, 3000);
+    ASSERT_TRUE(click(L"backBtn"));
+    pump_.RunUntil([&] { return !frame_->isCustomInstallOpen(); }, 3000);
+    for (const wchar_t* name : {L"installnowbtn", L"userdefinitionBtn", L"minbtn", L"closebtn"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        SkinUI::CControlUI* button = control(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(pointAt(window_, button, pump_));
+        ASSERT_TRUE(pump_.RunUntil([&] { return isHot(button); }, 3000));
+        // Resting long enough for the hover message, as a hand does.
+        pump_.RunFor(400);
+        ASSERT_TRUE(testing_support::RunXdoTool("mousemove 2 2", pump_));
+        EXPECT_TRUE(pump_.RunUntil([&] { return !isHot(button); }, 3000));
+    }
+    shot(window_, "main_highlights_ended");
+}
+
+TEST_F(MainFrameClose, TheCloseButtonCoolsWhenTheQuitBoxIsCancelled)
+{
+    openWindow();
+    SkinUI::CControlUI* closeButton = control(L"closebtn");
+    // Resting on the button before the click, as a hand does.
+    ASSERT_TRUE(pointAt(window_, closeButton, pump_));
+    ASSERT_TRUE(pump_.RunUntil([&] { return isHot(closeButton); }, 3000));
+    pump_.RunFor(400);
+    ASSERT_TRUE(testing_support::RunXdoTool("click 1", pump_));
+    ASSERT_TRUE(pump_.RunUntil([] { return DownloaderBox::currentBox() != nullptr; }, 5000));
+    DownloaderBox* box = DownloaderBox::currentBox();
+    const HWND boxWindow = box->GetHWND();
+    pump_.RunFor(300);
+    shot(window_, "main_close_button_under_quit_box");
+    // The box holds the window: its close button is not lit under it.
+    EXPECT_FALSE(isHot(closeButton));
+    ASSERT_TRUE(clickAt(boxWindow, box->Manager().ControlByName(L"closebtn")));
+    ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(boxWindow); }, 5000));
+    ASSERT_TRUE(testing_support::RunXdoTool("mousemove 2 2", pump_));
+    pump_.RunFor(300);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_FALSE(isHot(closeButton));
+    shot(window_, "main_close_button_after_quit_box_cancelled");
 }
 
 TEST_F(MainFrameClose, LeavingAfterTheInstallWaitReportsAndClosesTheWindow)

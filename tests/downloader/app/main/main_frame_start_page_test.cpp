@@ -5,6 +5,7 @@
 // main-program check, so these tests belong to the installer session.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,50 @@ TEST_F(MainFrameStartPage, CustomAreaOpensAndClosesBetween400And444Pixels)
     frame_->adjustWindowHeight();
     EXPECT_FALSE(isShown(L"spaceDefineControl"));
     EXPECT_EQ(windowHeight(), closedHeight);
+}
+
+// The colour the screen shows at a client point of the window.
+COLORREF screenColour(HWND window, int x, int y)
+{
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    const HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool nearlySame(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= 2 && std::abs(GetGValue(a) - GetGValue(b)) <= 2 &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= 2;
+}
+
+TEST_F(MainFrameStartPage, TheFocusedFolderFieldShowsNoSquareInsideItsFrame)
+{
+    openWindow();
+    ASSERT_TRUE(click(L"userdefinitionBtn"));
+    pump_.RunUntil([&] { return frame_->isCustomInstallOpen(); }, 3000);
+    shot(window_, "main_folder_field_before_focus");
+    ASSERT_TRUE(click(L"pathedit"));
+    HWND native = nullptr;
+    pump_.RunUntil([&] { return (native = FindWindowExW(window_, nullptr, L"EditWnd", nullptr)) != nullptr; }, 3000);
+    ASSERT_NE(native, nullptr);
+    pump_.RunFor(300);
+    shot(window_, "main_folder_field_focused");
+
+    // Beside the native edit (inside the frame, in the text padding) and in
+    // the native edit's empty right end, on the same row.
+    const RECT field = control(L"pathedit")->GetBounds();
+    RECT edit = {};
+    GetWindowRect(native, &edit);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&edit), 2);
+    const int row = (edit.top + edit.bottom) / 2;
+    const COLORREF frameFill = screenColour(window_, field.left + 5, row);
+    const COLORREF besideFrameRight = screenColour(window_, field.right - 5, row);
+    const COLORREF editEnd = screenColour(window_, edit.right - 3, row);
+    EXPECT_TRUE(nearlySame(frameFill, besideFrameRight)) << std::hex << frameFill << " " << besideFrameRight;
+    EXPECT_TRUE(nearlySame(frameFill, editEnd)) << std::hex << frameFill << " vs the native edit's " << editEnd;
 }
 
 TEST_F(MainFrameStartPage, LicenceOptionEnablesTheInstallButton)

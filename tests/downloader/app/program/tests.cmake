@@ -13,9 +13,34 @@ add_library(vantor_planted_dll SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/planted
 set_target_properties(vantor_planted_dll PROPERTIES PREFIX "" OUTPUT_NAME vantor_planted)
 target_link_libraries(vantor_planted_dll PRIVATE vantor_flags)
 add_executable(vantor_dll_probe WIN32 ${CMAKE_CURRENT_LIST_DIR}/fixtures/dll_probe_main.cpp)
-target_link_libraries(vantor_dll_probe PRIVATE vantor_ui_controls vantor_utility)
+target_link_libraries(vantor_dll_probe PRIVATE vantor_app_program vantor_ui_controls vantor_utility)
 target_link_options(vantor_dll_probe PRIVATE -municode)
 add_dependencies(downloader_app_test_support vantor_planted_dll vantor_dll_probe)
 target_compile_definitions(downloader_app_test_support PUBLIC
   VANTOR_PLANTED_DLL_W=L"Z:$<TARGET_FILE:vantor_planted_dll>"
   VANTOR_DLL_PROBE_W=L"Z:$<TARGET_FILE:vantor_dll_probe>")
+
+# The import-table check over the installer of both architectures (the
+# 32-bit one when tools/build.sh built it beside this build), and over a
+# program with a static crypt32 import, which it must refuse.
+add_executable(vantor_static_crypt32_import ${CMAKE_CURRENT_LIST_DIR}/fixtures/static_crypt32_import.c)
+target_link_libraries(vantor_static_crypt32_import PRIVATE crypt32)
+add_dependencies(downloader_app_test_support vantor_static_crypt32_import)
+set(VANTOR_I686_INSTALLER_EXE ${CMAKE_BINARY_DIR}/../i686/downloader/app/program/VantorInstaller.exe
+  CACHE FILEPATH "The 32-bit installer whose import table the tests check when it exists")
+set(import_check ${CMAKE_CURRENT_LIST_DIR}/imports/check_static_imports.cmake)
+foreach(row
+    "installer_x86_64|${VANTOR_INSTALLER_EXE}|OFF|static imports, all known DLLs"
+    "installer_i686|${VANTOR_I686_INSTALLER_EXE}|ON|static imports, all known DLLs"
+    "refuses_a_static_crypt32|$<TARGET_FILE:vantor_static_crypt32_import>|OFF|not known DLLs: CRYPT32.dll\n")
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 name)
+  list(GET fields 1 program)
+  list(GET fields 2 optional)
+  list(GET fields 3 expected)
+  add_test(NAME static_imports_${name}
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=${program} -DOPTIONAL=${optional}
+            -P ${import_check})
+  set_tests_properties(static_imports_${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${expected}" SKIP_REGULAR_EXPRESSION "^skipped: ")
+endforeach()

@@ -109,6 +109,7 @@ TEST_F(ConfigThreadTest, BrokenEditionRepliesLeaveNoVersionAndNoUrl)
         // Transfers without end: both stacks give up at their bounds.
         {L"/set/config=redirect-loop", true},
         {L"/set/config=endless", true},
+        {L"/set/config=endless-declared", true},
     };
     for (const BrokenEditionCase& c : cases) {
         testsupport::LogCapture rowLog;

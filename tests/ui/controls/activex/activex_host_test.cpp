@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "support/activex_windows.h"
 #include "support/control_host.h"
+#include "support/ole_control_defaults.h"
 #include "ui/controls/activex/activex_module_source.h"
 #include "ui/controls/activex/activex_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
+using controls_testing::ActiveXWindows;
+using controls_testing::ClassIdText;
 using controls_testing::ControlHost;
 using controls_testing::PaintInto;
 using SkinUI::CActiveXUI;
@@ -64,7 +68,7 @@ LRESULT CALLBACK OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class TestControl final : public IOleObject, public IViewObjectEx, public IOleInPlaceObjectWindowless {
+class TestControl final : public controls_testing::IOleObjectDefaults, public IViewObjectEx, public IOleInPlaceObjectWindowless {
 public:
     TestControl(bool windowless, DWORD misc) : windowless_(windowless), misc_(misc) { ++g_log.liveObjects; }
 
@@ -115,7 +119,6 @@ public:
         }
         return S_OK;
     }
-    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
     STDMETHODIMP Close(DWORD) override
     {
         if (inPlaceSite_ != nullptr) {
@@ -130,10 +133,6 @@ public:
         }
         return S_OK;
     }
-    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
     STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, LPCRECT) override
     {
         if (verb != OLEIVERB_INPLACEACTIVATE || inPlaceSite_ != nullptr || site == nullptr) {
@@ -164,11 +163,6 @@ public:
         }
         return result;
     }
-    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    STDMETHODIMP Update() override { return S_OK; }
-    STDMETHODIMP IsUpToDate() override { return S_OK; }
-    STDMETHODIMP GetUserClassID(CLSID*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
     STDMETHODIMP SetExtent(DWORD, SIZEL* size) override
     {
         extent_ = *size;
@@ -179,15 +173,11 @@ public:
         *size = extent_;
         return S_OK;
     }
-    STDMETHODIMP Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP Unadvise(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
     STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override
     {
         *status = misc_;
         return S_OK;
     }
-    STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
     // IViewObjectEx
     STDMETHODIMP Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
@@ -357,32 +347,6 @@ public:
 private:
     SkinUI::ActiveXModuleSource previous_;
 };
-
-std::wstring ClassIdText(const CLSID& classId)
-{
-    wchar_t text[64] = {};
-    StringFromGUID2(classId, text, 64);
-    return text;
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// The child windows of class "ActiveXWnd" under the window.
-std::vector<HWND> ActiveXWindows(HWND parent)
-{
-    std::vector<HWND> found;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) == L"ActiveXWnd") {
-            found.push_back(child);
-        }
-    }
-    return found;
-}
 
 class ActiveXHost : public ::testing::Test {
 protected:

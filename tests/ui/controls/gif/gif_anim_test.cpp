@@ -225,29 +225,49 @@ TEST_F(GifAnim, RealGiflibAnimationsListTheirFramesAndDelays)
     }
 }
 
+// Notes the time of every frame change on the clock the control's timer
+// events carry, so that a bound on the delays holds however late the test
+// itself gets to look.
+class TimedGif : public CGifAnimUI {
+public:
+    void HandleEvent(SkinUI::UIEventRecord& event) override
+    {
+        const UINT before = GetCurrentFrame();
+        CGifAnimUI::HandleEvent(event);
+        if (GetCurrentFrame() != before) {
+            frameChangedAt.push_back(event.timestamp);
+        }
+    }
+
+    std::vector<DWORD> frameChangedAt;
+};
+
 TEST_F(GifAnim, PlaysOnTheWindowTimerWithEachFramesOwnDelay)
 {
     ShowWindow(host_.window.hwnd(), SW_SHOWNORMAL);
     host_.window.PumpFor(100);
-    CGifAnimUI* gif = NewGif(L"bkimage=\"" + Path(L"three.gif") + L"\"", RECT{20, 20, 68, 52});
+    // Taken before the first frame's timer is armed: its tick comes at least
+    // the frame's delay after this.
+    const DWORD start = GetTickCount();
+    auto* gif = new TimedGif;
+    gif->ApplyAttributeString((L"bkimage=\"" + Path(L"three.gif") + L"\"").c_str());
+    host_.Add(gif, RECT{20, 20, 68, 52});
     ASSERT_TRUE(gif->IsPlaying());
     host_.window.Repaint();
-    const DWORD start = GetTickCount();
-    DWORD reached[4] = {start, 0, 0, 0};
-    UINT last = 0;
-    for (int step = 1; step <= 3; ++step) {
-        ASSERT_TRUE(host_.window.PumpUntil([&] { return gif->GetCurrentFrame() != last; }, 3000)) << step;
-        last = gif->GetCurrentFrame();
-        reached[step] = GetTickCount();
-        EXPECT_EQ(static_cast<UINT>(step % 3), last);
+    for (size_t step = 1; step <= 3; ++step) {
+        ASSERT_TRUE(host_.window.PumpUntil([&] { return gif->frameChangedAt.size() >= step; }, 10000)) << step;
+        EXPECT_EQ(static_cast<UINT>(step % 3), gif->GetCurrentFrame());
         host_.window.Repaint();
         const DWORD colours[] = {kRed, kGreen, kBlue};
         EXPECT_EQ(colours[step % 3], host_.window.ScreenPixel(44, 36)) << step;
     }
-    // Timers never fire early (a little slack for the tick's resolution).
-    EXPECT_GE(reached[1] - reached[0], 90u);
-    EXPECT_GE(reached[2] - reached[1], 190u);
-    EXPECT_GE(reached[3] - reached[2], 90u);
+    // Each frame's timer is armed inside the tick that shows the frame, so
+    // ticks never come early (a little slack for the tick's resolution):
+    // 100 ms, 200 ms and a zero delay of 100 ms.
+    const std::vector<DWORD>& at = gif->frameChangedAt;
+    EXPECT_GE(at[0] - start, 90u);
+    EXPECT_GE(at[1] - at[0], 190u);
+    EXPECT_GE(at[2] - at[1], 90u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/browser_interfaces_not_implemented.h"
+#include "support/ole_control_defaults.h"
 #include "ui/controls/web/web_browser_ids.h"
 
 namespace web_testing {
@@ -133,8 +134,8 @@ LRESULT CALLBACK PageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 class StandInBrowser final : public IWebBrowser2NotImplemented,
-                             public IOleObject,
-                             public IOleControl,
+                             public controls_testing::IOleObjectDefaults,
+                             public controls_testing::IOleControlDefaults,
                              public IOleInPlaceObject,
                              public IOleInPlaceActiveObject,
                              public IConnectionPointContainer,
@@ -207,7 +208,6 @@ public:
         }
         return S_OK;
     }
-    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
     STDMETHODIMP Close(DWORD) override
     {
         if (page_ != nullptr) {
@@ -222,10 +222,6 @@ public:
         }
         return S_OK;
     }
-    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
     STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND, LPCRECT) override
     {
         if (verb != OLEIVERB_INPLACEACTIVATE || inPlaceSite_ != nullptr || site == nullptr) {
@@ -256,28 +252,6 @@ public:
         }
         return result;
     }
-    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    STDMETHODIMP Update() override { return S_OK; }
-    STDMETHODIMP IsUpToDate() override { return S_OK; }
-    STDMETHODIMP GetUserClassID(CLSID*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return S_OK; }
-    STDMETHODIMP GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-    STDMETHODIMP Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override
-    {
-        *status = 0;
-        return S_OK;
-    }
-    STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
-
-    // IOleControl
-    STDMETHODIMP GetControlInfo(CONTROLINFO*) override { return E_NOTIMPL; }
-    STDMETHODIMP OnMnemonic(MSG*) override { return E_NOTIMPL; }
-    STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
-    STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
-
     // IOleWindow, IOleInPlaceObject, IOleInPlaceActiveObject
     STDMETHODIMP GetWindow(HWND* window) override
     {
@@ -364,33 +338,16 @@ private:
     HWND page_ = nullptr;
 };
 
-class StandInFactory final : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+// Lives on the test's stack.
+class StandInFactory final : public controls_testing::UncountedClassFactory {
+protected:
+    HRESULT MakeInstance(REFIID iid, void** object) override
     {
-        *object = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    // Lives on the test's stack.
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (outer != nullptr) {
-            return CLASS_E_NOAGGREGATION;
-        }
         auto* browser = new StandInBrowser;
         const HRESULT result = browser->QueryInterface(iid, object);
         browser->Release();
         return result;
     }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 };
 
 // Serves the stand-in for the browser's class id while it lives.

@@ -134,6 +134,43 @@ TEST_F(LayeredWindow, TheLayeredImageShapesTheAlphaOfEveryPixel)
     EXPECT_FALSE(manager.HandleWindowMessage(WM_NCPAINT, 1, 0, result));
 }
 
+TEST_F(LayeredWindow, TheRepaintTimerRestsWhileNothingWaitsToBeShown)
+{
+    CUIManager& manager = host_.manager();
+    // KillTimer fails on a timer at rest and stops a running one: each probe
+    // is asked once, where the answer is known.
+    const auto timerRuns = [&] { return KillTimer(host_.hwnd(), CUIManager::kLayeredRepaintTimerId) != FALSE; };
+    manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
+    ASSERT_TRUE(host_.PumpUntil([&] { return Pixel(5, 5) == Premultiplied(0xFF0000, 0xFF); }, 2000));
+
+    struct Step {
+        const char* what;
+        bool hidden;
+        const wchar_t* colour;
+        DWORD shown;
+    };
+    const Step steps[] = {
+        {"a changed control", false, L"#FF00FF00", 0x00FF00},
+        // Its timer stopped by the probe, the window is armed again when shown.
+        {"a change while hidden, shown again", true, L"#FFFFFF00", 0xFFFF00},
+        {"a second change", false, L"#FF0000FF", 0x0000FF},
+    };
+    for (const Step& step : steps) {
+        if (step.hidden) {
+            ShowWindow(host_.hwnd(), SW_HIDE);
+        }
+        control_->ApplyAttribute(L"bkcolor", step.colour);
+        if (step.hidden) {
+            EXPECT_TRUE(timerRuns()) << step.what << ": the change arms the timer";
+            ShowWindow(host_.hwnd(), SW_SHOWNOACTIVATE);
+        }
+        ASSERT_TRUE(host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(step.shown, 0x80); }, 2000))
+            << step.what << ": the change is shown";
+        // The tick that showed the change found nothing left.
+        EXPECT_FALSE(timerRuns()) << step.what << ": the timer runs on with nothing to show";
+    }
+}
+
 TEST_F(LayeredWindow, WithoutBlendingEachPixelIsWhollyShownOrWhollyLeftOut)
 {
     // A half transparent pixel would reach such a screen as it is: dark.

@@ -137,3 +137,72 @@ TEST_F(RealInput, ClicksHoverTooltipsAndKeysReachTheRightControl)
 }
 
 }  // namespace
+
+namespace {
+
+size_t Count(const KeyProbe* control, int type)
+{
+    return static_cast<size_t>(std::count(control->handledEvents.begin(), control->handledEvents.end(), type));
+}
+
+// How the pointer stops being the window's while a control is hot: each
+// must end the hot state.
+struct HoverEndRow {
+    const char* name;
+    bool rest;   // wait for the hover message first (it disarms the tracking)
+    void (*takeAway)(HWND window, std::string& xdotool);
+    void (*giveBack)(HWND window);
+};
+
+void LeaveTheWindow(HWND, std::string& xdotool) { xdotool = "mousemove 5 5"; }
+void DisableTheWindow(HWND window, std::string&) { EnableWindow(window, FALSE); }
+void MinimiseTheWindow(HWND window, std::string&) { ShowWindow(window, SW_MINIMIZE); }
+void Nothing(HWND) {}
+void Enable(HWND window) { EnableWindow(window, TRUE); }
+void Restore(HWND window) { ShowWindow(window, SW_RESTORE); }
+
+TEST_F(RealInput, TheHotStateEndsWhenThePointerIsNoLongerTheWindows)
+{
+    // The one without a tooltip, which would cover it when the pointer comes back.
+    KeyProbe* target = window_.controls[2];
+    const HoverEndRow rows[] = {
+        {"rests, then leaves the window", true, LeaveTheWindow, Nothing},
+        {"the window is disabled, as a box opening over it does", false, DisableTheWindow, Enable},
+        {"rests, then the window is minimised", true, MinimiseTheWindow, Restore},
+    };
+    const HWND host = window_.host().hwnd();
+
+    for (const HoverEndRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Drive("mousemove 5 5", [] { return true; }));
+        window_.Pump(50);
+        target->handledEvents.clear();
+        ASSERT_TRUE(Drive(MoveTo(InputWindow::Centre(target)), [&] {
+            return Saw(target, SkinUI::kUIEventMouseEnter) && (!row.rest || Saw(target, SkinUI::kUIEventMouseHover));
+        }));
+        const size_t leavesBefore = Count(target, SkinUI::kUIEventMouseLeave);
+
+        std::string xdotool;
+        row.takeAway(host, xdotool);
+        if (!xdotool.empty()) {
+            ASSERT_TRUE(Drive(xdotool, [] { return true; }));
+        }
+        EXPECT_TRUE(window_.host().PumpUntil(
+            [&] { return Count(target, SkinUI::kUIEventMouseLeave) > leavesBefore; }, 3000));
+        row.giveBack(host);
+        window_.Pump(100);
+
+        // The hover really ended: coming back is a new enter.
+        target->handledEvents.clear();
+        ASSERT_TRUE(Drive("mousemove 5 5", [] { return true; }));
+        // Not onto the point it left from: the system reports no move to
+        // where it believes the pointer already is.
+        POINT again = InputWindow::Centre(target);
+        again.x += 5;
+        again.y += 5;
+        ASSERT_TRUE(Drive(MoveTo(again), [&] { return Saw(target, SkinUI::kUIEventMouseEnter); }));
+    }
+    testing_support::SaveScreenshot(host, "manager_real_input_hover_ended.png", [&](DWORD ms) { window_.Pump(ms); });
+}
+
+}  // namespace

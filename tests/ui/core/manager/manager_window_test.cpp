@@ -128,15 +128,17 @@ TEST_F(ManagerWindow, KeysGoToTheFocusedControlAndTabMovesFocusRound)
     PostMessageW(host_.hwnd(), WM_KEYDOWN, 'A', 0);
     // TranslateMessage makes the character message.
     PostMessageW(host_.hwnd(), WM_KEYUP, 'A', 0);
-    host_.PumpFor(50);
+    const size_t keyEvents = 4;  // set focus, key down, key up, char
+    EXPECT_TRUE(host_.PumpUntil([&] { return buttons_[0]->handledEvents.size() >= keyEvents; }, 10000));
     EXPECT_EQ((std::vector<int>{SkinUI::kUIEventSetFocus, SkinUI::kUIEventKeyDown, SkinUI::kUIEventKeyUp,
                                 SkinUI::kUIEventChar}),
               buttons_[0]->handledEvents);
 
     std::vector<CControlUI*> order;
     for (int i = 0; i < 4; ++i) {
+        CControlUI* const before = host_.manager().FocusedControl();
         PostMessageW(host_.hwnd(), WM_KEYDOWN, VK_TAB, 0);
-        host_.PumpFor(30);
+        EXPECT_TRUE(host_.PumpUntil([&] { return host_.manager().FocusedControl() != before; }, 10000)) << i;
         order.push_back(host_.manager().FocusedControl());
     }
     EXPECT_EQ((std::vector<CControlUI*>{buttons_[1], buttons_[2], buttons_[0], buttons_[1]}), order);

@@ -78,8 +78,9 @@ TEST_F(MainFrameInstallRoad, RetryFromTheErrorBoxInstallsWithTheAnimationAndEnds
     ASSERT_TRUE(pumpUntil([this] { return text(L"filenamelabel") == L"13%"; }, 4000));
     shot(window, "page1_installing");
 
-    // The rest of the way without waiting: each tick as the timer runs it.
-    std::vector<int> shownValues = {13};
+    // The rest of the way without waiting: each tick as the timer runs it,
+    // from wherever the real timer had got to while the shot was taken.
+    std::vector<int> shownValues = {barValue(L"installprogressbar")};
     for (int tick = 0; tick < 40; ++tick) {
         frame->installProgressTickFast();
         shownValues.push_back(barValue(L"installprogressbar"));

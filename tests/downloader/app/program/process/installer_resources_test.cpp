@@ -63,7 +63,7 @@ struct PixelCheck {
 
 TEST_F(InstallerResourcesTest, IconHasEverySystemSizeTransparentCornersAndAnOpaqueBody)
 {
-    for (int size : {16, 24, 32, 48, 256}) {
+    for (int size : {16, 24, 32, 48, 64, 96, 128, 256}) {
         HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(HXDownloaderImpl::kMainIconId), IMAGE_ICON, size, size, 0));
         ASSERT_NE(nullptr, icon) << size;
         ICONINFO info = {};

@@ -118,6 +118,18 @@ TEST(PlantedDllTest, AfterTheStartUpRestrictionNoPlainLoadTakesAPlantedDll)
     runProbeRows(rows);
 }
 
+// The installer's own load of its delay-loaded DLLs (startup/delay_load_hooks),
+// under a name that a plain load takes from the program's folder (above).
+// Wine prefers its builtin DLLs under the names the installer really
+// delay-loads; the end-to-end planted-files scenario covers those.
+TEST(PlantedDllTest, TheInstallersDelayLoadsTakeNoPlantedDll)
+{
+    runProbeRows({
+        {"a system DLL's name", L"delayload", L"msftedit.dll", {}},
+        {"a name only the program's folder holds", L"delayload", kOwnFolderOnlyName, {}},
+    });
+}
+
 TEST(PlantedDllTest, TheActiveXHostLoadsNoModuleFromTheProgramsFolder)
 {
     runProbeRows({

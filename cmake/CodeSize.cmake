@@ -1,0 +1,17 @@
+# The size of the programs, above all of the shipped installer: it is the
+# first thing a user downloads.
+
+# The linker drops the sections nothing refers to. ld's script for Windows
+# keeps all unwind information (.eh_frame, .pdata) and with it every
+# function that has some, so what goes is mostly data and code without
+# unwind tables.
+add_link_options(-Wl,--gc-sections)
+
+# vantor_shipped_program(<target>)
+# The program as it ships: without its symbol table and debug sections, with
+# the link map beside it (<target>.map in its build folder), from which
+# tools/size/map_sizes.py tells what each library adds.
+function(vantor_shipped_program target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  target_link_options(${target} PRIVATE -s "-Wl,-Map=${binary_dir}/${target}.map")
+endfunction()
