@@ -21,7 +21,7 @@ esac
 # library) and size in the program, whose static link pulls in every algorithm the default
 # provider registers.
 unused=(no-aria no-async no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-cmp no-cms no-comp
-        no-ct no-deprecated no-des no-dgram no-dh no-dsa no-ec no-engine no-idea no-legacy no-md4
+        no-ct no-des no-dgram no-dh no-dsa no-ec no-engine no-idea no-legacy no-md4
         no-multiblock no-ocb no-ocsp no-poly1305 no-psk no-rc2 no-rc4 no-rfc3779 no-rmd160 no-scrypt
         no-seed no-siphash no-siv no-sm3 no-sm4 no-sock no-srp no-srtp no-ssl no-ssl-trace
         no-ui-console no-whirlpool)
