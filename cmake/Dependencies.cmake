@@ -32,7 +32,7 @@ endfunction()
 if(VANTOR_DEPS_ROOT)
   vantor_dependency(zlib LIBS libz.a)
   vantor_dependency(minizip LIBS libminizip.a DEPENDS vantor::zlib)
-  vantor_dependency(crypto LIBS libcrypto.a SYSTEM ws2_32 gdi32 crypt32 user32 advapi32 bcrypt)
+  vantor_dependency(crypto LIBS libcrypto.a)
   vantor_dependency(curl LIBS libcurl.a DEFINES CURL_STATICLIB DEPENDS vantor::zlib
     SYSTEM ws2_32 winmm crypt32 bcrypt secur32 advapi32 normaliz)
   vantor_dependency(png LIBS libpng16.a DEPENDS vantor::zlib)
