@@ -15,3 +15,15 @@ function(vantor_shipped_program target)
   get_target_property(binary_dir ${target} BINARY_DIR)
   target_link_options(${target} PRIVATE -s "-Wl,-Map=${binary_dir}/${target}.map")
 endfunction()
+
+# vantor_optimise_for_size(<targets...>)
+# Compiles <targets> for size (-Os) in optimised builds: the engine, the
+# controls and the helpers spend their time waiting on the network, the user
+# and the system, so their code is cut to what the download costs. The image
+# decoders and the framework's layout and painting keep -O2: every picture
+# and every frame pays for each cycle there.
+function(vantor_optimise_for_size)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Os>)
+  endforeach()
+endfunction()
