@@ -4,6 +4,14 @@
 
 namespace common {
 
+LogWriterWait logWriterWait(std::size_t pendingBytes, std::size_t thresholdBytes, bool stopping)
+{
+    if (stopping || pendingBytes >= thresholdBytes) {
+        return LogWriterWait::None;
+    }
+    return pendingBytes == 0 ? LogWriterWait::ForALine : LogWriterWait::ForTheInterval;
+}
+
 LogLineQueue::LogLineQueue(std::uint32_t thresholdBytes) : threshold_(thresholdBytes) {}
 
 bool LogLineQueue::append(std::string_view line)
@@ -34,14 +42,14 @@ bool LogLineQueue::drain(std::chrono::milliseconds interval,
                          const std::function<void(const std::string& batch)>& write)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_ && pending_.empty()) {
+    while (logWriterWait(pending_.size(), threshold_, stopping_) == LogWriterWait::ForALine) {
         wake_.wait(lock);
         ++wakeUps_;
     }
     // The interval counts from the batch's first line, so no line waits
     // longer than that for the file.
     const auto deadline = std::chrono::steady_clock::now() + interval;
-    while (!stopping_ && pending_.size() < threshold_) {
+    while (logWriterWait(pending_.size(), threshold_, stopping_) == LogWriterWait::ForTheInterval) {
         const std::cv_status ended = wake_.wait_until(lock, deadline);
         ++wakeUps_;
         if (ended == std::cv_status::timeout) {

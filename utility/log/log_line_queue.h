@@ -11,6 +11,14 @@
 
 namespace common {
 
+// What the writer thread waits for next, from the queue's state.
+enum class LogWriterWait {
+    ForALine,        // nothing pending: no time-out, a quiet program costs no wake-ups
+    ForTheInterval,  // a batch has begun: its interval, the threshold or a stop
+    None,            // the threshold is reached or the queue stops: write now
+};
+LogWriterWait logWriterWait(std::size_t pendingBytes, std::size_t thresholdBytes, bool stopping);
+
 // Finished log lines waiting for the writer thread. Memory stays bounded:
 // once more than the threshold is pending, new lines are dropped until the
 // writer has emptied the queue.

@@ -113,6 +113,29 @@ TEST(LogLineQueueTest, NothingPendingMeansNoWrite)
     EXPECT_EQ(calls, 0);
 }
 
+TEST(LogLineQueueTest, WriterWaitsWithoutATimeOutOnlyWhileNothingIsPending)
+{
+    using common::LogWriterWait;
+    struct Case {
+        const char* name;
+        size_t pending;
+        bool stopping;
+        LogWriterWait wait;
+    };
+    const Case cases[] = {
+        {"empty", 0, false, LogWriterWait::ForALine},
+        {"one byte", 1, false, LogWriterWait::ForTheInterval},
+        {"just below the threshold", kLogThresholdBytes - 1, false, LogWriterWait::ForTheInterval},
+        {"at the threshold", kLogThresholdBytes, false, LogWriterWait::None},
+        {"past the threshold", kLogThresholdBytes + 300, false, LogWriterWait::None},
+        {"empty and stopping", 0, true, LogWriterWait::None},
+        {"lines and stopping", 20, true, LogWriterWait::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::logWriterWait(c.pending, kLogThresholdBytes, c.stopping), c.wait) << c.name;
+    }
+}
+
 TEST(LogLineQueueTest, WriterSleepsWhileNothingIsPending)
 {
     LogLineQueue queue(kLogThresholdBytes);
