@@ -813,6 +813,9 @@ class StartupRuns:
             inst.move_pointer(window.x + LOGO[0], window.y + LOGO[1])
             over = inst.idle_cpu_percents(self.idle_s)
             inst.move_pointer(0, 0)
+            # The window learns of the leave at the tracking's next poll and
+            # repaints what was hovered: not part of sitting idle.
+            time.sleep(2)
             away = inst.idle_cpu_percents(self.idle_s)
             return steps, over + away
         finally:
