@@ -101,7 +101,11 @@ public:
     void adjustWindowHeight();
     void showStartPage();
     void refreshTitleAndPath();
+    // The title refresh: each period until the configuration fetch is over,
+    // and once more after refreshTitleAndPath.
+    void startTitleTick();
     void updateTitleTick();
+    bool isTitleTickRunning() const { return titleTick.id() != 0; }
     void onTo32PlayerClosed();
     int currentPage() const;
     bool isCustomInstallOpen() const { return customInstallOpen; }
