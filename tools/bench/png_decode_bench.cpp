@@ -11,13 +11,16 @@
 // cost a large part of a decode, and both decoders touch as many); and our
 // RGBA-to-DIB split into that bitmap once warm.
 //
-// Usage: png_decode_bench.exe [width height rounds]
+// Usage: png_decode_bench.exe [width height rounds [kept.png]]
+// (kept.png: read instead of writing the picture when it exists, else
+// written for the next run)
 #include <windows.h>
 
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,32 @@ bool makePicture(PixImage& image, int32_t width, int32_t height)
     return true;
 }
 
+std::string readWholeFile(const wchar_t* path)
+{
+    std::string bytes;
+    FILE* file = _wfopen(path, L"rb");
+    if (file == nullptr) {
+        return bytes;
+    }
+    char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        bytes.append(buffer, read);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+bool writeWholeFile(const wchar_t* path, const std::string& bytes)
+{
+    FILE* file = _wfopen(path, L"wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
 struct MemoryReader {
     const BYTE* data;
     size_t size;
@@ -82,6 +111,8 @@ struct Stages {
     double libpngRows;
     double freshBitmap;
     double split;
+    // Where a fresh bitmap's rows start within a 64-byte cache line.
+    unsigned rowOffsetInLine;
 };
 
 // What the rows go into: the whole picture's RGBA rows, or (rows empty) one
@@ -239,6 +270,7 @@ bool timeStages(const std::string& file, const PixImage& source, Stages& stages)
     }
     std::memset(bitmap.Dib() + 40, 0, bitmap.Header().biSizeImage);
     stages.freshBitmap = benchNowMs() - start;
+    stages.rowOffsetInLine = static_cast<unsigned>(reinterpret_cast<uintptr_t>(bitmap.RowAddress(0)) % 64);
 
     // One row of the picture's size, split into every row of the bitmap.
     std::vector<BYTE> rgba(4 * static_cast<size_t>(source.Width()));
@@ -319,7 +351,8 @@ void reportStages(const std::vector<Stages>& rounds, const std::vector<Timing>& 
                 medianOf(oursWall));
     std::printf("  libpng's rows into one scratch row: %.1f ms\n", libpngRows);
     std::printf("  first touch of a fresh bitmap and alpha plane: %.1f ms\n", freshBitmap);
-    std::printf("  RGBA split into the warm bitmap: %.1f ms\n", split);
+    std::printf("  RGBA split into the warm bitmap: %.1f ms (its rows start %u bytes into a cache line)\n", split,
+                rounds.front().rowOffsetInLine);
     std::printf("  PixImage whole less those three: %.1f ms; libpng direct less rows alone and first touch: %.1f ms\n",
                 medianOf(oursWall) - libpngRows - freshBitmap - split,
                 medianOf(directWall) - libpngRows - freshBitmap);
@@ -327,26 +360,37 @@ void reportStages(const std::vector<Stages>& rounds, const std::vector<Timing>& 
 
 }  // namespace
 
-int main(int argc, char** argv)
+int wmain(int argc, wchar_t** argv)
 {
-    const int32_t width = argc > 1 ? std::atoi(argv[1]) : 4000;
-    const int32_t height = argc > 2 ? std::atoi(argv[2]) : 3000;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+    const int32_t width = argc > 1 ? _wtoi(argv[1]) : 4000;
+    const int32_t height = argc > 2 ? _wtoi(argv[2]) : 3000;
+    const int rounds = argc > 3 ? std::max(1, _wtoi(argv[3])) : 7;
 
     PixImage source(0);
     if (!makePicture(source, width, height)) {
         std::printf("cannot make a %dx%d picture: %s\n", width, height, source.LastError());
         return 1;
     }
-    PixMemFile encoded;
-    encoded.OpenBuffer();
-    const double encodeStart = benchNowMs();
-    if (!source.Encode(&encoded, kPng)) {
-        std::printf("encoding failed: %s\n", source.LastError());
-        return 1;
+    // Writing the picture takes far longer than the decodes; a run may keep
+    // the file for the next. A kept file of another picture fails the first
+    // round's check.
+    const wchar_t* kept = argc > 4 ? argv[4] : nullptr;
+    std::string file = kept != nullptr ? readWholeFile(kept) : std::string();
+    double encodeMs = 0;
+    if (file.empty()) {
+        PixMemFile encoded;
+        encoded.OpenBuffer();
+        const double encodeStart = benchNowMs();
+        if (!source.Encode(&encoded, kPng)) {
+            std::printf("encoding failed: %s\n", source.LastError());
+            return 1;
+        }
+        encodeMs = benchNowMs() - encodeStart;
+        file.assign(reinterpret_cast<const char*>(encoded.Data()), static_cast<size_t>(encoded.TotalSize()));
+        if (kept != nullptr && !writeWholeFile(kept, file)) {
+            std::printf("cannot keep the PNG file\n");
+        }
     }
-    const double encodeMs = benchNowMs() - encodeStart;
-    const std::string file(reinterpret_cast<const char*>(encoded.Data()), static_cast<size_t>(encoded.TotalSize()));
     std::printf("picture: %dx%d RGBA, PNG of %zu bytes (written in %.1f ms)\n", width, height, file.size(), encodeMs);
 
     std::vector<Timing> ours;
