@@ -31,6 +31,7 @@
 #include "image/png/pix_image_png.h"
 #include "image/stream/pix_mem_file.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_files.h"
 
 namespace {
 
@@ -57,32 +58,6 @@ bool makePicture(PixImage& image, int32_t width, int32_t height)
         }
     }
     return true;
-}
-
-std::string readWholeFile(const wchar_t* path)
-{
-    std::string bytes;
-    FILE* file = _wfopen(path, L"rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[65536];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, read);
-    }
-    std::fclose(file);
-    return bytes;
-}
-
-bool writeWholeFile(const wchar_t* path, const std::string& bytes)
-{
-    FILE* file = _wfopen(path, L"wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }
 
 struct MemoryReader {
@@ -375,7 +350,7 @@ int wmain(int argc, wchar_t** argv)
     // the file for the next. A kept file of another picture fails the first
     // round's check.
     const wchar_t* kept = argc > 4 ? argv[4] : nullptr;
-    std::string file = kept != nullptr ? readWholeFile(kept) : std::string();
+    std::string file = kept != nullptr ? benchReadFile(kept) : std::string();
     double encodeMs = 0;
     if (file.empty()) {
         PixMemFile encoded;
@@ -387,7 +362,7 @@ int wmain(int argc, wchar_t** argv)
         }
         encodeMs = benchNowMs() - encodeStart;
         file.assign(reinterpret_cast<const char*>(encoded.Data()), static_cast<size_t>(encoded.TotalSize()));
-        if (kept != nullptr && !writeWholeFile(kept, file)) {
+        if (kept != nullptr && !benchWriteFile(kept, file)) {
             std::printf("cannot keep the PNG file\n");
         }
     }
