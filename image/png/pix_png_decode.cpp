@@ -76,6 +76,23 @@ int32_t dpiFromPixelsPerMetre(png_uint_32 perMetre)
     return static_cast<int32_t>(dpi);
 }
 
+// The rows come top first, which in a bottom-up DIB is its last row, so the
+// rows alone would touch the new bitmap's pages from the highest down. Under
+// Wine on a virtual machine a page's first touch is a large part of a decode,
+// and far cheaper in ascending order; one store per page, ahead of the rows
+// that overwrite every pixel byte, costs nothing where order does not matter.
+void takeFreshPages(BYTE* block, size_t bytes)
+{
+    constexpr size_t kPageBytes = 4096;
+    volatile BYTE* const pages = block;
+    for (size_t at = 0; at < bytes; at += kPageBytes) {
+        pages[at] = 0;
+    }
+    if (bytes != 0) {
+        pages[bytes - 1] = 0;
+    }
+}
+
 #if defined(__SSE2__)
 // Four RGBA pixels (one per 32-bit lane, red in the low byte) as twelve
 // bytes of blue-green-red at the bottom of the result; its top four bytes
@@ -200,6 +217,10 @@ bool PixImagePNG::ReadPicture(PngReadContext& context)
     // puts blue first at no extra cost.
     if ((context.colorType & PNG_COLOR_MASK_COLOR) != 0 && context.channels != 4) {
         png_set_bgr(context.png);
+    }
+    takeFreshPages(info_.pixelData, static_cast<size_t>(header_.biSizeImage));
+    if (alpha_ != nullptr) {
+        takeFreshPages(alpha_, PlaneSize());
     }
     if (info_.escapeCode != 0 || !ReadRows(context)) {
         return false;
