@@ -38,24 +38,9 @@
 #include "image/jpeg/pix_image_jpg.h"
 #include "image/stream/pix_mem_file.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_files.h"
 
 namespace {
-
-std::string readFile(const wchar_t* path)
-{
-    std::string bytes;
-    FILE* file = _wfopen(path, L"rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[65536];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, read);
-    }
-    std::fclose(file);
-    return bytes;
-}
 
 // The file sits in a memory stream made once, as the references read it
 // from memory; each round starts again from its beginning.
@@ -359,10 +344,10 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring only = argc > 6 ? argv[6] : L"";
     const auto wanted = [&only](const wchar_t* name) { return only.empty() || only == name; };
     TIFFSetWarningHandler(nullptr);
-    const std::string jpeg = readFile(argv[1]);
-    const std::string tiff = readFile(argv[2]);
-    const std::string gif = readFile(argv[3]);
-    const std::string bmp = readFile(argv[4]);
+    const std::string jpeg = benchReadFile(argv[1]);
+    const std::string tiff = benchReadFile(argv[2]);
+    const std::string gif = benchReadFile(argv[3]);
+    const std::string bmp = benchReadFile(argv[4]);
     if (jpeg.empty() || tiff.empty() || gif.empty() || bmp.empty()) {
         std::printf("cannot read the input files\n");
         return 1;
