@@ -13,6 +13,23 @@ target_include_directories(vantor_flags INTERFACE ${PROJECT_SOURCE_DIR})
 # Static C and C++ run-times: the executables import system DLLs only.
 target_link_options(vantor_flags INTERFACE -static -static-libgcc -static-libstdc++)
 
+# The headers most library sources include, windows.h first, which alone
+# costs a few seconds of compiler time per source. They are precompiled once
+# per build by a target of their own and reused by every library: the
+# libraries share vantor_flags, and what else they define (CURL_STATICLIB,
+# OPJ_STATIC, ...) is nothing these headers read, so one precompiled header
+# stays valid for all of them (-Winvalid-pch would say otherwise).
+add_library(vantor_library_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.cpp)
+target_link_libraries(vantor_library_pch PRIVATE vantor_flags)
+target_precompile_headers(vantor_library_pch PRIVATE
+  "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.h>")
+
+# vantor_use_library_pch(<target>)
+# <target>'s C++ sources start with the libraries' precompiled header.
+function(vantor_use_library_pch target)
+  target_precompile_headers(${target} REUSE_FROM vantor_library_pch)
+endfunction()
+
 # vantor_add_library(<name> <folder> [LIBS <targets...>])
 # A static library of every .cpp/.c inside <folder> and its subfolders.
 function(vantor_add_library name folder)
@@ -32,6 +49,7 @@ function(vantor_add_library name folder)
   add_library(${name} STATIC ${sources})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${name} PUBLIC vantor_flags ${ARG_LIBS})
+  vantor_use_library_pch(${name})
 endfunction()
 
 # Paths that tests use at run time, in the form a Windows program under Wine
