@@ -19,7 +19,7 @@ target_link_options(vantor_flags INTERFACE -static -static-libgcc -static-libstd
 # libraries share vantor_flags, and what else they define (CURL_STATICLIB,
 # OPJ_STATIC, ...) is nothing these headers read, so one precompiled header
 # stays valid for all of them (-Winvalid-pch would say otherwise).
-add_library(vantor_library_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.cpp)
+add_library(vantor_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.cpp)
 target_link_libraries(vantor_library_pch PRIVATE vantor_flags)
 target_precompile_headers(vantor_library_pch PRIVATE
   "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.h>")
