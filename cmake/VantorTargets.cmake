@@ -30,10 +30,13 @@ function(vantor_use_library_pch target)
   target_precompile_headers(${target} REUSE_FROM vantor_library_pch)
 endfunction()
 
-# vantor_add_library(<name> <folder> [LIBS <targets...>])
+# vantor_add_library(<name> <folder> [LIBS <targets...>] [PLAIN_FOLDERS <subfolders...>])
 # A static library of every .cpp/.c inside <folder> and its subfolders.
+# Sources in PLAIN_FOLDERS (relative to <folder>) include no Windows header
+# and few standard ones: they compile without the precompiled header, which
+# takes them longer to load than their own includes take to parse.
 function(vantor_add_library name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PLAIN_FOLDERS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
     ${PROJECT_SOURCE_DIR}/${folder}/*.c
@@ -50,6 +53,11 @@ function(vantor_add_library name folder)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${name} PUBLIC vantor_flags ${ARG_LIBS})
   vantor_use_library_pch(${name})
+  foreach(plain IN LISTS ARG_PLAIN_FOLDERS)
+    set(plain_sources ${sources})
+    list(FILTER plain_sources INCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/${plain}/")
+    set_source_files_properties(${plain_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
 endfunction()
 
 # Paths that tests use at run time, in the form a Windows program under Wine
