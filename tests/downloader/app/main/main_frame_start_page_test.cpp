@@ -35,9 +35,21 @@ protected:
     }
 
     // Presses the keys and waits until the focus is on the named control.
+    // While nothing has the focus, the window may not have the X keyboard yet
+    // (the move its caption click started is still ending): a key that moved
+    // no focus then is pressed again, a few times at most.
     bool keyUntilFocused(const std::string& keys, const std::wstring& name)
     {
-        return key(keys) && pump_.RunUntil([&] { return focusedName() == name; }, 3000);
+        const bool fromNothing = focusedName().empty();
+        for (int press = 0; press < (fromNothing ? 3 : 1); ++press) {
+            if (!key(keys)) {
+                return false;
+            }
+            if (pump_.RunUntil([&] { return !focusedName().empty(); }, 1500)) {
+                break;
+            }
+        }
+        return pump_.RunUntil([&] { return focusedName() == name; }, 3000);
     }
 
     bool showsFocusRing(const wchar_t* name)
@@ -54,9 +66,12 @@ protected:
     {
         POINT empty = {8, 150};
         ClientToScreen(window_, &empty);
+        // The empty part is the window's caption: the press starts a move,
+        // whose loop eats keys until the release has ended it.
         return testing_support::RunXdoTool(
-            "mousemove " + std::to_string(empty.x) + " " + std::to_string(empty.y) + " sleep 0.1 click 1 sleep 0.2",
-            pump_);
+                   "mousemove " + std::to_string(empty.x) + " " + std::to_string(empty.y) + " sleep 0.1 click 1",
+                   pump_) &&
+               pump_.RunUntil([] { return GetCapture() == nullptr; }, 3000);
     }
 };
 
