@@ -37,12 +37,13 @@ protected:
     // Presses the keys and waits until the focus is on the named control.
     // While nothing has the focus, the window may not have the X keyboard yet
     // (the move its caption click started is still ending): a key that moved
-    // no focus then is pressed again, a few times at most.
+    // no focus then is pressed again, a few times at most, after the window
+    // is given the X keyboard directly.
     bool keyUntilFocused(const std::string& keys, const std::wstring& name)
     {
         const bool fromNothing = focusedName().empty();
         for (int press = 0; press < (fromNothing ? 3 : 1); ++press) {
-            if (!key(keys)) {
+            if ((press > 0 && !testing_support::GiveXKeyboardFocus(window_, pump_)) || !key(keys)) {
                 return false;
             }
             if (pump_.RunUntil([&] { return !focusedName().empty(); }, 1500)) {
@@ -59,6 +60,13 @@ protected:
         return button != nullptr && button->ShowsFocusRing();
     }
 
+    // Whatever the window's activation focused, the keys start from no focus.
+    bool clearFocus()
+    {
+        frame_->Manager().MoveFocus(nullptr, false);
+        return focusedName().empty();
+    }
+
     // The user clicks an empty part of the window, which gives the window the
     // keyboard and no control the focus; the pointer stays there, over no
     // button that would show its hover look.
@@ -71,7 +79,7 @@ protected:
         return testing_support::RunXdoTool(
                    "mousemove " + std::to_string(empty.x) + " " + std::to_string(empty.y) + " sleep 0.1 click 1",
                    pump_) &&
-               pump_.RunUntil([] { return GetCapture() == nullptr; }, 3000);
+               pump_.RunUntil([] { return GetCapture() == nullptr; }, 3000) && clearFocus();
     }
 };
 
