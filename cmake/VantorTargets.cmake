@@ -19,10 +19,17 @@ target_link_options(vantor_flags INTERFACE -static -static-libgcc -static-libstd
 # libraries share vantor_flags, and what else they define (CURL_STATICLIB,
 # OPJ_STATIC, ...) is nothing these headers read, so one precompiled header
 # stays valid for all of them (-Winvalid-pch would say otherwise).
-add_library(vantor_library_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.cpp)
-target_link_libraries(vantor_library_pch PRIVATE vantor_flags)
-target_precompile_headers(vantor_library_pch PRIVATE
-  "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.h>")
+# vantor_add_library_pch(<name> [<compile options...>])
+# A target that precompiles that header with vantor_flags and <compile options>,
+# for the libraries compiled with the same options to reuse.
+function(vantor_add_library_pch name)
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.cpp)
+  target_link_libraries(${name} PRIVATE vantor_flags)
+  target_compile_options(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.h>")
+endfunction()
+vantor_add_library_pch(vantor_library_pch)
 
 # vantor_use_library_pch(<target>)
 # <target>'s C++ sources start with the libraries' precompiled header.
