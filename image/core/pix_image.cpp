@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/core/pix_fresh_pages.h"
+
 namespace {
 
 // PIXIMAGE_MAX_MEMORY: the largest pixel area (in bytes, padding aside) that
@@ -216,6 +218,7 @@ BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uin
         SetLastError(kNoMemoryMessage);
         return nullptr;
     }
+    pixTakeFreshPages(block, static_cast<size_t>(totalBytes));
 
     FreeBuffers();
     header_.biSize = sizeof(BITMAPINFOHEADER);

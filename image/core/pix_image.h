@@ -87,6 +87,7 @@ public:
     // PIXIMAGE_MAX_MEMORY covers the whole picture: a decoder that will add
     // planes (an alpha plane, say) counts them here, before anything is
     // allocated; the planes themselves are checked again when they come.
+    // The new pixel bytes are unspecified, their pages already taken.
     BYTE* Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t typeId, uint32_t plannedPlanes = 0);
     bool CopyFromImage(const PixImage& source, bool copyPixels, bool copySelection, bool copyAlpha);
     void AdoptInfoBlock(const PixImage& source);
@@ -233,6 +234,10 @@ protected:
     // Whether one more alpha or selection plane keeps the bitmap and its
     // planes within PIXIMAGE_MAX_MEMORY; when not, says so in lastError.
     bool RoomForAnotherPlane();
+    // An alpha plane left unfilled, for a decoder that writes every byte of
+    // it (EnsureAlphaPlane's opaque fill is a pass over cold memory); true
+    // when one is there already.
+    bool ReserveAlphaPlane();
     void ClearNearestCache() { info_.nearestCache.valid = false; }
     void SetSelectionBoxEmpty();
     // A decoder writes into the target's information block: what described

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/core/pix_fresh_pages.h"
+
 bool PixImage::EnsureAlphaPlane()
 {
     if (alpha_ != nullptr) {
@@ -21,6 +23,23 @@ bool PixImage::EnsureAlphaPlane()
         return false;
     }
     std::memset(alpha_, 255, bytes);
+    return true;
+}
+
+bool PixImage::ReserveAlphaPlane()
+{
+    const size_t bytes = PlaneSize();
+    if (alpha_ != nullptr || bytes == 0) {
+        return alpha_ != nullptr;
+    }
+    if (IsGhost() || !RoomForAnotherPlane()) {
+        return false;
+    }
+    alpha_ = static_cast<BYTE*>(std::malloc(bytes));
+    if (alpha_ == nullptr) {
+        return false;
+    }
+    pixTakeFreshPages(alpha_, bytes);
     return true;
 }
 

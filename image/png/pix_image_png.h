@@ -56,7 +56,6 @@ private:
     bool ReadPicture(PngReadContext& context);
     bool CreatePicture(PngReadContext& context);
     bool StreamCanHoldRows(PngReadContext& context);
-    bool CreateAlphaPlane();
     void ReadResolution(PngReadContext& context);
     void ReadPalette(PngReadContext& context);
     void ReadTransparency(PngReadContext& context);

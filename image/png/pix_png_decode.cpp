@@ -76,23 +76,6 @@ int32_t dpiFromPixelsPerMetre(png_uint_32 perMetre)
     return static_cast<int32_t>(dpi);
 }
 
-// The rows come top first, which in a bottom-up DIB is its last row, so the
-// rows alone would touch the new bitmap's pages from the highest down. Under
-// Wine on a virtual machine a page's first touch is a large part of a decode,
-// and far cheaper in ascending order; one store per page, ahead of the rows
-// that overwrite every pixel byte, costs nothing where order does not matter.
-void takeFreshPages(BYTE* block, size_t bytes)
-{
-    constexpr size_t kPageBytes = 4096;
-    volatile BYTE* const pages = block;
-    for (size_t at = 0; at < bytes; at += kPageBytes) {
-        pages[at] = 0;
-    }
-    if (bytes != 0) {
-        pages[bytes - 1] = 0;
-    }
-}
-
 #if defined(__SSE2__)
 // Four RGBA pixels (one per 32-bit lane, red in the low byte) as twelve
 // bytes of blue-green-red at the bottom of the result; its top four bytes
@@ -209,7 +192,7 @@ bool PixImagePNG::ReadPicture(PngReadContext& context)
     ReadResolution(context);
     ReadPalette(context);
     ReadTransparency(context);
-    if ((context.channels == 2 || context.channels == 4) && !CreateAlphaPlane()) {
+    if ((context.channels == 2 || context.channels == 4) && !ReserveAlphaPlane()) {
         return Fail(kNoAlphaPlane);
     }
     // RGB rows are copied as they are, so the library turns them into
@@ -217,10 +200,6 @@ bool PixImagePNG::ReadPicture(PngReadContext& context)
     // puts blue first at no extra cost.
     if ((context.colorType & PNG_COLOR_MASK_COLOR) != 0 && context.channels != 4) {
         png_set_bgr(context.png);
-    }
-    takeFreshPages(info_.pixelData, static_cast<size_t>(header_.biSizeImage));
-    if (alpha_ != nullptr) {
-        takeFreshPages(alpha_, PlaneSize());
     }
     if (info_.escapeCode != 0 || !ReadRows(context)) {
         return false;
@@ -256,22 +235,6 @@ bool PixImagePNG::StreamCanHoldRows(PngReadContext& context)
     const double sampleBytes = static_cast<double>(context.width) * static_cast<double>(context.height) *
                                static_cast<double>(context.bitDepth * context.channels) / 8.0;
     return sampleBytes <= static_cast<double>(size - position) * kMostInflatedPerByte;
-}
-
-bool PixImagePNG::CreateAlphaPlane()
-{
-    // Every byte of the plane is written by the rows, so unlike
-    // EnsureAlphaPlane it is not filled first: on a large picture that pass
-    // over cold memory costs a noticeable part of the decode.
-    const size_t bytes = PlaneSize();
-    if (alpha_ != nullptr || bytes == 0) {
-        return alpha_ != nullptr;
-    }
-    if (!RoomForAnotherPlane()) {
-        return false;
-    }
-    alpha_ = static_cast<BYTE*>(std::malloc(bytes));
-    return alpha_ != nullptr;
 }
 
 void PixImagePNG::ReadResolution(PngReadContext& context)

@@ -15,9 +15,17 @@ inline double benchNowMs()
     return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// Kernel and user time, as GetThreadTimes and GetProcessTimes give them, in milliseconds.
-inline double benchCpuMs(const FILETIME& kernel, const FILETIME& user)
+// What GetThreadTimes and GetProcessTimes have in common.
+using BenchTimesQuery = BOOL(WINAPI*)(HANDLE, LPFILETIME, LPFILETIME, LPFILETIME, LPFILETIME);
+
+// Kernel plus user time of `of` in milliseconds, as `query` reports it.
+inline double benchCpuMs(BenchTimesQuery query, HANDLE of)
 {
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    query(of, &created, &exited, &kernel, &user);
     const auto ticks = [](const FILETIME& t) {
         return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
     };
@@ -28,22 +36,12 @@ inline double benchCpuMs(const FILETIME& kernel, const FILETIME& user)
 // other work it moves far less than wall time (its resolution is coarser).
 inline double benchThreadCpuMs()
 {
-    FILETIME created;
-    FILETIME exited;
-    FILETIME kernel;
-    FILETIME user;
-    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    return benchCpuMs(kernel, user);
+    return benchCpuMs(GetThreadTimes, GetCurrentThread());
 }
 
 // CPU time of the whole process in milliseconds: counts the work a decoder
 // hands to threads of its own, which the calling thread's time leaves out.
 inline double benchProcessCpuMs()
 {
-    FILETIME created;
-    FILETIME exited;
-    FILETIME kernel;
-    FILETIME user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    return benchCpuMs(kernel, user);
+    return benchCpuMs(GetProcessTimes, GetCurrentProcess());
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "image/stream/pix_mem_file.h"
+
 // A whole file's bytes, for the benchmarks that decode from memory; empty
 // when it cannot be read.
 inline std::string benchReadFile(const wchar_t* path)
@@ -29,4 +31,14 @@ inline bool benchWriteFile(const wchar_t* path, const std::string& bytes)
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+// A memory stream holding `bytes`, positioned at their start, as the
+// benchmarks hand a file to PixImage::Decode. The stream must be new.
+inline PixMemFile& benchFillStream(PixMemFile& stream, const std::string& bytes)
+{
+    stream.OpenBuffer();
+    stream.WriteBlock(bytes.data(), 1, bytes.size());
+    stream.SeekTo(0, PixFile::kFromStart);
+    return stream;
 }

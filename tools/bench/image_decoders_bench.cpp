@@ -179,8 +179,7 @@ void compare(const char* what, const char* reference, const std::string& file, u
     int32_t width = 0;
     int32_t height = 0;
     PixMemFile stream;
-    stream.OpenBuffer();
-    stream.WriteBlock(file.data(), 1, file.size());
+    benchFillStream(stream, file);
     for (int round = 0; round < rounds; ++round) {
         double start = benchNowMs();
         double cpuStart = benchThreadCpuMs();
@@ -251,8 +250,7 @@ JpegDirectStages jpegDirectStages(const std::string& file, size_t offset)
 void jpegStages(const std::string& file, int rounds)
 {
     PixMemFile stream;
-    stream.OpenBuffer();
-    stream.WriteBlock(file.data(), 1, file.size());
+    benchFillStream(stream, file);
     int32_t width = 0;
     int32_t height = 0;
     uintptr_t pixelOffset = 0;
@@ -309,8 +307,7 @@ void jpegStages(const std::string& file, int rounds)
 double gifCountingMs(const std::string& file, int rounds)
 {
     PixMemFile stream;
-    stream.OpenBuffer();
-    stream.WriteBlock(file.data(), 1, file.size());
+    benchFillStream(stream, file);
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
         stream.SeekTo(0, PixFile::kFromStart);

@@ -31,6 +31,7 @@
 #include "image/jpeg2000/jas_raster.h"
 #include "image/stream/pix_mem_file.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_files.h"
 
 namespace {
 
@@ -248,8 +249,7 @@ class OurDecoder {
 public:
     OurDecoder(const std::string& file, uint32_t typeId) : typeId_(typeId)
     {
-        stream_.OpenBuffer();
-        stream_.WriteBlock(file.data(), 1, file.size());
+        benchFillStream(stream_, file);
     }
 
     bool operator()()
@@ -307,8 +307,7 @@ double pairedRatio(const std::vector<double>& ours, const std::vector<double>& t
 void jp2Stages(const std::string& file, int rounds)
 {
     PixMemFile stream;
-    stream.OpenBuffer();
-    stream.WriteBlock(file.data(), 1, file.size());
+    benchFillStream(stream, file);
     std::vector<double> library;
     std::vector<double> fresh;
     std::vector<double> warm;

@@ -159,20 +159,12 @@ struct Timing {
     bool ok;
 };
 
-PixMemFile* loadStream(PixMemFile& stream, const std::string& file)
-{
-    stream.OpenBuffer();
-    stream.WriteBlock(file.data(), 1, file.size());
-    stream.SeekTo(0, PixFile::kFromStart);
-    return &stream;
-}
-
 // One decode through PixImage; not ok when it fails or (checked once)
 // differs from the picture written.
 Timing timeOurs(const std::string& file, const PixImage& source, bool check)
 {
     PixMemFile stream;
-    loadStream(stream, file);
+    benchFillStream(stream, file);
     PixImage image(0);
     const double start = benchNowMs();
     const double cpuStart = benchThreadCpuMs();
@@ -217,7 +209,7 @@ Timing timeDirect(const std::string& file, const PixImage& source, bool check, S
 bool timeStages(const std::string& file, const PixImage& source, Stages& stages)
 {
     PixMemFile stream;
-    loadStream(stream, file);
+    benchFillStream(stream, file);
     PixImage header(0);
     header.Info().escapeCode = -1;
     double start = benchNowMs();

@@ -25,6 +25,7 @@
 #include "image/core/pix_image.h"
 #include "image/stream/pix_mem_file.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_files.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ constexpr uint32_t kPsd = 20;
 double timeOurs(const std::string& file, int32_t& width, int32_t& height)
 {
     PixMemFile stream;
-    stream.OpenBuffer();
-    stream.WriteBlock(file.data(), 1, file.size());
-    stream.SeekTo(0, PixFile::kFromStart);
+    benchFillStream(stream, file);
     PixImage image(0);
     const double start = benchNowMs();
     if (!image.Decode(&stream, kPsd)) {

@@ -34,6 +34,7 @@
 #include "image/stream/pix_mem_file.h"
 #include "support/raw_file_writer.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_files.h"
 
 namespace {
 
@@ -194,9 +195,7 @@ struct Session {
 
     explicit Session(const std::string& bytes)
     {
-        stream.OpenBuffer();
-        stream.WriteBlock(bytes.data(), 1, bytes.size());
-        stream.SeekTo(0, PixFile::kFromStart);
+        benchFillStream(stream, bytes);
         raw::raw_context* p = context.get();
         raw::init_raw_context(p);
         p->forced_quality = 0;
