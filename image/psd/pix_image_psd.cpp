@@ -86,7 +86,7 @@ bool PixImagePSD::Decode(PixFile* stream)
     if (Create(reader->width, reader->height, 24, kPsdTypeId, transparent ? 1 : 0) == nullptr) {
         return false;
     }
-    const bool withAlpha = transparent && EnsureAlphaPlane();
+    const bool withAlpha = transparent && ReserveAlphaPlane();
     const psd_argb* merged = reader->merged;
     const int32_t width = reader->width;
     const int32_t height = reader->height;

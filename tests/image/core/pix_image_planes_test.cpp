@@ -41,6 +41,54 @@ TEST(PixImageAlphaPlane, StartsOpaqueAndIsKeptOnce)
     EXPECT_FALSE(empty.EnsureAlphaPlane());
 }
 
+// The image as a decoder sees it, with the plane a decoder fills itself.
+class DecoderTarget : public PixImage {
+public:
+    using PixImage::PixImage;
+    using PixImage::ReserveAlphaPlane;
+};
+
+TEST(PixImageAlphaPlane, ReservedForADecoderUnderTheSameChecks)
+{
+    struct Row {
+        const char* what;
+        int32_t width;
+        int32_t height;
+        uint32_t bits;
+        bool ghost;
+        bool reserved;
+    };
+    const Row rows[] = {
+        {"a 3 x 2 picture", 3, 2, 24, false, true},
+        {"no picture", 0, 0, 24, false, false},
+        {"a ghost, which owns nothing", 3, 2, 24, true, false},
+        // 32 MiB of bitmap; the plane would add 256 MiB.
+        {"a plane beyond the memory limit", 16384, 16384, 1, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DecoderTarget owner(0);
+        if (row.width != 0) {
+            ASSERT_NE(owner.Create(row.width, row.height, row.bits, 1), nullptr);
+        }
+        DecoderTarget ghost(0);
+        ghost.BecomeGhostOf(&owner);
+        DecoderTarget& target = row.ghost ? ghost : owner;
+        EXPECT_EQ(target.ReserveAlphaPlane(), row.reserved);
+        EXPECT_EQ(target.AlphaPlane() != nullptr, row.reserved);
+        EXPECT_EQ(owner.AlphaPlane() != nullptr, row.reserved);
+        if (!row.reserved) {
+            continue;
+        }
+        // Asked again it keeps the plane and what was written into it.
+        BYTE* plane = target.AlphaPlane();
+        target.PutAlpha(2, 1, 7);
+        EXPECT_TRUE(target.ReserveAlphaPlane());
+        EXPECT_EQ(target.AlphaPlane(), plane);
+        EXPECT_EQ(target.AlphaAt(2, 1), 7);
+    }
+}
+
 TEST(PixImageAlphaPlane, AddressesAreRowMajorBottomUpAndBounded)
 {
     PixImage image(3, 2, 24, 1);
