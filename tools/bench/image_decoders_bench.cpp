@@ -244,9 +244,10 @@ JpegDirectStages jpegDirectStages(const std::string& file, size_t offset)
 }
 
 // Where the time of a JPEG decode goes, ours beside the reference's: the
-// EXIF pass and the bitmap's creation that only ours makes, and the
-// reference's row loop with its rows on a 64-byte boundary and 8 bytes past
-// one, since libjpeg-turbo's colour conversion stores aligned rows another way.
+// EXIF pass and the bitmap's creation (which takes its pages) that only ours
+// makes, and the reference's row loop with its rows on a 64-byte boundary and
+// 8 bytes past one, since libjpeg-turbo's colour conversion stores aligned
+// rows another way.
 void jpegStages(const std::string& file, int rounds)
 {
     PixMemFile stream;
@@ -293,7 +294,7 @@ void jpegStages(const std::string& file, int rounds)
         offsetRows.push_back(offset.rowsMs);
         offsetCpu.push_back(offset.rowsCpuMs);
     }
-    std::printf("  stages (medians): ours only: EXIF pass %.2f ms, bitmap creation %.2f ms; "
+    std::printf("  stages (medians): ours only: EXIF pass %.2f ms, bitmap creation with its pages taken %.2f ms; "
                 "rows start %u bytes past a 64-byte boundary in ours, %u in the reference's\n",
                 median(exif), median(create), static_cast<unsigned>(pixelOffset), referenceOffset);
     std::printf("  libjpeg-turbo: header and start %.2f ms, finish %.2f ms; rows at 64-byte alignment %.1f ms "
