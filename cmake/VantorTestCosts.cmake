@@ -9,7 +9,9 @@
 # vantor_set_chain_costs(<measured seconds> <last run's times> <tests...>)
 # COST = 1000 + the test's seconds: from the build's last run when it was
 # timed there (ctest's CTestCostData.txt), else from the committed
-# measurements (tests/measured_seconds.txt), else a typical 5 s.
+# measurements (tests/measured_seconds.txt), else a typical 5 s for each
+# GoogleTest test it runs (vantor_test_count_<test>, from
+# cmake/VantorSuiteDiscovery.cmake; one when not set).
 function(vantor_set_chain_costs measured last_run)
   foreach(table IN ITEMS "${measured}" "${last_run}")
     if(NOT EXISTS "${table}")
@@ -24,6 +26,9 @@ function(vantor_set_chain_costs measured last_run)
   endforeach()
   foreach(test IN LISTS ARGN)
     set(seconds 5)
+    if(DEFINED "vantor_test_count_${test}")
+      math(EXPR seconds "5 * ${vantor_test_count_${test}}")
+    endif()
     if(DEFINED "seconds_${test}")
       set(seconds "${seconds_${test}}")
     endif()
