@@ -33,19 +33,20 @@ set -- --test-output-truncation middle "$@"
 # "<ctest test><TAB><GoogleTest tests>".
 gtest_failures() {
   awk '
+    function reset() { test = ""; running = ""; failed = ""; split("", seen) }
     { sub(/\r$/, "") }
-    /^[0-9]+\/[0-9]+ Test: / { test = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", test); running = ""; failed = ""; next }
+    /^[0-9]+\/[0-9]+ Test: / { reset(); test = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", test); next }
     /^\[ RUN      \] / { running = $4; next }
     /^\[       OK \] / || /^\[  SKIPPED \] / { running = ""; next }
     /^\[  FAILED  \] / && $4 ~ /\./ {
       name = $4; sub(/,$/, "", name); running = ""
-      if (index(" " failed " ", " " name " ") == 0) failed = failed " " name
+      if (!(name in seen)) { seen[name] = 1; failed = failed (failed == "" ? "" : ", ") name }
       next
     }
     /^<end of output>$/ {
-      if (running != "") failed = failed " " running "(unfinished)"
-      if (test != "" && failed != "") print test "\t" substr(failed, 2)
-      test = ""; running = ""; failed = ""
+      if (running != "") failed = failed (failed == "" ? "" : ", ") running " (did not finish)"
+      if (test != "" && failed != "") print test "\t" failed
+      reset()
     }' "$build/Testing/Temporary/LastTest.log" 2>/dev/null
 }
 
