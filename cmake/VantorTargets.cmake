@@ -168,10 +168,8 @@ function(vantor_add_tests folder)
     if(CMAKE_CROSSCOMPILING_EMULATOR)
       vantor_add_gtest_program_tests(${target})
       if(locks)
-        # The locks are set once the program's tests are known, by a file
-        # ctest reads after the discovered list: handed to the discovery as
-        # properties, a list of two lock names would be split into two
-        # properties and only the first would hold.
+        # The locks are set once the program's suites are known, by a file
+        # ctest reads after the one that lists them.
         set(locks_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
         if(group MATCHES "_input$")
           # Tests that drive the input take an input session when ctest hands
