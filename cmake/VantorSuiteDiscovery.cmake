@@ -5,8 +5,10 @@
 # program under Wine costs far more than most tests, so a process per test made
 # the start-ups most of the suite's CPU time.
 
-# Each test allows this much, as one test per process did; a suite that hangs
-# then costs no more than its share.
+# A suite's time-out: 300 s for its first test, as a test had alone (the
+# program's start-up and the slowest tests), and 30 s for each further one,
+# about three times what the slowest window suites take per test on a loaded
+# machine; a hang then costs no more than the suite's allowance.
 set(vantor_seconds_per_first_test 300)
 set(vantor_seconds_per_further_test 30)
 
