@@ -13,10 +13,37 @@ target_include_directories(vantor_flags INTERFACE ${PROJECT_SOURCE_DIR})
 # Static C and C++ run-times: the executables import system DLLs only.
 target_link_options(vantor_flags INTERFACE -static -static-libgcc -static-libstdc++)
 
-# vantor_add_library(<name> <folder> [LIBS <targets...>])
+# The headers most library sources include, windows.h first, which alone
+# costs a few seconds of compiler time per source. They are precompiled once
+# per build by a target of their own and reused by every library: the
+# libraries share vantor_flags, and what else they define (CURL_STATICLIB,
+# OPJ_STATIC, ...) is nothing these headers read, so one precompiled header
+# stays valid for all of them (-Winvalid-pch would say otherwise).
+# vantor_add_library_pch(<name> [<compile options...>])
+# A target that precompiles that header with vantor_flags and <compile options>,
+# for the libraries compiled with the same options to reuse.
+function(vantor_add_library_pch name)
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.cpp)
+  target_link_libraries(${name} PRIVATE vantor_flags)
+  target_compile_options(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/library_pch.h>")
+endfunction()
+vantor_add_library_pch(vantor_library_pch)
+
+# vantor_use_library_pch(<target>)
+# <target>'s C++ sources start with the libraries' precompiled header.
+function(vantor_use_library_pch target)
+  target_precompile_headers(${target} REUSE_FROM vantor_library_pch)
+endfunction()
+
+# vantor_add_library(<name> <folder> [LIBS <targets...>] [PLAIN_FOLDERS <subfolders...>])
 # A static library of every .cpp/.c inside <folder> and its subfolders.
+# Sources in PLAIN_FOLDERS (relative to <folder>) include no Windows header
+# and few standard ones: they compile without the precompiled header, which
+# takes them longer to load than their own includes take to parse.
 function(vantor_add_library name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PLAIN_FOLDERS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
     ${PROJECT_SOURCE_DIR}/${folder}/*.c
@@ -32,6 +59,12 @@ function(vantor_add_library name folder)
   add_library(${name} STATIC ${sources})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
   target_link_libraries(${name} PUBLIC vantor_flags ${ARG_LIBS})
+  vantor_use_library_pch(${name})
+  foreach(plain IN LISTS ARG_PLAIN_FOLDERS)
+    set(plain_sources ${sources})
+    list(FILTER plain_sources INCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${folder}/${plain}/")
+    set_source_files_properties(${plain_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
 endfunction()
 
 # Paths that tests use at run time, in the form a Windows program under Wine

@@ -1,5 +1,7 @@
 #include "image/core/pix_image.h"
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,10 @@ constexpr float kMaxImageBytes = 268435456.0f;
 constexpr char kZeroSizeMessage[] = "PixImage::Create : width and height must be greater than zero";
 constexpr char kMaxMemoryMessage[] = "PIXIMAGE_MAX_MEMORY exceeded";
 constexpr char kNoMemoryMessage[] = "PixImage::Create can't allocate memory";
+
+// The pixel rows (not the block) start on a cache line: libjpeg-turbo's SIMD
+// colour conversion, for one, stores aligned rows without reading them first.
+constexpr size_t kPixelAlignment = 64;
 
 constexpr float kDefaultJpegQuality = 90.0f;
 constexpr int32_t kDefaultDpi = 96;
@@ -119,7 +125,7 @@ bool PixImage::FreeBuffers()
     }
     std::free(selection_);
     std::free(alpha_);
-    std::free(dib_);
+    _aligned_free(dib_);
     selection_ = nullptr;
     alpha_ = nullptr;
     dib_ = nullptr;
@@ -199,10 +205,12 @@ BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uin
     const uint32_t paletteEntries = paletteEntriesFor(depth);
     const uint64_t stride = ((static_cast<uint64_t>(width) * depth + 31) >> 5) << 2;  // width > 0 here
     const uint64_t imageBytes = stride * static_cast<uint64_t>(height);
-    const uint64_t totalBytes = sizeof(BITMAPINFOHEADER) + 4ull * paletteEntries + imageBytes;
+    const size_t pixelOffset = sizeof(BITMAPINFOHEADER) + 4u * paletteEntries;
+    const uint64_t totalBytes = pixelOffset + imageBytes;
     BYTE* block = nullptr;
     if (imageBytes <= UINT32_MAX && totalBytes <= SIZE_MAX) {
-        block = static_cast<BYTE*>(std::malloc(static_cast<size_t>(totalBytes)));
+        block = static_cast<BYTE*>(
+            _aligned_offset_malloc(static_cast<size_t>(totalBytes), kPixelAlignment, pixelOffset));
     }
     if (block == nullptr) {
         SetLastError(kNoMemoryMessage);
@@ -226,7 +234,7 @@ BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uin
     std::memset(dib_ + sizeof(header_), 0, 4u * paletteEntries);
     ClearNearestCache();
     SetSelectionBoxEmpty();
-    info_.pixelData = dib_ + sizeof(header_) + 4u * paletteEntries;
+    info_.pixelData = dib_ + pixelOffset;
     return dib_;
 }
 

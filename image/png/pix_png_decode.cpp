@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "image/stream/pix_file.h"
 #include "image/png/pix_image_png.h"
 
@@ -71,6 +75,62 @@ int32_t dpiFromPixelsPerMetre(png_uint_32 perMetre)
     const double dpi = std::floor(static_cast<double>(perMetre) * 254.0 / 10000.0 + 0.5);
     return static_cast<int32_t>(dpi);
 }
+
+// The rows come top first, which in a bottom-up DIB is its last row, so the
+// rows alone would touch the new bitmap's pages from the highest down. Under
+// Wine on a virtual machine a page's first touch is a large part of a decode,
+// and far cheaper in ascending order; one store per page, ahead of the rows
+// that overwrite every pixel byte, costs nothing where order does not matter.
+void takeFreshPages(BYTE* block, size_t bytes)
+{
+    constexpr size_t kPageBytes = 4096;
+    volatile BYTE* const pages = block;
+    for (size_t at = 0; at < bytes; at += kPageBytes) {
+        pages[at] = 0;
+    }
+    if (bytes != 0) {
+        pages[bytes - 1] = 0;
+    }
+}
+
+#if defined(__SSE2__)
+// Four RGBA pixels (one per 32-bit lane, red in the low byte) as twelve
+// bytes of blue-green-red at the bottom of the result; its top four bytes
+// are zero.
+inline __m128i packFourAsBlueGreenRed(__m128i pixels)
+{
+    const __m128i redBlue = _mm_and_si128(pixels, _mm_set1_epi32(0x00FF00FF));
+    const __m128i green = _mm_and_si128(pixels, _mm_set1_epi32(0x0000FF00));
+    // Per lane blue | green << 8 | red << 16, the top byte clear.
+    const __m128i lanes =
+        _mm_or_si128(_mm_or_si128(_mm_slli_epi32(redBlue, 16), _mm_srli_epi32(redBlue, 16)), green);
+    // Two lanes per quadword close up to six bytes, then the upper quadword's
+    // six move down next to the lower's.
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(lanes, _mm_set1_epi64x(0x00000000FFFFFFFF)),
+                                       _mm_and_si128(_mm_srli_epi64(lanes, 8), _mm_set1_epi64x(0x0000FFFFFF000000)));
+    return _mm_or_si128(_mm_move_epi64(pairs), _mm_srli_si128(_mm_unpackhi_epi64(_mm_setzero_si128(), pairs), 2));
+}
+
+void splitSixteenRgbaPixels(const BYTE* rgba, BYTE* bgr, BYTE* alpha)
+{
+    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 16));
+    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 32));
+    const __m128i p3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 48));
+    const __m128i c0 = packFourAsBlueGreenRed(p0);
+    const __m128i c1 = packFourAsBlueGreenRed(p1);
+    const __m128i c2 = packFourAsBlueGreenRed(p2);
+    const __m128i c3 = packFourAsBlueGreenRed(p3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr), _mm_or_si128(c0, _mm_slli_si128(c1, 12)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 16), _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 32), _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4)));
+    // The alphas are the lanes' top bytes: 0-255 in 32-bit lanes pack
+    // without saturating.
+    const __m128i a01 = _mm_packs_epi32(_mm_srli_epi32(p0, 24), _mm_srli_epi32(p1, 24));
+    const __m128i a23 = _mm_packs_epi32(_mm_srli_epi32(p2, 24), _mm_srli_epi32(p3, 24));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm_packus_epi16(a01, a23));
+}
+#endif
 
 }  // namespace
 
@@ -157,6 +217,10 @@ bool PixImagePNG::ReadPicture(PngReadContext& context)
     // puts blue first at no extra cost.
     if ((context.colorType & PNG_COLOR_MASK_COLOR) != 0 && context.channels != 4) {
         png_set_bgr(context.png);
+    }
+    takeFreshPages(info_.pixelData, static_cast<size_t>(header_.biSizeImage));
+    if (alpha_ != nullptr) {
+        takeFreshPages(alpha_, PlaneSize());
     }
     if (info_.escapeCode != 0 || !ReadRows(context)) {
         return false;
@@ -312,8 +376,16 @@ bool PixImagePNG::ReadRows(PngReadContext& context)
 
 void PixImagePNG::ReadPlainRow(PngReadContext& context, int32_t imageRow, bool laterPass, bool lastPass)
 {
-    BYTE* const buffer = context.row;
     BYTE* const dibRow = RowAddress(header_.biHeight - 1 - imageRow);
+    if (context.bitDepth == 8) {
+        // Whole bytes per pixel and never longer than the stride: the
+        // library writes the row straight into the DIB, where a later pass
+        // finds what earlier passes left. Narrower samples go through the
+        // buffer, so that the bits past a row's last pixel stay clear.
+        png_read_row(context.png, dibRow, nullptr);
+        return;
+    }
+    BYTE* const buffer = context.row;
     const size_t copied = std::min(context.rowBytes, static_cast<size_t>(info_.rowStride));
     const bool wide = context.bitDepth == 16;
     const size_t samples = static_cast<size_t>(context.width) * static_cast<size_t>(context.channels);
@@ -385,14 +457,22 @@ void PixImagePNG::ReadAlphaRow(PngReadContext& context, int32_t imageRow, bool l
 
 void PixImagePNG::SplitRgbaRow(const BYTE* rgba, BYTE* bgr, BYTE* alpha, size_t width)
 {
-    if (width == 0) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time: 64 bytes in, 48 bytes of blue-green-red and
+    // 16 alphas out, all within what the scalar loop below would write.
+    for (; x + 16 <= width; x += 16) {
+        splitSixteenRgbaPixels(rgba + 4 * x, bgr + 3 * x, alpha + x);
+    }
+#endif
+    if (x == width) {
         return;
     }
     // Each pixel is one little-endian word, red in its low byte; its blue,
     // green and red go out as one word whose fourth byte the next pixel
     // overwrites. The last pixel is written byte by byte, as the row may
     // end there.
-    for (size_t x = 0; x + 1 < width; ++x) {
+    for (; x + 1 < width; ++x) {
         uint32_t pixel;
         std::memcpy(&pixel, rgba + 4 * x, sizeof(pixel));
         const uint32_t blueGreenRed = __builtin_bswap32(pixel) >> 8;

@@ -10,6 +10,6 @@ cmake_build "$src" \
     -DWITH_SIMD=ON \
     -DREQUIRE_SIMD=ON \
     -DCMAKE_ASM_NASM_COMPILER=/usr/bin/nasm \
-    -DWITH_TURBOJPEG=ON \
+    -DWITH_TURBOJPEG=OFF \
     -DWITH_JAVA=OFF \
     -DWITH_CRT_DLL=OFF

@@ -1,25 +1,35 @@
 #!/bin/bash
-# OpenSSL: libcrypto only, static.
+# OpenSSL: the part of libcrypto the program calls, static: MD5, SHA-1/-2 and AES-CBC as plain
+# routines (utility/crypto). Building all of libcrypto took a third of the dependencies' time and
+# linked nothing more; the objects below are libcrypto's own, compiled by its own Makefile.
 source "$(dirname "$0")/common.sh"
 
 src=$VANTOR_WORK/openssl
 extract openssl "$src"
 cd "$src"
-# The directories compiled into libcrypto (config, certificates, engines, providers) are set to the
-# Windows defaults of OpenSSL's own Visual C++ builds, which only administrators can write; the Unix
-# paths a mingw build gets otherwise would resolve to a user-writable folder on the current drive.
 case $T in
-    x86_64-*) target=mingw64; ssldir="C:/Program Files/Common Files/SSL" ;;
-    i686-*) target=mingw; ssldir="C:/Program Files (x86)/Common Files/SSL" ;;
+    x86_64-*) target=mingw64 ;;
+    i686-*) target=mingw ;;
     *) echo "unsupported triplet $T" >&2; exit 1 ;;
 esac
-# CC/AR/RANLIB/RC come from the environment (the -posix cross tools); -O2 is appended to the target's flags.
-# no-autoload-config, no-module, no-dso: a static libcrypto inside a Windows program neither reads an
-# openssl.cnf on its own nor loads DLLs by path.
-perl ./Configure "$target" no-shared no-tests no-autoload-config no-module no-dso --libdir=lib -O2
-dirs=(OPENSSLDIR="$ssldir" ENGINESDIR="$ssldir/engines-3" MODULESDIR="$ssldir/ossl-modules")
-make -j "$VANTOR_JOBS" "${dirs[@]}" build_generated
-make -j "$VANTOR_JOBS" "${dirs[@]}" libcrypto.a
+# CC/AR/RANLIB/RC come from the environment (the -posix cross tools); -O2 is appended to the target's
+# flags. The portable C routines: what they hash and decrypt is a few kilobytes per run, so the
+# assembler versions and the processor-feature probing they need buy nothing.
+perl ./Configure "$target" no-shared no-tests no-asm no-threads no-module no-dso --libdir=lib -O2
+make -j "$VANTOR_JOBS" build_generated
+objects=(
+    crypto/md5/libcrypto-lib-md5_dgst.obj
+    crypto/sha/libcrypto-lib-sha1dgst.obj
+    crypto/sha/libcrypto-lib-sha256.obj
+    crypto/sha/libcrypto-lib-sha512.obj
+    crypto/aes/libcrypto-lib-aes_core.obj
+    crypto/aes/libcrypto-lib-aes_cbc.obj
+    crypto/modes/libcrypto-lib-cbc128.obj
+    crypto/libcrypto-lib-mem_clr.obj
+)
+make -j "$VANTOR_JOBS" "${objects[@]}"
+rm -f libcrypto.a
+$AR rcs libcrypto.a "${objects[@]}"
 install -m 0644 libcrypto.a "$VANTOR_PREFIX/lib/libcrypto.a"
 mkdir -p "$VANTOR_PREFIX/include/openssl"
 install -m 0644 include/openssl/*.h "$VANTOR_PREFIX/include/openssl/"

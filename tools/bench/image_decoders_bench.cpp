@@ -25,34 +25,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
 #include "image/gif/gif_records.h"
 #include "image/gif/pix_image_gif.h"
+#include "image/jpeg/pix_image_jpg.h"
 #include "image/stream/pix_mem_file.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_files.h"
 
 namespace {
-
-std::string readFile(const wchar_t* path)
-{
-    std::string bytes;
-    FILE* file = _wfopen(path, L"rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char buffer[65536];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        bytes.append(buffer, read);
-    }
-    std::fclose(file);
-    return bytes;
-}
 
 // The file sits in a memory stream made once, as the references read it
 // from memory; each round starts again from its beginning.
@@ -69,22 +57,34 @@ bool decodeOurs(PixMemFile& stream, uint32_t typeId, int32_t& width, int32_t& he
     return true;
 }
 
-bool decodeJpegDirect(const std::string& file, int32_t& width, int32_t& height)
+// libjpeg-turbo on the file in memory, its header read and the decoding
+// started: answers the bytes of an output row.
+size_t startJpegDirect(jpeg_decompress_struct& decompressor, jpeg_error_mgr& errors, const std::string& file)
 {
-    jpeg_decompress_struct decompressor;
-    jpeg_error_mgr errors;
     decompressor.err = jpeg_std_error(&errors);
     jpeg_create_decompress(&decompressor);
     jpeg_mem_src(&decompressor, reinterpret_cast<const unsigned char*>(file.data()),
                  static_cast<unsigned long>(file.size()));
     jpeg_read_header(&decompressor, TRUE);
     jpeg_start_decompress(&decompressor);
-    const size_t stride = static_cast<size_t>(decompressor.output_width) * decompressor.output_components;
-    std::vector<unsigned char> pixels(stride * decompressor.output_height);
+    return static_cast<size_t>(decompressor.output_width) * decompressor.output_components;
+}
+
+void readJpegRows(jpeg_decompress_struct& decompressor, unsigned char* pixels, size_t stride)
+{
     while (decompressor.output_scanline < decompressor.output_height) {
-        JSAMPROW row = &pixels[decompressor.output_scanline * stride];
+        JSAMPROW row = pixels + decompressor.output_scanline * stride;
         jpeg_read_scanlines(&decompressor, &row, 1);
     }
+}
+
+bool decodeJpegDirect(const std::string& file, int32_t& width, int32_t& height)
+{
+    jpeg_decompress_struct decompressor;
+    jpeg_error_mgr errors;
+    const size_t stride = startJpegDirect(decompressor, errors, file);
+    std::vector<unsigned char> pixels(stride * decompressor.output_height);
+    readJpegRows(decompressor, pixels.data(), stride);
     width = static_cast<int32_t>(decompressor.output_width);
     height = static_cast<int32_t>(decompressor.output_height);
     jpeg_finish_decompress(&decompressor);
@@ -211,6 +211,99 @@ void compare(const char* what, const char* reference, const std::string& file, u
                 pairedRatio(ours.wall, theirs.wall), pairedRatio(ours.cpu, theirs.cpu));
 }
 
+// The reference's stages, writing its rows into fresh memory, untouched as a
+// new bitmap's is, at a chosen distance from a 64-byte boundary (the rows'
+// stride keeps it for each row).
+struct JpegDirectStages {
+    double headerMs = 0;
+    double rowsMs = 0;
+    double rowsCpuMs = 0;
+    double finishMs = 0;
+};
+
+JpegDirectStages jpegDirectStages(const std::string& file, size_t offset)
+{
+    JpegDirectStages stages;
+    double start = benchNowMs();
+    jpeg_decompress_struct decompressor;
+    jpeg_error_mgr errors;
+    const size_t stride = startJpegDirect(decompressor, errors, file);
+    const std::unique_ptr<unsigned char[]> storage(new unsigned char[stride * decompressor.output_height + 128]);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(storage.get());
+    unsigned char* pixels = storage.get() + ((64 - base % 64) % 64) + offset;
+    stages.headerMs = benchNowMs() - start;
+    start = benchNowMs();
+    const double cpuStart = benchThreadCpuMs();
+    readJpegRows(decompressor, pixels, stride);
+    stages.rowsMs = benchNowMs() - start;
+    stages.rowsCpuMs = benchThreadCpuMs() - cpuStart;
+    start = benchNowMs();
+    jpeg_finish_decompress(&decompressor);
+    jpeg_destroy_decompress(&decompressor);
+    stages.finishMs = benchNowMs() - start;
+    return stages;
+}
+
+// Where the time of a JPEG decode goes, ours beside the reference's: the
+// EXIF pass and the bitmap's creation that only ours makes, and the
+// reference's row loop with its rows on a 64-byte boundary and 8 bytes past
+// one, since libjpeg-turbo's colour conversion stores aligned rows another way.
+void jpegStages(const std::string& file, int rounds)
+{
+    PixMemFile stream;
+    stream.OpenBuffer();
+    stream.WriteBlock(file.data(), 1, file.size());
+    int32_t width = 0;
+    int32_t height = 0;
+    uintptr_t pixelOffset = 0;
+    {
+        stream.SeekTo(0, PixFile::kFromStart);
+        PixImage image;
+        if (!image.Decode(&stream, 3)) {
+            return;
+        }
+        width = image.Width();
+        height = image.Height();
+        pixelOffset = reinterpret_cast<uintptr_t>(image.Info().pixelData) % 64;
+    }
+    const std::vector<unsigned char> referenceRows(static_cast<size_t>(width) * height * 3);
+    const auto referenceOffset = static_cast<unsigned>(reinterpret_cast<uintptr_t>(referenceRows.data()) % 64);
+    std::vector<double> exif;
+    std::vector<double> create;
+    std::vector<double> header;
+    std::vector<double> alignedRows;
+    std::vector<double> offsetRows;
+    std::vector<double> alignedCpu;
+    std::vector<double> offsetCpu;
+    std::vector<double> finish;
+    for (int round = 0; round < rounds; ++round) {
+        stream.SeekTo(0, PixFile::kFromStart);
+        PixImageJPG reader;
+        double start = benchNowMs();
+        reader.ReadExif(&stream);
+        exif.push_back(benchNowMs() - start);
+        PixImage bitmap;
+        start = benchNowMs();
+        bitmap.Create(width, height, 24, 3);
+        create.push_back(benchNowMs() - start);
+        const JpegDirectStages aligned = jpegDirectStages(file, 0);
+        header.push_back(aligned.headerMs);
+        alignedRows.push_back(aligned.rowsMs);
+        alignedCpu.push_back(aligned.rowsCpuMs);
+        finish.push_back(aligned.finishMs);
+        const JpegDirectStages offset = jpegDirectStages(file, 8);
+        offsetRows.push_back(offset.rowsMs);
+        offsetCpu.push_back(offset.rowsCpuMs);
+    }
+    std::printf("  stages (medians): ours only: EXIF pass %.2f ms, bitmap creation %.2f ms; "
+                "rows start %u bytes past a 64-byte boundary in ours, %u in the reference's\n",
+                median(exif), median(create), static_cast<unsigned>(pixelOffset), referenceOffset);
+    std::printf("  libjpeg-turbo: header and start %.2f ms, finish %.2f ms; rows at 64-byte alignment %.1f ms "
+                "(CPU %.1f ms), 8 bytes past it %.1f ms (CPU %.1f ms): median of the rounds %.2fx wall, %.2fx CPU\n",
+                median(header), median(finish), median(alignedRows), median(alignedCpu), median(offsetRows),
+                median(offsetCpu), pairedRatio(alignedRows, offsetRows), pairedRatio(alignedCpu, offsetCpu));
+}
+
 // A stage of our GIF decode: the pass that counts the frames before the
 // asked one is decoded. Median of `rounds`.
 double gifCountingMs(const std::string& file, int rounds)
@@ -251,16 +344,17 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring only = argc > 6 ? argv[6] : L"";
     const auto wanted = [&only](const wchar_t* name) { return only.empty() || only == name; };
     TIFFSetWarningHandler(nullptr);
-    const std::string jpeg = readFile(argv[1]);
-    const std::string tiff = readFile(argv[2]);
-    const std::string gif = readFile(argv[3]);
-    const std::string bmp = readFile(argv[4]);
+    const std::string jpeg = benchReadFile(argv[1]);
+    const std::string tiff = benchReadFile(argv[2]);
+    const std::string gif = benchReadFile(argv[3]);
+    const std::string bmp = benchReadFile(argv[4]);
     if (jpeg.empty() || tiff.empty() || gif.empty() || bmp.empty()) {
         std::printf("cannot read the input files\n");
         return 1;
     }
     if (wanted(L"JPEG")) {
         compare("JPEG", "libjpeg-turbo direct", jpeg, 3, decodeJpegDirect, rounds);
+        jpegStages(jpeg, rounds);
     }
     if (wanted(L"TIFF")) {
         compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);

@@ -26,20 +26,17 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/jpeg2000/jas_colour_rows.h"
+#include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_raster.h"
 #include "image/stream/pix_mem_file.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
 double nowMs()
 {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    return benchNowMs();
 }
 
 // Red, green, blue rows top first: smooth gradients with a little noise.
@@ -293,6 +290,52 @@ Figures summarise(std::vector<double> times)
     return {times.front(), times[times.size() / 2]};
 }
 
+// Median of each round's ours / theirs.
+double pairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    }
+    return summarise(ratios).median;
+}
+
+// Where the time of our JP2 decode goes beside OpenJPEG's own decode:
+// our reading through OpenJPEG into component planes, then the bitmap
+// (created fresh, so its first touch is counted) filled from the planes,
+// and the same filling once more into the bitmap already touched.
+void jp2Stages(const std::string& file, int rounds)
+{
+    PixMemFile stream;
+    stream.OpenBuffer();
+    stream.WriteBlock(file.data(), 1, file.size());
+    std::vector<double> library;
+    std::vector<double> fresh;
+    std::vector<double> warm;
+    for (int i = 0; i < rounds; ++i) {
+        stream.SeekTo(0, PixFile::kFromStart);
+        JasRaster raster;
+        std::string error;
+        double start = nowMs();
+        if (!jasReadOpenJpeg(stream, JasFormat::Jp2, false, raster, error) || raster.components.size() != 3) {
+            std::printf("  stages: reading failed\n");
+            return;
+        }
+        library.push_back(nowMs() - start);
+        const JasComponent& first = raster.components[0];
+        start = nowMs();
+        PixImage bitmap(first.width, first.height, 24, 11);
+        jasStoreColourRows(raster, bitmap.Info().pixelData, bitmap.Info().rowStride);
+        fresh.push_back(nowMs() - start);
+        start = nowMs();
+        jasStoreColourRows(raster, bitmap.Info().pixelData, bitmap.Info().rowStride);
+        warm.push_back(nowMs() - start);
+    }
+    std::printf("%-22s stages (medians): OpenJPEG into planes %.1f ms, new bitmap filled %.2f ms, "
+                "touched bitmap filled %.2f ms\n",
+                "", summarise(library).median, summarise(fresh).median, summarise(warm).median);
+}
+
 // Alternates the two decoders `rounds` times after one warm-up each.
 bool compare(const char* name, const char* referenceName, int rounds, const std::function<bool()>& ours,
              const std::function<bool()>& reference)
@@ -303,19 +346,33 @@ bool compare(const char* name, const char* referenceName, int rounds, const std:
     }
     std::vector<double> ourTimes;
     std::vector<double> referenceTimes;
+    std::vector<double> ourCpu;
+    std::vector<double> referenceCpu;
     for (int i = 0; i < rounds; ++i) {
         double start = nowMs();
+        double cpuStart = benchProcessCpuMs();
         ours();
         ourTimes.push_back(nowMs() - start);
+        ourCpu.push_back(benchProcessCpuMs() - cpuStart);
         start = nowMs();
+        cpuStart = benchProcessCpuMs();
         reference();
         referenceTimes.push_back(nowMs() - start);
+        referenceCpu.push_back(benchProcessCpuMs() - cpuStart);
     }
     const Figures a = summarise(ourTimes);
     const Figures b = summarise(referenceTimes);
     std::printf("%-22s PixImage best %8.2f ms median %8.2f ms | %-14s best %8.2f ms median %8.2f ms | ratio %.2fx "
                 "(median %.2fx)\n",
                 name, a.best, a.median, referenceName, b.best, b.median, a.best / b.best, a.median / b.median);
+    // On a busy machine CPU time and each round's own ratio are the steadier
+    // figures; the process's, so that work a decoder hands to a thread counts.
+    std::printf("%-22s process CPU median %.1f ms vs %.1f ms, ratio %.2fx; median of the rounds %.2fx wall, "
+                "%.2fx CPU\n",
+                "",
+                summarise(ourCpu).median, summarise(referenceCpu).median,
+                summarise(ourCpu).median / summarise(referenceCpu).median, pairedRatio(ourTimes, referenceTimes),
+                pairedRatio(ourCpu, referenceCpu));
     return true;
 }
 
@@ -351,6 +408,7 @@ int main(int argc, char** argv)
         OurDecoder ours(jp2, 11);
         ok = compare(title.c_str(), "OpenJPEG", rounds, [&] { return ours(); },
                      [&] { return decodeOpenJpegDirect(jp2); }) && ok;
+        jp2Stages(jp2, rounds);
     }
     struct Case {
         const char* name;

@@ -1,13 +1,17 @@
 // Extraction speed and memory of ExtractArchiveFromMemory on one 7z archive,
-// printed as one line for skin_archive_bench.sh, which sets it beside
-// 7z's own single-threaded extraction of the same archive.
+// printed as one line for skin_archive_bench.sh, which runs it once per round
+// interleaved with 7z's own single-threaded extraction of the same archive.
 // Usage: skin_archive_bench.exe ARCHIVE [rounds]
-// Prints: unpacked-bytes files best-seconds sdk-best-seconds, where the last is
-// the archive library's own whole-folder decoding of every folder into one
-// buffer (no files, no callback): the same decoders without our driver, in
-// the same process. With 0 rounds it only loads the archive, so that the
-// script can take the process's peak memory without an extraction as the
-// baseline.
+// Prints the medians over the rounds, in milliseconds:
+//   unpacked-bytes files ours ours-cpu sdk-open sdk-decode sdk-decode-cpu sdk-crc
+// where the sdk stages are the archive library alone, in the same process and
+// interleaved with ours: opening the archive, decoding every folder whole
+// into one buffer, and the CRC of every file in those buffers. Together they
+// are the least an extractor built on the library can take; ours less their
+// sum is what our driver adds. With 0 rounds it only loads the archive, so
+// that the script can take the process's peak memory without an extraction
+// as the baseline.
+#include "tools/bench/bench_clock.h"
 #include "ui/core/archive/archive_extractor.h"
 #include "utility/files/mapped_file.h"
 
@@ -17,8 +21,11 @@
 #include <lzma/7zAlloc.h>
 #include <lzma/7zCrc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,40 +41,46 @@ void countFile(const wchar_t*, const unsigned char* bytes, int size)
     g_touch += bytes[0] + bytes[size - 1];
 }
 
-double seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
+struct SdkStages {
+    double openMs = -1;
+    double decodeMs = -1;
+    double crcMs = -1;
+    double decodeCpuMs = 0;
+};
+
+struct MemoryInput {
+    ISeekInStream vt;
+    const std::vector<unsigned char>* bytes;
+    size_t position;
+};
+
+SRes readMemory(ISeekInStreamPtr p, void* buffer, size_t* size)
 {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+    auto* in = reinterpret_cast<MemoryInput*>(const_cast<ISeekInStream*>(p));
+    const size_t left = in->bytes->size() - in->position;
+    *size = std::min(*size, left);
+    std::memcpy(buffer, in->bytes->data() + in->position, *size);
+    in->position += *size;
+    return SZ_OK;
 }
 
-// Every folder decoded whole by the archive library; the time of the decoding
-// alone, the opening of the archive excluded.
-double sdkWholeFolderSeconds(const std::vector<unsigned char>& archive)
+SRes seekMemory(ISeekInStreamPtr p, Int64* position, ESzSeek origin)
+{
+    auto* in = reinterpret_cast<MemoryInput*>(const_cast<ISeekInStream*>(p));
+    const Int64 base = origin == SZ_SEEK_SET ? 0
+                       : origin == SZ_SEEK_CUR ? static_cast<Int64>(in->position)
+                                               : static_cast<Int64>(in->bytes->size());
+    in->position = static_cast<size_t>(base + *position);
+    *position = static_cast<Int64>(in->position);
+    return SZ_OK;
+}
+
+// The archive library's own stages over the archive, each timed alone.
+SdkStages sdkStages(const std::vector<unsigned char>& archive)
 {
     static const ISzAlloc alloc = {SzAlloc, SzFree};
     static const ISzAlloc allocTemp = {SzAllocTemp, SzFreeTemp};
-    struct Input {
-        ISeekInStream vt;
-        const std::vector<unsigned char>* bytes;
-        size_t position;
-    } input{{}, &archive, 0};
-    input.vt.Read = [](ISeekInStreamPtr p, void* buffer, size_t* size) -> SRes {
-        auto* in = reinterpret_cast<Input*>(const_cast<ISeekInStream*>(p));
-        const size_t left = in->bytes->size() - in->position;
-        *size = *size < left ? *size : left;
-        std::copy(in->bytes->begin() + in->position, in->bytes->begin() + in->position + *size,
-                  static_cast<unsigned char*>(buffer));
-        in->position += *size;
-        return SZ_OK;
-    };
-    input.vt.Seek = [](ISeekInStreamPtr p, Int64* position, ESzSeek origin) -> SRes {
-        auto* in = reinterpret_cast<Input*>(const_cast<ISeekInStream*>(p));
-        const Int64 base = origin == SZ_SEEK_SET ? 0 : origin == SZ_SEEK_CUR ? in->position : in->bytes->size();
-        in->position = static_cast<size_t>(base + *position);
-        *position = static_cast<Int64>(in->position);
-        return SZ_OK;
-    };
+    MemoryInput input{{readMemory, seekMemory}, &archive, 0};
     std::vector<Byte> lookBuffer(1 << 14);
     CLookToRead2 look;
     LookToRead2_CreateVTable(&look, True);
@@ -75,27 +88,45 @@ double sdkWholeFolderSeconds(const std::vector<unsigned char>& archive)
     look.bufSize = lookBuffer.size();
     look.realStream = &input.vt;
     LookToRead2_INIT(&look);
-    CrcGenerateTable();
+
+    SdkStages stages;
     CSzArEx db;
     SzArEx_Init(&db);
-    double total = -1;
-    if (SzArEx_Open(&db, &look.vt, &alloc, &allocTemp) == SZ_OK) {
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        total = 0;
-        for (UInt32 folder = 0; folder < db.db.NumFolders && total >= 0; ++folder) {
-            std::vector<Byte> out(static_cast<size_t>(SzAr_GetFolderUnpackSize(&db.db, folder)));
-            if (SzAr_DecodeFolder(&db.db, folder, &look.vt, db.dataPos, out.data(), out.size(), &alloc) != SZ_OK) {
-                total = -1;
-            }
+    double start = benchNowMs();
+    CrcGenerateTable();
+    const bool opened = SzArEx_Open(&db, &look.vt, &alloc, &allocTemp) == SZ_OK;
+    stages.openMs = benchNowMs() - start;
+    stages.decodeMs = opened ? 0 : -1;
+    stages.crcMs = opened ? 0 : -1;
+    for (UInt32 folder = 0; opened && folder < db.db.NumFolders && stages.decodeMs >= 0; ++folder) {
+        // Uninitialised, as the extractor's own buffer is.
+        const size_t size = static_cast<size_t>(SzAr_GetFolderUnpackSize(&db.db, folder));
+        std::unique_ptr<Byte[]> out(new Byte[size == 0 ? 1 : size]);
+        start = benchNowMs();
+        const double cpuStart = benchThreadCpuMs();
+        const SRes result = SzAr_DecodeFolder(&db.db, folder, &look.vt, db.dataPos, out.get(), size, &alloc);
+        stages.decodeMs = result == SZ_OK ? stages.decodeMs + benchNowMs() - start : -1;
+        stages.decodeCpuMs += benchThreadCpuMs() - cpuStart;
+        start = benchNowMs();
+        size_t offset = 0;
+        unsigned sum = 0;
+        for (UInt32 file = db.FolderToFile[folder]; file < db.FolderToFile[folder + 1]; ++file) {
+            const size_t fileSize = static_cast<size_t>(SzArEx_GetFileSize(&db, file));
+            sum += CrcCalc(out.get() + offset, fileSize);
+            offset += fileSize;
         }
-        QueryPerformanceCounter(&end);
-        if (total >= 0) {
-            total = seconds(start, end);
-        }
+        stages.crcMs += benchNowMs() - start;
+        g_touch += sum;
     }
     SzArEx_Free(&db, &alloc);
-    return total;
+    return stages;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -117,24 +148,34 @@ int wmain(int argc, wchar_t** argv)
     std::vector<unsigned char> archive(mapped, mapped + file.size());
     file.close();
 
-    double best = rounds > 0 ? 1e30 : 0;
-    double sdkBest = rounds > 0 ? 1e30 : 0;
+    std::vector<double> ours, oursCpu, open, decode, decodeCpu, crc;
     for (int round = 0; round < rounds; ++round) {
         g_bytes = g_files = 0;
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
+        const double cpuStart = benchThreadCpuMs();
+        const double start = benchNowMs();
         const int result = SkinUI::ExtractArchiveFromMemory(archive.data(), archive.size(), countFile);
-        QueryPerformanceCounter(&end);
+        ours.push_back(benchNowMs() - start);
+        oursCpu.push_back(benchThreadCpuMs() - cpuStart);
         if (result != 0) {
             std::fprintf(stderr, "extraction failed: %d\n", result);
             return 1;
         }
-        const double ours = seconds(start, end);
-        best = ours < best ? ours : best;
         // Interleaved, so that both see the same load of the machine.
-        const double sdk = sdkWholeFolderSeconds(archive);
-        sdkBest = sdk >= 0 && sdk < sdkBest ? sdk : sdkBest;
+        const SdkStages stages = sdkStages(archive);
+        if (stages.decodeMs < 0) {
+            std::fprintf(stderr, "the archive library failed on the archive\n");
+            return 1;
+        }
+        open.push_back(stages.openMs);
+        decode.push_back(stages.decodeMs);
+        decodeCpu.push_back(stages.decodeCpuMs);
+        crc.push_back(stages.crcMs);
     }
-    std::printf("%llu %llu %.6f %.6f %u\n", g_bytes, g_files, best, sdkBest, g_touch & 1);
+    if (rounds <= 0) {
+        std::printf("0 0 0 0 0 0 0 0 %u\n", g_touch & 1);
+        return 0;
+    }
+    std::printf("%llu %llu %.3f %.3f %.3f %.3f %.3f %.3f %u\n", g_bytes, g_files, median(ours), median(oursCpu),
+                median(open), median(decode), median(decodeCpu), median(crc), g_touch & 1);
     return 0;
 }

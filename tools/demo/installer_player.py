@@ -205,11 +205,33 @@ class Installer:
         ticks = os.sysconf("SC_CLK_TCK")
         return (int(fields[11]) + int(fields[12])) / ticks
 
+    def thread_cpu_seconds(self):
+        """CPU time of the process's live threads from the scheduler's
+        nanosecond clock: cpu_seconds counts in clock ticks of 10 ms, too
+        coarse for a process that should hardly run. A thread that ends
+        takes its time with it."""
+        total_ns = 0
+        folder = "/proc/%d/task" % self.process.pid
+        for task in os.listdir(folder):
+            try:
+                with open(os.path.join(folder, task, "schedstat")) as stat:
+                    total_ns += int(stat.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                continue
+        return total_ns / 1e9
+
+    def idle_cpu_percents(self, seconds):
+        """Share of one core the process uses while nobody touches it:
+        (from the clock ticks, from the scheduler's nanoseconds)."""
+        ticks, threads, started = self.cpu_seconds(), self.thread_cpu_seconds(), time.monotonic()
+        time.sleep(seconds)
+        elapsed = time.monotonic() - started
+        return (100.0 * (self.cpu_seconds() - ticks) / elapsed,
+                100.0 * (self.thread_cpu_seconds() - threads) / elapsed)
+
     def idle_cpu_percent(self, seconds):
         """Share of one core the process uses while nobody touches it."""
-        before, started = self.cpu_seconds(), time.monotonic()
-        time.sleep(seconds)
-        return 100.0 * (self.cpu_seconds() - before) / (time.monotonic() - started)
+        return self.idle_cpu_percents(seconds)[0]
 
     def own_processes(self):
         """(pid, command line) of the processes still running in this prefix
@@ -398,6 +420,9 @@ class Installer:
         path = os.path.join(self.shots, "%s.png" % name)
         subprocess.run(["import", "-window", "root", path], capture_output=True)
         return path
+
+    def move_pointer(self, x, y):
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True, capture_output=True)
 
     def click(self, window, point):
         """A real click (XTEST through xdotool) at a point of the window."""
@@ -591,7 +616,9 @@ class SoundRoad:
         self.say("start page: the environment check is done, the install button is shown")
         inst.wait_log(r"^startup step environment check done", self.left(), "the start-up steps")
         self.report_startup_steps(inst.startup_steps())
-        self.figures["CPU while the start page sits idle (% of one core)"] = inst.idle_cpu_percent(5)
+        ticks, scheduler = inst.idle_cpu_percents(5)
+        self.figures["CPU while the start page sits idle (% of one core)"] = ticks
+        self.figures["CPU while the start page sits idle (% of one core, the scheduler's clock)"] = scheduler
         message = inst.wait_log(r"^version:", self.left(), "the configuration")
         self.say("configuration received: " + message)
         return window
@@ -734,6 +761,73 @@ class SoundRoad:
         return chosen
 
 
+class StartupRuns:
+    """Starts the program several times up to its start page sitting idle,
+    without installing: the start-up steps of each run, their medians, and
+    the CPU the idle start page uses once the configuration has arrived."""
+
+    def __init__(self, installer, runs, idle_s, say=print, time_limit_s=120):
+        self.installer, self.runs, self.idle_s, self.say = installer, runs, idle_s, say
+        self.time_limit_s = time_limit_s
+
+    def run(self):
+        step_times, step_costs, idle = {}, {}, []
+        order = []
+        for number in range(1, self.runs + 1):
+            steps, cpu = self.run_once()
+            previous = 0
+            for step, ms in steps:
+                if step not in step_times:
+                    order.append(step)
+                step_times.setdefault(step, []).append(ms)
+                step_costs.setdefault(step, []).append(ms - previous)
+                previous = ms
+            idle.append(cpu)
+            self.say("run %d: %s; idle CPU, pointer over the window %.2f %% (clock ticks) %.3f %% (scheduler), "
+                     "pointer away %.2f %% %.3f %%" % ((number, "; ".join("%s %d" % step for step in steps)) + cpu))
+        self.say("medians of %d runs (ms after the process start, and the step's own ms):" % self.runs)
+        for step in order:
+            self.say("  %-58s %6d  %+6d" % (step, median(step_times[step]), median(step_costs[step])))
+        for where, first in (("over the window", 0), ("away from it", 2)):
+            self.say("idle CPU with the pointer %s, %% of one core, median of %d runs of %d s: %.2f (clock ticks), "
+                     "%.3f (scheduler); the scheduler's runs: %s" %
+                     (where, self.runs, self.idle_s, median([c[first] for c in idle]),
+                      median([c[first + 1] for c in idle]), ", ".join("%.3f" % c[first + 1] for c in idle)))
+
+    def run_once(self):
+        inst = self.installer
+        log = inst.log_path()
+        if log:
+            os.remove(log)
+        inst.process = None
+        inst.start()
+        try:
+            inst.wait_start_page(self.time_limit_s)
+            inst.wait_log(r"^startup step environment check done", self.time_limit_s, "the start-up steps")
+            # Idle means after the configuration's fetch too.
+            inst.wait_log(r"^version:", self.time_limit_s, "the configuration")
+            steps = inst.startup_steps()
+            # Under Wine the mouse tracking of a window polls the pointer
+            # while it rests over the window: both cases, measured apart.
+            window = inst.main_window()
+            inst.move_pointer(window.x + LOGO[0], window.y + LOGO[1])
+            over = inst.idle_cpu_percents(self.idle_s)
+            inst.move_pointer(0, 0)
+            # The window learns of the leave at the tracking's next poll and
+            # repaints what was hovered: not part of sitting idle.
+            time.sleep(2)
+            away = inst.idle_cpu_percents(self.idle_s)
+            return steps, over + away
+        finally:
+            inst.stop()
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("exe", help="the installer program (build/<arch>/downloader/app/program/VantorInstaller.exe)")
@@ -743,6 +837,10 @@ def main(argv=None):
     parser.add_argument("--user", action="store_true", help="a person clicks; the script only watches")
     parser.add_argument("--pace", type=int, default=400000,
                         help="bytes per second per connection the stand-in serves the packages at (0: full speed)")
+    parser.add_argument("--startup-runs", type=int, default=0,
+                        help="instead of the road: start the program this many times up to its idle start page "
+                             "and print the medians of its start-up steps and idle CPU")
+    parser.add_argument("--idle-seconds", type=int, default=10, help="seconds of idle CPU measured per start-up run")
     args = parser.parse_args(argv)
 
     say = lambda text: print("[demo] " + text, flush=True)
@@ -762,6 +860,9 @@ def main(argv=None):
         installer.place()
         say("%s as %s, service %s%s" % (args.exe, installer.windows_path(), service,
                                          ", screenshots in " + args.shots if args.shots else ""))
+        if args.startup_runs > 0:
+            StartupRuns(installer, args.startup_runs, args.idle_seconds, say, args.time_limit).run()
+            return 0
         road = SoundRoad(installer, service, say, args.time_limit, play=not args.user)
         road.run()
         for name, value in road.figures.items():

@@ -20,7 +20,7 @@ import xml.etree.ElementTree as ET
 IMAGE_ATTRIBUTES = {
     "bkimage", "normalimage", "hotimage", "pushedimage", "focusedimage", "disabledimage", "foreimage",
     "hotforeimage", "selectedimage", "selectedhotimage", "selecteddisabledimage", "layeredimage",
-    "standardimage",
+    "standardimage", "focusringimage",
 }
 RESOURCE_ELEMENTS = {"font", "image", "default", "multilanguage", "include"}
 LANGUAGE_TABLE = "multi_language.tsv"

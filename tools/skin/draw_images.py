@@ -30,6 +30,7 @@ WHITE = (0xFF, 0xFF, 0xFF)
 AMBER = (0xFF, 0xB0, 0x2E)
 GREEN = (0x2B, 0xC4, 0x8A)
 RED = (0xFF, 0x5A, 0x4E)
+FOCUS_LAVENDER = (0xB4, 0xAC, 0xFF)
 
 
 def rgba(colour, alpha=255):
@@ -225,6 +226,18 @@ def edit_frame(border, fill):
     return draw
 
 
+def focus_ring(size, inset, radius, colour, alpha, width, circle=False):
+    """The keyboard-focus ring drawn over a control: a rounded outline `inset` from the edges of a
+    `size` (w, h) image, stretched over the control by its corners."""
+    def draw(scale):
+        w, h = size
+        c = Canvas(w, h, scale)
+        shape = c.ellipse if circle else (lambda *a, **kw: c.rounded(*a, radius, **kw))
+        shape(inset, inset, w - inset, h - inset, outline=rgba(colour, alpha), width=width)
+        return c.finish()
+    return draw
+
+
 def progress_track(scale):
     c = Canvas(16, 6, scale)
     c.rounded(0, 0, 16, 6, 3, fill=rgba((0x2C, 0x2C, 0x3C)))
@@ -336,6 +349,13 @@ def images():
         "common/finish72.png": finish_icon,
         "icon.png": app_icon(96),
         "common/logo.png": app_icon(20),
+        # Focus rings: inside the install pill and the boxes' buttons, around the title-bar icons,
+        # the text links and the licence option's circle.
+        "common/focus_pill.png": focus_ring((48, 48), 3, 21, WHITE, 235, 1.6),
+        "common9/focus_button.png": focus_ring((32, 32), 2.5, 3.5, WHITE, 225, 1.4),
+        "common/focus_icon.png": focus_ring((34, 34), 3, 6, FOCUS_LAVENDER, 255, 1.5),
+        "common/focus_link.png": focus_ring((16, 16), 0.5, 4, FOCUS_LAVENDER, 255, 1.2),
+        "common/focus_option.png": focus_ring((20, 20), 0.75, 0, FOCUS_LAVENDER, 255, 1.5, circle=True),
         "common/arrow_down.png": chevron(False),
         "common/arrow_up.png": chevron(True),
         "common/progress_bk.png": progress_track,

@@ -5,6 +5,7 @@
 #include "utility/system/system_library.h"
 #include "utility/scoped_resource.h"
 #include "utility/disk/shell_link_file.h"
+#include "utility/files/ufile.h"
 #include "utility/files/ufile_path.h"
 #include "utility/strings/ustring.h"
 
@@ -68,6 +69,12 @@ HRESULT resolveShortcutFromFile(const std::wstring& linkPath, std::wstring& targ
 {
     if (linkPath.size() < 5 || !hasLinkExtension(linkPath)) {
         return E_FAIL;
+    }
+    // Asking Windows Installer loads msi.dll and a dozen DLLs behind it, which
+    // a first install, with no shortcut yet, would pay for before its window
+    // shows.
+    if (!ufile::isFile(linkPath)) {
+        return kTargetNotFound;
     }
 
     wchar_t product[kInstallerIdChars] = {};

@@ -4,11 +4,19 @@
 
 namespace common {
 
+LogWriterWait logWriterWait(std::size_t pendingBytes, std::size_t thresholdBytes, bool stopping)
+{
+    if (stopping || pendingBytes >= thresholdBytes) {
+        return LogWriterWait::None;
+    }
+    return pendingBytes == 0 ? LogWriterWait::ForALine : LogWriterWait::ForTheInterval;
+}
+
 LogLineQueue::LogLineQueue(std::uint32_t thresholdBytes) : threshold_(thresholdBytes) {}
 
 bool LogLineQueue::append(std::string_view line)
 {
-    bool reachedThreshold = false;
+    bool wakeWriter = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // Strictly more: a queue holding exactly the threshold still takes
@@ -16,14 +24,15 @@ bool LogLineQueue::append(std::string_view line)
         if (pending_.size() > threshold_) {
             return false;
         }
+        const bool wasEmpty = pending_.empty();
         try {
             pending_.append(line);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        reachedThreshold = pending_.size() >= threshold_;
+        wakeWriter = (wasEmpty && !line.empty()) || pending_.size() >= threshold_;
     }
-    if (reachedThreshold) {
+    if (wakeWriter) {
         wake_.notify_one();
     }
     return true;
@@ -33,7 +42,20 @@ bool LogLineQueue::drain(std::chrono::milliseconds interval,
                          const std::function<void(const std::string& batch)>& write)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait_for(lock, interval, [this] { return stopping_ || pending_.size() >= threshold_; });
+    while (logWriterWait(pending_.size(), threshold_, stopping_) == LogWriterWait::ForALine) {
+        wake_.wait(lock);
+        ++wakeUps_;
+    }
+    // The interval counts from the batch's first line, so no line waits
+    // longer than that for the file.
+    const auto deadline = std::chrono::steady_clock::now() + interval;
+    while (logWriterWait(pending_.size(), threshold_, stopping_) == LogWriterWait::ForTheInterval) {
+        const std::cv_status ended = wake_.wait_until(lock, deadline);
+        ++wakeUps_;
+        if (ended == std::cv_status::timeout) {
+            break;
+        }
+    }
     if (!pending_.empty()) {
         write(pending_);
         // Lines are lost rather than kept when the write failed: the queue
@@ -56,6 +78,12 @@ std::size_t LogLineQueue::pendingBytes() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return pending_.size();
+}
+
+std::uint64_t LogLineQueue::wakeUps() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return wakeUps_;
 }
 
 }  // namespace common

@@ -159,9 +159,7 @@ void HXDownloaderMainFrame::InitWindow()
     bindEngineCallbacks();
     model.checkMainExe();
     common::logStartupStep(L"main window: start page set, environment check started");
-    if (!titleTick.start(kTitleTickMs, makeMemberFuncRunable(this, &HXDownloaderMainFrame::updateTitleTick))) {
-        WRITE_LOG(L"title tick not started");
-    }
+    startTitleTick();
 }
 
 void HXDownloaderMainFrame::registerFonts()

@@ -101,7 +101,11 @@ public:
     void adjustWindowHeight();
     void showStartPage();
     void refreshTitleAndPath();
+    // The title refresh: each period until the configuration fetch is over,
+    // and once more after refreshTitleAndPath.
+    void startTitleTick();
     void updateTitleTick();
+    bool isTitleTickRunning() const { return titleTick.id() != 0; }
     void onTo32PlayerClosed();
     int currentPage() const;
     bool isCustomInstallOpen() const { return customInstallOpen; }
@@ -116,6 +120,9 @@ public:
     void onInstallNowClicked(SkinUI::UINotifyRecord& record);
     void onCustomInstallClicked(SkinUI::UINotifyRecord& record);
     void onBackClicked(SkinUI::UINotifyRecord& record);
+    // Opens or folds the custom-install area. The link pressed is hidden and
+    // the other one shown in its place; a keyboard user's focus moves there.
+    void setCustomInstallOpen(bool open);
     void onPathEditKillFocus(SkinUI::UINotifyRecord& record);
     void onBrowseClicked(SkinUI::UINotifyRecord& record);
     void onLicenceLinkClicked(SkinUI::UINotifyRecord& record);

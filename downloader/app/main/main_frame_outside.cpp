@@ -88,6 +88,12 @@ void MainFrameOutside::restartWindows() { utility::usystem::exitWindows(); }
 
 void MainFrameOutside::startPackageDownload() { HXDownloaderModel::instance().startDownloadPlayerEx(); }
 
+bool MainFrameOutside::isConfigurationFetchOver()
+{
+    const HANDLE thread = HXDownloaderModel::instance().getConfigThreadHandle();
+    return thread == nullptr || ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+}
+
 void MainFrameOutside::quitMessageLoop() { ::PostQuitMessage(0); }
 
 MainFrameOutside& MainFrameOutside::real()

@@ -38,6 +38,9 @@ public:
     virtual void restartWindows();
     // The engine's package download (HXDownloaderModel::startDownloadPlayerEx).
     virtual void startPackageDownload();
+    // Whether the engine's configuration fetch has ended (or never ran): the
+    // display version in the title can change no more after it.
+    virtual bool isConfigurationFetchOver();
     // Ends the UI thread's message loop (WM_QUIT).
     virtual void quitMessageLoop();
 

@@ -11,6 +11,7 @@
 #include "ui/core/control/control_ui.h"
 #include "ui/core/manager/ui_manager.h"
 #include "utility/log/log.h"
+#include "utility/tasks/runable.h"
 
 namespace {
 
@@ -179,6 +180,23 @@ void HXDownloaderMainFrame::refreshTitleAndPath()
         title += L"(64)";
     }
     setControlText(L"titlename", title);
+    // The tick writes the native title over this one within its period.
+    startTitleTick();
 }
 
-void HXDownloaderMainFrame::updateTitleTick() { setControlText(L"titlename", withDisplayVersion(kNativeTitle)); }
+void HXDownloaderMainFrame::startTitleTick()
+{
+    if (!titleTick.start(kTitleTickMs, makeMemberFuncRunable(this, &HXDownloaderMainFrame::updateTitleTick))) {
+        WRITE_LOG(L"title tick not started");
+    }
+}
+
+void HXDownloaderMainFrame::updateTitleTick()
+{
+    setControlText(L"titlename", withDisplayVersion(kNativeTitle));
+    // Once the configuration is in, the title is final: an idle window
+    // wakes for nothing.
+    if (outside().isConfigurationFetchOver()) {
+        titleTick.stop();
+    }
+}

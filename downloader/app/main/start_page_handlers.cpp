@@ -8,6 +8,7 @@
 #include "downloader/engine/config/config_imp.h"
 #include "downloader/engine/config/service_hosts.h"
 #include "downloader/engine/model/hx_downloader_model.h"
+#include "ui/controls/button/button_ui.h"
 #include "ui/core/control/control_ui.h"
 #include "utility/disk/disk_drives.h"
 #include "utility/disk/install_path.h"
@@ -95,16 +96,24 @@ bool HXDownloaderMainFrame::checkInstallConditions()
     return true;
 }
 
-void HXDownloaderMainFrame::onCustomInstallClicked(SkinUI::UINotifyRecord&)
-{
-    customInstallOpen = true;
-    refreshStartPageLayout();
-}
+void HXDownloaderMainFrame::onCustomInstallClicked(SkinUI::UINotifyRecord&) { setCustomInstallOpen(true); }
 
-void HXDownloaderMainFrame::onBackClicked(SkinUI::UINotifyRecord&)
+void HXDownloaderMainFrame::onBackClicked(SkinUI::UINotifyRecord&) { setCustomInstallOpen(false); }
+
+void HXDownloaderMainFrame::setCustomInstallOpen(bool open)
 {
-    customInstallOpen = false;
+    SkinUI::CControlUI* link = control(open ? L"userdefinitionBtn" : L"backBtn");
+    auto* pressed = link != nullptr ? static_cast<SkinUI::CButtonUI*>(link->LookupInterface(L"Button")) : nullptr;
+    // Hiding the pressed link drops the focus; left so, the next Tab would
+    // start again at the title bar.
+    const bool keyboardFocus = pressed != nullptr && pressed->ShowsFocusRing();
+    customInstallOpen = open;
     refreshStartPageLayout();
+    if (keyboardFocus) {
+        if (SkinUI::CControlUI* replacement = control(open ? L"backBtn" : L"userdefinitionBtn")) {
+            replacement->TakeFocus();
+        }
+    }
 }
 
 void HXDownloaderMainFrame::onConfirmLicenceClicked(SkinUI::UINotifyRecord&) { showPage(kPageStart); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ TEST(PixImageLayout, CreatePadsRowsToDwordsForEveryDepth)
         // The DIB starts with a copy of the header, then the palette, then rows.
         EXPECT_EQ(std::memcmp(dib, &header, sizeof(header)), 0);
         EXPECT_EQ(image.Info().pixelData, dib + 40 + 4 * row.paletteEntries);
+        // Rows on a cache line, whatever the palette before them.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Info().pixelData) % 64, 0u);
         for (uint32_t i = 0; i < row.paletteEntries; ++i) {
             const RGBQUAD entry = image.LoadPaletteEntry(i);
             EXPECT_EQ(entry.rgbBlue | entry.rgbGreen | entry.rgbRed | entry.rgbReserved, 0);

@@ -386,12 +386,13 @@ TEST(PixImagePngDecode, SavedAndLoadedThroughFiles)
 
 TEST(PixImagePngDecode, RgbaRowsSplitIntoBlueGreenRedAndAlphaWithinTheirLength)
 {
-    // Widths around the last pixel, which is written on its own; the bytes
-    // just past each output must stay as they were.
+    // Widths around the last pixel, which is written on its own, and around
+    // the blocks of sixteen pixels split together; the bytes just past each
+    // output must stay as they were.
     struct Row {
         size_t width;
     };
-    const Row rows[] = {{1}, {2}, {3}, {5}, {17}};
+    const Row rows[] = {{1}, {2}, {3}, {5}, {15}, {16}, {17}, {32}, {47}, {49}};
     constexpr BYTE kGuard = 0xA5;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.width);

@@ -133,7 +133,7 @@ protected:
     testsupport::ScratchFolder scratch_;
 };
 
-TEST_F(ShortcutTargetTest, RejectsPathsThatAreNotShortcutsWithoutOpeningThem)
+TEST_F(ShortcutTargetTest, RejectsPathsThatAreNotShortcutFilesWithoutAskingTheInstaller)
 {
     struct Row {
         std::wstring path;
@@ -146,7 +146,7 @@ TEST_F(ShortcutTargetTest, RejectsPathsThatAreNotShortcutsWithoutOpeningThem)
         {L"C:\\links\\game", E_FAIL},
         {L"C:\\game.lnk.txt", E_FAIL},
         {L"C:\\game.ln", E_FAIL},
-        {L"a.lnk", kNotFound},          // 5 characters: looked at, and missing
+        {L"a.lnk", kNotFound},          // 5 characters: looked for, and missing
         {L"C:\\missing\\Game.LNK", kNotFound},
         {L"C:\\missing\\Game.Lnk", kNotFound},
     };
@@ -156,7 +156,7 @@ TEST_F(ShortcutTargetTest, RejectsPathsThatAreNotShortcutsWithoutOpeningThem)
         std::wstring target = kUntouched;
         EXPECT_EQ(row.expected, resolveShortcutFromFile(row.path, target, installer));
         EXPECT_EQ(kUntouched, target);
-        EXPECT_EQ(row.expected == E_FAIL ? 0 : 1, installer.targetCalls);
+        EXPECT_EQ(0, installer.targetCalls);
     }
 }
 

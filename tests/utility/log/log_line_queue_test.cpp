@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,8 +107,65 @@ TEST(LogLineQueueTest, NothingPendingMeansNoWrite)
 {
     LogLineQueue queue(kLogThresholdBytes);
     int calls = 0;
-    EXPECT_TRUE(queue.drain(10ms, [&](const std::string&) { ++calls; }));
+    // An empty queue keeps the writer waiting until a line or the stop.
+    queue.stop();
+    EXPECT_FALSE(queue.drain(10ms, [&](const std::string&) { ++calls; }));
     EXPECT_EQ(calls, 0);
+}
+
+TEST(LogLineQueueTest, WriterWaitsWithoutATimeOutOnlyWhileNothingIsPending)
+{
+    using common::LogWriterWait;
+    struct Case {
+        const char* name;
+        size_t pending;
+        bool stopping;
+        LogWriterWait wait;
+    };
+    const Case cases[] = {
+        {"empty", 0, false, LogWriterWait::ForALine},
+        {"one byte", 1, false, LogWriterWait::ForTheInterval},
+        {"just below the threshold", kLogThresholdBytes - 1, false, LogWriterWait::ForTheInterval},
+        {"at the threshold", kLogThresholdBytes, false, LogWriterWait::None},
+        {"past the threshold", kLogThresholdBytes + 300, false, LogWriterWait::None},
+        {"empty and stopping", 0, true, LogWriterWait::None},
+        {"lines and stopping", 20, true, LogWriterWait::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(common::logWriterWait(c.pending, kLogThresholdBytes, c.stopping), c.wait) << c.name;
+    }
+}
+
+TEST(LogLineQueueTest, WriterSleepsWhileNothingIsPending)
+{
+    LogLineQueue queue(kLogThresholdBytes);
+    std::mutex mutex;
+    std::condition_variable batchWritten;
+    std::vector<std::string> batches;
+    // A zero interval: a writer that woke on its interval, and not on lines,
+    // would spin between the batches below.
+    auto writer = std::async(std::launch::async, [&] {
+        while (queue.drain(0ms, [&](const std::string& batch) {
+            std::lock_guard<std::mutex> lock(mutex);
+            batches.push_back(batch);
+            batchWritten.notify_all();
+        })) {
+        }
+    });
+    constexpr size_t kBatches = 20;
+    for (size_t i = 0; i < kBatches; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\r\n";
+        ASSERT_TRUE(queue.append(line));
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(batchWritten.wait_for(lock, 20s, [&] { return batches.size() == i + 1; })) << i;
+        EXPECT_EQ(batches.back(), line);
+    }
+    queue.stop();
+    ASSERT_EQ(writer.wait_for(20s), std::future_status::ready);
+    // Per batch one wake-up for its first line and one at the end of its
+    // interval, and one for the stop: none while the queue was empty.
+    EXPECT_LE(queue.wakeUps(), 2 * kBatches + 1);
+    EXPECT_GE(queue.wakeUps(), 1u);
 }
 
 TEST(LogLineQueueTest, DrainedQueueAcceptsAgain)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "utility/process/process_snapshot.h"
 #include "utility/scoped_resource.h"
 
 namespace {
@@ -34,13 +38,35 @@ std::wstring executableNameOf(DWORD processId)
 
 TEST(ProcessMap, ListsThisProgramByItsExecutableName)
 {
-    std::map<std::wstring, DWORD> processes;
-    helper::getProcessMap(processes);
-    const auto found = processes.find(ownExecutableName());
-    ASSERT_NE(found, processes.end());
-    // ctest runs several copies of this program at once; any of them may be
-    // the one listed, but it must be one of them.
-    EXPECT_EQ(ownExecutableName(), executableNameOf(found->second));
+    const std::wstring own = ownExecutableName();
+    // ctest runs several copies of this program at once, and the map keeps
+    // the first id listed under a name: any copy may be the one listed, but
+    // it must be one of them. A copy that has ended since the snapshot can
+    // no longer be asked its name; it is gone from the next snapshot.
+    constexpr DWORD kDeadlineMs = 30000;
+    const DWORD start = ::GetTickCount();
+    std::wstring listedName;
+    do {
+        std::map<std::wstring, DWORD> processes;
+        helper::getProcessMap(processes);
+        const auto found = processes.find(own);
+        ASSERT_NE(found, processes.end());
+        listedName = executableNameOf(found->second);
+    } while (listedName.empty() && ::GetTickCount() - start < kDeadlineMs);
+    EXPECT_EQ(own, listedName);
+}
+
+TEST(ProcessMap, TheSnapshotListsThisProcessUnderItsOwnId)
+{
+    std::vector<utility::process::ProcessEntry> entries;
+    DWORD error = 0;
+    ASSERT_EQ(utility::process::SnapshotResult::kListed,
+              utility::process::toolHelpProcessLister().list(entries, error));
+    const auto self = std::find_if(entries.begin(), entries.end(), [](const utility::process::ProcessEntry& entry) {
+        return entry.processId == ::GetCurrentProcessId();
+    });
+    ASSERT_NE(self, entries.end());
+    EXPECT_EQ(ownExecutableName(), self->exeFile);
 }
 
 TEST(ProcessMap, KeepsEntriesAlreadyInTheMap)

@@ -73,8 +73,19 @@ void CButtonUI::SetDisabledImage(const wchar_t* image) { ReplaceImage(disabledIm
 void CButtonUI::SetForeImage(const wchar_t* image) { ReplaceImage(foreImage, image); }
 void CButtonUI::SetHoverForeImage(const wchar_t* image) { ReplaceImage(hotForeImage_, image); }
 void CButtonUI::SetStripImage(const wchar_t* image) { ReplaceImage(stripImage_, image); }
+void CButtonUI::SetFocusRingImage(const wchar_t* image) { ReplaceImage(focusRingImage_, image); }
 // The badge waits for the next paint.
 void CButtonUI::SetBadgeImage(const wchar_t* image) { ReplaceImageRecord(badgeImage_, image, noScale_); }
+
+bool CButtonUI::ShowsFocusRing() const { return focusByKeyboard_ && HasFocus() && IsUsable(); }
+
+void CButtonUI::SetFocusByKeyboard(bool byKeyboard)
+{
+    if (focusByKeyboard_ != byKeyboard) {
+        focusByKeyboard_ = byKeyboard;
+        RequestRepaint();
+    }
+}
 
 void CButtonUI::SetBadgeShown(bool shown)
 {

@@ -50,6 +50,7 @@ public:
     void SetHoverForeImage(const wchar_t* image);
     void SetStripImage(const wchar_t* image);
     void SetBadgeImage(const wchar_t* image);
+    void SetFocusRingImage(const wchar_t* image);
 
     void SetHoverBackColor(DWORD color) { hotBackColor_ = color; }
     void SetPressedBackColor(DWORD color) { pushedBackColor_ = color; }
@@ -66,6 +67,9 @@ public:
     void SetBadgeShown(bool shown);
 
     UINT GetButtonState() const { return state_; }
+    // True while the focus ring image is drawn: the button has the focus and
+    // it came by the keyboard (Tab, or a key pressed on the button).
+    bool ShowsFocusRing() const;
     BYTE GetFadeAlpha() const { return fadeAlpha_; }
 
 protected:
@@ -99,10 +103,14 @@ protected:
     UIImageDrawRecord disabledImage_;
     UIImageDrawRecord stripImage_;
     UIImageDrawRecord badgeImage_;
+    // Drawn over every other layer, whatever the state, while the focus ring shows.
+    UIImageDrawRecord focusRingImage_;
+    bool focusByKeyboard_ = false;
 
 private:
     void PaintSplitLines(HDC dc, const RECT& rect, DWORD color);
     void HandleFadeTick();
+    void SetFocusByKeyboard(bool byKeyboard);
 };
 
 }  // namespace SkinUI

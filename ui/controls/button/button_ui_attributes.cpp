@@ -22,6 +22,8 @@ void CButtonUI::ApplyAttribute(const wchar_t* name, const wchar_t* value)
         SetPressedImage(value);
     } else if (is(L"focusedimage")) {
         SetFocusedImage(value);
+    } else if (is(L"focusringimage")) {
+        SetFocusRingImage(value);
     } else if (is(L"disabledimage")) {
         SetDisabledImage(value);
     } else if (is(L"foreimage")) {

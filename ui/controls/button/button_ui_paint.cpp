@@ -177,6 +177,9 @@ void CButtonUI::PaintOutline(HDC dc)
     if ((state_ & kButtonHot) != 0) {
         PaintOutlineWithColor(dc, hotBorderColor_);
     }
+    if (ShowsFocusRing()) {
+        PaintImageRecord(dc, focusRingImage_);
+    }
 }
 
 }  // namespace SkinUI

@@ -19,20 +19,28 @@ constexpr LONG kUnboundedExtent = 9999;
 
 }  // namespace
 
-CLabelUI::CLabelUI()
-{
-    // Every label holds its own GDI+ session, so the effect painter works in
-    // whichever window the label ends up in.
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr) != Gdiplus::Ok) {
-        gdiplusToken_ = 0;
-    }
-}
+CLabelUI::CLabelUI() = default;
 
 CLabelUI::~CLabelUI()
 {
     if (gdiplusToken_ != 0) {
         Gdiplus::GdiplusShutdown(gdiplusToken_);
+    }
+}
+
+// Every label with an effect holds its own GDI+ session, so the effect
+// painter works in whichever window the label ends up in. It starts on the
+// first effect paint: loading GDI+ costs a window full of plain labels
+// its first paint.
+void CLabelUI::StartGdiplusOnce()
+{
+    if (gdiplusStartTried_) {
+        return;
+    }
+    gdiplusStartTried_ = true;
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&gdiplusToken_, &input, nullptr) != Gdiplus::Ok) {
+        gdiplusToken_ = 0;
     }
 }
 
@@ -264,6 +272,7 @@ void CLabelUI::PaintTextContent(HDC dc)
     ResolveDefaultTextColors();
     RECT rect = TextRect();
     if (effectEnabled_) {
+        StartGdiplusOnce();
         LabelTextEffectPainter(*this).Paint(dc, rect);
         return;
     }

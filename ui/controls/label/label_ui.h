@@ -98,6 +98,8 @@ protected:
     // The plain or markup drawer over `rect` in `color` with the label's font
     // and style.
     void DrawTextContent(HDC dc, RECT& rect, DWORD color, UINT style);
+    // Starts the label's GDI+ session on its first effect paint.
+    void StartGdiplusOnce();
 
     friend class LabelTextEffectPainter;
 
@@ -127,6 +129,7 @@ protected:
     float shadowOffsetX_ = 0.0f;
     float shadowOffsetY_ = 0.0f;
     ULONG_PTR gdiplusToken_ = 0;
+    bool gdiplusStartTried_ = false;
 };
 
 }  // namespace SkinUI

@@ -102,7 +102,11 @@ void HXDownloaderImpl::showMainFrame()
     const HWND window = mainFrame_->GetHWND();
     ::BringWindowToTop(window);
     utility::usystem::bringWindowToFront(window);
+    // Painted now rather than after everything the message loop has queued
+    // meanwhile (the IPC window, the engine's first results): the window is
+    // the first thing the user waits for.
     common::logStartupStep(L"main window shown");
+    ::UpdateWindow(window);
     showWindowsVersionNotices();
 }
 

@@ -368,6 +368,29 @@ TEST_F(MainFrameClose, TitleShowsTheBrandAndTheTickRewritesItAfterTheSwitch)
     EXPECT_TRUE(pump_.RunUntil([&] { return text(L"titlename") == L"Tarvel模拟器"; }, 2500));
 }
 
+TEST_F(MainFrameClose, TitleTickRestsOnceTheConfigurationFetchIsOver)
+{
+    outside_.configurationFetchOver = false;
+    openWindow(false);
+    const auto rewrittenByTheTick = [&] {
+        frame_->Manager().ControlByName(L"titlename")->SetDisplayText(L"overwritten");
+        return pump_.RunUntil([&] { return text(L"titlename") == L"Tarvel模拟器"; }, 2500);
+    };
+    ASSERT_TRUE(frame_->isTitleTickRunning());
+    EXPECT_TRUE(rewrittenByTheTick());
+    EXPECT_TRUE(frame_->isTitleTickRunning()) << "the version may still change";
+
+    outside_.configurationFetchOver = true;
+    EXPECT_TRUE(rewrittenByTheTick());
+    EXPECT_FALSE(frame_->isTitleTickRunning()) << "an idle start page keeps a timer running";
+
+    // The switch's title is still written over once.
+    frame_->refreshTitleAndPath();
+    EXPECT_TRUE(frame_->isTitleTickRunning());
+    EXPECT_TRUE(rewrittenByTheTick());
+    EXPECT_FALSE(frame_->isTitleTickRunning());
+}
+
 TEST(LookupLanguageText, AddsAMissingKeyAsItsOwnText)
 {
     EXPECT_EQ(SkinUI::CUIManager::LanguageText(L"no_such_key_in_the_skin"), nullptr);

@@ -15,6 +15,7 @@
 #include "support/main_frame_fixture.h"
 #include "support/scratch_folder.h"
 #include "tests/utility/support/ansi_foreign_name.h"
+#include "ui/controls/button/button_ui.h"
 #include "ui/core/control/control_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -25,7 +26,62 @@ using mainframe_test::OpenBox;
 
 std::wstring installPath() { return HXDownloaderModel::instance().getInstallPath(); }
 
-class MainFrameStartPage : public MainFrameTest {};
+class MainFrameStartPage : public MainFrameTest {
+protected:
+    std::wstring focusedName()
+    {
+        SkinUI::CControlUI* focused = frame_->Manager().FocusedControl();
+        return focused != nullptr ? std::wstring(focused->GetControlName().GetData()) : std::wstring();
+    }
+
+    // Presses the keys and waits until the focus is on the named control.
+    // While nothing has the focus, the window may not have the X keyboard yet
+    // (the move its caption click started is still ending): a key that moved
+    // no focus then is pressed again, a few times at most, after the window
+    // is given the X keyboard directly.
+    bool keyUntilFocused(const std::string& keys, const std::wstring& name)
+    {
+        const bool fromNothing = focusedName().empty();
+        for (int press = 0; press < (fromNothing ? 3 : 1); ++press) {
+            if ((press > 0 && !testing_support::GiveXKeyboardFocus(window_, pump_)) || !key(keys)) {
+                return false;
+            }
+            if (pump_.RunUntil([&] { return !focusedName().empty(); }, 1500)) {
+                break;
+            }
+        }
+        return pump_.RunUntil([&] { return focusedName() == name; }, 3000);
+    }
+
+    bool showsFocusRing(const wchar_t* name)
+    {
+        SkinUI::CControlUI* found = control(name);
+        auto* button = found != nullptr ? static_cast<SkinUI::CButtonUI*>(found->LookupInterface(L"Button")) : nullptr;
+        return button != nullptr && button->ShowsFocusRing();
+    }
+
+    // Whatever the window's activation focused, the keys start from no focus.
+    bool clearFocus()
+    {
+        frame_->Manager().MoveFocus(nullptr, false);
+        return focusedName().empty();
+    }
+
+    // The user clicks an empty part of the window, which gives the window the
+    // keyboard and no control the focus; the pointer stays there, over no
+    // button that would show its hover look.
+    bool takeKeyboard()
+    {
+        POINT empty = {8, 150};
+        ClientToScreen(window_, &empty);
+        // The empty part is the window's caption: the press starts a move,
+        // whose loop eats keys until the release has ended it.
+        return testing_support::RunXdoTool(
+                   "mousemove " + std::to_string(empty.x) + " " + std::to_string(empty.y) + " sleep 0.1 click 1",
+                   pump_) &&
+               pump_.RunUntil([] { return GetCapture() == nullptr; }, 3000) && clearFocus();
+    }
+};
 
 TEST_F(MainFrameStartPage, CustomAreaOpensAndClosesBetween400And444Pixels)
 {
@@ -187,6 +243,134 @@ TEST_F(MainFrameStartPage, ANoticeHoldsTheWindowSoTypingAndClicksUnderItChangeNo
     ASSERT_TRUE(click(L"backBtn"));
     EXPECT_NE(text(L"pathedit").find(L"XYZ"), std::wstring::npos) << text(L"pathedit");
     shot(window_, "main_notice_answered_typing_reaches_field");
+}
+
+// One key press on the start page and the control that has the focus after it.
+struct FocusStep {
+    const char* keys;
+    const wchar_t* focused;
+};
+
+TEST_F(MainFrameStartPage, TabWalksTheStopsInOrderAndShiftTabWalksBack)
+{
+    openWindow();
+    ASSERT_TRUE(takeKeyboard());
+    EXPECT_EQ(focusedName(), L"");
+    const RECT install = control(L"installnowbtn")->GetBounds();
+    // The top of the install button's face, where its focus ring runs.
+    const int ringX = (install.left + install.right) / 2;
+    const int ringY = install.top + 3;
+    const COLORREF faceUnfocused = screenColour(window_, ringX, ringY);
+    shot(window_, "main_keyboard_before_tab");
+
+    const FocusStep steps[] = {
+        {"Tab", L"minbtn"},
+        {"Tab", L"closebtn"},
+        {"Tab", L"installnowbtn"},
+        {"Tab", L"acceptprotocolopt"},
+        {"Tab", L"protocollinkbtn"},
+        {"Tab", L"userdefinitionBtn"},
+        {"Tab", L"minbtn"},  // round to the first stop
+        {"shift+Tab", L"userdefinitionBtn"},
+        {"shift+Tab", L"protocollinkbtn"},
+        {"shift+Tab", L"acceptprotocolopt"},
+        {"shift+Tab", L"installnowbtn"},
+    };
+    for (const FocusStep& step : steps) {
+        SCOPED_TRACE(std::string(step.keys) + " to " + std::string(step.focused, step.focused + wcslen(step.focused)));
+        const bool reached = keyUntilFocused(step.keys, step.focused);
+        const std::wstring focused = focusedName();
+        ASSERT_TRUE(reached) << "the focus is on '" << std::string(focused.begin(), focused.end()) << "'";
+        EXPECT_TRUE(showsFocusRing(step.focused));
+    }
+    pump_.RunFor(100);
+    shot(window_, "main_keyboard_install_focused");
+    const COLORREF ring = screenColour(window_, ringX, ringY);
+    EXPECT_GT(GetGValue(ring), GetGValue(faceUnfocused) + 80) << std::hex << faceUnfocused << " " << ring;
+
+    ASSERT_TRUE(keyUntilFocused("Tab", L"acceptprotocolopt"));
+    pump_.RunFor(100);
+    shot(window_, "main_keyboard_option_focused");
+    EXPECT_TRUE(nearlySame(screenColour(window_, ringX, ringY), faceUnfocused)) << "the ring outlives the focus";
+
+    // Focus a click gives shows no ring: the pointer already shows where the user is.
+    ASSERT_TRUE(click(L"protocollinkbtn"));
+    EXPECT_EQ(focusedName(), L"protocollinkbtn");
+    EXPECT_FALSE(showsFocusRing(L"protocollinkbtn"));
+}
+
+// What a key on a focused button does, against what a click does.
+struct PressRow {
+    const char* name;
+    const char* keys;
+};
+
+TEST_F(MainFrameStartPage, EnterOrSpaceOnTheFocusedInstallButtonStartsTheInstall)
+{
+    const PressRow rows[] = {{"Enter", "Return"}, {"Space", "space"}};
+    for (const PressRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        outside_.events.clear();
+        outside_.downloadsStarted = 0;
+        openWindow();
+        ASSERT_TRUE(takeKeyboard());
+        for (const wchar_t* stop : {L"minbtn", L"closebtn", L"installnowbtn"}) {
+            ASSERT_TRUE(keyUntilFocused("Tab", stop));
+        }
+        EXPECT_EQ(frame_->currentPage(), 0);
+        ASSERT_TRUE(key(row.keys));
+        ASSERT_TRUE(pump_.RunUntil([&] { return frame_->currentPage() == 1; }, 3000));
+        EXPECT_EQ(outside_.downloadsStarted, 1);
+        EXPECT_EQ(outside_.eventKeys(), std::vector<std::wstring>{L"downloader_start_install"});
+        closeWindow();
+    }
+}
+
+TEST_F(MainFrameStartPage, KeyboardOpensTheCustomAreaAndTypesTheFolder)
+{
+    openWindow();
+    ASSERT_TRUE(takeKeyboard());
+    // With no focus yet either direction starts at the first stop; backwards
+    // from there wraps to the last, the custom-install link.
+    ASSERT_TRUE(keyUntilFocused("shift+Tab", L"minbtn"));
+    ASSERT_TRUE(keyUntilFocused("shift+Tab", L"userdefinitionBtn"));
+    // Space on the link opens the area; the focus stays on the link that replaces it.
+    ASSERT_TRUE(key("space"));
+    ASSERT_TRUE(pump_.RunUntil([&] { return frame_->isCustomInstallOpen(); }, 3000));
+    ASSERT_TRUE(pump_.RunUntil([&] { return focusedName() == L"backBtn"; }, 3000));
+    EXPECT_TRUE(showsFocusRing(L"backBtn"));
+    pump_.RunFor(100);
+    shot(window_, "main_keyboard_custom_open");
+
+    ASSERT_TRUE(keyUntilFocused("Tab", L"pathedit"));
+    HWND native = nullptr;
+    ASSERT_TRUE(pump_.RunUntil(
+        [&] {
+            native = FindWindowExW(window_, nullptr, L"EditWnd", nullptr);
+            return native != nullptr && GetFocus() == native;
+        },
+        3000));
+    pump_.RunFor(100);
+    shot(window_, "main_keyboard_folder_field_focused");
+    ASSERT_TRUE(key("End shift+Home"));
+    ASSERT_TRUE(testing_support::RunXdoTool("type --delay 30 'D:\\Games\\Vantor9'", pump_));
+    ASSERT_TRUE(keyUntilFocused("Tab", L"browsebtn"));
+    EXPECT_EQ(installPath(), L"D:\\Games\\Vantor9\\");
+    EXPECT_EQ(text(L"pathedit"), L"D:\\Games\\Vantor9\\");
+    EXPECT_TRUE(mainframe_test::visibleMessageBoxes().empty());
+    pump_.RunFor(100);
+    shot(window_, "main_keyboard_browse_focused");
+
+    // Enter on the browse button opens the folder picker, as a click does.
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(pump_.RunUntil([&] { return outside_.pickerTitles.size() == 1; }, 3000));
+
+    // Shift+Tab goes back into the field, and Space on the folding link closes the area.
+    ASSERT_TRUE(keyUntilFocused("shift+Tab", L"pathedit"));
+    ASSERT_TRUE(keyUntilFocused("shift+Tab", L"backBtn"));
+    ASSERT_TRUE(key("space"));
+    ASSERT_TRUE(pump_.RunUntil([&] { return !frame_->isCustomInstallOpen(); }, 3000));
+    ASSERT_TRUE(pump_.RunUntil([&] { return focusedName() == L"userdefinitionBtn"; }, 3000));
 }
 
 // A path typed into the edit, what the install folder becomes, and what the

@@ -236,8 +236,8 @@ bool MainFrameTest::typeInstallPath(const std::string& path)
     }
     edit->SetDisplayText(L"");
     SetForegroundWindow(window_);
-    // The edit is the page's only tab stop, so the user leaves it by
-    // clicking elsewhere: on the button that folds the area back.
+    // The user leaves the edit by clicking elsewhere: on the button that
+    // folds the area back.
     return clickAt(window_, edit) && testing_support::RunXdoTool("type --delay 30 '" + path + "'", pump_) &&
            click(L"backBtn");
 }

@@ -57,6 +57,7 @@ public:
     }
     void restartWindows() override { ++restarts; }
     void startPackageDownload() override { ++downloadsStarted; }
+    bool isConfigurationFetchOver() override { return configurationFetchOver; }
     void quitMessageLoop() override { ++quits; }
 
     std::vector<std::wstring> eventKeys() const
@@ -81,6 +82,7 @@ public:
     int restarts = 0;
     int downloadsStarted = 0;
     int quits = 0;
+    bool configurationFetchOver = true;
 };
 
 // One open message box.

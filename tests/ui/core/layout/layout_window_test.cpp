@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/rect_compare.h"
+#include "support/stepwise_drag.h"
 #include "support/test_host_window.h"
 #include "support/unix_command.h"
 #include "ui/core/layout/horizontal_layout_ui.h"
@@ -21,8 +22,8 @@ using SkinUI::CLinearLayoutUI;
 using SkinUI::CTileLayoutUI;
 using SkinUI::CVerticalLayoutUI;
 using testing_support::SameRect;
+using testing_support::StepwiseDrag;
 using testing_support::TestHostWindow;
-using testing_support::UnixCommand;
 
 namespace {
 
@@ -30,21 +31,6 @@ constexpr int kWidth = 300;
 constexpr int kHeight = 260;
 constexpr DWORD kPaneRgb = 0x3050C0;
 constexpr DWORD kRestRgb = 0x40A040;
-
-// Pumps the window until the command is done, then a little longer for the
-// input's messages.
-bool WaitFor(TestHostWindow& host, const UnixCommand& command)
-{
-    const bool done = command.Started() && host.PumpUntil([&] { return command.Finished(); }, 15000);
-    host.PumpFor(150);
-    return done;
-}
-
-bool RunUnix(TestHostWindow& host, const std::string& command)
-{
-    const UnixCommand run(command);
-    return WaitFor(host, run);
-}
 
 void SaveScreenshot(TestHostWindow& host, const std::string& name)
 {
@@ -72,15 +58,6 @@ protected:
         host_.manager().AttachRoot(root);
         host_.Repaint();
         host_.PumpFor(100);
-        POINT origin = {0, 0};
-        ClientToScreen(host_.hwnd(), &origin);
-        origin_ = origin;
-    }
-
-    // Screen coordinates of a client point, for xdotool.
-    std::string At(int x, int y) const
-    {
-        return std::to_string(origin_.x + x) + " " + std::to_string(origin_.y + y);
     }
 
     void Screenshot(const std::string& name) { SaveScreenshot(host_, name); }
@@ -88,7 +65,6 @@ protected:
     TestHostWindow host_;
     CLinearLayoutUI* pane_ = nullptr;
     CControlUI* rest_ = nullptr;
-    POINT origin_ = {0, 0};
 };
 
 // The pane on top, 120 high with a minimum of 100.
@@ -111,15 +87,16 @@ protected:
     }
 };
 
-// xdotool's buttons are released when it exits, so each drag is one xdotool
-// run that holds the button for a while; the test looks meanwhile.
+// Each drag goes step by step (StepwiseDrag): the test looks at the pane
+// between the steps.
 TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
 {
     ASSERT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 120}));
-    UnixCommand drag("xdotool mousemove " + At(150, 117) + " mousedown 1 mousemove " + At(150, 170) +
-                     " sleep 2 mouseup 1");
-    ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCy() != 120; }, 10000));
-    host_.PumpFor(100);
+    StepwiseDrag drag(host_);
+    ASSERT_TRUE(drag.MoveTo(150, 117));
+    ASSERT_TRUE(drag.Press([this] { return pane_->IsDraggingSeparator(); }));
+    ASSERT_TRUE(drag.MoveTo(150, 170));
+    host_.Repaint();
     // While the button is down only a translucent line shows where the edge
     // will go: the pane keeps its place and the line darkens the green.
     EXPECT_TRUE(pane_->IsDraggingSeparator());
@@ -133,8 +110,8 @@ TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
     EXPECT_EQ(host_.ScreenPixel(150, 176), kRestRgb);
     Screenshot("separator_preview.png");
 
-    ASSERT_TRUE(WaitFor(host_, drag));
-    EXPECT_FALSE(pane_->IsDraggingSeparator());
+    ASSERT_TRUE(drag.Release([this] { return !pane_->IsDraggingSeparator(); }));
+    host_.Repaint();
     EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 173}));
     EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 173, 300, 260}));
     EXPECT_EQ(host_.ScreenPixel(150, 168), kPaneRgb);
@@ -145,10 +122,11 @@ TEST_F(SeparatorWindow, PreviewDragMovesTheEdgeOnRelease)
 TEST_F(SeparatorWindow, ImmediateDragFollowsTheMouseAndStopsAtTheMinimum)
 {
     pane_->ApplyAttribute(L"sepimm", L"true");
-    UnixCommand drag("xdotool mousemove " + At(150, 117) + " mousedown 1 mousemove " + At(150, 60) +
-                     " sleep 2 mousemove " + At(150, 20) + " mouseup 1");
-    ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCy() != 120; }, 10000));
-    host_.PumpFor(100);
+    StepwiseDrag drag(host_);
+    ASSERT_TRUE(drag.MoveTo(150, 117));
+    ASSERT_TRUE(drag.Press([this] { return pane_->IsDraggingSeparator(); }));
+    ASSERT_TRUE(drag.MoveTo(150, 60));
+    host_.Repaint();
     // Up by 57 would leave 63: the pane stops at its minimum height, at once.
     EXPECT_TRUE(pane_->IsDraggingSeparator());
     EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 100}));
@@ -157,8 +135,9 @@ TEST_F(SeparatorWindow, ImmediateDragFollowsTheMouseAndStopsAtTheMinimum)
     EXPECT_EQ(host_.ScreenPixel(150, 104), kRestRgb);
     Screenshot("separator_immediate_minimum.png");
 
-    ASSERT_TRUE(WaitFor(host_, drag));
-    EXPECT_FALSE(pane_->IsDraggingSeparator());
+    ASSERT_TRUE(drag.MoveTo(150, 20));
+    ASSERT_TRUE(drag.Release([this] { return !pane_->IsDraggingSeparator(); }));
+    host_.Repaint();
     EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 300, 100}));
     EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 100, 300, 260}));
 }
@@ -185,32 +164,37 @@ TEST_F(SeparatorWindow, PaneDestroyedDuringAPreviewDragLeavesThePostPaintList)
 // event the point of the previous move, so each place is moved to twice.
 TEST_F(SeparatorWindow, BandShowsTheSizingCursor)
 {
-    ASSERT_TRUE(RunUnix(host_, "xdotool mousemove " + At(150, 116) + " sleep 0.3 mousemove " + At(151, 117)));
+    StepwiseDrag pointer(host_);
+    ASSERT_TRUE(pointer.MoveTo(150, 116));
+    ASSERT_TRUE(pointer.MoveTo(151, 117));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
-    ASSERT_TRUE(RunUnix(host_, "xdotool mousemove " + At(150, 60) + " sleep 0.3 mousemove " + At(151, 61)));
+    ASSERT_TRUE(pointer.MoveTo(150, 60));
+    ASSERT_TRUE(pointer.MoveTo(151, 61));
     EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_SIZENS));
 }
 
 TEST_F(SideSeparatorWindow, ImmediateDragWidensThePaneUpToItsMaximum)
 {
     ASSERT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 120, 260}));
-    ASSERT_TRUE(RunUnix(host_, "xdotool mousemove " + At(116, 130) + " sleep 0.3 mousemove " + At(117, 130)));
+    StepwiseDrag drag(host_);
+    // The set-cursor event of the second move carries the point of the first.
+    ASSERT_TRUE(drag.MoveTo(116, 130));
+    ASSERT_TRUE(drag.MoveTo(117, 130));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE));
-    UnixCommand drag("xdotool mousedown 1 mousemove " + At(160, 130) + " sleep 1 mousemove " + At(250, 130) +
-                     " sleep 2 mouseup 1");
-    ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCx() != 120; }, 10000));
-    host_.PumpFor(100);
+    ASSERT_TRUE(drag.Press([this] { return pane_->IsDraggingSeparator(); }));
+    ASSERT_TRUE(drag.MoveTo(160, 130));
+    host_.Repaint();
     EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 163, 260}));
     EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{163, 0, 300, 260}));
     // Further right the pane stops at its maximum width.
-    ASSERT_TRUE(host_.PumpUntil([this] { return pane_->GetFixedCx() != 163; }, 10000));
-    host_.PumpFor(100);
+    ASSERT_TRUE(drag.MoveTo(250, 130));
+    host_.Repaint();
     EXPECT_PRED2(SameRect, pane_->GetBounds(), (RECT{0, 0, 180, 260}));
     EXPECT_EQ(host_.ScreenPixel(176, 130), kPaneRgb);
     EXPECT_EQ(host_.ScreenPixel(184, 130), kRestRgb);
     Screenshot("separator_side_maximum.png");
-    ASSERT_TRUE(WaitFor(host_, drag));
-    EXPECT_FALSE(pane_->IsDraggingSeparator());
+    ASSERT_TRUE(drag.Release([this] { return !pane_->IsDraggingSeparator(); }));
+    host_.Repaint();
     EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{180, 0, 300, 260}));
 }
 

@@ -48,6 +48,14 @@ bool RunXdoTool(const std::string& commands, MessagePump& pump)
     return RunUntilFinished(command, pump);
 }
 
+bool GiveXKeyboardFocus(HWND window, MessagePump& pump)
+{
+    // Wine keeps the X window of a top-level window in this property. With no
+    // window manager, a window has the X keyboard only once it is given it.
+    const auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window"));
+    return xWindow != 0 && RunXdoTool("windowfocus " + std::to_string(xWindow), pump);
+}
+
 bool SaveScreenshot(const std::string& name, const RECT& screenRect, MessagePump& pump)
 {
     const std::string folder = ScreenshotFolder();

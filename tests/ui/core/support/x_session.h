@@ -22,6 +22,8 @@ public:
 
 // Real input through xdotool (one command line), pumping meanwhile.
 bool RunXdoTool(const std::string& commands, MessagePump& pump);
+// Gives the X keyboard focus to the X window behind a top-level window.
+bool GiveXKeyboardFocus(HWND window, MessagePump& pump);
 
 // Saves the screen rectangle as <VANTOR_SHOT_DIR>/<name>.png: evidence to
 // look at, not an assertion; false when no folder is set or import fails.

@@ -9,10 +9,10 @@ if(NOT TARGET vantor_installer)
 endif()
 set(VANTOR_SHIPPED_I686_INSTALLER "${CMAKE_BINARY_DIR}/../i686/downloader/app/program/VantorInstaller.exe"
   CACHE FILEPATH "The 32-bit installer program whose size the size test checks, when built")
-# Ceilings in bytes, a little above today's sizes (5,261,312 bytes for i686 and
-# 4,905,984 for x86_64).
-set(shipped_i686_ceiling 5400000)
-set(shipped_x86_64_ceiling 5200000)
+# Ceilings in bytes, a little above today's sizes (4,792,320 bytes for i686 and
+# 4,500,992 for x86_64); the 32-bit program stays under 5 MB.
+set(shipped_i686_ceiling 4950000)
+set(shipped_x86_64_ceiling 4650000)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(own_ceiling ${shipped_x86_64_ceiling})
 else()
