@@ -5,11 +5,19 @@
 # program under Wine costs far more than most tests, so a process per test made
 # the start-ups most of the suite's CPU time.
 
-# A suite's time-out: 300 s for its first test, as a test had alone (the
-# program's start-up and the slowest tests), and 30 s for each further one,
-# about three times what the slowest window suites take per test on a loaded
-# machine; a hang then costs no more than the suite's allowance.
-set(vantor_seconds_per_first_test 300)
+include(${CMAKE_CURRENT_LIST_DIR}/VantorTestCosts.cmake)
+
+# A suite's time-out: 300 s, the time-out a single test had (the program's
+# start-up and a slow first test on a loaded machine), plus six times the
+# seconds its tests took in a full run (tests/measured_seconds.txt), or 30 s
+# for each further test when it was not measured. PixImageTiffReference was
+# cut at 330 s on a heavily loaded machine, 7.5 times its row of 44 s; it now
+# gets 564 s. A measured suite also costs its seconds, so the longest start
+# first (the input suites and scenarios, which run one at a time, before all:
+# cmake/VantorTestCosts.cmake); the longest time-out, about 31 minutes, then
+# ends a hang early in the run, well inside CI's 90 minutes.
+set(vantor_suite_timeout_floor 300)
+set(vantor_suite_timeout_factor 6)
 set(vantor_seconds_per_further_test 30)
 
 # vantor_gtest_listing(<out var> <program> <emulator> <working dir> <listing>)
@@ -40,7 +48,8 @@ function(vantor_gtest_listing out program emulator working_dir listing)
 endfunction()
 
 # vantor_add_gtest_run(<name> <filter> <count> <command...>)
-# One ctest test that runs the tests <filter> selects, <count> of them. It
+# One ctest test that runs the tests <filter> selects, <count> of them, with
+# the time-out above (seconds_<name> from vantor_read_seconds). It
 # passes only when GoogleTest's closing summary says that all <count> ran and
 # none failed: a crash under Wine can end the program with exit code 0, and a
 # crash or hang before the summary leaves no summary.
@@ -50,19 +59,25 @@ function(vantor_add_gtest_run name filter count)
   else()
     set(tests "${count} tests")
   endif()
-  math(EXPR timeout "${vantor_seconds_per_first_test} + ${vantor_seconds_per_further_test} * (${count} - 1)")
   add_test("${name}" ${ARGN} "--gtest_filter=${filter}")
   set_tests_properties("${name}" PROPERTIES
     WORKING_DIRECTORY "${vantor_gtest_working_dir}"
-    TIMEOUT ${timeout}
     PASS_REGULAR_EXPRESSION "\\[==========\\] ${tests} from 1 test suite ran\\."
     FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]"
     # Only when every one of them skipped; a suite with some skipped passes.
     SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\] ${tests}, listed below")
+  if(DEFINED "seconds_${name}")
+    math(EXPR timeout "${vantor_suite_timeout_floor} + ${vantor_suite_timeout_factor} * ${seconds_${name}}")
+    set_tests_properties("${name}" PROPERTIES TIMEOUT ${timeout} COST ${seconds_${name}})
+  else()
+    math(EXPR timeout "${vantor_suite_timeout_floor} + ${vantor_seconds_per_further_test} * (${count} - 1)")
+    set_tests_properties("${name}" PROPERTIES TIMEOUT ${timeout})
+  endif()
 endfunction()
 
 # vantor_add_gtest_suites(<tests var> PROGRAM <exe> EMULATOR <command...>
 #                         WORKING_DIRECTORY <dir> LISTING <file>
+#                         MEASURED <seconds table>
 #                         [PER_TEST_SUITES <suites...>])
 # Adds one ctest test per suite of the program, named as the suite
 # ("Suite", "Prefix/Suite", "Suite/0"), and sets <tests var> to their names.
@@ -72,7 +87,7 @@ endfunction()
 # For each test it also sets vantor_test_count_<name>, the number of GoogleTest
 # tests it runs (cmake/VantorTestCosts.cmake reads it).
 function(vantor_add_gtest_suites tests_var)
-  cmake_parse_arguments(ARG "" "PROGRAM;WORKING_DIRECTORY;LISTING" "EMULATOR;PER_TEST_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;WORKING_DIRECTORY;LISTING;MEASURED" "EMULATOR;PER_TEST_SUITES" ${ARGN})
   if(NOT EXISTS "${ARG_PROGRAM}")
     get_filename_component(program_name "${ARG_PROGRAM}" NAME_WE)
     add_test("${program_name}_NOT_BUILT" "${program_name}_NOT_BUILT")
@@ -100,6 +115,7 @@ function(vantor_add_gtest_suites tests_var)
     message(FATAL_ERROR "${ARG_PROGRAM} listed no tests:\n${lines}")
   endif()
 
+  vantor_read_seconds("${ARG_MEASURED}")
   set(vantor_gtest_working_dir "${ARG_WORKING_DIRECTORY}")
   set(command ${ARG_EMULATOR} "${ARG_PROGRAM}")
   set(names)

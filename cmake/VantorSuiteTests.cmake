@@ -30,6 +30,7 @@ function(vantor_add_gtest_program_tests target)
     "  EMULATOR${emulator_args}\n"
     "  WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
     "  LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_list.txt]==]\n"
+    "  MEASURED [==[${PROJECT_SOURCE_DIR}/tests/measured_seconds.txt]==]\n"
     "  PER_TEST_SUITES${suites_args})\n")
   file(GENERATE OUTPUT "${include_file}" CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
