@@ -121,6 +121,8 @@ function(vantor_session_rule out tests resource locks)
   set(${out} "${rule}" PARENT_SCOPE)
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/VantorSuiteTests.cmake)
+
 # vantor_add_tests(<folder> [LIBS <targets...>])
 # The tests of tests/<folder>/**/*_test.cpp, linked into a few GoogleTest
 # programs rather than one per file: linking a static Windows program is the
@@ -197,18 +199,10 @@ function(vantor_add_tests folder)
         "bash;${PROJECT_SOURCE_DIR}/tools/run-in-input-session.sh;${CMAKE_CROSSCOMPILING_EMULATOR}")
     endif()
     if(CMAKE_CROSSCOMPILING_EMULATOR)
-      # A crash can end a Windows program under Wine with exit code 0, so a
-      # test passes only when GoogleTest itself says so.
-      gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES TIMEOUT 300
-                   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+      vantor_add_gtest_program_tests(${target})
       if(locks)
-        # The locks are set once the program's tests are known, by a file
-        # ctest reads after the discovered list: handed to the discovery as
-        # properties, a list of two lock names would be split into two
-        # properties and only the first would hold.
+        # The locks are set once the program's suites are known, by a file
+        # ctest reads after the one that lists them.
         set(locks_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_locks.cmake)
         if(group MATCHES "_input$")
           # Tests that drive the input take an input session when ctest hands
