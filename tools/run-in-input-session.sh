@@ -8,7 +8,7 @@
 # program and anything it leaves running have ended. ctest hands out one
 # session per test (CTEST_RESOURCE_GROUP_0_INPUT_SESSION, from the resource
 # spec); without that, the first free session is taken.
-# Usage: tools/run-in-input-session.sh /usr/lib/wine/wine64 PROGRAM.exe [ARGS...]
+# Usage: tools/run-in-input-session.sh tools/wine-run.sh PROGRAM.exe [ARGS...]
 set -euo pipefail
 sessions=${VANTOR_INPUT_SESSIONS:-}
 if [ -z "$sessions" ] || [ ! -d "$sessions" ]; then

@@ -75,6 +75,10 @@ protected:
     void shot(HWND shown, const std::string& name);
     void pump(DWORD ms) { pump_.RunFor(ms); }
     bool pumpUntil(const std::function<bool()>& done, DWORD ms) { return pump_.RunUntil(done, ms); }
+    bool pumpEachUntil(const std::function<bool(const MSG& ran)>& done, DWORD ms)
+    {
+        return pump_.RunEachUntil(done, ms);
+    }
 
     // The engine's package path for the scratch install folder, and a copy
     // of a stand-in installer build placed at `target`.

@@ -19,21 +19,43 @@ bool MessagePump::RunUntil(const std::function<bool()>& done, DWORD timeoutMs)
     while (!done() && !quitSeen && GetTickCount() - start <= timeoutMs) {
         MSG message;
         while (!quitSeen && GetTickCount() - start <= timeoutMs && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quitSeen = true;
-                quitCode = message.wParam;
-                break;
-            }
-            if (!SkinUI::CUIManager::PreTranslateMessage(&message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
+            Run(message);
         }
         if (!done() && !quitSeen) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         }
     }
     return done();
+}
+
+bool MessagePump::RunEachUntil(const std::function<bool(const MSG& ran)>& done, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!quitSeen && GetTickCount() - start <= timeoutMs) {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            continue;
+        }
+        Run(message);
+        if (!quitSeen && done(message)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MessagePump::Run(const MSG& message)
+{
+    if (message.message == WM_QUIT) {
+        quitSeen = true;
+        quitCode = message.wParam;
+        return;
+    }
+    if (!SkinUI::CUIManager::PreTranslateMessage(&message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 void MessagePump::RunFor(DWORD ms)

@@ -14,10 +14,18 @@ namespace testing_support {
 class MessagePump {
 public:
     bool RunUntil(const std::function<bool()>& done, DWORD timeoutMs);
+    // The same, but the condition is asked after every message, with the
+    // message just run: a test can note what each message changed, and when
+    // on the clock the message carries, before a later one changes it again.
+    bool RunEachUntil(const std::function<bool(const MSG& ran)>& done, DWORD timeoutMs);
     void RunFor(DWORD ms);
 
     bool quitSeen = false;
     WPARAM quitCode = 0;
+
+private:
+    // Runs one message the way the program's loop does; a WM_QUIT is only noted.
+    void Run(const MSG& message);
 };
 
 // Real input through xdotool (one command line), pumping meanwhile.
