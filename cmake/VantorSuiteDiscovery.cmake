@@ -26,13 +26,20 @@ set(vantor_seconds_per_further_test 30)
 # rebuilt.
 function(vantor_gtest_listing out program emulator working_dir listing)
   if(NOT EXISTS "${listing}" OR "${program}" IS_NEWER_THAN "${listing}")
-    execute_process(COMMAND ${emulator} "${program}" --gtest_list_tests
-      WORKING_DIRECTORY "${working_dir}"
-      TIMEOUT 120
-      OUTPUT_VARIABLE text
-      ERROR_VARIABLE errors
-      RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
+    # A Windows program's start under a loaded Wine now and then ends before
+    # the program runs; one failed listing would leave every test unread.
+    foreach(attempt RANGE 1 3)
+      execute_process(COMMAND ${emulator} "${program}" --gtest_list_tests
+        WORKING_DIRECTORY "${working_dir}"
+        TIMEOUT 120
+        OUTPUT_VARIABLE text
+        ERROR_VARIABLE errors
+        RESULT_VARIABLE result)
+      if(result EQUAL 0 AND text MATCHES "\\.\r?\n")
+        break()
+      endif()
+    endforeach()
+    if(NOT result EQUAL 0 OR NOT text MATCHES "\\.\r?\n")
       message(FATAL_ERROR "Listing the tests of ${program} failed (${result}):\n${text}\n${errors}")
     endif()
     # A parameter's printed value may hold anything, list separators and
