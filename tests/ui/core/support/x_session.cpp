@@ -6,9 +6,21 @@
 namespace testing_support {
 namespace {
 
+constexpr DWORD kCommandTimeoutMs = 15000;
+
 bool RunUntilFinished(UnixCommand& command, MessagePump& pump)
 {
-    return command.Started() && pump.RunUntil([&] { return command.Finished(); }, 15000);
+    const DWORD start = GetTickCount();
+    if (!command.Started() || pump.RunUntil([&] { return command.Finished(); }, kCommandTimeoutMs)) {
+        return command.Finished();
+    }
+    // The input can end the message loop (a box that quits on its click)
+    // before the tool has exited; the pump stops at the quit, the tool is
+    // still waited for.
+    while (pump.quitSeen && !command.Finished() && GetTickCount() - start <= kCommandTimeoutMs) {
+        Sleep(10);
+    }
+    return command.Finished();
 }
 
 }  // namespace
