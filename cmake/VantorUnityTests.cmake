@@ -5,9 +5,10 @@
 # per batch. The libraries and the installer are left as they are: their code
 # size and speed are measured as they compile today.
 #
-# VANTOR_UNITY_TEST_BATCH: sources per batch. Larger batches save more compile
-# time but leave fewer jobs to run in parallel on a small machine, and a change
-# to one test recompiles its whole batch.
+# VANTOR_UNITY_TEST_BATCH: sources per batch. Measured on sixteen utility
+# tests (CPU time, no compiler cache): 77 s one by one, 32-36 s in two batches
+# of 8, 25-26 s in one of 16. Larger batches save a little more, but a change
+# to one test recompiles its whole batch and more file-local names clash.
 set(VANTOR_UNITY_TEST_BATCH 8 CACHE STRING "Test sources per unity batch")
 # Off compiles each test source on its own, which names the file in a
 # compiler message and rebuilds only the edited test.
