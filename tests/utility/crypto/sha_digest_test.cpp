@@ -17,7 +17,7 @@ std::string hexOf(const std::vector<std::uint8_t>& digest)
     return testsupport::bytesToHex(std::string(digest.begin(), digest.end()));
 }
 
-struct DigestCase {
+struct ShaDigestCase {
     ShaAlgorithm algorithm;
     std::string message;
     const char* digest;
@@ -28,7 +28,7 @@ const std::string kTwoBlocks512 =
     "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
 
 // FIPS 180-4's examples: one block, two blocks, and the empty message.
-const DigestCase kFips180Suite[] = {
+const ShaDigestCase kFips180Suite[] = {
     {ShaAlgorithm::kSha1, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
     {ShaAlgorithm::kSha1, kTwoBlocks256, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
     {ShaAlgorithm::kSha1, "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
@@ -51,7 +51,7 @@ const DigestCase kFips180Suite[] = {
 
 TEST(ShaDigestTest, MatchesFips180ExamplesWholeAndBytewise)
 {
-    for (const DigestCase& row : kFips180Suite) {
+    for (const ShaDigestCase& row : kFips180Suite) {
         EXPECT_EQ(hexOf(ShaDigest::of(row.algorithm, row.message.data(), row.message.size())), row.digest)
             << '"' << row.message << '"';
 

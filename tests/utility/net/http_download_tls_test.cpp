@@ -21,8 +21,8 @@ using test_support::generatedPath;
 using test_support::StandinCertificate;
 using test_support::standinHttpsUrl;
 
-constexpr std::uint64_t kSize = 70000;
-constexpr std::uint64_t kSeed = 31;
+constexpr std::uint64_t kTlsSize = 70000;
+constexpr std::uint64_t kTlsSeed = 31;
 
 struct CertificateRow {
     StandinCertificate certificate;
@@ -32,7 +32,7 @@ struct CertificateRow {
 
 class HttpDownloadTls : public ::testing::TestWithParam<CertificateRow> {
 protected:
-    std::wstring url() const { return standinHttpsUrl(GetParam().certificate, generatedPath(kSize, kSeed)); }
+    std::wstring url() const { return standinHttpsUrl(GetParam().certificate, generatedPath(kTlsSize, kTlsSeed)); }
 };
 
 TEST_P(HttpDownloadTls, ToMemoryOnlyFromAServerWithATrustedCertificateForItsName)
@@ -40,7 +40,7 @@ TEST_P(HttpDownloadTls, ToMemoryOnlyFromAServerWithATrustedCertificateForItsName
     utility::CHttpDownloader downloader;
     std::string body;
     EXPECT_EQ(downloader.download2mem(body, url()), GetParam().accepted);
-    EXPECT_EQ(body, GetParam().accepted ? testsupport::generatedContent(kSize, kSeed) : std::string());
+    EXPECT_EQ(body, GetParam().accepted ? testsupport::generatedContent(kTlsSize, kTlsSeed) : std::string());
 }
 
 TEST_P(HttpDownloadTls, ToFileOnlyFromAServerWithATrustedCertificateForItsName)
@@ -50,7 +50,7 @@ TEST_P(HttpDownloadTls, ToFileOnlyFromAServerWithATrustedCertificateForItsName)
     utility::CHttpDownloader downloader;
     EXPECT_EQ(downloader.download2file(url(), path, nullptr, false), GetParam().accepted);
     if (GetParam().accepted) {
-        EXPECT_EQ(testsupport::readFileBytes(path), testsupport::generatedContent(kSize, kSeed));
+        EXPECT_EQ(testsupport::readFileBytes(path), testsupport::generatedContent(kTlsSize, kTlsSeed));
     } else {
         EXPECT_EQ(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
     }

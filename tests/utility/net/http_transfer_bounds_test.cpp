@@ -24,7 +24,7 @@ namespace {
 using test_support::generatedPath;
 using test_support::standinUrl;
 
-constexpr std::uint64_t kSeed = 31;
+constexpr std::uint64_t kBoundsSeed = 31;
 constexpr std::uint64_t kBound = utility::kMaxInMemoryReplyBytes;
 
 struct MemoryRow {
@@ -63,10 +63,10 @@ TEST_P(HttpMemoryBounds, EndsWithinItsBounds)
     utility::CHttpDownloader downloader;
     std::string body;
     const bool fetched =
-        downloader.download2mem(body, standinUrl(L"/t/" + token + row.faults + generatedPath(row.size, kSeed)));
+        downloader.download2mem(body, standinUrl(L"/t/" + token + row.faults + generatedPath(row.size, kBoundsSeed)));
     EXPECT_EQ(fetched, row.fetched);
     if (row.fetched) {
-        EXPECT_EQ(body, testsupport::generatedContent(row.size, kSeed));
+        EXPECT_EQ(body, testsupport::generatedContent(row.size, kBoundsSeed));
     }
     EXPECT_LE(body.size(), kBound);
     EXPECT_LE(testsupport::readJournal(token).size(), row.requests);
@@ -91,9 +91,9 @@ TEST(HttpFileBounds, FileIsNotBoundLikeAReplyInMemory)
     testsupport::ScratchFolder folder;
     utility::CHttpDownloader downloader;
     const std::uint64_t size = kBound + 4096;
-    ASSERT_TRUE(downloader.download2file(standinUrl(generatedPath(size, kSeed)), folder.pathOf(L"file.bin"), nullptr,
-                                         false));
-    EXPECT_EQ(testsupport::readFileBytes(folder.pathOf(L"file.bin")), testsupport::generatedContent(size, kSeed));
+    ASSERT_TRUE(downloader.download2file(standinUrl(generatedPath(size, kBoundsSeed)), folder.pathOf(L"file.bin"),
+                                         nullptr, false));
+    EXPECT_EQ(testsupport::readFileBytes(folder.pathOf(L"file.bin")), testsupport::generatedContent(size, kBoundsSeed));
 }
 
 TEST(HttpFileBounds, EndlessReplyEndsAtTheTimeLimit)

@@ -1,0 +1,37 @@
+# The test programs and their folders' helper libraries compile as unity
+# batches: a few hundred small test sources each paid for the precompiled
+# header, GoogleTest's templates and the Windows headers on its own, which was
+# about half of a cold build's compile time. Batched, those costs are paid once
+# per batch. The libraries and the installer are left as they are: their code
+# size and speed are measured as they compile today.
+#
+# VANTOR_UNITY_TEST_BATCH: sources per batch. Measured on sixteen utility
+# tests (CPU time, no compiler cache): 77 s one by one, 32-36 s in two batches
+# of 8, 25-26 s in one of 16. Larger batches save a little more, but a change
+# to one test recompiles its whole batch and more file-local names clash.
+set(VANTOR_UNITY_TEST_BATCH 8 CACHE STRING "Test sources per unity batch")
+# Off compiles each test source on its own, which names the file in a
+# compiler message and rebuilds only the edited test.
+option(VANTOR_UNITY_TESTS "Build the test programs in unity batches" ON)
+
+# vantor_unity_tests(<folders...>)
+# The programs of each test folder (as given to vantor_add_tests) and the
+# folder's helper library are built in unity batches. The precompiled header
+# stays: CMake puts it before each batch as it did before each source. A
+# source that cannot share a batch says why and sets SKIP_UNITY_BUILD_INCLUSION.
+function(vantor_unity_tests)
+  if(NOT VANTOR_UNITY_TESTS)
+    return()
+  endif()
+  foreach(folder IN LISTS ARGN)
+    string(REPLACE "/" "_" prefix ${folder})
+    get_property(programs GLOBAL PROPERTY VANTOR_TEST_PROGRAMS_${prefix})
+    if(NOT programs)
+      message(FATAL_ERROR "vantor_unity_tests: no test programs for '${folder}'")
+    endif()
+    set_target_properties(${prefix}_test_support ${programs} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${VANTOR_UNITY_TEST_BATCH})
+  endforeach()
+endfunction()
