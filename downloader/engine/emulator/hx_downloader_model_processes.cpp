@@ -36,6 +36,8 @@ bool HXDownloaderModel::hasNetwork() const
 
 void HXDownloaderModel::_threadCheckMainExe()
 {
+    // The answers of a check that a later one has replaced never reach the page.
+    const unsigned checkRun = checkStarts_;
     if (++checkRuns_ > 1 && checkThread_.sleepUnlessStopped(kShortestCheckMs)) {
         return;
     }
@@ -43,11 +45,11 @@ void HXDownloaderModel::_threadCheckMainExe()
     // Shared with the test's own thread, which may outlive this run.
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto connected = std::make_shared<std::atomic<bool>>(true);
-    std::thread([this, done, connected] {
+    std::thread([this, done, connected, checkRun] {
         if (!hasNetwork()) {
             WRITE_LOG(L"no net!!");
             *connected = false;
-            postNoNetwork();
+            postNoNetwork(checkRun);
         }
         *done = true;
     }).detach();
@@ -74,12 +76,15 @@ void HXDownloaderModel::_threadCheckMainExe()
             return;
         }
     }
-    postMainExeChecked(mainRunning);
+    postMainExeChecked(mainRunning, checkRun);
 }
 
 void HXDownloaderModel::checkMainExe()
 {
     checkThread_.stop(INFINITE);
+    if (++checkStarts_ == kAnyCheckRun) {
+        ++checkStarts_;
+    }
     if (!checkThread_.start(makeMemberFuncRunable(this, &HXDownloaderModel::_threadCheckMainExe))) {
         WRITE_LOG(L"check thread not started");
     }

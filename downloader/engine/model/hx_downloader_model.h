@@ -130,16 +130,18 @@ public:
 
     // Callback delivery from any thread: a unit posted under the engine's
     // owner (dropped by stop()) calls the callback on the UI thread. The
-    // main-program check's two results go under the process-wide owner and
-    // are never dropped.
+    // main-program check's two results go under the process-wide owner; one
+    // that carries the number of the check run it answers (checkMainExe's
+    // count) is dropped when a later check has started before it arrives.
+    static constexpr unsigned kAnyCheckRun = 0;
     void postProgress(int percent, int received, int total);
     void postPackageReady();
     void postDownloadFailed(engine::PackageFailure failure);
     void postInstallFinished(bool finished);
     void postGameInfo(const std::wstring& background, const std::wstring& icon, const std::wstring& name);
     void postInstallFailed(int code);
-    void postMainExeChecked(bool running);
-    void postNoNetwork();
+    void postMainExeChecked(bool running, unsigned checkRun = kAnyCheckRun);
+    void postNoNetwork(unsigned checkRun = kAnyCheckRun);
 
     // Body of the configuration thread.
     void _threadGetPlayerUrl();
@@ -279,6 +281,9 @@ private:
     engine::SegmentThreadCount segmentThreads_;
     // Runs of the main-program check in this process.
     std::atomic<int> checkRuns_{0};
+    // Checks asked for (checkMainExe), counted on the UI thread when asked.
+    std::atomic<unsigned> checkStarts_{0};
+    bool isLatestCheck(unsigned checkRun) const { return checkRun == kAnyCheckRun || checkRun == checkStarts_; }
 
     TaskOwner taskOwner_;
     TimerHandle downloadStartTimer_;

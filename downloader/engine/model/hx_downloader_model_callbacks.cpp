@@ -68,20 +68,20 @@ void HXDownloaderModel::postInstallFailed(int code)
     });
 }
 
-void HXDownloaderModel::postMainExeChecked(bool running)
+void HXDownloaderModel::postMainExeChecked(bool running, unsigned checkRun)
 {
-    if (!postFunctionToUiThread([this, running] {
-            if (mainExeCheckedCallback)
+    if (!postFunctionToUiThread([this, running, checkRun] {
+            if (isLatestCheck(checkRun) && mainExeCheckedCallback)
                 mainExeCheckedCallback(running);
         })) {
         WRITE_LOG(L"no UI thread to deliver to");
     }
 }
 
-void HXDownloaderModel::postNoNetwork()
+void HXDownloaderModel::postNoNetwork(unsigned checkRun)
 {
-    if (!postFunctionToUiThread([this] {
-            if (noNetworkCallback)
+    if (!postFunctionToUiThread([this, checkRun] {
+            if (isLatestCheck(checkRun) && noNetworkCallback)
                 noNetworkCallback();
         })) {
         WRITE_LOG(L"no UI thread to deliver to");

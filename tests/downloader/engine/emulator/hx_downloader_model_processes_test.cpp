@@ -10,8 +10,11 @@
 #include "tests/utility/support/scratch_folder.h"
 #include "utility/files/ufile.h"
 
+#include "utility/scoped_resource.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,39 @@ TEST_F(ModelProcessesTest, CheckWithoutNetworkReportsOnlyThat)
     ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return !checked.empty(); }));
     EXPECT_EQ(checked, std::vector<bool>{false});
     EXPECT_EQ(noNetwork, 1);
+}
+
+TEST_F(ModelProcessesTest, TheAnswerOfACheckThatALaterOneReplacedIsDropped)
+{
+    HXDownloaderModel& engine = start(L"");
+    ASSERT_TRUE(finished());
+    int noNetwork = 0;
+    std::vector<bool> checked;
+    engine.noNetworkCallback = [&] { ++noNetwork; };
+    engine.mainExeCheckedCallback = [&](bool running) { checked.push_back(running); };
+    // The first check's network test answers "offline" only once the second
+    // check has started; every later test answers "online".
+    utility::ScopedHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<int> probes{0};
+    std::atomic<bool> offlineAnswered{false};
+    const HANDLE releaseEvent = release.get();
+    engine.setNetworkProbe([&probes, &offlineAnswered, releaseEvent] {
+        if (probes++ > 0) {
+            return true;
+        }
+        ::WaitForSingleObject(releaseEvent, 10000);
+        offlineAnswered = true;
+        return false;
+    });
+    engine.checkMainExe();
+    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return probes.load() > 0; }));
+    engine.checkMainExe();
+    ::SetEvent(releaseEvent);
+
+    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return !checked.empty() && offlineAnswered; }));
+    testsupport::pumpMessagesFor(300);
+    EXPECT_EQ(checked, std::vector<bool>{false});
+    EXPECT_EQ(noNetwork, 0);
 }
 
 TEST_F(ModelProcessesTest, EmulatorStartFallsBackAndSignalsTheReporter)
