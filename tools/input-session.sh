@@ -49,10 +49,19 @@ trap 'exit 143' TERM
 
 # Each session writes where it lives, then waits for the stop file. They start
 # together: a prefix's first start is the slow part.
+# The sessions' displays have no window manager. Wine leaves the top-level
+# windows it counts as managed (a popup with a system menu, as every skin
+# window is) to one, and each time it hides or destroys such a window it waits
+# for the manager to mark it withdrawn, which here never happens: two seconds
+# per box closed or window shut, most of an input test's time. The sessions'
+# prefixes have Wine manage every window itself; the focus then follows the
+# Windows activation directly, as it does on Windows.
 for id in $(seq "$count"); do
   mkdir "$state/$id"
   : >"$state/$id/lock"
   env -u DISPLAY -u XAUTHORITY bash "$here/wine-session.sh" bash -c '
+    /usr/lib/wine/wine64 reg add "HKCU\Software\Wine\X11 Driver" /v Managed /t REG_SZ /d N /f \
+      </dev/null >/dev/null 2>&1 || exit 1
     printf "%s\n%s\n%s\n%s\n" "$DISPLAY" "${XAUTHORITY:-}" "$WINEPREFIX" "$VANTOR_SESSION_TMP" >"$1/session.partial"
     mv "$1/session.partial" "$1/session"
     while [ ! -e "$2/stop" ]; do sleep 0.5; done' input-session "$state/$id" "$state" </dev/null &

@@ -17,7 +17,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ -z "${DISPLAY:-}" ]; then
   # Wine needs the display from the wineserver's first start on.
-  export VANTOR_SESSION_OWN_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
@@ -50,18 +49,8 @@ fi
 # WenQuanYi Micro Hei stands in for it in this prefix (the key is written in
 # ASCII; regedit garbles a Chinese face name).
 printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Microsoft YaHei UI"="WenQuanYi Micro Hei"\r\n' \
-  >"$prefix/session.reg"
-# A display of our own has no window manager. Wine leaves the top-level
-# windows it counts as managed (a popup with a system menu, as every skin
-# window is) to one, and each time it hides or destroys such a window it waits
-# for the manager to mark it withdrawn, which here never happens: two seconds
-# per box closed or window shut, most of a window test's time. Here Wine
-# manages every window itself; the focus then follows the Windows activation
-# directly, as it does on Windows.
-if [ "${VANTOR_SESSION_OWN_DISPLAY:-}" = 1 ]; then
-  printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' >>"$prefix/session.reg"
-fi
-/usr/lib/wine/wine64 regedit /S "Z:${prefix//\//\\}\\session.reg" </dev/null >/dev/null 2>&1 || true
+  >"$prefix/font-replacements.reg"
+/usr/lib/wine/wine64 regedit /S "Z:${prefix//\//\\}\\font-replacements.reg" </dev/null >/dev/null 2>&1 || true
 
 chain=${VANTOR_TEST_CHAIN_DIR:-$here/../build/x86_64/tools/installer_standin}
 if [ -f "$chain/test-root.der" ] && [ -f "$chain/vantor_trust_test_root.exe" ]; then
