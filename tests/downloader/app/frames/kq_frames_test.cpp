@@ -107,6 +107,10 @@ TEST_F(FramesTest, ShadowFrameIsALayeredShadowAroundAnOpaqueMiddle)
     EXPECT_FALSE(IsWindow(window));
 }
 
+// Long enough for the frames' timers on a heavily loaded machine; only a
+// frame that never ticks or closes reaches it.
+constexpr DWORD kHangGuardMs = 60000;
+
 struct AutoCloseCase {
     const char* what;
     int versionKnownFromMs;  // -1: never
@@ -146,7 +150,9 @@ TEST_F(FramesTest, LoadingFrameClosesItselfOnceTheVersionIsKnownOrAfterTheLongWa
             closings);
         ASSERT_NE(frame, nullptr);
         const HWND window = frame->GetHWND();
-        pump_.RunUntil([&] { return !closings.empty(); }, 12000);
+        // The frame counts its own 60 ms ticks, which a loaded machine
+        // delivers late: the wait only guards against a frame that never closes.
+        pump_.RunUntil([&] { return !closings.empty(); }, kHangGuardMs);
         pump_.RunFor(200);
         ASSERT_EQ(closings.size(), 1u);
         EXPECT_EQ(closings[0], run.expectedElapsedMs);
@@ -166,15 +172,16 @@ TEST_F(FramesTest, SpinnerShowsTheTwelveLoadingImagesInTurn)
     // Frame 1 shows at once, then one frame a tick: 1..12, 1, ...
     EXPECT_EQ(frame->frameNumber(), 1);
     EXPECT_EQ(frame->elapsedMs(), 60);
+    // Looked at after every message, so that no tick's frame goes unseen.
     std::vector<int> seen = {1};
-    pump_.RunUntil(
-        [&] {
+    pump_.RunEachUntil(
+        [&](const MSG&) {
             if (frame->frameNumber() != seen.back()) {
                 seen.push_back(frame->frameNumber());
             }
             return seen.size() >= 16;
         },
-        3000);
+        kHangGuardMs);
     ASSERT_GE(seen.size(), 16u);
     for (size_t i = 1; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i], seen[i - 1] % 12 + 1) << "step " << i;
