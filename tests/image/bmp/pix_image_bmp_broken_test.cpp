@@ -5,6 +5,7 @@
 #include "image/core/pix_image.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
@@ -12,8 +13,6 @@
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kBmp = 1;
 
 std::string withField32(std::string file, size_t at, uint32_t value)
 {

@@ -7,6 +7,7 @@
 #include "image/core/pix_image.h"
 #include "image/stream/pix_mem_file.h"
 #include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/mem_stream.h"
 #include "tests/image/support/png_fixtures.h"
 
@@ -14,9 +15,7 @@ using namespace image_test;
 
 namespace {
 
-constexpr uint32_t kBmp = 1;
-
-std::string quad(uint8_t blue, uint8_t green, uint8_t red)
+std::string quadBytes(uint8_t blue, uint8_t green, uint8_t red)
 {
     return std::string{static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\0'};
 }
@@ -56,7 +55,7 @@ TEST(PixImageBmpDecode, ReadsBareInfoHeaderWithPixelsAfterPalette)
     spec.height = 2;
     spec.bits = 8;
     spec.colorsUsed = 2;
-    spec.palette = quad(0, 0, 255) + quad(255, 0, 0);
+    spec.palette = quadBytes(0, 0, 255) + quadBytes(255, 0, 0);
     spec.pixels = std::string("\x00\x01\x00\x00\x01\x00\x00\x00", 8);  // bottom row 0 1, top row 1 0
     PixImage image;
     ASSERT_TRUE(decode(image, spec)) << image.LastError();
@@ -388,7 +387,7 @@ TEST(PixImageBmpDecode, MorePaletteEntriesThanThePictureHoldsAreSkipped)
     spec.width = 1;
     spec.bits = 1;
     spec.colorsUsed = 5;
-    spec.palette = quad(1, 1, 1) + quad(2, 2, 2) + quad(3, 3, 3) + quad(4, 4, 4) + quad(5, 5, 5);
+    spec.palette = quadBytes(1, 1, 1) + quadBytes(2, 2, 2) + quadBytes(3, 3, 3) + quadBytes(4, 4, 4) + quadBytes(5, 5, 5);
     spec.pixels = std::string("\x80\x00\x00\x00", 4);
     PixImage image;
     ASSERT_TRUE(decode(image, spec)) << image.LastError();

@@ -22,7 +22,7 @@ using image_test::readWholeFile;
 using image_test::TempPath;
 using image_test::writeWholeFile;
 
-constexpr char kUnknown[] = "Decode: Unknown or wrong format";
+constexpr char kUnknownFormatError[] = "Decode: Unknown or wrong format";
 
 struct FileDecodeRow {
     const char* name;
@@ -39,7 +39,7 @@ TEST(PixFormatFile, DecodeFromFileRetriesWithEveryFormatAndKeepsTheFirstReason)
         {"asked format matches", fakePicture("P4", 2, 2), 4, true, 4, ""},
         {"other format found on retry", fakePicture("B1", 2, 2), 4, true, 1, ""},
         {"no format, asked PNG", "plain text\r\n", 4, false, 0, "FakePNG: not this format"},
-        {"no format, asked any", "plain text\r\n", 0, false, 0, kUnknown},
+        {"no format, asked any", "plain text\r\n", 0, false, 0, kUnknownFormatError},
         {"unknown type goes to the retry", fakePicture("P4", 2, 2), 16, true, 4, ""},
         {"empty file", "", 5, false, 0, "FakeICO: not this format"},
     };
@@ -121,7 +121,7 @@ TEST(PixFormatBuiltIn, FormatsNotBuiltAnswerUnknown)
         PixMemFile stream;
         image_test::fillStream(stream, "not a picture of any kind");
         EXPECT_FALSE(image.Decode(&stream, type));
-        EXPECT_STREQ(image.LastError(), kUnknown);
+        EXPECT_STREQ(image.LastError(), kUnknownFormatError);
         EXPECT_EQ(image.Dib(), dib);
         EXPECT_EQ(stream.Position(), 0);
         if (type == 4 || type == 5) {
@@ -143,18 +143,18 @@ TEST(PixFormatBuiltIn, BrokenInputsThroughEveryEntryPoint)
     PixMemFile empty;
     empty.OpenBuffer();
     EXPECT_FALSE(image.Decode(&empty, 0));
-    EXPECT_STREQ(image.LastError(), kUnknown);
+    EXPECT_STREQ(image.LastError(), kUnknownFormatError);
 
     PixMemFile noBuffer;
     EXPECT_FALSE(image.Decode(&noBuffer, 0));
 
     EXPECT_FALSE(image.DecodeFileHandle(nullptr, 0));
-    EXPECT_STREQ(image.LastError(), kUnknown);
+    EXPECT_STREQ(image.LastError(), kUnknownFormatError);
 
     TempPath path;
     writeWholeFile(path.str(), "\x89PN");
     EXPECT_FALSE(image.DecodeFromFile(path.c_str(), 0));
-    EXPECT_STREQ(image.LastError(), kUnknown);
+    EXPECT_STREQ(image.LastError(), kUnknownFormatError);
     EXPECT_FALSE(image.Encode(nullptr, 3));
     EXPECT_STREQ(image.LastError(), "Encode: Unknown format");
     EXPECT_EQ(image.Dib(), dib);

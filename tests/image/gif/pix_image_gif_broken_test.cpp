@@ -8,6 +8,7 @@
 #include "image/core/pix_image.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/gif_builder.h"
 #include "tests/image/support/png_fixtures.h"
@@ -17,7 +18,6 @@ using namespace image_test;
 
 namespace {
 
-constexpr uint32_t kGif = 2;
 constexpr uint32_t kAnyType = 0;
 
 GifSpec smallGif()

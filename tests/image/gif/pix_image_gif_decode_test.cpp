@@ -7,6 +7,7 @@
 #include "image/core/pix_image.h"
 #include "image/gif/pix_image_gif.h"
 #include "image/stream/pix_mem_file.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/gif_builder.h"
 #include "tests/image/support/mem_stream.h"
 #include "tests/image/support/png_fixtures.h"
@@ -14,8 +15,6 @@
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kGif = 2;
 
 int indexAt(const PixImage& image, int x, int topRow)
 {

@@ -7,14 +7,13 @@
 
 #include "image/core/pix_image.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
 
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kGif = 2;
 
 // Compares where the reference is opaque: a transparent pixel's colour is
 // whatever each decoder leaves there.

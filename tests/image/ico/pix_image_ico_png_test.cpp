@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "support/format_ids.h"
+#include "support/little_endian.h"
 #include "support/png_fixtures.h"
 
 namespace {
@@ -14,17 +16,6 @@ namespace {
 using namespace image_test;
 
 constexpr uint32_t kIco = 5;
-constexpr uint32_t kPng = 4;
-
-std::string le16(uint32_t value)
-{
-    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-std::string le32(uint32_t value)
-{
-    return le16(value & 0xFFFF) + le16(value >> 16);
-}
 
 // An icon with one entry of the given size bytes whose data is `data`, the
 // directory saying it lies at `offset` (22, right after the directory, when 0).

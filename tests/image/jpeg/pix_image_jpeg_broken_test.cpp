@@ -4,27 +4,17 @@
 
 #include "image/core/pix_image.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
 
 using namespace image_test;
 
-namespace {
-
-constexpr uint32_t kJpeg = 3;
-
-std::string fixture(const wchar_t* name)
-{
-    return readWholeFile(imageFixtures(L"jpeg") + L"\\" + name);
-}
-
-}  // namespace
-
 TEST(PixImageJpegBroken, EveryCutDecodesOrFailsWithAText)
 {
     for (const wchar_t* name : {L"exif_le.jpg", L"progressive.jpg", L"grey.jpg"}) {
-        const std::string file = fixture(name);
+        const std::string file = jpegFixture(name);
         ASSERT_FALSE(file.empty());
         const MutationTally tally = runTruncations(file, kJpeg, file.size() > 4000 ? 11 : 1);
         EXPECT_TRUE(tally.faults.empty()) << tally.faults.front();
@@ -36,8 +26,8 @@ TEST(PixImageJpegBroken, EveryCutDecodesOrFailsWithAText)
 TEST(PixImageJpegBroken, BrokenStructuresTable)
 {
     // No thumbnail in this one, so the first frame header is the picture's.
-    const std::string good = fixture(L"exif_base.jpg");
-    const std::string withExif = fixture(L"exif_le.jpg");
+    const std::string good = jpegFixture(L"exif_base.jpg");
+    const std::string withExif = jpegFixture(L"exif_le.jpg");
     ASSERT_GT(good.size(), 100u);
     const size_t frame = good.find("\xFF\xC0", 0, 2);
     ASSERT_NE(frame, std::string::npos);
@@ -80,7 +70,7 @@ TEST(PixImageJpegBroken, SeededMutationRun)
 {
     std::vector<std::string> seeds;
     for (const wchar_t* name : {L"exif_le.jpg", L"exif_be.jpg", L"jfif_dpcm38.jpg"}) {
-        seeds.push_back(fixture(name));
+        seeds.push_back(jpegFixture(name));
         ASSERT_FALSE(seeds.back().empty());
     }
     const MutationTally tally = runMutations(seeds, kJpeg, 3000, 77);

@@ -12,6 +12,7 @@
 #include "image/jpeg/pix_image_jpg.h"
 #include "image/stream/pix_mem_file.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/mem_stream.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
@@ -19,13 +20,6 @@
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kJpeg = 3;
-
-std::string fixture(const wchar_t* name)
-{
-    return readWholeFile(imageFixtures(L"jpeg") + L"\\" + name);
-}
 
 // libjpeg's own CMYK samples of a file, rows top first.
 std::vector<uint8_t> rawCmyk(const std::string& file, int& width, int& height)
@@ -54,7 +48,7 @@ std::vector<uint8_t> rawCmyk(const std::string& file, int& width, int& height)
 
 TEST(PixImageJpegDecode, HeaderOnlyGivesTheScaledSize)
 {
-    const std::string file = fixture(L"colour_420.jpg");
+    const std::string file = jpegFixture(L"colour_420.jpg");
     for (BYTE scale : {1, 2, 4, 8}) {
         PixImageJPG decoder;
         decoder.Info().escapeCode = -1;
@@ -72,16 +66,16 @@ TEST(PixImageJpegDecode, HeaderOnlyGivesTheScaledSize)
 TEST(PixImageJpegDecode, GreyAndColourDepths)
 {
     PixImage grey;
-    ASSERT_TRUE(decodeBytes(grey, fixture(L"grey.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(grey, jpegFixture(L"grey.jpg"), kJpeg));
     EXPECT_EQ(grey.BitCount(), 8u);
     EXPECT_EQ(grey.PaletteSize(), 256u);
     EXPECT_TRUE(grey.HasGreyPalette());
 
     PixImage colour;
-    ASSERT_TRUE(decodeBytes(colour, fixture(L"colour_444.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(colour, jpegFixture(L"colour_444.jpg"), kJpeg));
     EXPECT_EQ(colour.BitCount(), 24u);
     // Blue-green-red order: the colours match stb_image's red-green-blue.
-    const ReferencePicture stb = referenceDecode(fixture(L"colour_444.jpg"));
+    const ReferencePicture stb = referenceDecode(jpegFixture(L"colour_444.jpg"));
     ASSERT_TRUE(stb.error.empty());
     const PictureDifference difference = comparePicture(colour, stb, false);
     EXPECT_LE(difference.meanChannelDifference, 2.0);
@@ -89,7 +83,7 @@ TEST(PixImageJpegDecode, GreyAndColourDepths)
 
 TEST(PixImageJpegDecode, CmykIsInkTimesBlack)
 {
-    const std::string file = fixture(L"cmyk.jpg");
+    const std::string file = jpegFixture(L"cmyk.jpg");
     int width = 0;
     int height = 0;
     const std::vector<uint8_t> cmyk = rawCmyk(file, width, height);
@@ -112,13 +106,13 @@ TEST(PixImageJpegDecode, OptionWordAsksForGreyOrFewColours)
 {
     PixImage grey;
     grey.Info().codecOptions[PixImage::FormatIdToIndex(kJpeg)] = 0x80;
-    ASSERT_TRUE(decodeBytes(grey, fixture(L"colour_420.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(grey, jpegFixture(L"colour_420.jpg"), kJpeg));
     EXPECT_EQ(grey.BitCount(), 8u);
 
     PixImage few;
     few.Info().codecOptions[PixImage::FormatIdToIndex(kJpeg)] = 0x100 | 0x400;
     few.Info().jpegQuality = 16;
-    ASSERT_TRUE(decodeBytes(few, fixture(L"colour_420.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(few, jpegFixture(L"colour_420.jpg"), kJpeg));
     EXPECT_EQ(few.BitCount(), 8u);
     int largestIndex = 0;
     for (int y = 0; y < few.Height(); ++y) {
@@ -133,12 +127,12 @@ TEST(PixImageJpegDecode, OptionWordAsksForGreyOrFewColours)
 TEST(PixImageJpegDecode, JfifResolution)
 {
     PixImage image;
-    ASSERT_TRUE(decodeBytes(image, fixture(L"jfif_dpcm38.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(image, jpegFixture(L"jfif_dpcm38.jpg"), kJpeg));
     EXPECT_EQ(image.Info().xDpi, 97);  // floor(38 x 2.54 + 0.5)
     EXPECT_EQ(image.Info().yDpi, 97);
 
     // Unit 0 (aspect ratio only) with densities 1:2.
-    std::string aspect = fixture(L"exif_base.jpg");
+    std::string aspect = jpegFixture(L"exif_base.jpg");
     const size_t jfif = aspect.find("JFIF");
     ASSERT_NE(jfif, std::string::npos);
     aspect[jfif + 7] = 0;
@@ -155,7 +149,7 @@ TEST(PixImageJpegDecode, EmptyFileAndCutFile)
     EXPECT_FALSE(decoder.Decode(&empty));
     EXPECT_STREQ(decoder.LastError(), "Empty input file");
 
-    const std::string file = fixture(L"colour_420.jpg");
+    const std::string file = jpegFixture(L"colour_420.jpg");
     PixImage cut;
     ASSERT_TRUE(decodeBytes(cut, file.substr(0, file.size() * 2 / 3), kJpeg)) << cut.LastError();
     EXPECT_EQ(cut.Width(), 160);

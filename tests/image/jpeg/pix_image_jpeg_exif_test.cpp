@@ -11,6 +11,7 @@
 #include "image/stream/pix_mem_file.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/mem_stream.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
@@ -18,13 +19,6 @@
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kJpeg = 3;
-
-std::string fixture(const wchar_t* name)
-{
-    return readWholeFile(imageFixtures(L"jpeg") + L"\\" + name);
-}
 
 // A little-endian EXIF block ("Exif\0\0" + TIFF header) whose first
 // directory holds `entries` (12 bytes each) followed by `tail`.
@@ -42,7 +36,7 @@ std::string entry(uint16_t tag, uint16_t format, uint32_t components, uint32_t v
 
 TEST(PixImageJpegExif, FieldsWrittenByExiftoolReadBack)
 {
-    const std::string file = fixture(L"exif_le.jpg");
+    const std::string file = jpegFixture(L"exif_le.jpg");
     ASSERT_FALSE(file.empty());
     PixImageJPG decoder;
     PixMemFile stream;
@@ -87,7 +81,7 @@ TEST(PixImageJpegExif, FieldsWrittenByExiftoolReadBack)
 TEST(PixImageJpegExif, ThumbnailAddressDoesNotOutliveTheDecoder)
 {
     PixImage image;
-    ASSERT_TRUE(decodeBytes(image, fixture(L"exif_le.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(image, jpegFixture(L"exif_le.jpg"), kJpeg));
     EXPECT_EQ(image.Info().exifInfo.thumbnailData, nullptr);
     EXPECT_GT(image.Info().exifInfo.thumbnailSize, 0);
     EXPECT_STREQ(image.Info().exifInfo.cameraMake, "VantorCam");
@@ -96,7 +90,7 @@ TEST(PixImageJpegExif, ThumbnailAddressDoesNotOutliveTheDecoder)
 TEST(PixImageJpegExif, BigEndianBlockAndCentimetreResolution)
 {
     PixImage image;
-    ASSERT_TRUE(decodeBytes(image, fixture(L"exif_be.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(image, jpegFixture(L"exif_be.jpg"), kJpeg));
     const ExifSummary& exif = image.Info().exifInfo;
     EXPECT_EQ(exif.hasExif, 1);
     EXPECT_STREQ(exif.cameraMake, "BigEndianCam");
@@ -109,7 +103,7 @@ TEST(PixImageJpegExif, BigEndianBlockAndCentimetreResolution)
 TEST(PixImageJpegExif, OrientationOutsideOneToEightStoresZero)
 {
     PixImage image;
-    ASSERT_TRUE(decodeBytes(image, fixture(L"exif_badorientation.jpg"), kJpeg));
+    ASSERT_TRUE(decodeBytes(image, jpegFixture(L"exif_badorientation.jpg"), kJpeg));
     EXPECT_EQ(image.Info().exifInfo.orientation, 0);
 }
 
@@ -167,7 +161,7 @@ TEST(PixImageJpegExif, DirectoryWebEndsQuickly)
 
 TEST(PixImageJpegExif, CommentSectionAndTooManySections)
 {
-    std::string file = fixture(L"exif_base.jpg");
+    std::string file = jpegFixture(L"exif_base.jpg");
     ASSERT_GT(file.size(), 4u);
     const std::string comment = std::string("\xFF\xFE", 2) + be16(14) + "line\r\nnext\x01!";
     PixImage image;

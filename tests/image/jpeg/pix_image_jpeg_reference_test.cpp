@@ -8,14 +8,13 @@
 
 #include "image/core/pix_image.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/temp_path.h"
 
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kJpeg = 3;
 
 // Two DCT decoders agree on the picture, not on every rounding: different
 // IDCT precision and chroma upsampling move single samples by a few levels.

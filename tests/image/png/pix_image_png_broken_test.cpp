@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "support/format_ids.h"
 #include "support/png_fixtures.h"
 
 namespace {
 
 using namespace image_test;
 
-constexpr uint32_t kPng = 4;
 // Any non-empty text: the wording is libpng's or zlib's.
 constexpr char kLibraryText[] = "*";
 

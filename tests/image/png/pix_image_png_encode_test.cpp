@@ -7,6 +7,7 @@
 #include "image/core/pix_image.h"
 #include "image/png/pix_image_png.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/format_ids.h"
 #include "support/png_fixtures.h"
 #include "support/stderr_capture.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace image_test;
 
-constexpr uint32_t kPng = 4;
 
 struct Header {
     uint32_t width = 0;

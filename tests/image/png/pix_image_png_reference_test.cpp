@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/core/pix_image.h"
+#include "support/format_ids.h"
 #include "support/png_fixtures.h"
 #include "support/temp_path.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace image_test;
 
-constexpr uint32_t kPng = 4;
 
 struct SuiteFolder {
     const wchar_t* folder;

@@ -11,6 +11,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/format_ids.h"
 #include "support/mem_stream.h"
 #include "support/mutation_runs.h"
 #include "support/psd_builder.h"
@@ -20,7 +21,6 @@ namespace {
 
 using namespace image_test;
 
-constexpr uint32_t kPsd = 20;
 constexpr char kMainLoopFailed[] = "PixImagePSD: psd_main_loop failed";
 
 std::string decodeError(const std::string& bytes, bool* decoded)

@@ -11,6 +11,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/format_ids.h"
 #include "support/mem_stream.h"
 #include "support/picture_compare.h"
 #include "support/png_fixtures.h"
@@ -20,7 +21,6 @@ namespace {
 
 using namespace image_test;
 
-constexpr uint32_t kPsd = 20;
 
 std::wstring psdFixture(const std::string& name)
 {

@@ -10,6 +10,7 @@
 #include "image/core/pix_image.h"
 #include "image/psd/pix_image_psd.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/format_ids.h"
 #include "support/mem_stream.h"
 #include "support/psd_builder.h"
 
@@ -17,8 +18,7 @@ namespace {
 
 using namespace image_test;
 
-constexpr uint32_t kPsd = 20;
-constexpr char kMainLoopFailed[] = "PixImagePSD: psd_main_loop failed";
+constexpr char kPsdMainLoopFailed[] = "PixImagePSD: psd_main_loop failed";
 
 bool decode(PixImage& image, const std::string& bytes, int32_t escapeCode = 0)
 {
@@ -60,7 +60,7 @@ TEST(PixImagePsd, AnythingTheReaderRefusesGivesOneMessage)
                                      psdFileHeader(3, 2, 2, 32, 3) + std::string(20, '\0')}) {
         PixImage image;
         EXPECT_FALSE(decode(image, bytes));
-        EXPECT_STREQ(image.LastError(), kMainLoopFailed);
+        EXPECT_STREQ(image.LastError(), kPsdMainLoopFailed);
     }
 }
 
@@ -218,7 +218,7 @@ TEST(PixImagePsd, HeaderOnlyRequestGivesTheSize)
     EXPECT_FALSE(image.HasDib());
     PixImage broken;
     EXPECT_FALSE(decode(broken, std::string("8BPX") + std::string(22, '\0'), -1));
-    EXPECT_STREQ(broken.LastError(), kMainLoopFailed);
+    EXPECT_STREQ(broken.LastError(), kPsdMainLoopFailed);
 }
 
 TEST(PixImagePsd, ImageCreationFailureKeepsItsOwnMessage)

@@ -13,6 +13,11 @@ std::wstring imageFixtures(const wchar_t* folder)
     return std::wstring(VANTOR_IMAGE_FIXTURES_W) + L"\\" + folder;
 }
 
+std::string jpegFixture(const wchar_t* name)
+{
+    return readWholeFile(imageFixtures(L"jpeg") + L"\\" + name);
+}
+
 ReferencePicture fixtureReference(const std::wstring& file, int frame)
 {
     const size_t dot = file.rfind(L'.');

@@ -12,6 +12,8 @@ namespace image_test {
 // A folder of the BMP, GIF, TIFF and JPEG files the build made with
 // ImageMagick, each frame's reference beside it as NAME.FRAME.pam.
 std::wstring imageFixtures(const wchar_t* folder);
+// The bytes of a file in the JPEG folder of those.
+std::string jpegFixture(const wchar_t* name);
 // ImageMagick's reference for frame `frame` of such a file.
 ReferencePicture fixtureReference(const std::wstring& file, int frame);
 

@@ -10,6 +10,7 @@
 #include "image/core/pix_image.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
@@ -18,8 +19,6 @@
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kTiff = 6;
 
 std::string fixture(const wchar_t* name)
 {

@@ -11,6 +11,7 @@
 #include "image/core/pix_image.h"
 #include "image/tiff/pix_image_tif.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"
@@ -18,8 +19,6 @@
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kTiff = 6;
 
 struct PageSpec {
     uint32_t width = 4;

@@ -10,6 +10,7 @@
 
 #include "image/core/pix_image.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"
@@ -18,7 +19,6 @@ using namespace image_test;
 
 namespace {
 
-constexpr uint32_t kTiff = 6;
 // Rounding of 16-bit samples and colour conversions: a level or two.
 constexpr int kRoundingTolerance = 2;
 

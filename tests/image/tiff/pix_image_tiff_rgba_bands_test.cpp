@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"
@@ -19,8 +20,6 @@
 using namespace image_test;
 
 namespace {
-
-constexpr uint32_t kTiff = 6;
 
 struct BandCase {
     const char* name;
@@ -48,7 +47,7 @@ std::string samplesFor(const BandCase& page)
     return data;
 }
 
-std::string writePage(const BandCase& page)
+std::string writeBandPage(const BandCase& page)
 {
     TempPath path;
     TIFF* tiff = TIFFOpenW(path.c_str(), "w");
@@ -142,7 +141,7 @@ TEST(PixImageTiffRgbaBands, PagesMatchTheWholePageReader)
     };
     for (const BandCase& page : cases) {
         SCOPED_TRACE(page.name);
-        const std::string file = writePage(page);
+        const std::string file = writeBandPage(page);
         ASSERT_FALSE(file.empty());
         const WholePage whole = readWholePage(file);
         PixImage image;

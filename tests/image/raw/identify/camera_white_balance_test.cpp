@@ -165,7 +165,7 @@ TEST(RawCanonWhiteBalance, ColourRecordLeavesABalanceAlreadyRead)
 
 // --- Nikon's encrypted colour balance, by version ---------------------------
 
-std::string entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
+std::string ifdEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
 {
     return le16(tag) + le16(type) + le32(count) + le32(value);
 }
@@ -203,9 +203,9 @@ TEST(RawNikonWhiteBalance, EncryptedLevelsStandWhereTheVersionPutsThem)
         // Offsets count from the note's embedded header, 10 bytes in.
         const uint32_t dataAt = 8 + 2 + 3 * 12 + 4;
         std::string note = std::string("Nikon\0\x02\x10\0\0", 10) + "II" + le16(42) + le32(8) + le16(3);
-        note += entry(0x1D, 2, static_cast<uint32_t>(serial.size()), dataAt);
-        note += entry(0x97, 7, static_cast<uint32_t>(balance.size()), dataAt + static_cast<uint32_t>(serial.size()));
-        note += entry(0xA7, 4, 1, shutterCount) + le32(0) + serial + balance;
+        note += ifdEntry(0x1D, 2, static_cast<uint32_t>(serial.size()), dataAt);
+        note += ifdEntry(0x97, 7, static_cast<uint32_t>(balance.size()), dataAt + static_cast<uint32_t>(serial.size()));
+        note += ifdEntry(0xA7, 4, 1, shutterCount) + le32(0) + serial + balance;
         image_test::RawSession session(note);
         raw::raw_context* p = session.context();
         p->byte_order = raw::kLittleEndian;

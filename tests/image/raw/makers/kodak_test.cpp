@@ -240,7 +240,7 @@ std::string encode262(const std::vector<uint8_t>& frame, int rawWidth, int rawHe
     const int strips = (rawHeight + 63) >> 5;
     std::vector<std::string> data;
     for (int strip = 0; strip * 32 < rawHeight; ++strip) {
-        image_test::MsbBitWriter bits;
+        image_test::PlainMsbBitWriter bits;
         std::vector<int> buffer(static_cast<size_t>(rawWidth) * 32);
         int i = 0;
         for (int row = strip * 32; row < rawHeight && row < strip * 32 + 32; ++row) {
@@ -423,7 +423,7 @@ std::string radcExplicit(int width, int height, bool sixBit, int mul, const std:
     const std::vector<Pair> tree1 = {{1, 0}, {2, 1}, {3, 3}, {4, 4}, {5, 2}, {6, 7}, {7, 6}, {8, 5}, {8, 8}};
     const std::vector<Pair> tree8 = {{2, 6}, {3, 1}, {3, 3}, {3, 5}, {3, 7}, {3, 8}, {4, 0}, {5, 2}, {5, 4}};
     const image_test::PrefixCode first = codeOf(tree1, 8), again = codeOf(tree8, 8);
-    image_test::MsbBitWriter bits;
+    image_test::PlainMsbBitWriter bits;
     size_t field = 0;
     for (int row = 0; row < height; row += 4) {
         for (int c = 0; c < 3; ++c) {
@@ -513,7 +513,7 @@ TEST(RawKodak, RadcRunsOfPredictionsKeepAFlatPicture)
     const std::vector<Pair> tree9 = {{2, 0}, {2, 1}, {3, 2}, {3, 3}, {4, 4}, {4, 5}, {5, 6}, {5, 7}, {4, 8}};
     const std::vector<Pair> tree10 = {{1, 0}, {2, 2}, {2, -2}};
     const int width = 16, height = 8;
-    image_test::MsbBitWriter bits;
+    image_test::PlainMsbBitWriter bits;
     for (int row = 0; row < height; row += 4) {
         for (int c = 0; c < 3; ++c) {
             bits.put(16, 6);

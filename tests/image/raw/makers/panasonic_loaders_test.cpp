@@ -143,7 +143,7 @@ Rw2File encodeRw2(int rawWidth, int height, const std::vector<int>& targets, uns
     return file;
 }
 
-std::vector<int> scene(int width, int height)
+std::vector<int> panasonicScene(int width, int height)
 {
     std::vector<int> values;
     for (int row = 0; row < height; ++row) {
@@ -161,7 +161,7 @@ std::vector<int> scene(int width, int height)
 TEST(PanasonicBlocks, RoundTripsOverSeveralBuffersForEachSplit)
 {
     const int rawWidth = 140, width = 136, height = 130;  // 1300 blocks: two buffers
-    const std::vector<int> targets = scene(rawWidth, height);
+    const std::vector<int> targets = panasonicScene(rawWidth, height);
     for (unsigned split : {0u, 1u, 0x2008u, 0x3FFFu}) {
         SCOPED_TRACE(split);
         const Rw2File file = encodeRw2(rawWidth, height, targets, split);
@@ -228,7 +228,7 @@ TEST(PanasonicBlocks, ValuesAboveFourThousandNinetyEightAreReported)
 
 TEST(PanasonicBlocks, BrokenFilesEndWithAPictureOrTheFatalError)
 {
-    const Rw2File file = encodeRw2(28, 4, scene(28, 4), 0);
+    const Rw2File file = encodeRw2(28, 4, panasonicScene(28, 4), 0);
     const auto geometry = [](raw::raw_context* p) { image_test::prepareMakerContext(p, 28, 4, 28, 4); };
     const std::vector<image_test::BrokenMakerFile> rows = {
         {"empty", "", geometry},
@@ -250,7 +250,7 @@ TEST(PanasonicBlocks, BrokenFilesEndWithAPictureOrTheFatalError)
 TEST(PanasonicBlocks, SeededMutationsNeverCrashOrHang)
 {
     image_test::expectMutationsEndCleanly(
-        "Panasonic", {encodeRw2(28, 8, scene(28, 8), 0).bytes},
+        "Panasonic", {encodeRw2(28, 8, panasonicScene(28, 8), 0).bytes},
         [](raw::raw_context* p) { image_test::prepareMakerContext(p, 28, 8, 28, 8); }, raw::panasonic_block_load_raw,
         1000, 0x9A5A);
 }

@@ -91,7 +91,7 @@ void pentaxFromTable(raw::raw_context* p)
     raw::pentax_huffman_load_raw(p);
 }
 
-std::vector<int> ramp(int width, int height)
+std::vector<int> pentaxRamp(int width, int height)
 {
     std::vector<int> values;
     for (int row = 0; row < height; ++row) {
@@ -105,7 +105,7 @@ std::vector<int> ramp(int width, int height)
 TEST(PentaxHuffman, RoundTripsThroughTheFilesOwnCodeTable)
 {
     const int rawWidth = 36, width = 32, height = 10;
-    const std::vector<int> targets = ramp(rawWidth, height);
+    const std::vector<int> targets = pentaxRamp(rawWidth, height);
     const PefFile file = encodePef(rawWidth, height, targets);
     RawSession session(file.bytes);
     raw::raw_context* p = session.context();
@@ -126,7 +126,7 @@ TEST(PentaxHuffman, RoundTripsThroughTheFilesOwnCodeTable)
 TEST(PentaxHuffman, MakerNoteEntryBuildsTheTree)
 {
     const int width = 12, height = 4;
-    const std::vector<int> targets = ramp(width, height);
+    const std::vector<int> targets = pentaxRamp(width, height);
     const PefFile coded = encodePef(width, height, targets);
     // A note of one entry (0x220, 53 bytes at offset 32): 14 bytes, then the table.
     std::string note("\x00\x01\x02\x20\x00\x07\x00\x00\x00\x35\x00\x00\x00\x20", 14);
@@ -166,7 +166,7 @@ TEST(PentaxHuffman, SamplesOfTwelveBitsOrMoreAreReported)
 
 TEST(PentaxHuffman, BrokenFilesEndWithAPictureOrTheFatalError)
 {
-    const PefFile file = encodePef(24, 8, ramp(24, 8));
+    const PefFile file = encodePef(24, 8, pentaxRamp(24, 8));
     const auto geometry = [](raw::raw_context* p) {
         image_test::prepareMakerContext(p, 24, 8, 24, 8);
         p->byte_order = 0x4D4D;
@@ -206,7 +206,7 @@ TEST(PentaxHuffman, SeededMutationsNeverCrashOrHang)
         p->byte_order = 0x4D4D;
     };
     image_test::expectMutationsEndCleanly(
-        "Pentax", {encodePef(24, 8, ramp(24, 8)).bytes}, geometry, pentaxFromTable, 3000, 0x9E7A);
+        "Pentax", {encodePef(24, 8, pentaxRamp(24, 8)).bytes}, geometry, pentaxFromTable, 3000, 0x9E7A);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ std::string scrambleFrame(const std::vector<uint16_t>& frame, uint16_t a, uint16
 }
 
 // Code lengths by table position, and the smallest that holds a difference.
-constexpr int kLengths[10] = {8, 7, 6, 9, 11, 10, 5, 12, 14, 13};
+constexpr int kPhaseOneLengths[10] = {8, 7, 6, 9, 11, 10, 5, 12, 14, 13};
 
 bool fits(int diff, int length)
 {
@@ -72,7 +72,7 @@ void putLength(image_test::WordBitWriter& bits, int current, int wanted)
         return;
     }
     int position = 0;
-    while (kLengths[position] != wanted) {
+    while (kPhaseOneLengths[position] != wanted) {
         ++position;
     }
     const int zeros = position / 2 + 1;

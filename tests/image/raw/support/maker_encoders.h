@@ -24,7 +24,7 @@
 namespace image_test {
 
 // Bits, most significant first, into bytes.
-class MsbBitWriter {
+class PlainMsbBitWriter {
 public:
     void put(uint32_t value, int bits)
     {
