@@ -718,13 +718,13 @@ class SoundRoad:
                 seen.add("game download")
                 self.say("game page: downloading the game list's packages")
                 if self.play:
-                    inst.shot("game_download_page", inst.main_window())
+                    self.shot_of_passing_page("game_download_page")
             if "game install" not in seen and any(m.startswith("setup resolution ") or
                                                   m.startswith("console tool exitcode") for m in messages):
                 seen.add("game install")
                 self.say("game page: installing the games with the emulator's console tool")
                 if self.play:
-                    inst.shot("game_install_page", inst.main_window())
+                    self.shot_of_passing_page("game_install_page")
             record = inst.emulator_record()
             if record:
                 return inst.wait_emulator(left())
@@ -744,6 +744,18 @@ class SoundRoad:
             inst.sample_memory()
             time.sleep(0.3)
         raise PlayError("the emulator was not started within the time limit")
+
+    def shot_of_passing_page(self, name):
+        """A screenshot of a page the installer may already have left: once
+        the emulator has started, the installer ends by itself, and a loaded
+        machine can let that happen before the page is caught."""
+        inst = self.installer
+        try:
+            inst.shot(name, inst.main_window())
+        except PlayError:
+            if inst.process.poll() is None:
+                raise
+            self.say("%s: the installer had already finished, no screenshot" % name)
 
     def package_size(self):
         sizes = [m.split(":", 1)[1] for m in self.installer.log_messages() if m.startswith("file size:")]
