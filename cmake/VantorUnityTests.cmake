@@ -29,6 +29,14 @@ function(vantor_unity_tests)
     if(NOT programs)
       message(FATAL_ERROR "vantor_unity_tests: no test programs for '${folder}'")
     endif()
+    # tests/support/ is compiled into every folder's helper library, and a
+    # program links its own folder's library and others' (utility's, say).
+    # Alone, each of those sources is an archive member of its own and the
+    # linker takes the first copy; batched with a folder's helpers, a second
+    # copy comes in with any helper the program needs from the other library.
+    get_target_property(support_sources ${prefix}_test_support SOURCES)
+    list(FILTER support_sources INCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/support/")
+    set_source_files_properties(${support_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     set_target_properties(${prefix}_test_support ${programs} PROPERTIES
       UNITY_BUILD ON
       UNITY_BUILD_MODE BATCH

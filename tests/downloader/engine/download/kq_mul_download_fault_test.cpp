@@ -16,8 +16,8 @@ using test_support::generatedPath;
 using test_support::standinUrl;
 
 // Over 1 MiB (the libcurl route's floor) and not a multiple of the parts.
-constexpr std::uint64_t kSize = 3 * 1024 * 1024 + 17;
-constexpr std::uint64_t kSeed = 57;
+constexpr std::uint64_t kFaultSize = 3 * 1024 * 1024 + 17;
+constexpr std::uint64_t kFaultSeed = 57;
 constexpr int kParts = 3;
 constexpr int kUntouched = 12345;
 
@@ -34,7 +34,7 @@ struct FaultRow {
     int curlDetail;
 };
 
-const FaultRow kRows[] = {
+const FaultRow kFaultRows[] = {
     {"Plain", L"", true, 0, 0, 0, 0},
     {"DropAfterStart", L"/fault/drop-after/0", false, 0, 0, 0, 0},
     {"DropMidPart", L"/fault/drop-after/100000", false, 0, 0, 0, 0},
@@ -90,14 +90,14 @@ TEST_P(KQMulDownloadFault, GivesThePackageOrAFailure)
     run.route = route;
     // The test's name holds the route and the row: a key of its own.
     const std::wstring key = test_support::standinToken();
-    run.url = standinUrl(withKey(row.fault, key) + generatedPath(kSize, kSeed));
+    run.url = standinUrl(withKey(row.fault, key) + generatedPath(kFaultSize, kFaultSeed));
     run.target = folder.pathOf(L"package.exe");
 
     const testsupport::SegmentedOutcome outcome = testsupport::runSegmented(host, run);
     ASSERT_TRUE(outcome.finished);
     ASSERT_EQ(outcome.result, row.succeeds) << "code " << outcome.errorCode << " detail " << outcome.errorDetail;
     if (row.succeeds) {
-        EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, kSize, kSeed));
+        EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, kFaultSize, kFaultSeed));
         for (int i = 0; i < kParts; ++i) {
             EXPECT_FALSE(testsupport::fileExists(kqMulPartPath(run.target, i))) << "part " << i << " left behind";
         }
@@ -126,7 +126,7 @@ std::string rowName(const ::testing::TestParamInfo<std::tuple<SegmentedRoute, Fa
 
 INSTANTIATE_TEST_SUITE_P(Modes, KQMulDownloadFault,
                          ::testing::Combine(::testing::Values(SegmentedRoute::WinInet, SegmentedRoute::Curl),
-                                            ::testing::ValuesIn(kRows)),
+                                            ::testing::ValuesIn(kFaultRows)),
                          rowName);
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 using test_support::StandinCertificate;
 using testsupport::SegmentedRoute;
 
-constexpr std::uint64_t kSeed = 93;
+constexpr std::uint64_t kTlsSeed = 93;
 constexpr DWORD kSize = 5 * 1024 * 1024;
 
 struct TlsRow {
@@ -37,7 +37,7 @@ TEST_P(KQMulDownloadTls, TakesThePackageOnlyFromATrustedServerForItsName)
     testsupport::ScratchFolder folder;
     testsupport::SegmentedRun run;
     run.route = row.route;
-    run.url = test_support::standinHttpsUrl(row.certificate, L"/t/" + token + test_support::generatedPath(kSize, kSeed));
+    run.url = test_support::standinHttpsUrl(row.certificate, L"/t/" + token + test_support::generatedPath(kSize, kTlsSeed));
     run.target = folder.pathOf(L"package.exe");
     testsupport::FakeDownloadHost host(2);
 
@@ -45,7 +45,7 @@ TEST_P(KQMulDownloadTls, TakesThePackageOnlyFromATrustedServerForItsName)
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.result, row.accepted) << outcome.errorCode << " " << outcome.errorDetail;
     if (row.accepted) {
-        EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, kSize, kSeed));
+        EXPECT_TRUE(testsupport::holdsGeneratedBytes(run.target, kSize, kTlsSeed));
     } else {
         EXPECT_FALSE(testsupport::fileExists(run.target));
         EXPECT_TRUE(testsupport::readJournal(token).empty());

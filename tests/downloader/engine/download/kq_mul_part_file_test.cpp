@@ -1,5 +1,6 @@
 #include "downloader/engine/download/kq_mul_part_file.h"
 
+#include "tests/downloader/engine/support/segmented_download_run.h"
 #include "tests/utility/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,12 @@
 
 namespace {
 
-constexpr DWORD kMiB = 1024 * 1024;
-constexpr DWORD kPartLength = 6 * kMiB;
+constexpr DWORD kPartFileMiB = 1024 * 1024;
+constexpr DWORD kTaggedPartLength = 6 * kPartFileMiB;
 
-const KQMulPartIdentity kIdentity{L"http://host/package.exe", L"3.1.7", 12 * kMiB, {0, kPartLength - 1}};
+const KQMulPartIdentity kIdentity{L"http://host/package.exe", L"3.1.7", 12 * kPartFileMiB, {0, kTaggedPartLength - 1}};
 
-bool exists(const std::wstring& path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using testsupport::fileExists;
 
 struct ReuseRow {
     const char* name;
@@ -36,16 +34,16 @@ KQMulPartIdentity with(void (*change)(KQMulPartIdentity&))
 
 const ReuseRow kRows[] = {
     {"NoFile", 0, false, kIdentity, 0},
-    {"SameDownload", 5 * kMiB, true, kIdentity, 5 * kMiB},
-    {"Complete", kPartLength, true, kIdentity, kPartLength},
-    {"AtTheResumeFloor", 4 * kMiB, true, kIdentity, 4 * kMiB},
-    {"BelowTheResumeFloor", 4 * kMiB - 1, true, kIdentity, 0},
-    {"LongerThanItsRange", kPartLength + 1, true, kIdentity, 0},
-    {"Untagged", 5 * kMiB, false, kIdentity, 0},
-    {"OtherUrl", 5 * kMiB, true, with([](KQMulPartIdentity& i) { i.url += L"?x"; }), 0},
-    {"OtherVersion", 5 * kMiB, true, with([](KQMulPartIdentity& i) { i.version = L"3.1.8"; }), 0},
-    {"OtherSize", 5 * kMiB, true, with([](KQMulPartIdentity& i) { i.totalSize += 1; }), 0},
-    {"OtherRange", 5 * kMiB, true, with([](KQMulPartIdentity& i) { i.segment.end += 1; }), 0},
+    {"SameDownload", 5 * kPartFileMiB, true, kIdentity, 5 * kPartFileMiB},
+    {"Complete", kTaggedPartLength, true, kIdentity, kTaggedPartLength},
+    {"AtTheResumeFloor", 4 * kPartFileMiB, true, kIdentity, 4 * kPartFileMiB},
+    {"BelowTheResumeFloor", 4 * kPartFileMiB - 1, true, kIdentity, 0},
+    {"LongerThanItsRange", kTaggedPartLength + 1, true, kIdentity, 0},
+    {"Untagged", 5 * kPartFileMiB, false, kIdentity, 0},
+    {"OtherUrl", 5 * kPartFileMiB, true, with([](KQMulPartIdentity& i) { i.url += L"?x"; }), 0},
+    {"OtherVersion", 5 * kPartFileMiB, true, with([](KQMulPartIdentity& i) { i.version = L"3.1.8"; }), 0},
+    {"OtherSize", 5 * kPartFileMiB, true, with([](KQMulPartIdentity& i) { i.totalSize += 1; }), 0},
+    {"OtherRange", 5 * kPartFileMiB, true, with([](KQMulPartIdentity& i) { i.segment.end += 1; }), 0},
 };
 
 class KQMulPartReuse : public ::testing::TestWithParam<ReuseRow> {};
@@ -64,8 +62,8 @@ TEST_P(KQMulPartReuse, KeepsOnlyPartsProvenToBelongToTheDownload)
     }
     EXPECT_EQ(kqMulReusablePartBytes(part, kIdentity), row.expected);
     // What is not kept is gone, tag included, so it cannot be taken later.
-    EXPECT_EQ(exists(part), row.expected > 0);
-    EXPECT_EQ(exists(part + L".id"), row.expected > 0);
+    EXPECT_EQ(fileExists(part), row.expected > 0);
+    EXPECT_EQ(fileExists(part + L".id"), row.expected > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KQMulPartReuse, ::testing::ValuesIn(kRows),
@@ -75,12 +73,12 @@ TEST(KQMulPartFile, TagIsRewrittenForANewDownload)
 {
     testsupport::ScratchFolder folder;
     const std::wstring part = kqMulPartPath(folder.pathOf(L"package.exe"), 3);
-    ASSERT_TRUE(testsupport::writeFileBytes(part, std::string(5 * kMiB, 'p')));
+    ASSERT_TRUE(testsupport::writeFileBytes(part, std::string(5 * kPartFileMiB, 'p')));
     KQMulPartIdentity other = kIdentity;
     other.version = L"1.0";
     ASSERT_TRUE(kqMulTagPart(part, other));
     ASSERT_TRUE(kqMulTagPart(part, kIdentity));
-    EXPECT_EQ(kqMulReusablePartBytes(part, kIdentity), 5 * kMiB);
+    EXPECT_EQ(kqMulReusablePartBytes(part, kIdentity), 5 * kPartFileMiB);
 }
 
 TEST(KQMulPartFile, TagThatCannotBeWrittenIsReported)

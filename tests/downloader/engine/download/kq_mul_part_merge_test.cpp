@@ -1,6 +1,7 @@
 #include "downloader/engine/download/kq_mul_part_merge.h"
 
 #include "downloader/engine/download/kq_mul_part_file.h"
+#include "tests/downloader/engine/support/segmented_download_run.h"
 #include "tests/utility/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,7 @@ namespace {
 
 constexpr KQMulMergeCodes kCodes{-21, -22, -23};
 
-bool exists(const std::wstring& path)
-{
-    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using testsupport::fileExists;
 
 // Three parts of a 9-character file "abcdefghi"; one row per way the parts
 // on disk can differ from their ranges.
@@ -30,7 +28,7 @@ struct MergeRow {
     int code;
 };
 
-const MergeRow kRows[] = {
+const MergeRow kMergeRows[] = {
     {"AllParts", "abc", "def", "ghi", 9, true, 0},
     {"FirstPartShort", "ab", "def", "ghi", 9, false, -23},
     {"MiddlePartMissing", "abc", nullptr, "ghi", 9, false, -21},
@@ -62,15 +60,15 @@ TEST_P(KQMulPartMerge, AssemblesExactlyTheAnnouncedBytesOrNothing)
     if (row.succeeds) {
         EXPECT_EQ(testsupport::readFileBytes(target), "abcdefghi");
         for (const KQMulMergePart& part : parts) {
-            EXPECT_FALSE(exists(part.path));
+            EXPECT_FALSE(fileExists(part.path));
         }
     } else {
         EXPECT_EQ(code, row.code);
-        EXPECT_FALSE(exists(target)) << "a failed merge must not leave a package behind";
+        EXPECT_FALSE(fileExists(target)) << "a failed merge must not leave a package behind";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KQMulPartMerge, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Rows, KQMulPartMerge, ::testing::ValuesIn(kMergeRows),
                          [](const ::testing::TestParamInfo<MergeRow>& info) { return std::string(info.param.name); });
 
 // The copy goes through a bounded buffer: a part several buffers long comes

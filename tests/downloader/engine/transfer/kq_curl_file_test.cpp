@@ -23,9 +23,9 @@ using test_support::generatedPath;
 using test_support::standinToken;
 
 constexpr std::uint64_t kSize = 300000;
-constexpr std::uint64_t kSeed = 23;
+constexpr std::uint64_t kFileSeed = 23;
 
-struct Report {
+struct ProgressReport {
     int percent;
     double received;
     double total;
@@ -54,12 +54,12 @@ TEST_P(CurlFileFetch, WritesTheReplyOrFailsLeavingABeginning)
     testsupport::ScratchFolder folder;
     const std::wstring path = folder.pathOf(L"package.bin");
     ASSERT_TRUE(testsupport::writeFileBytes(path, std::string(kSize + 10, 'x')));
-    std::vector<Report> reports;
+    std::vector<ProgressReport> reports;
     const bool result = KQCurlDownloader::downloadFile(
-        path, standinUrlA(row.fault + generatedPath(kSize, kSeed)),
+        path, standinUrlA(row.fault + generatedPath(kSize, kFileSeed)),
         [&reports](int percent, double received, double total) { reports.push_back({percent, received, total}); });
     ASSERT_EQ(row.succeeds, result);
-    const std::string content = testsupport::generatedContent(kSize, kSeed);
+    const std::string content = testsupport::generatedContent(kSize, kFileSeed);
     const std::string written = testsupport::readFileBytes(path);
     if (!row.succeeds) {
         // The file was created anew; what stays is a correct beginning.
@@ -72,7 +72,7 @@ TEST_P(CurlFileFetch, WritesTheReplyOrFailsLeavingABeginning)
     EXPECT_EQ(row.status == 0 ? content : "stand-in fault: status " + std::to_string(row.status) + "\n", written);
     EXPECT_TRUE(enginetest::hasLogLine(capture, L"curl download  file sucess"));
     EXPECT_EQ(row.reportsProgress, !reports.empty());
-    for (const Report& report : reports) {
+    for (const ProgressReport& report : reports) {
         EXPECT_LE(report.percent, 99);
         EXPECT_EQ(static_cast<int>(report.received / report.total * 100) >= 100 ? 99
                                                                                   : static_cast<int>(report.received / report.total * 100),
@@ -99,7 +99,7 @@ TEST(CurlFileFetchPlain, PacedTransferReportsRisingPercentsOncePerSecondBelowHun
     constexpr std::uint64_t size = 1000000;
     testsupport::ScratchFolder folder;
     const std::wstring path = folder.pathOf(L"paced.bin");
-    std::vector<Report> reports;
+    std::vector<ProgressReport> reports;
     std::vector<DWORD> ticks;
     // About 3.5 s at this rate.
     ASSERT_TRUE(KQCurlDownloader::downloadFile(path, standinUrlA(L"/fault/rate/280000" + generatedPath(size, 5)),

@@ -19,9 +19,9 @@ using enginetest::standinUrlA;
 using test_support::generatedPath;
 using test_support::standinToken;
 
-constexpr std::uint64_t kSize = 200000;
-constexpr std::uint64_t kSeed = 17;
-constexpr char kUntouched[] = "reply before the call";
+constexpr std::uint64_t kMemorySize = 200000;
+constexpr std::uint64_t kMemorySeed = 17;
+constexpr char kMemoryUntouched[] = "reply before the call";
 constexpr char kUserAgent[] =
     "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/69.0.2228.0 Safari/537.36";
 
@@ -50,41 +50,41 @@ TEST_P(CurlMemoryFetch, GivesTheReplyWhateverItsStatusOrFailsLeavingItUntouched)
 {
     const MemoryRow& row = GetParam();
     testsupport::LogCapture capture;
-    std::string reply = kUntouched;
-    const bool result = KQCurlDownloader::downloadMemory(reply, standinUrlA(row.fault + generatedPath(row.size, kSeed)));
+    std::string reply = kMemoryUntouched;
+    const bool result = KQCurlDownloader::downloadMemory(reply, standinUrlA(row.fault + generatedPath(row.size, kMemorySeed)));
     ASSERT_EQ(row.succeeds, result);
     if (!row.succeeds) {
-        EXPECT_EQ(kUntouched, reply);
+        EXPECT_EQ(kMemoryUntouched, reply);
         EXPECT_TRUE(enginetest::hasLogLine(capture, L"curl download error "));
         return;
     }
-    EXPECT_EQ(row.status == 0 ? testsupport::generatedContent(row.size, kSeed) : faultPage(row.status), reply);
+    EXPECT_EQ(row.status == 0 ? testsupport::generatedContent(row.size, kMemorySeed) : faultPage(row.status), reply);
     EXPECT_TRUE(enginetest::hasLogLine(capture, L"curl download sucess " + std::to_wstring(reply.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CurlMemoryFetch,
-    ::testing::Values(MemoryRow{"Plain", L"", kSize, true, 0},
+    ::testing::Values(MemoryRow{"Plain", L"", kMemorySize, true, 0},
                       MemoryRow{"ZeroBytes", L"", 0, true, 0},
-                      MemoryRow{"NotFoundIsAReply", L"/fault/status/404", kSize, true, 404},
-                      MemoryRow{"ServerErrorIsAReply", L"/fault/status/500", kSize, true, 500},
-                      MemoryRow{"DroppedConnection", L"/fault/drop-after/70000", kSize, false, 0},
-                      MemoryRow{"ShortBody", L"/fault/short-body/70000", kSize, false, 0},
-                      MemoryRow{"HangUpBeforeReply", L"/fault/hang-up", kSize, false, 0},
-                      MemoryRow{"BodyEndsWithConnection", L"/fault/no-length", kSize, true, 0},
+                      MemoryRow{"NotFoundIsAReply", L"/fault/status/404", kMemorySize, true, 404},
+                      MemoryRow{"ServerErrorIsAReply", L"/fault/status/500", kMemorySize, true, 500},
+                      MemoryRow{"DroppedConnection", L"/fault/drop-after/70000", kMemorySize, false, 0},
+                      MemoryRow{"ShortBody", L"/fault/short-body/70000", kMemorySize, false, 0},
+                      MemoryRow{"HangUpBeforeReply", L"/fault/hang-up", kMemorySize, false, 0},
+                      MemoryRow{"BodyEndsWithConnection", L"/fault/no-length", kMemorySize, true, 0},
                       // No redirect limit of its own.
-                      MemoryRow{"SixRedirects", L"/fault/redirect/6", kSize, true, 0},
-                      MemoryRow{"SlowWithinTimeOut", L"/fault/slow/1500", kSize, true, 0},
+                      MemoryRow{"SixRedirects", L"/fault/redirect/6", kMemorySize, true, 0},
+                      MemoryRow{"SlowWithinTimeOut", L"/fault/slow/1500", kMemorySize, true, 0},
                       // 8000 ms for the whole transfer.
-                      MemoryRow{"SlowPastTimeOut", L"/fault/slow/9500", kSize, false, 0}),
+                      MemoryRow{"SlowPastTimeOut", L"/fault/slow/9500", kMemorySize, false, 0}),
     [](const ::testing::TestParamInfo<MemoryRow>& info) { return std::string(info.param.name); });
 
 TEST(CurlMemoryFetchPlain, ClosedPortFails)
 {
-    std::string reply = kUntouched;
+    std::string reply = kMemoryUntouched;
     const std::string url = utility::ustring::wideToAnsi(enginetest::closedOrigin() + L"/gen/10/1");
     EXPECT_FALSE(KQCurlDownloader::downloadMemory(reply, url));
-    EXPECT_EQ(kUntouched, reply);
+    EXPECT_EQ(kMemoryUntouched, reply);
 }
 
 TEST(CurlMemoryFetchPlain, SendsFormTypeAgentAndExtraHeadersInOrder)
@@ -104,9 +104,9 @@ TEST(CurlMemoryFetchPlain, SendsFormTypeAgentAndExtraHeadersInOrder)
 
 TEST(CurlMemoryFetchPlain, OtherProtocolsAreRefused)
 {
-    std::string reply = kUntouched;
+    std::string reply = kMemoryUntouched;
     EXPECT_FALSE(KQCurlDownloader::downloadMemory(reply, "file:///C:/windows/win.ini"));
-    EXPECT_EQ(kUntouched, reply);
+    EXPECT_EQ(kMemoryUntouched, reply);
 }
 
 // The post against the collection service's path, which keeps what it got.
@@ -131,12 +131,12 @@ TEST_P(CurlPost, GivesTheReplyWhateverItsStatusOrFails)
     const PostRow& row = GetParam();
     const std::wstring token = standinToken();
     const std::string body = "{\n    \"row\": \"" + std::string(row.name) + "\"\n}";
-    std::string reply = kUntouched;
+    std::string reply = kMemoryUntouched;
     const bool result =
         KQCurlDownloader::postRequest(body, reply, standinUrlA(L"/t/" + token + row.fault + L"/collection/biz/upload"));
     ASSERT_EQ(row.succeeds, result);
     if (!row.succeeds) {
-        EXPECT_EQ(kUntouched, reply);
+        EXPECT_EQ(kMemoryUntouched, reply);
     } else if (row.status != 0) {
         EXPECT_EQ(faultPage(row.status), reply);
     } else {
@@ -166,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CurlPostPlain, ClosedPortFails)
 {
-    std::string reply = kUntouched;
+    std::string reply = kMemoryUntouched;
     const std::string url = utility::ustring::wideToAnsi(enginetest::closedOrigin() + L"/collection/biz/upload");
     EXPECT_FALSE(KQCurlDownloader::postRequest("{}", reply, url));
-    EXPECT_EQ(kUntouched, reply);
+    EXPECT_EQ(kMemoryUntouched, reply);
 }
 
 TEST(CurlPostPlain, SendsJsonTypeAgentAndExtraHeaders)
