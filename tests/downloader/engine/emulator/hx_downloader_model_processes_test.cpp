@@ -22,37 +22,42 @@ namespace {
 
 using ModelProcessesTest = testsupport::StartedModelTest;
 
+// What the main-program checks answer, as the page would get it.
+struct CheckAnswers {
+    explicit CheckAnswers(HXDownloaderModel& engine)
+    {
+        engine.noNetworkCallback = [this] { ++noNetwork; };
+        engine.mainExeCheckedCallback = [this](bool running) { checked.push_back(running); };
+    }
+    int noNetwork = 0;
+    std::vector<bool> checked;
+};
+
 TEST_F(ModelProcessesTest, CheckWithoutNetworkReportsOnlyThat)
 {
     HXDownloaderModel& engine = start(L"");
     ASSERT_TRUE(finished());
-    int noNetwork = 0;
-    std::vector<bool> checked;
-    engine.noNetworkCallback = [&] { ++noNetwork; };
-    engine.mainExeCheckedCallback = [&](bool running) { checked.push_back(running); };
+    CheckAnswers answers(engine);
     engine.setNetworkProbe([] { return false; });
     engine.checkMainExe();
-    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return noNetwork > 0; }));
+    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return answers.noNetwork > 0; }));
     testsupport::pumpMessagesFor(300);
-    EXPECT_EQ(noNetwork, 1);
-    EXPECT_TRUE(checked.empty());
+    EXPECT_EQ(answers.noNetwork, 1);
+    EXPECT_TRUE(answers.checked.empty());
 
     // With the network back, the next check reports that no emulator runs.
     engine.setNetworkProbe([] { return true; });
     engine.checkMainExe();
-    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return !checked.empty(); }));
-    EXPECT_EQ(checked, std::vector<bool>{false});
-    EXPECT_EQ(noNetwork, 1);
+    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return !answers.checked.empty(); }));
+    EXPECT_EQ(answers.checked, std::vector<bool>{false});
+    EXPECT_EQ(answers.noNetwork, 1);
 }
 
 TEST_F(ModelProcessesTest, TheAnswerOfACheckThatALaterOneReplacedIsDropped)
 {
     HXDownloaderModel& engine = start(L"");
     ASSERT_TRUE(finished());
-    int noNetwork = 0;
-    std::vector<bool> checked;
-    engine.noNetworkCallback = [&] { ++noNetwork; };
-    engine.mainExeCheckedCallback = [&](bool running) { checked.push_back(running); };
+    CheckAnswers answers(engine);
     // The first check's network test answers "offline" only once the second
     // check has started; every later test answers "online".
     utility::ScopedHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -72,10 +77,10 @@ TEST_F(ModelProcessesTest, TheAnswerOfACheckThatALaterOneReplacedIsDropped)
     engine.checkMainExe();
     ::SetEvent(releaseEvent);
 
-    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return !checked.empty() && offlineAnswered; }));
+    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return !answers.checked.empty() && offlineAnswered; }));
     testsupport::pumpMessagesFor(300);
-    EXPECT_EQ(checked, std::vector<bool>{false});
-    EXPECT_EQ(noNetwork, 0);
+    EXPECT_EQ(answers.checked, std::vector<bool>{false});
+    EXPECT_EQ(answers.noNetwork, 0);
 }
 
 TEST_F(ModelProcessesTest, EmulatorStartFallsBackAndSignalsTheReporter)
