@@ -27,8 +27,8 @@ using testing_support::TestHostWindow;
 
 namespace {
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 260;
+constexpr int kPaneWindowWidth = 300;
+constexpr int kPaneWindowHeight = 260;
 constexpr DWORD kPaneRgb = 0x3050C0;
 constexpr DWORD kRestRgb = 0x40A040;
 
@@ -42,7 +42,8 @@ void SaveScreenshot(TestHostWindow& host, const std::string& name)
 // that takes the remaining room.
 class PaneWindow : public ::testing::Test {
 protected:
-    PaneWindow(CLinearLayoutUI* root, CLinearLayoutUI* pane, const wchar_t* paneAttributes) : host_(kWidth, kHeight)
+    PaneWindow(CLinearLayoutUI* root, CLinearLayoutUI* pane, const wchar_t* paneAttributes)
+        : host_(kPaneWindowWidth, kPaneWindowHeight)
     {
         root->ApplyAttributeString(L"bkcolor=\"#FF202020\"");
         pane_ = pane;

@@ -17,14 +17,14 @@ using testing_support::TestHostWindow;
 
 namespace {
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 120;
+constexpr int kManagerWindowWidth = 200;
+constexpr int kManagerWindowHeight = 120;
 
 // A window with a grey root and three coloured buttons side by side, each a
 // tab stop: the hand-built tree the window tests run on.
 class ManagerWindow : public ::testing::Test {
 protected:
-    ManagerWindow() : host_(kWidth, kHeight)
+    ManagerWindow() : host_(kManagerWindowWidth, kManagerWindowHeight)
     {
         root_ = new ProbeContainer;
         root_->ApplyAttributeString(L"bkcolor=\"#FF808080\" name=\"root\"");
@@ -90,7 +90,7 @@ TEST_F(ManagerWindow, FirstPaintLaysOutSendsWindowInitOnceAndShowsTheTree)
     PaintNow();
     EXPECT_EQ(1, Count(L"windowinit"));
     EXPECT_EQ(0, root_->GetBounds().left);
-    EXPECT_EQ(kWidth, root_->GetBoundsWidth());
+    EXPECT_EQ(kManagerWindowWidth, root_->GetBoundsWidth());
     EXPECT_EQ(0x808080u, host_.ScreenPixel(5, 5));
     EXPECT_EQ(0xFF0000u, host_.ScreenPixel(35, 55));
     EXPECT_EQ(0x00A000u, host_.ScreenPixel(95, 55));

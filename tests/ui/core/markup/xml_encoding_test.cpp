@@ -18,7 +18,7 @@ using testing_support::Utf16Bytes;
 using testing_support::Utf8Bytes;
 
 // Chinese, a non-BMP character (a surrogate pair) and an entity.
-const std::wstring kLayout =
+const std::wstring kEncodedLayout =
     L"<Window caption=\"\x7ACB\x5373\x5B89\x88C5 \xD83D\xDE00\">"
     L"<Label text=\"a &amp; b\"/></Window>";
 const std::wstring kDump = L"Window{caption=\x7ACB\x5373\x5B89\x88C5 \xD83D\xDE00}[Label{text=a & b}]";
@@ -38,14 +38,14 @@ std::wstring Load(const std::string& bytes, XmlEncoding encoding, bool* loaded =
 
 TEST(XmlEncoding, Utf8WithAndWithoutMarkGiveTheSameDocument)
 {
-    EXPECT_EQ(Load(Utf8Bytes(kLayout, true), XmlEncoding::Utf8), kDump);
-    EXPECT_EQ(Load(Utf8Bytes(kLayout, false), XmlEncoding::Utf8), kDump);
+    EXPECT_EQ(Load(Utf8Bytes(kEncodedLayout, true), XmlEncoding::Utf8), kDump);
+    EXPECT_EQ(Load(Utf8Bytes(kEncodedLayout, false), XmlEncoding::Utf8), kDump);
 }
 
 TEST(XmlEncoding, Utf16LittleAndBigEndianAreConvertedWithoutTouchingTheInput)
 {
-    EXPECT_EQ(Load(Utf16Bytes(kLayout, false), XmlEncoding::Utf16), kDump);
-    EXPECT_EQ(Load(Utf16Bytes(kLayout, true), XmlEncoding::Utf16), kDump);
+    EXPECT_EQ(Load(Utf16Bytes(kEncodedLayout, false), XmlEncoding::Utf16), kDump);
+    EXPECT_EQ(Load(Utf16Bytes(kEncodedLayout, true), XmlEncoding::Utf16), kDump);
 }
 
 TEST(XmlEncoding, BigEndianInputIsTheSameAfterTheLoad)

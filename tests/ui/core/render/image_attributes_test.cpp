@@ -10,7 +10,7 @@ using SkinUI::CUIString;
 using SkinUI::ImageAttributes;
 using SkinUI::ParseImageAttributes;
 
-std::wstring Text(const CUIString& text) { return text.GetData(); }
+std::wstring WideText(const CUIString& text) { return text.GetData(); }
 
 std::string RectText(const RECT& rect)
 {
@@ -45,8 +45,8 @@ TEST(ImageAttributes, NameAndResourceType)
     for (const NameCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::wstring(c.text)));
         const ImageAttributes attributes = ParseImageAttributes(CUIString(c.text), true);
-        EXPECT_EQ(Text(attributes.name), c.name);
-        EXPECT_EQ(Text(attributes.resourceType), c.type);
+        EXPECT_EQ(WideText(attributes.name), c.name);
+        EXPECT_EQ(WideText(attributes.resourceType), c.type);
         EXPECT_EQ(attributes.typeGiven, c.typeGiven);
     }
 }
@@ -82,7 +82,7 @@ TEST(ImageAttributes, RectanglesMaskFadeAndFlags)
 TEST(ImageAttributes, PairsWithoutASpaceBetweenThemStillParse)
 {
     const ImageAttributes a = ParseImageAttributes(CUIString(L"file='a.png'dest='0,0,10,10'fade='7'"), true);
-    EXPECT_EQ(Text(a.name), L"a.png");
+    EXPECT_EQ(WideText(a.name), L"a.png");
     EXPECT_EQ(RectText(a.destination), "0,0,10,10");
     EXPECT_EQ(a.fade, 7);
 }

@@ -17,7 +17,7 @@ constexpr int kWidth = 200;
 constexpr int kHeight = 120;
 constexpr DWORD kGrey = 0x808080;
 constexpr DWORD kRed = 0xFF0000;
-constexpr DWORD kBlue = 0x0000FF;
+constexpr DWORD kBlueRgb = 0x0000FF;
 
 // A 32-bit DIB section read as RGB, rows top first.
 DWORD BitmapRgb(HBITMAP bitmap, int x, int y)
@@ -85,7 +85,7 @@ TEST_F(ControlBitmap, CopiesTheWindowsPaintedContentOfTheRectangle)
     EXPECT_EQ(BitmapRgb(bitmap.get(), 10, 10), kRed);
     EXPECT_EQ(BitmapRgb(bitmap.get(), 79, 89), kRed);
     EXPECT_EQ(BitmapRgb(bitmap.get(), 80, 50), kGrey);
-    EXPECT_EQ(BitmapRgb(bitmap.get(), 100, 10), kBlue);
+    EXPECT_EQ(BitmapRgb(bitmap.get(), 100, 10), kBlueRgb);
     EXPECT_EQ(BitmapRgb(bitmap.get(), 179, 99), kGrey);
 }
 
@@ -107,7 +107,7 @@ TEST_F(ControlBitmap, WithoutAStopControlTheOffscreenPictureIsTakenAsItStands)
     // A change not painted yet shows only in a fresh painting.
     right_->ApplyAttribute(L"bkcolor", L"#FF00A000");
     ScopedBitmap asPainted(CUIRender::RenderControlToBitmap(&host_.manager(), RECT{0, 0, kWidth, kHeight}, nullptr, 0));
-    EXPECT_EQ(BitmapRgb(asPainted.get(), 150, 50), kBlue);
+    EXPECT_EQ(BitmapRgb(asPainted.get(), 150, 50), kBlueRgb);
     // A stop control that paints last still lets everything before it paint.
     auto* last = new ProbeControl;
     root_->Add(last);

@@ -4,6 +4,7 @@
 
 #include "tests/ui/core/support/blend_path.h"
 #include "tests/ui/core/support/offscreen_dib.h"
+#include "tests/ui/core/support/opaque_colors.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ using SkinUI::CUIRender;
 using testing_support::BlendPath;
 using testing_support::OffscreenDib;
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
-constexpr DWORD kBlue = 0xFF0000FF;
+using testing_support::kWhite;
+using testing_support::kBlue;
 
 void ExpectOnlyInside(const OffscreenDib& dib, const RECT& inside, DWORD insideValue, DWORD outsideValue)
 {

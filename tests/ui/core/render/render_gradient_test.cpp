@@ -6,6 +6,7 @@
 
 #include "tests/ui/core/support/blend_path.h"
 #include "tests/ui/core/support/offscreen_dib.h"
+#include "tests/ui/core/support/opaque_colors.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ using testing_support::BlendPath;
 using testing_support::ForcedMsimg32Fallbacks;
 using testing_support::OffscreenDib;
 
-constexpr DWORD kBlack = 0xFF000000;
-constexpr DWORD kWhite = 0xFFFFFFFF;
+using testing_support::kBlack;
+using testing_support::kWhite;
 
 // The grey level along the gradient's direction (the blue channel), checking
 // that every pixel across it has the same level.

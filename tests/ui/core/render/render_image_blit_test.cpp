@@ -7,6 +7,7 @@
 #include "tests/ui/core/support/blend_path.h"
 #include "tests/ui/core/support/image_records.h"
 #include "tests/ui/core/support/offscreen_dib.h"
+#include "tests/ui/core/support/opaque_colors.h"
 #include "ui/core/render/ui_render.h"
 
 namespace {
@@ -17,14 +18,14 @@ using testing_support::MakeImageRecord;
 using testing_support::OffscreenDib;
 using testing_support::OwnedImageRecord;
 
-constexpr DWORD kBlue = 0xFF0000FF;
-constexpr DWORD kRed = 0xFFFF0000;
-constexpr DWORD kGreen = 0xFF00FF00;
+using testing_support::kBlue;
+using testing_support::kRed;
+using testing_support::kGreen;
 constexpr DWORD kYellow = 0xFFFFFF00;
 constexpr DWORD kCyan = 0xFF00FFFF;
 constexpr DWORD kGrey = 0xFF808080;
-constexpr DWORD kWhite = 0xFFFFFFFF;
-constexpr DWORD kBlack = 0xFF000000;
+using testing_support::kWhite;
+using testing_support::kBlack;
 constexpr RECT kNoCorners = {0, 0, 0, 0};
 
 // A 6 x 6 nine-grid with 2-pixel borders: red, green, cyan and yellow

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/ui/core/support/image_records.h"
+#include "tests/ui/core/support/opaque_colors.h"
 #include "ui/core/manager/ui_manager.h"
 #include "ui/core/render/ui_render.h"
 
@@ -14,11 +15,11 @@ using testing_support::EncodePng;
 using testing_support::OwnedImageRecord;
 using testing_support::RecordPixel;
 
-constexpr DWORD kRed = 0xFFFF0000;
-constexpr DWORD kGreen = 0xFF00FF00;
-constexpr DWORD kBlue = 0xFF0000FF;
+using testing_support::kRed;
+using testing_support::kGreen;
+using testing_support::kBlue;
 constexpr DWORD kMagenta = 0xFFFF00FF;
-constexpr DWORD kWhite = 0xFFFFFFFF;
+using testing_support::kWhite;
 
 void StoreSkinImage(const wchar_t* path, int width, int height, const std::vector<DWORD>& argb)
 {

@@ -94,7 +94,7 @@ TEST(RenderImageRecord, RoundedCornersFadeTheAlphaOutsideTheCircles)
     EXPECT_EQ(image.pixels[0], 255);
 }
 
-struct ScaleCase {
+struct RecordScaleCase {
     const char* name;
     int width;
     int height;
@@ -107,7 +107,7 @@ struct ScaleCase {
 
 TEST(RenderImageRecord, DisplayScaledSizes)
 {
-    const ScaleCase cases[] = {
+    const RecordScaleCase cases[] = {
         {"plain at 1.5 truncates", 5, 3, false, 1.5f, true, 7, 4},
         {"plain at 2", 5, 3, false, 2.0f, true, 10, 6},
         {"plain at 1", 5, 3, false, 1.0f, false, 0, 0},
@@ -116,7 +116,7 @@ TEST(RenderImageRecord, DisplayScaledSizes)
         {"enlarged at 2 stays", 10, 7, true, 2.0f, false, 0, 0},
         {"enlarged at 1.25 stays", 10, 7, true, 1.25f, false, 0, 0},
     };
-    for (const ScaleCase& c : cases) {
+    for (const RecordScaleCase& c : cases) {
         SCOPED_TRACE(c.name);
         int width = 0;
         int height = 0;

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/core/support/offscreen_dib.h"
+#include "tests/ui/core/support/opaque_colors.h"
 
 namespace {
 
 using SkinUI::CUIRender;
 using testing_support::OffscreenDib;
 
-constexpr DWORD kWhite = 0xFFFFFFFF;
-constexpr DWORD kRed = 0xFFFF0000;
+using testing_support::kWhite;
+using testing_support::kRed;
 
 TEST(RenderStroke, LineRunsFromLeftTopUpToRightBottom)
 {

@@ -3,7 +3,7 @@
 namespace testing_support {
 namespace {
 
-constexpr wchar_t kClassName[] = L"VantorSolidChild";
+constexpr wchar_t kSolidChildClassName[] = L"VantorSolidChild";
 
 void Fill(HWND window, HDC dc)
 {
@@ -23,9 +23,9 @@ SolidChildWindow::SolidChildWindow(HWND parent, const RECT& place, COLORREF colo
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &SolidChildWindow::WindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = kSolidChildClassName;
     RegisterClassExW(&windowClass);  // fails harmlessly when already registered
-    window_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, place.left, place.top,
+    window_ = CreateWindowExW(0, kSolidChildClassName, L"", WS_CHILD | WS_VISIBLE, place.left, place.top,
                               place.right - place.left, place.bottom - place.top, parent, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, static_cast<LONG_PTR>(color));

@@ -229,3 +229,6 @@ TEST(WindowImplBase, TheBaseMakesNoCustomControls)
 
 }  // namespace
 }  // namespace SkinUI
+
+#undef SHADOW_LAYOUT
+#undef MARGINED

@@ -73,9 +73,9 @@ private:
     const wchar_t* superclassSource_;
 };
 
-const UINotifyMapEntry kBaseEntries[] = {NotifyEntryForRecord(L"click", L"", &ProbeWindow::OnAnyClick),
+const UINotifyMapEntry kProbeBaseEntries[] = {NotifyEntryForRecord(L"click", L"", &ProbeWindow::OnAnyClick),
                                          NotifyTableEnd()};
-const UINotifyMap kProbeBaseMap = {nullptr, kBaseEntries};
+const UINotifyMap kProbeBaseMap = {nullptr, kProbeBaseEntries};
 const UINotifyMapEntry kOwnEntries[] = {NotifyEntryForRecord(L"click", L"btnClose", &ProbeWindow::OnClose),
                                         NotifyTableEnd()};
 const UINotifyMap kProbeMap = {&kProbeBaseMap, kOwnEntries};

@@ -15,8 +15,8 @@ using SkinUI::CUIRender;
 using testing_support::InkBounds;
 using testing_support::MarkupCanvas;
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 60;
+constexpr int kChineseCanvasWidth = 240;
+constexpr int kChineseCanvasHeight = 60;
 constexpr int kYaHei = 10;
 constexpr int kYaHeiBold = 11;
 constexpr int kSize = 20;
@@ -24,7 +24,7 @@ const wchar_t kInstallNow[] = L"\u7ACB\u5373\u5B89\u88C5";  // "install now"
 
 class ChineseText : public ::testing::Test {
 protected:
-    ChineseText() : canvas_(kWidth, kHeight)
+    ChineseText() : canvas_(kChineseCanvasWidth, kChineseCanvasHeight)
     {
         canvas_.manager().RegisterFont(kYaHei, L"Microsoft YaHei UI", kSize, false, false, false);
         canvas_.manager().RegisterFont(kYaHeiBold, L"Microsoft YaHei UI", kSize, true, false, false);
@@ -87,7 +87,7 @@ TEST_F(ChineseText, FormattedTextDrawsFourDistinctGlyphsOfTheCjkFont)
 
 TEST_F(ChineseText, PlainTextAndFormattedTextLeaveTheSameInk)
 {
-    MarkupCanvas plain(kWidth, kHeight);
+    MarkupCanvas plain(kChineseCanvasWidth, kChineseCanvasHeight);
     plain.manager().RegisterFont(kYaHei, L"Microsoft YaHei UI", kSize, false, false, false);
     RECT rect = {10, 10, 230, 50};
     CUIRender::RenderPlainText(plain.dc(), &plain.manager(), rect, kInstallNow, 0xFF000000, kYaHei, DT_SINGLELINE);
@@ -102,12 +102,12 @@ TEST_F(ChineseText, ABoldTagOnTheCjkFaceDrawsHeavierStrokes)
 {
     canvas_.Markup(L"<b>\u7ACB\u5373\u5B89\u88C5</b>", RECT{10, 10, 230, 50}, kYaHei);
     const std::vector<std::string> bold = GlyphPictures(10, 10, kYaHeiBold);
-    MarkupCanvas regularCanvas(kWidth, kHeight);
+    MarkupCanvas regularCanvas(kChineseCanvasWidth, kChineseCanvasHeight);
     regularCanvas.manager().RegisterFont(kYaHei, L"Microsoft YaHei UI", kSize, false, false, false);
     regularCanvas.Markup(kInstallNow, RECT{10, 10, 230, 50}, kYaHei);
-    const RECT all = {0, 0, kWidth, kHeight};
-    const int regularInk = kWidth * kHeight - regularCanvas.dib().CountRgb(all, 0xFFFFFF);
-    const int boldInk = kWidth * kHeight - canvas_.dib().CountRgb(all, 0xFFFFFF);
+    const RECT all = {0, 0, kChineseCanvasWidth, kChineseCanvasHeight};
+    const int regularInk = kChineseCanvasWidth * kChineseCanvasHeight - regularCanvas.dib().CountRgb(all, 0xFFFFFF);
+    const int boldInk = kChineseCanvasWidth * kChineseCanvasHeight - canvas_.dib().CountRgb(all, 0xFFFFFF);
     EXPECT_GT(boldInk, regularInk * 11 / 10);
     EXPECT_EQ(std::set<std::string>(bold.begin(), bold.end()).size(), 4u);
 }
@@ -132,12 +132,12 @@ TEST_F(ChineseText, NoWrappedLineBeginsWithAComma)
     // Just too narrow for the comma: by width alone it would begin line two.
     const int width = canvas_.Width(message.substr(0, comma).c_str(), kYaHei) + 1;
     ASSERT_EQ(canvas_.Fit(message.c_str(), width, kYaHei), static_cast<int>(comma));
-    MarkupCanvas wrapped(kWidth, 200);
+    MarkupCanvas wrapped(kChineseCanvasWidth, 200);
     wrapped.manager().RegisterFont(kYaHei, L"Microsoft YaHei UI", kSize, false, false, false);
     wrapped.Markup(message.c_str(), RECT{0, 0, width, 200}, kYaHei, DT_WORDBREAK);
     // The same text broken by hand before the character that precedes the comma.
     const std::wstring byHand = message.substr(0, comma - 1) + L"<n>" + message.substr(comma - 1);
-    MarkupCanvas expected(kWidth, 200);
+    MarkupCanvas expected(kChineseCanvasWidth, 200);
     expected.manager().RegisterFont(kYaHei, L"Microsoft YaHei UI", kSize, false, false, false);
     expected.Markup(byHand.c_str(), RECT{0, 0, width, 200}, kYaHei, DT_WORDBREAK);
     EXPECT_EQ(testing_support::FirstDifference(wrapped.dib(), expected.dib()), "");

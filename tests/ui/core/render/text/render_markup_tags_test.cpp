@@ -15,8 +15,8 @@ using testing_support::FirstDifference;
 using testing_support::InkBounds;
 using testing_support::MarkupCanvas;
 
-constexpr int kWidth = 420;
-constexpr int kHeight = 130;
+constexpr int kTagsCanvasWidth = 420;
+constexpr int kTagsCanvasHeight = 130;
 constexpr RECT kArea = {10, 10, 410, 120};
 
 struct Equivalence {
@@ -29,9 +29,9 @@ struct Equivalence {
 
 void ExpectSamePixels(const Equivalence& row)
 {
-    MarkupCanvas actual(kWidth, kHeight);
+    MarkupCanvas actual(kTagsCanvasWidth, kTagsCanvasHeight);
     actual.Markup(row.markup, kArea, row.fontId, row.style);
-    MarkupCanvas expected(kWidth, kHeight);
+    MarkupCanvas expected(kTagsCanvasWidth, kTagsCanvasHeight);
     // The markup is clipped to its rectangle; so is its reference.
     IntersectClipRect(expected.dc(), kArea.left, kArea.top, kArea.right, kArea.bottom);
     row.reference(expected);
@@ -146,28 +146,28 @@ TEST(MarkupTags, ColourTagsAreFullThirtyTwoBitValuesAndDrawWithoutTheirAlpha)
         {L"<c #7F00A000>Ab</c>", 0x00A000},
     };
     for (const Row& row : rows) {
-        MarkupCanvas canvas(kWidth, kHeight);
+        MarkupCanvas canvas(kTagsCanvasWidth, kTagsCanvasHeight);
         canvas.Markup(row.markup, kArea);
-        const RECT all = {0, 0, kWidth, kHeight};
+        const RECT all = {0, 0, kTagsCanvasWidth, kTagsCanvasHeight};
         EXPECT_GT(canvas.dib().CountRgb(all, row.ink), 10) << row.markup;
         EXPECT_EQ(canvas.dib().CountRgb(all, 0x000000), 0) << row.markup;
     }
 
     // After the closing tag the default colour is back.
-    MarkupCanvas canvas(kWidth, kHeight);
+    MarkupCanvas canvas(kTagsCanvasWidth, kTagsCanvasHeight);
     canvas.Markup(L"<c 0000FF>AAAA</c>BBBB", kArea, 0, 0, 0xFF00A000);
     const int split = kArea.left + canvas.Width(L"AAAA");
-    EXPECT_GT(canvas.dib().CountRgb(RECT{0, 0, split, kHeight}, 0x0000FF), 10);
-    EXPECT_EQ(canvas.dib().CountRgb(RECT{split, 0, kWidth, kHeight}, 0x0000FF), 0);
-    EXPECT_GT(canvas.dib().CountRgb(RECT{split, 0, kWidth, kHeight}, 0x00A000), 10);
+    EXPECT_GT(canvas.dib().CountRgb(RECT{0, 0, split, kTagsCanvasHeight}, 0x0000FF), 10);
+    EXPECT_EQ(canvas.dib().CountRgb(RECT{split, 0, kTagsCanvasWidth, kTagsCanvasHeight}, 0x0000FF), 0);
+    EXPECT_GT(canvas.dib().CountRgb(RECT{split, 0, kTagsCanvasWidth, kTagsCanvasHeight}, 0x00A000), 10);
 }
 
 TEST(MarkupTags, ATextColourOfTheDarkThemePutsHAndZAtTheirFixedColumns)
 {
     const DWORD kDarkThemeText = 0xFF17171A;
-    MarkupCanvas actual(kWidth, kHeight);
+    MarkupCanvas actual(kTagsCanvasWidth, kTagsCanvasHeight);
     actual.Markup(L"<h 20>Ab<z 20>Cd", kArea, 0, 0, kDarkThemeText);
-    MarkupCanvas expected(kWidth, kHeight);
+    MarkupCanvas expected(kTagsCanvasWidth, kTagsCanvasHeight);
     expected.TextAt(L"Ab", 322, 10, 0, kDarkThemeText);
     expected.TextAt(L"Cd", 214, 10, 0, kDarkThemeText);
     EXPECT_EQ(FirstDifference(actual.dib(), expected.dib()), "");
@@ -195,15 +195,15 @@ TEST(MarkupTags, ClosingTagsNeverPopAFontTheyDidNotPush)
 
 TEST(MarkupTags, SelectionDrawsOnTheSelectedColour)
 {
-    MarkupCanvas canvas(kWidth, kHeight);
+    MarkupCanvas canvas(kTagsCanvasWidth, kTagsCanvasHeight);
     canvas.manager().SetSelectedColor(0xFFBAE4FF);
     canvas.Markup(L"<s>AAAA</s>BBBB<s>CC", kArea);
     const int split = kArea.left + canvas.Width(L"AAAA");
     const int second = split + canvas.Width(L"BBBB");
     const int lineBottom = kArea.top + canvas.LineHeight();
     EXPECT_GT(canvas.dib().CountRgb(RECT{kArea.left, kArea.top, split, lineBottom}, 0xBAE4FF), 100);
-    EXPECT_EQ(canvas.dib().CountRgb(RECT{split, 0, second, kHeight}, 0xBAE4FF), 0);
-    EXPECT_GT(canvas.dib().CountRgb(RECT{second, kArea.top, kWidth, lineBottom}, 0xBAE4FF), 20);
+    EXPECT_EQ(canvas.dib().CountRgb(RECT{split, 0, second, kTagsCanvasHeight}, 0xBAE4FF), 0);
+    EXPECT_GT(canvas.dib().CountRgb(RECT{second, kArea.top, kTagsCanvasWidth, lineBottom}, 0xBAE4FF), 20);
 }
 
 TEST(MarkupTags, VerticalAlignmentPlacesTextInATallLine)
@@ -212,7 +212,7 @@ TEST(MarkupTags, VerticalAlignmentPlacesTextInATallLine)
         const wchar_t* markup;
         int expectedTop;  // of the small text's cell, relative to the line
     };
-    MarkupCanvas probe(kWidth, kHeight);
+    MarkupCanvas probe(kTagsCanvasWidth, kTagsCanvasHeight);
     const int tall = probe.LineHeight(MarkupCanvas::kLarge);
     const int small = probe.LineHeight();
     const TEXTMETRICW metrics = probe.Metrics();
@@ -223,9 +223,9 @@ TEST(MarkupTags, VerticalAlignmentPlacesTextInATallLine)
         {L"Ab<f 4>Big</f>", tall - small},
     };
     for (const Row& row : rows) {
-        MarkupCanvas actual(kWidth, kHeight);
+        MarkupCanvas actual(kTagsCanvasWidth, kTagsCanvasHeight);
         actual.Markup(row.markup, kArea);
-        MarkupCanvas expected(kWidth, kHeight);
+        MarkupCanvas expected(kTagsCanvasWidth, kTagsCanvasHeight);
         expected.TextAt(L"Ab", 10, 10 + row.expectedTop);
         expected.TextAt(L"Big", 10 + expected.Width(L"Ab"), 10, MarkupCanvas::kLarge);
         EXPECT_EQ(FirstDifference(actual.dib(), expected.dib()), "") << row.markup;
@@ -266,18 +266,18 @@ TEST_F(MarkupImages, AnInlineImageShowsOneFrameOnTheLinesBottom)
         {L"Ab<i file='markup/strip.png' 2 1>Cd", kGreen, 3},
     };
     for (const Row& row : rows) {
-        MarkupCanvas canvas(kWidth, kHeight);
+        MarkupCanvas canvas(kTagsCanvasWidth, kTagsCanvasHeight);
         canvas.Markup(row.markup, kArea);
         const int left = kArea.left + canvas.Width(L"Ab");
         const int bottom = kArea.top + canvas.LineHeight();
         const RECT image = {left, bottom - 4, left + 3, bottom};
         EXPECT_EQ(canvas.dib().CountRgb(image, row.frame), 12) << row.markup;
-        EXPECT_EQ(InkBounds(canvas.dib(), MarkupCanvas::kPaper, RECT{left, 0, left + row.width, kHeight}).top,
+        EXPECT_EQ(InkBounds(canvas.dib(), MarkupCanvas::kPaper, RECT{left, 0, left + row.width, kTagsCanvasHeight}).top,
                   bottom - 4)
             << row.markup;
 
         // The text after it moves on by the frame's width.
-        MarkupCanvas expected(kWidth, kHeight);
+        MarkupCanvas expected(kTagsCanvasWidth, kTagsCanvasHeight);
         expected.TextAt(L"Ab", 10, 10);
         expected.TextAt(L"Cd", left + row.width, 10);
         for (int y = bottom - 4; y < bottom; ++y) {
@@ -291,7 +291,7 @@ TEST_F(MarkupImages, AnInlineImageShowsOneFrameOnTheLinesBottom)
 
 TEST_F(MarkupImages, AnImageThatDoesNotFitStartsTheNextLine)
 {
-    MarkupCanvas canvas(kWidth, kHeight);
+    MarkupCanvas canvas(kTagsCanvasWidth, kTagsCanvasHeight);
     const int textWidth = canvas.Width(L"Abcd");
     const RECT narrow = {10, 10, 10 + textWidth + 2, 120};
     canvas.Markup(L"Abcd<i markup/strip.png>", narrow);

@@ -12,8 +12,8 @@ using testing_support::InkBounds;
 using testing_support::MarkupCanvas;
 using testing_support::OffscreenDib;
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 60;
+constexpr int kPlainCanvasWidth = 200;
+constexpr int kPlainCanvasHeight = 60;
 
 void DrawTextReference(MarkupCanvas& canvas, const wchar_t* text, RECT rect, UINT style, DWORD rgb)
 {
@@ -36,21 +36,21 @@ TEST(PlainText, DrawsWithDrawTextInTheColourWithoutAlphaAndNeverTakesAmpersandAs
         {L"Two words wrap", 0x80008000, DT_WORDBREAK},
     };
     for (const Row& row : rows) {
-        MarkupCanvas actual(kWidth, kHeight);
+        MarkupCanvas actual(kPlainCanvasWidth, kPlainCanvasHeight);
         RECT rect = {10, 10, 110, 50};
         CUIRender::RenderPlainText(actual.dc(), &actual.manager(), rect, row.text, row.color, MarkupCanvas::kRegular,
                                    row.style);
-        MarkupCanvas expected(kWidth, kHeight);
+        MarkupCanvas expected(kPlainCanvasWidth, kPlainCanvasHeight);
         const DWORD rgb = RGB((row.color >> 16) & 0xFF, (row.color >> 8) & 0xFF, row.color & 0xFF);
         DrawTextReference(expected, row.text, RECT{10, 10, 110, 50}, row.style | DT_NOPREFIX, rgb);
         EXPECT_EQ(FirstDifference(actual.dib(), expected.dib()), "");
-        EXPECT_GT(actual.dib().CountRgb(RECT{0, 0, kWidth, kHeight}, row.color), 10);
+        EXPECT_GT(actual.dib().CountRgb(RECT{0, 0, kPlainCanvasWidth, kPlainCanvasHeight}, row.color), 10);
     }
 }
 
 TEST(PlainText, CalcRectMeasuresAndDrawsNothing)
 {
-    MarkupCanvas canvas(kWidth, kHeight);
+    MarkupCanvas canvas(kPlainCanvasWidth, kPlainCanvasHeight);
     RECT rect = {10, 10, 110, 50};
     CUIRender::RenderPlainText(canvas.dc(), &canvas.manager(), rect, L"Ab", 0xFF000000, MarkupCanvas::kRegular,
                                DT_SINGLELINE | DT_CALCRECT);
@@ -62,13 +62,13 @@ TEST(PlainText, CalcRectMeasuresAndDrawsNothing)
 TEST(PlainText, LanguageKeysAreResolvedAndTheFontIsPutBack)
 {
     SkinUI::CUIManager::SetLanguageText(L"plain_sample", L"Install");
-    MarkupCanvas actual(kWidth, kHeight);
+    MarkupCanvas actual(kPlainCanvasWidth, kPlainCanvasHeight);
     HGDIOBJ before = GetCurrentObject(actual.dc(), OBJ_FONT);
     RECT rect = {10, 10, 190, 50};
     CUIRender::RenderPlainText(actual.dc(), &actual.manager(), rect, L"@plain_sample", 0xFF000000,
                                MarkupCanvas::kRegular, DT_SINGLELINE);
     EXPECT_EQ(GetCurrentObject(actual.dc(), OBJ_FONT), before);
-    MarkupCanvas expected(kWidth, kHeight);
+    MarkupCanvas expected(kPlainCanvasWidth, kPlainCanvasHeight);
     DrawTextReference(expected, L"Install", RECT{10, 10, 190, 50}, DT_SINGLELINE | DT_NOPREFIX, 0);
     EXPECT_EQ(FirstDifference(actual.dib(), expected.dib()), "");
 
@@ -79,7 +79,7 @@ TEST(PlainText, LanguageKeysAreResolvedAndTheFontIsPutBack)
 
 TEST(PlainText, NothingIsDrawnWithoutTextOrManager)
 {
-    MarkupCanvas canvas(kWidth, kHeight);
+    MarkupCanvas canvas(kPlainCanvasWidth, kPlainCanvasHeight);
     RECT rect = {10, 10, 110, 50};
     CUIRender::RenderPlainText(canvas.dc(), &canvas.manager(), rect, nullptr, 0xFF000000, 0, 0);
     CUIRender::RenderPlainText(canvas.dc(), nullptr, rect, L"Ab", 0xFF000000, 0, 0);
@@ -89,7 +89,7 @@ TEST(PlainText, NothingIsDrawnWithoutTextOrManager)
 TEST(MeasureText, GivesTheOneLineExtentInTheFontOfTheId)
 {
     SkinUI::CUIManager::SetLanguageText(L"measure_sample", L"Download now");
-    MarkupCanvas canvas(kWidth, kHeight);
+    MarkupCanvas canvas(kPlainCanvasWidth, kPlainCanvasHeight);
     struct Row {
         const wchar_t* text;
         const wchar_t* shown;

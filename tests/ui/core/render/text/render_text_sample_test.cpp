@@ -17,9 +17,9 @@ using SkinUI::CUIString;
 using testing_support::InkBounds;
 using testing_support::MarkupCanvas;
 
-constexpr int kWidth = 360;
-constexpr int kHeight = 220;
-constexpr int kYaHei = 10;
+constexpr int kSampleWidth = 360;
+constexpr int kSampleHeight = 220;
+constexpr int kTitleFont = 10;
 
 TEST(TextSample, ADialogOfFormattedText)
 {
@@ -27,20 +27,20 @@ TEST(TextSample, ADialogOfFormattedText)
     const std::vector<BYTE> png = testing_support::EncodePng(8, 8, dot);
     SkinUI::CUIManager::StoreSkinFile(L"sample/dot.png", png.data(), static_cast<DWORD>(png.size()));
 
-    MarkupCanvas canvas(kWidth, kHeight);
+    MarkupCanvas canvas(kSampleWidth, kSampleHeight);
     SkinUI::CUIManager& manager = canvas.manager();
-    manager.RegisterFont(kYaHei, L"Microsoft YaHei UI", 18, true, false, false);
+    manager.RegisterFont(kTitleFont, L"Microsoft YaHei UI", 18, true, false, false);
     manager.SetSelectedColor(0xFFFFE680);
-    CUIRender::FillColor(canvas.dc(), RECT{0, 0, kWidth, 34}, 0xFF20203A);
+    CUIRender::FillColor(canvas.dc(), RECT{0, 0, kSampleWidth, 34}, 0xFF20203A);
 
-    RECT title = {12, 0, kWidth - 12, 34};
-    CUIRender::RenderPlainText(canvas.dc(), &manager, title, L"Vantor \u7ACB\u5373\u5B89\u88C5", 0xFFFFFFFF, kYaHei,
+    RECT title = {12, 0, kSampleWidth - 12, 34};
+    CUIRender::RenderPlainText(canvas.dc(), &manager, title, L"Vantor \u7ACB\u5373\u5B89\u88C5", 0xFFFFFFFF, kTitleFont,
                                DT_SINGLELINE | DT_VCENTER);
 
     RECT rects[4] = {};
     CUIString texts[4];
     int count = 4;
-    RECT body = {12, 44, kWidth - 12, 150};
+    RECT body = {12, 44, kSampleWidth - 12, 150};
     canvas.Markup(L"<i sample/dot.png> By installing you accept the <a terms>User Agreement</a> and the "
                   L"<a privacy>Privacy Policy</a> of <b>Vantor</b>.<n>"
                   L"<p 6><c #D3215F>Red</c>, <c #00A000>green</c>, <u>underlined</u>, <i>italic</i> and "
@@ -48,7 +48,7 @@ TEST(TextSample, ADialogOfFormattedText)
                   body, MarkupCanvas::kRegular, DT_WORDBREAK, 0xFF333333, rects, texts, &count);
     canvas.Markup(L"A line far too long for its box ends in an ellipsis", RECT{12, 156, 220, 176},
                   MarkupCanvas::kRegular, DT_SINGLELINE | DT_END_ELLIPSIS);
-    canvas.Markup(L"<b>Centred</b> {<}escaped{>}", RECT{12, 180, kWidth - 12, 210}, MarkupCanvas::kRegular,
+    canvas.Markup(L"<b>Centred</b> {<}escaped{>}", RECT{12, 180, kSampleWidth - 12, 210}, MarkupCanvas::kRegular,
                   DT_SINGLELINE | DT_CENTER | DT_VCENTER);
 
     if (const char* folder = std::getenv("VANTOR_SHOTS_DIR")) {
@@ -65,8 +65,8 @@ TEST(TextSample, ADialogOfFormattedText)
         EXPECT_GT(canvas.dib().CountRgb(rects[i], 0x0000FF), 5) << i;
     }
     EXPECT_EQ(canvas.dib().CountRgb(RECT{12, 44, 20, 70}, 0x2B7BE4), 64);
-    EXPECT_GT(canvas.dib().CountRgb(RECT{0, 44, kWidth, 150}, 0xFFE680), 50);
-    EXPECT_LE(InkBounds(canvas.dib(), MarkupCanvas::kPaper, RECT{0, 156, kWidth, 176}).right, 221);
+    EXPECT_GT(canvas.dib().CountRgb(RECT{0, 44, kSampleWidth, 150}, 0xFFE680), 50);
+    EXPECT_LE(InkBounds(canvas.dib(), MarkupCanvas::kPaper, RECT{0, 156, kSampleWidth, 176}).right, 221);
 }
 
 }  // namespace
