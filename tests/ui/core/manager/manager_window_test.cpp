@@ -189,6 +189,9 @@ TEST_F(ManagerWindow, TimersOfDifferentControlsFireWithTheirOwnIds)
 
 TEST_F(ManagerWindow, TimerIdsNeverCollideEvenPastTheirRange)
 {
+    // Only a hang ends the waits below: on a loaded machine 255 timers of
+    // 20 ms can take many seconds to all fire once.
+    constexpr DWORD kTimersHangGuardMs = 60000;
     PaintNow();
     CUIManager& manager = host_.manager();
     // 255 controls' timers take every Win32 id; the 256th is refused rather
@@ -215,7 +218,7 @@ TEST_F(ManagerWindow, TimerIdsNeverCollideEvenPastTheirRange)
             log_.entries.clear();
             return fired.size() == owners.size();
         },
-        5000);
+        kTimersHangGuardMs);
     EXPECT_EQ(owners.size(), fired.size());
     EXPECT_EQ(0u, fired.count(extra));
 
@@ -231,7 +234,7 @@ TEST_F(ManagerWindow, TimerIdsNeverCollideEvenPastTheirRange)
         }
         log_.entries.clear();
         return fired.count(extra) == 1;
-    }, 3000);
+    }, kTimersHangGuardMs);
     EXPECT_EQ(1u, fired.count(extra));
     EXPECT_EQ(0u, fired.count(owners[100]));
     manager.RemoveAllTimers();
