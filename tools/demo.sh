@@ -42,7 +42,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "== demo 1/3: toolchain, Wine and dependencies"
-bash third_party/setup.sh
+bash third_party/setup.sh x86_64-w64-mingw32
 build_log=$root/build/demo-build.log
 echo "== demo 2/3: build (the compiler's output: $build_log)"
 mkdir -p "$root/build"
