@@ -4,11 +4,13 @@
 // (format dispatch, the whole reader with its layer records, the merged
 // picture into a DIB) and through stb_image (the merged picture only), in
 // turns, then once more by stages. Each round answers one line:
-//   ours-ms ours-cpu-ms stb-ms stb-cpu-ms read-ms sections-ms channels-ms merge-ms output-ms
-// (wall and thread CPU time; the stages: the file read from disk into a
-// memory stream, the header, resources and layer records, the merged data's
-// channel decode, the merged picture made from the planes, and the output
-// bitmap written). A line "size WIDTH HEIGHT BYTES" comes first.
+//   ours-ms ours-cpu-ms stb-ms stb-cpu-ms, then the wall ms and then the CPU
+//   ms of each stage: sections channels merge output
+// (wall and thread CPU time; the stages: the header, resources and layer
+// records, the merged data's channel decode, the merged picture made from
+// the planes, and the output bitmap written). A line
+// "size WIDTH HEIGHT BYTES READ-MS READ-CPU-MS" comes first, with the time
+// of reading the file from disk into memory, once.
 //
 // Usage: psd_decode_bench.exe FILE.psd
 #include <windows.h>
@@ -77,23 +79,21 @@ Timing timeStb(const std::string& file)
 }
 
 struct Stages {
-    double read = 0, sections = 0, channels = 0, merge = 0, output = 0;
+    Timing sections, channels, merge, output;
 };
 
 // Our decode again, stage by stage, through the reader's own steps in the
 // order its main loop takes them; false when a step fails.
-bool timeStages(const wchar_t* path, Stages& stages)
+bool timeStages(const std::string& file, Stages& stages)
 {
-    double mark = benchNowMs();
-    const auto lap = [&mark](double& into) {
-        const double now = benchNowMs();
-        into = now - mark;
+    PixMemFile stream;
+    benchFillStream(stream, file);
+    Timing mark{benchNowMs(), benchThreadCpuMs()};
+    const auto lap = [&mark](Timing& into) {
+        const Timing now{benchNowMs(), benchThreadCpuMs()};
+        into = Timing{now.wallMs - mark.wallMs, now.cpuMs - mark.cpuMs};
         mark = now;
     };
-    PixMemFile stream;
-    benchFillStream(stream, benchReadFile(path));
-    lap(stages.read);
-
     PsdFileReader reader(&stream);
     if (!reader.Valid()) {
         return false;
@@ -131,7 +131,9 @@ int wmain(int argc, wchar_t** argv)
         std::printf("usage: psd_decode_bench FILE.psd, then one line on standard input per round\n");
         return 2;
     }
+    const Timing start{benchNowMs(), benchThreadCpuMs()};
     const std::string file = benchReadFile(argv[1]);
+    const Timing read{benchNowMs() - start.wallMs, benchThreadCpuMs() - start.cpuMs};
     if (file.empty()) {
         std::printf("cannot read %ls\n", argv[1]);
         return 1;
@@ -144,7 +146,8 @@ int wmain(int argc, wchar_t** argv)
             std::printf("PixImage decode failed: %s\n", header.LastError());
             return 1;
         }
-        std::printf("size %d %d %zu\n", header.Width(), header.Height(), file.size());
+        std::printf("size %d %d %zu %.3f %.3f\n", header.Width(), header.Height(), file.size(), read.wallMs,
+                    read.cpuMs);
         std::fflush(stdout);
     }
     char line[64];
@@ -161,12 +164,19 @@ int wmain(int argc, wchar_t** argv)
             ours = timeOurs(file);
         }
         Stages stages;
-        if (ours.wallMs < 0 || stb.wallMs < 0 || !timeStages(argv[1], stages)) {
+        if (ours.wallMs < 0 || stb.wallMs < 0 || !timeStages(file, stages)) {
             std::printf("failed\n");
             return 1;
         }
-        std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", ours.wallMs, ours.cpuMs, stb.wallMs, stb.cpuMs,
-                    stages.read, stages.sections, stages.channels, stages.merge, stages.output);
+        std::printf("%.3f %.3f %.3f %.3f", ours.wallMs, ours.cpuMs, stb.wallMs, stb.cpuMs);
+        const Timing* each[] = {&stages.sections, &stages.channels, &stages.merge, &stages.output};
+        for (const Timing* stage : each) {
+            std::printf(" %.3f", stage->wallMs);
+        }
+        for (const Timing* stage : each) {
+            std::printf(" %.3f", stage->cpuMs);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

@@ -72,7 +72,7 @@ ours_round() {
   echo "$reply" >>"$scratch/ours"
 }
 read_reply
-read -r _ doc_width doc_height doc_bytes <<<"$reply"
+read -r _ doc_width doc_height doc_bytes read_ms read_cpu <<<"$reply"
 convert "$document[0]" rgba:/dev/null  # ImageMagick's warm-up, as ours decoded once for its size
 : >"$scratch/magick"
 : >"$scratch/ours"
@@ -100,12 +100,18 @@ printf 'load (1, 5, 15 min) before: %s, after: %s; %d cores\n' "$load_before" "$
 printf '%-46s %10s %10s\n' "medians" "wall ms" "CPU ms"
 printf '  %-44s %10.1f %10.1f\n' "PixImage::Decode (PSD, from memory)" "$(col 1)" "$(col 2)" \
   "stb_image (merged picture, from memory)" "$(col 3)" "$(col 4)" \
-  "ImageMagick convert (whole process)" "$(col 10)" "$(col 11)"
-awk -v w="$(col 1)" -v m="$(col 10)" -v r="$(ratio 1 10)" -v c="$(ratio 2 11)" 'BEGIN {
+  "ImageMagick convert (whole process)" "$(col 13)" "$(col 14)"
+awk -v w="$(col 1)" -v m="$(col 13)" -v r="$(ratio 1 13)" -v c="$(ratio 2 14)" 'BEGIN {
   printf "  ratio PixImage / ImageMagick: of the medians %.3f, median of the rounds %.3f; CPU %.3f\n", w / m, r, c }'
 awk -v w="$(col 1)" -v s="$(col 3)" -v r="$(ratio 1 3)" 'BEGIN {
   printf "  ratio PixImage / stb_image:   of the medians %.3f, median of the rounds %.3f\n", w / s, r }'
-printf 'our stages (wall ms, medians): file read %.1f, header, resources and layer records %.1f,\n' "$(col 5)" "$(col 6)"
-printf '  merged channel decode %.1f, merged picture from the planes %.1f, output bitmap %.1f\n' \
-  "$(col 7)" "$(col 8)" "$(col 9)"
-echo "CPU: thread time for ours and stb_image (coarse), user + system of the convert process."
+printf '%-46s %10s %10s\n' "our stages, medians" "wall ms" "CPU ms"
+printf '  %-44s %10.1f %10.1f\n' "file read from disk into memory (once)" "$read_ms" "$read_cpu"
+stage=5
+for name in "header, resources and layer records" "merged channel decode" \
+  "merged picture made from the planes" "output bitmap written"; do
+  printf '  %-44s %10.1f %10.1f\n' "$name" "$(col $stage)" "$(col $((stage + 4)))"
+  stage=$((stage + 1))
+done
+echo "CPU: thread time for ours and stb_image (coarse), user + system of the convert process; on a"
+echo "  loaded machine, where wall time waits for other work, the CPU ratio is the steadier figure."
