@@ -43,7 +43,7 @@ bool PixImagePSD::Decode(PixFile* stream)
     }
     // A document of some size but without channels has no merged picture:
     // nothing would fill the new image's pixels.
-    if (reader->merged == nullptr && reader->width > 0 && reader->height > 0) {
+    if (!psd_has_merged_picture(*reader.get()) && reader->width > 0 && reader->height > 0) {
         SetLastError(kMainLoopFailed);
         return false;
     }

@@ -99,6 +99,22 @@ psd_status extractAlphaChannels(psd_reader* reader)
     return psd_status_done;
 }
 
+// The merged picture from the decoded planes; where the caller keeps the
+// planes instead, only the check that their mode and depth convert.
+psd_status makeMerged(psd_reader* reader)
+{
+    if (reader->merged_planes_kept) {
+        return psd_has_converter(reader->colour_mode, reader->depth) ? psd_status_done
+                                                                      : psd_status_unsupported_colour_mode;
+    }
+    const size_t pixels = static_cast<size_t>(reader->width) * static_cast<size_t>(reader->height);
+    reader->merged = static_cast<psd_argb*>(psd_calloc(pixels, sizeof(psd_argb)));
+    if (reader->merged == nullptr) {
+        return psd_status_malloc_failed;
+    }
+    return psd_convert_merged(reader);
+}
+
 psd_status layerFromMerged(psd_reader* reader)
 {
     auto* layer = static_cast<psd_layer*>(psd_calloc(1, sizeof(psd_layer)));
@@ -501,12 +517,7 @@ psd_status psd_read_merged_data(psd_reader* reader)
 psd_status psd_finish_image_data(psd_reader* reader)
 {
     if (reader->decode_buffer != nullptr) {
-        const size_t pixels = static_cast<size_t>(reader->width) * static_cast<size_t>(reader->height);
-        reader->merged = static_cast<psd_argb*>(psd_calloc(pixels, sizeof(psd_argb)));
-        if (reader->merged == nullptr) {
-            return psd_status_malloc_failed;
-        }
-        const psd_status status = psd_convert_merged(reader);
+        const psd_status status = makeMerged(reader);
         if (status != psd_status_done) {
             return status;
         }
@@ -515,9 +526,11 @@ psd_status psd_finish_image_data(psd_reader* reader)
             return alpha;
         }
     }
-    std::free(reader->decode_buffer);
-    reader->decode_buffer = nullptr;
-    reader->decode_capacity = 0;
+    if (!reader->merged_planes_kept) {
+        std::free(reader->decode_buffer);
+        reader->decode_buffer = nullptr;
+        reader->decode_capacity = 0;
+    }
     if (reader->layer_count == 0) {
         return layerFromMerged(reader);
     }

@@ -44,5 +44,6 @@ void PsdFileReader::ForMergedPictureOnly()
 {
     if (reader_ != nullptr) {
         reader_->merged_picture_only = true;
+        reader_->merged_planes_kept = true;
     }
 }

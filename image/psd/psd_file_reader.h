@@ -16,7 +16,8 @@ public:
     PsdFileReader& operator=(const PsdFileReader&) = delete;
 
     // Asks for the merged picture alone, as PixImagePSD shows it: layer
-    // records are read and checked, layer pixels are not made.
+    // records are read and checked, layer pixels are not made, and the
+    // merged data's planes are kept for psd_write_merged_picture.
     void ForMergedPictureOnly();
 
     // False when the record could not be allocated.
