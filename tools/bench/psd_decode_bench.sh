@@ -96,13 +96,14 @@ ratio() { awk -v a="$1" -v b="$2" '{ print $a / $b }' "$scratch/rows" | median; 
 
 printf 'document: %dx%d, %d bytes, run-length, two layers; %d interleaved rounds (after one warm-up each)\n' \
   "$doc_width" "$doc_height" "$doc_bytes" "$rounds"
-printf 'load (1, 5, 15 min) before: %s, after: %s; %d cores\n' "$load_before" "$load_after" "$(nproc)"
+printf 'load (1, 5, 15 min) before: %s, after: %s; %d cores, %d of them for this run\n' "$load_before" \
+  "$load_after" "$(nproc --all)" "$(nproc)"
 printf '%-46s %10s %10s\n' "medians" "wall ms" "CPU ms"
 printf '  %-44s %10.1f %10.1f\n' "PixImage::Decode (PSD, from memory)" "$(col 1)" "$(col 2)" \
   "stb_image (merged picture, from memory)" "$(col 3)" "$(col 4)" \
   "ImageMagick convert (whole process)" "$(col 13)" "$(col 14)"
 awk -v w="$(col 1)" -v m="$(col 13)" -v r="$(ratio 1 13)" -v c="$(ratio 2 14)" 'BEGIN {
-  printf "  ratio PixImage / ImageMagick: of the medians %.3f, median of the rounds %.3f; CPU %.3f\n", w / m, r, c }'
+  printf "  ratio PixImage / ImageMagick: of the medians %.3f, median of the rounds %.3f; CPU, median of the rounds %.3f\n", w / m, r, c }'
 awk -v w="$(col 1)" -v s="$(col 3)" -v r="$(ratio 1 3)" 'BEGIN {
   printf "  ratio PixImage / stb_image:   of the medians %.3f, median of the rounds %.3f\n", w / s, r }'
 printf '%-46s %10s %10s\n' "our stages, medians" "wall ms" "CPU ms"
