@@ -99,6 +99,22 @@ psd_status extractAlphaChannels(psd_reader* reader)
     return psd_status_done;
 }
 
+// The merged picture from the decoded planes; where the caller keeps the
+// planes instead, only the check that their mode and depth convert.
+psd_status makeMerged(psd_reader* reader)
+{
+    if (reader->merged_planes_kept) {
+        return psd_has_converter(reader->colour_mode, reader->depth) ? psd_status_done
+                                                                      : psd_status_unsupported_colour_mode;
+    }
+    const size_t pixels = static_cast<size_t>(reader->width) * static_cast<size_t>(reader->height);
+    reader->merged = static_cast<psd_argb*>(psd_calloc(pixels, sizeof(psd_argb)));
+    if (reader->merged == nullptr) {
+        return psd_status_malloc_failed;
+    }
+    return psd_convert_merged(reader);
+}
+
 psd_status layerFromMerged(psd_reader* reader)
 {
     auto* layer = static_cast<psd_layer*>(psd_calloc(1, sizeof(psd_layer)));
@@ -469,7 +485,7 @@ psd_status psd_read_layer_pixels(psd_reader* reader, psd_layer* layer)
     return psd_status_done;
 }
 
-psd_status psd_read_image_data(psd_reader* reader)
+psd_status psd_read_merged_data(psd_reader* reader)
 {
     psd_settle_merged_channels(reader);
     const int64_t plane = psd_plane_bytes(reader->width, reader->height, reader->depth);
@@ -489,24 +505,19 @@ psd_status psd_read_image_data(psd_reader* reader)
     std::free(reader->decode_buffer);
     reader->decode_buffer = nullptr;
     reader->decode_capacity = 0;
-    if (total > 0) {
-        if (!psd_grow_decode_buffer(reader, total, total)) {
-            return psd_status_malloc_failed;
-        }
-        const psd_status status = decodeMerged(reader, compression, total);
-        if (status != psd_status_done) {
-            return status;
-        }
-    } else if (compression > psd_compression_zip_predicted) {
-        return psd_status_unknown_compression;
+    if (total <= 0) {
+        return compression > psd_compression_zip_predicted ? psd_status_unknown_compression : psd_status_done;
     }
-    if (total > 0) {
-        const size_t pixels = static_cast<size_t>(reader->width) * static_cast<size_t>(reader->height);
-        reader->merged = static_cast<psd_argb*>(psd_calloc(pixels, sizeof(psd_argb)));
-        if (reader->merged == nullptr) {
-            return psd_status_malloc_failed;
-        }
-        const psd_status status = psd_convert_merged(reader);
+    if (!psd_grow_decode_buffer(reader, total, total)) {
+        return psd_status_malloc_failed;
+    }
+    return decodeMerged(reader, compression, total);
+}
+
+psd_status psd_finish_image_data(psd_reader* reader)
+{
+    if (reader->decode_buffer != nullptr) {
+        const psd_status status = makeMerged(reader);
         if (status != psd_status_done) {
             return status;
         }
@@ -515,11 +526,19 @@ psd_status psd_read_image_data(psd_reader* reader)
             return alpha;
         }
     }
-    std::free(reader->decode_buffer);
-    reader->decode_buffer = nullptr;
-    reader->decode_capacity = 0;
+    if (!reader->merged_planes_kept) {
+        std::free(reader->decode_buffer);
+        reader->decode_buffer = nullptr;
+        reader->decode_capacity = 0;
+    }
     if (reader->layer_count == 0) {
         return layerFromMerged(reader);
     }
     return psd_status_done;
+}
+
+psd_status psd_read_image_data(psd_reader* reader)
+{
+    const psd_status status = psd_read_merged_data(reader);
+    return status != psd_status_done ? status : psd_finish_image_data(reader);
 }

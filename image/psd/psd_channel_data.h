@@ -34,3 +34,11 @@ bool psd_grow_decode_buffer(psd_reader* reader, int64_t needed, int64_t floor);
 bool psd_grow_compressed_buffer(psd_reader* reader, int64_t needed, int64_t floor);
 
 psd_status psd_read_layer_pixels(psd_reader* reader, psd_layer* layer);
+
+// The image data section in its two steps (psd_read_image_data runs both):
+// the merged data decoded into the decode buffer's planes, plane_size apart;
+// then the merged picture made from them (unless merged_planes_kept), the
+// extra channels copied out and, for a document without layers, the layer
+// made from the picture.
+psd_status psd_read_merged_data(psd_reader* reader);
+psd_status psd_finish_image_data(psd_reader* reader);

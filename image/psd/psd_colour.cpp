@@ -278,7 +278,7 @@ psd_palette psd_document_palette(const psd_reader* reader)
     return palette;
 }
 
-psd_status psd_convert_merged(psd_reader* reader)
+psd_planes psd_merged_planes(const psd_reader* reader)
 {
     psd_planes planes =
         psd_consecutive_planes(reader->colour_mode, reader->decode_buffer, reader->plane_size, reader->channels,
@@ -286,7 +286,13 @@ psd_status psd_convert_merged(psd_reader* reader)
     // Grey, CMYK and Lab merged pictures with transparency keep their
     // stored colours, as the reference readers show them.
     planes.over_white = reader->merged_has_transparency && reader->colour_mode == psd_mode_rgb;
-    return psd_convert_planes(planes, reader->colour_mode, psd_document_palette(reader), reader->merged);
+    return planes;
+}
+
+psd_status psd_convert_merged(psd_reader* reader)
+{
+    return psd_convert_planes(psd_merged_planes(reader), reader->colour_mode, psd_document_palette(reader),
+                              reader->merged);
 }
 
 psd_status psd_convert_layer(psd_reader* reader, psd_layer* layer)

@@ -63,7 +63,9 @@ bool psd_has_converter(int32_t mode, int32_t depth);
 // Fills width x height values; a pair without a converter leaves them as
 // they are and answers psd_status_unsupported_colour_mode.
 psd_status psd_convert_planes(const psd_planes& planes, int32_t mode, const psd_palette& palette, psd_argb* out);
-// The merged picture from the decode buffer (planes plane_size apart).
+// The merged data's planes in the decode buffer (plane_size apart).
+psd_planes psd_merged_planes(const psd_reader* reader);
+// The merged picture from them.
 psd_status psd_convert_merged(psd_reader* reader);
 // The planes of a picture stored as consecutive planes, `colour_channels`
 // of them colour (the one after the mode's colour planes, if present, being

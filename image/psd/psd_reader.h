@@ -207,6 +207,10 @@ struct psd_reader {
     // and checked, but layer pixels are neither decoded (where decoding
     // cannot fail) nor converted, and layer pixels stay null.
     bool merged_picture_only;
+    // The caller writes its picture straight from the merged data's decoded
+    // planes: they stay in decode_buffer (plane_size apart) after the image
+    // data section, and merged is not made.
+    bool merged_planes_kept;
     // image data
     // The merged data has the marked transparency plane; merged carries it
     // as alpha, with the colours Photoshop composited over white restored.

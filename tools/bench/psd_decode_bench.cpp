@@ -1,11 +1,18 @@
-// PSD decoding speed: one large layered Photoshop document decoded through
-// PixImage (format dispatch, the whole reader with its layers, the merged
-// picture into a DIB) and through stb_image (the merged picture only),
-// alternately, in one run. Prints the best and median time of each and their
-// ratio, and a line the script beside this program reads to compare with
-// ImageMagick's reading of the same file.
+// PSD decoding speed, one round per line read from standard input, so that
+// the script beside this program can interleave its rounds with
+// ImageMagick's: a large layered Photoshop document decoded through PixImage
+// (format dispatch, the whole reader with its layer records, the merged
+// picture into a DIB) and through stb_image (the merged picture only), in
+// turns, then once more by stages. Each round answers one line:
+//   ours-ms ours-cpu-ms stb-ms stb-cpu-ms, then the wall ms and then the CPU
+//   ms of each stage: sections channels merge output
+// (wall and thread CPU time; the stages: the header, resources and layer
+// records, the merged data's channel decode, the merged picture made from
+// the planes, and the output bitmap written). A line
+// "size WIDTH HEIGHT BYTES READ-MS READ-CPU-MS" comes first, with the time
+// of reading the file from disk into memory, once.
 //
-// Usage: psd_decode_bench.exe FILE.psd [rounds]
+// Usage: psd_decode_bench.exe FILE.psd
 #include <windows.h>
 
 #define STB_IMAGE_STATIC
@@ -14,15 +21,13 @@
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/psd/psd_channel_data.h"
+#include "image/psd/psd_file_reader.h"
+#include "image/psd/psd_merged_picture.h"
 #include "image/stream/pix_mem_file.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_files.h"
@@ -31,94 +36,148 @@ namespace {
 
 constexpr uint32_t kPsd = 20;
 
-double timeOurs(const std::string& file, int32_t& width, int32_t& height)
+struct Timing {
+    double wallMs = -1;
+    double cpuMs = 0;
+};
+
+Timing timeOurs(const std::string& file)
 {
     PixMemFile stream;
     benchFillStream(stream, file);
     PixImage image(0);
+    Timing timing;
+    const double cpu = benchThreadCpuMs();
     const double start = benchNowMs();
     if (!image.Decode(&stream, kPsd)) {
         std::printf("PixImage decode failed: %s\n", image.LastError());
-        return -1;
+        return timing;
     }
-    const double elapsed = benchNowMs() - start;
-    width = image.Width();
-    height = image.Height();
-    return elapsed;
+    timing.wallMs = benchNowMs() - start;
+    timing.cpuMs = benchThreadCpuMs() - cpu;
+    return timing;
 }
 
-double timeStb(const std::string& file)
+Timing timeStb(const std::string& file)
 {
     int width = 0;
     int height = 0;
     int channels = 0;
+    Timing timing;
+    const double cpu = benchThreadCpuMs();
     const double start = benchNowMs();
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(file.data()),
                                             static_cast<int>(file.size()), &width, &height, &channels, 4);
-    const double elapsed = benchNowMs() - start;
     if (pixels == nullptr) {
         std::printf("stb_image decode failed: %s\n", stbi_failure_reason());
-        return -1;
+        return timing;
     }
+    timing.wallMs = benchNowMs() - start;
+    timing.cpuMs = benchThreadCpuMs() - cpu;
     stbi_image_free(pixels);
-    return elapsed;
+    return timing;
 }
 
-void bestAndMedian(std::vector<double> values, double& best, double& median)
+struct Stages {
+    Timing sections, channels, merge, output;
+};
+
+// Our decode again, stage by stage, through the reader's own steps in the
+// order its main loop takes them; false when a step fails.
+bool timeStages(const std::string& file, Stages& stages)
 {
-    std::sort(values.begin(), values.end());
-    best = values.front();
-    median = values[values.size() / 2];
+    PixMemFile stream;
+    benchFillStream(stream, file);
+    Timing mark{benchNowMs(), benchThreadCpuMs()};
+    const auto lap = [&mark](Timing& into) {
+        const Timing now{benchNowMs(), benchThreadCpuMs()};
+        into = Timing{now.wallMs - mark.wallMs, now.cpuMs - mark.cpuMs};
+        mark = now;
+    };
+    PsdFileReader reader(&stream);
+    if (!reader.Valid()) {
+        return false;
+    }
+    reader.ForMergedPictureOnly();
+    for (psd_status (*section)(psd_reader*) : {psd_read_file_header, psd_read_colour_mode_data,
+                                               psd_read_image_resources, psd_read_layer_and_mask}) {
+        if (section(reader.get()) != psd_status_done) {
+            return false;
+        }
+    }
+    lap(stages.sections);
+    if (psd_read_merged_data(reader.get()) != psd_status_done) {
+        return false;
+    }
+    lap(stages.channels);
+    if (psd_finish_image_data(reader.get()) != psd_status_done) {
+        return false;
+    }
+    lap(stages.merge);
+    PixImage image(0);
+    if (image.Create(reader->width, reader->height, 24, kPsd) == nullptr) {
+        return false;
+    }
+    psd_write_merged_picture(*reader.get(), image, false);
+    lap(stages.output);
+    return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        std::printf("usage: psd_decode_bench FILE.psd [rounds]\n");
+        std::printf("usage: psd_decode_bench FILE.psd, then one line on standard input per round\n");
         return 2;
     }
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Timing start{benchNowMs(), benchThreadCpuMs()};
+    const std::string file = benchReadFile(argv[1]);
+    const Timing read{benchNowMs() - start.wallMs, benchThreadCpuMs() - start.cpuMs};
     if (file.empty()) {
-        std::printf("cannot read %s\n", argv[1]);
+        std::printf("cannot read %ls\n", argv[1]);
         return 1;
     }
-    std::vector<double> ours;
-    std::vector<double> stb;
-    std::vector<double> paired;
-    int32_t width = 0;
-    int32_t height = 0;
-    for (int round = 0; round < rounds; ++round) {
-        // Taking turns at going first, so neither always meets the memory the
-        // other has just freed.
-        double mine = 0;
-        double theirs = 0;
-        if (round % 2 == 0) {
-            mine = timeOurs(file, width, height);
-            theirs = timeStb(file);
-        } else {
-            theirs = timeStb(file);
-            mine = timeOurs(file, width, height);
-        }
-        if (mine < 0 || theirs < 0) {
+    {
+        PixMemFile stream;
+        benchFillStream(stream, file);
+        PixImage header(0);
+        if (!header.Decode(&stream, kPsd)) {
+            std::printf("PixImage decode failed: %s\n", header.LastError());
             return 1;
         }
-        ours.push_back(mine);
-        stb.push_back(theirs);
-        paired.push_back(mine / theirs);
+        std::printf("size %d %d %zu %.3f %.3f\n", header.Width(), header.Height(), file.size(), read.wallMs,
+                    read.cpuMs);
+        std::fflush(stdout);
     }
-    double oursBest = 0, oursMedian = 0, stbBest = 0, stbMedian = 0, pairedBest = 0, pairedMedian = 0;
-    bestAndMedian(ours, oursBest, oursMedian);
-    bestAndMedian(stb, stbBest, stbMedian);
-    bestAndMedian(paired, pairedBest, pairedMedian);
-    std::printf("document: %dx%d, %zu bytes, %d rounds\n", width, height, file.size(), rounds);
-    std::printf("  PixImage::Decode (PSD, all layers read): best %.1f ms, median %.1f ms\n", oursBest, oursMedian);
-    std::printf("  stb_image (merged picture only):         best %.1f ms, median %.1f ms\n", stbBest, stbMedian);
-    std::printf("  ratio PixImage / stb_image: of the bests %.3f, of the medians %.3f, median of the rounds %.3f\n",
-                oursBest / stbBest, oursMedian / stbMedian, pairedMedian);
-    std::printf("ours-median-ms %.3f\n", oursMedian);
+    char line[64];
+    for (int round = 0; std::fgets(line, sizeof line, stdin) != nullptr; ++round) {
+        // Taking turns at going first, so neither always meets the memory the
+        // other has just freed.
+        Timing ours;
+        Timing stb;
+        if (round % 2 == 0) {
+            ours = timeOurs(file);
+            stb = timeStb(file);
+        } else {
+            stb = timeStb(file);
+            ours = timeOurs(file);
+        }
+        Stages stages;
+        if (ours.wallMs < 0 || stb.wallMs < 0 || !timeStages(file, stages)) {
+            std::printf("failed\n");
+            return 1;
+        }
+        std::printf("%.3f %.3f %.3f %.3f", ours.wallMs, ours.cpuMs, stb.wallMs, stb.cpuMs);
+        const Timing* each[] = {&stages.sections, &stages.channels, &stages.merge, &stages.output};
+        for (const Timing* stage : each) {
+            std::printf(" %.3f", stage->wallMs);
+        }
+        for (const Timing* stage : each) {
+            std::printf(" %.3f", stage->cpuMs);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
     return 0;
 }
