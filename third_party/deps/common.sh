@@ -41,7 +41,7 @@ extract() {
 
 # Pre-answered configure checks. A configure runs one compile, often with a link, per check, and
 # for curl and libtiff that costs more than building the library. The answers depend only on the
-# toolchain, the project's CMake scripts and the options given, so they are kept per script and
+# toolchain, the project's sources and the options given, so they are kept per script and
 # triplet in configure-cache/SCRIPT-TRIPLET.cmake and handed to cmake as an initial cache (-C).
 # The file carries a fingerprint of those inputs: when it does not match (another toolchain or
 # source version, other options) the file is ignored and every check runs as before.
@@ -57,8 +57,7 @@ configure_fingerprint() {
         dpkg-query -W -f='${Package} ${Version}\n' "gcc-mingw-w64-${arch//_/-}-posix" \
             "mingw-w64-${arch//_/-}-dev" libz-mingw-w64-dev cmake 2>&1
         sha256sum < "$VANTOR_TOOLCHAIN"
-        (cd "$src" && find . -type f \( -name CMakeLists.txt -o -path './[Cc][Mm]ake/*' \) -print0 |
-            LC_ALL=C sort -z | xargs -0 sha256sum)
+        (cd "$src" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
     } | sha256sum | cut -c1-16
 }
 

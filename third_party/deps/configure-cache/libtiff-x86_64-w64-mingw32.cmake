@@ -1,6 +1,6 @@
 # Configure check answers for libtiff-x86_64-w64-mingw32, written by VANTOR_CONFIGURE_CACHE_WRITE=1.
 # Used only while the fingerprint below matches; see README.md beside this file.
-set(VANTOR_CONFIGURE_FINGERPRINT ffb9122621ec771f CACHE INTERNAL "")
+set(VANTOR_CONFIGURE_FINGERPRINT 13c9ee0d7eccbfe4 CACHE INTERNAL "")
 set(CMath_HAVE_LIBC_POW "1" CACHE INTERNAL "")
 set(C_FLAG_Wall "1" CACHE INTERNAL "")
 set(C_FLAG_Wdisabled_optimization "1" CACHE INTERNAL "")
