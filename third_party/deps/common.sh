@@ -39,47 +39,7 @@ extract() {
     tar -xf "$tarball" -C "$dir" --strip-components=1 --no-same-owner
 }
 
-# Pre-answered configure checks. A configure runs one compile, often with a link, per check, and
-# for curl and libtiff that costs more than building the library. The answers depend only on the
-# toolchain, the project's sources and the options given, so they are kept per script and
-# triplet in configure-cache/SCRIPT-TRIPLET.cmake and handed to cmake as an initial cache (-C).
-# The file carries a fingerprint of those inputs: when it does not match (another toolchain or
-# source version, other options) the file is ignored and every check runs as before.
-# VANTOR_CONFIGURE_CACHE_WRITE=1 runs every check and (re)writes the file (see configure-cache/README.md).
-VANTOR_CONFIGURE_CACHES=$VANTOR_THIRD_PARTY/deps/configure-cache
-
-# configure_fingerprint SOURCE_DIR OPTION...: a short hash of what the check answers depend on.
-configure_fingerprint() {
-    local src=$1 arch=${T%%-*}
-    shift
-    {
-        printf '%s\n' "${@//"$VANTOR_PREFIX"/@PREFIX@}"
-        dpkg-query -W -f='${Package} ${Version}\n' "gcc-mingw-w64-${arch//_/-}-posix" \
-            "mingw-w64-${arch//_/-}-dev" libz-mingw-w64-dev cmake 2>&1
-        sha256sum < "$VANTOR_TOOLCHAIN"
-        (cd "$src" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
-    } | sha256sum | cut -c1-16
-}
-
-# configure_cache_write FILE FINGERPRINT BUILD_DIR: keep the check results of a finished configure.
-# Kept: the answers of header, function, symbol, type-size and compiler-flag checks. Left to run
-# every time: anything naming a library of the prefix (zlib, libjpeg) and every path.
-configure_cache_write() {
-    local file=$1 fingerprint=$2 build=$3
-    mkdir -p "$(dirname "$file")"
-    {
-        echo "# Configure check answers for $(basename "$file" .cmake), written by VANTOR_CONFIGURE_CACHE_WRITE=1."
-        echo "# Used only while the fingerprint below matches; see README.md beside this file."
-        echo "set(VANTOR_CONFIGURE_FINGERPRINT $fingerprint CACHE INTERNAL \"\")"
-        sed -n -E 's/^([A-Za-z_][A-Za-z0-9_]*):INTERNAL=(.*)$/\1 \2/p' "$build/CMakeCache.txt" |
-            grep -E '^(HAVE_|SIZEOF_|C_FLAG_|CXX_FLAG_|CMath_HAVE_|curl_cv_|RECV_|SEND_|STDC_)' |
-            grep -Ev '^[^ ]*(ZLIB|LIBZ|JPEG)|[ ].*/' | LC_ALL=C sort |
-            while read -r name value; do
-                printf 'set(%s "%s" CACHE INTERNAL "")\n' "$name" "$value"
-            done
-    } > "$file"
-    echo "configure answers written to $file"
-}
+source "$VANTOR_THIRD_PARTY/deps/configure-answers.sh"
 
 # cmake_build SOURCE_DIR [extra cmake args...]: configure, build and install a CMake project
 # as a static Release build into $VANTOR_PREFIX.
@@ -99,24 +59,14 @@ cmake_build() {
         -DZLIB_INCLUDE_DIR="$VANTOR_PREFIX/include"
         "$@"
     )
-    local answers=$VANTOR_CONFIGURE_CACHES/$(basename "$0" .sh)-$T.cmake fingerprint preload=()
-    fingerprint=$(configure_fingerprint "$src" "${options[@]}")
-    if [ "${VANTOR_CONFIGURE_CACHE_WRITE:-0}" = 1 ]; then
-        echo "running every configure check to rewrite $answers"
-    elif [ -f "$answers" ] && grep -q "VANTOR_CONFIGURE_FINGERPRINT $fingerprint " "$answers"; then
-        preload=(-C "$answers")
-    elif [ -f "$answers" ]; then
-        echo "$answers does not match (fingerprint $fingerprint): running every configure check" >&2
-    fi
+    configure_answers_prepare "$src" "${options[@]}"
     rm -rf "$build"
-    cmake "${preload[@]}" -S "$src" -B "$build" -G Ninja \
+    cmake "${CONFIGURE_PRELOAD[@]}" -S "$src" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$VANTOR_TOOLCHAIN" \
         -DVANTOR_TRIPLET="$VANTOR_TRIPLET" \
         -DVANTOR_PREFIX="$VANTOR_PREFIX" \
         "${options[@]}"
-    if [ "${VANTOR_CONFIGURE_CACHE_WRITE:-0}" = 1 ]; then
-        configure_cache_write "$answers" "$fingerprint" "$build"
-    fi
+    configure_answers_record "$build"
     cmake --build "$build" -j "$VANTOR_JOBS"
     cmake --install "$build"
 }
