@@ -57,7 +57,7 @@ configure_answers_record() {
         echo "# Used only while the fingerprint below matches; see README.md beside this file."
         echo "set(VANTOR_CONFIGURE_FINGERPRINT $CONFIGURE_FINGERPRINT CACHE INTERNAL \"\")"
         sed -n -E 's/^([A-Za-z_][A-Za-z0-9_]*):INTERNAL=(.*)$/\1 \2/p' "$build/CMakeCache.txt" |
-            grep -E '^(HAVE_|SIZEOF_|C_FLAG_|CXX_FLAG_|CMath_HAVE_|curl_cv_|RECV_|SEND_|STDC_)' |
+            grep -E '^(HAVE_|SIZEOF_|USE_|C_FLAG_|CXX_FLAG_|CMath_HAVE_)' |
             grep -Ev '^[^ ]*(ZLIB|LIBZ|JPEG)|[ ].*/' | LC_ALL=C sort |
             while read -r name value; do
                 value=${value//\\/\\\\}
