@@ -39,27 +39,34 @@ extract() {
     tar -xf "$tarball" -C "$dir" --strip-components=1 --no-same-owner
 }
 
+source "$VANTOR_THIRD_PARTY/deps/configure-answers.sh"
+
 # cmake_build SOURCE_DIR [extra cmake args...]: configure, build and install a CMake project
 # as a static Release build into $VANTOR_PREFIX.
 cmake_build() {
     local src=$1
     shift
     local build=$VANTOR_WORK/build
+    local options=(
+        -DCMAKE_BUILD_TYPE=Release
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+        -DCMAKE_INSTALL_PREFIX="$VANTOR_PREFIX"
+        -DCMAKE_PREFIX_PATH="$VANTOR_PREFIX"
+        -DBUILD_SHARED_LIBS=OFF
+        -DBUILD_TESTING=OFF
+        -DZLIB_LIBRARY="$VANTOR_PREFIX/lib/libz.a"
+        -DZLIB_INCLUDE_DIR="$VANTOR_PREFIX/include"
+        "$@"
+    )
+    configure_answers_prepare "$src" "${options[@]}"
     rm -rf "$build"
-    cmake -S "$src" -B "$build" -G Ninja \
+    cmake "${CONFIGURE_PRELOAD[@]}" -S "$src" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$VANTOR_TOOLCHAIN" \
         -DVANTOR_TRIPLET="$VANTOR_TRIPLET" \
         -DVANTOR_PREFIX="$VANTOR_PREFIX" \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-        -DCMAKE_INSTALL_PREFIX="$VANTOR_PREFIX" \
-        -DCMAKE_PREFIX_PATH="$VANTOR_PREFIX" \
-        -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTING=OFF \
-        -DZLIB_LIBRARY="$VANTOR_PREFIX/lib/libz.a" \
-        -DZLIB_INCLUDE_DIR="$VANTOR_PREFIX/include" \
-        "$@"
+        "${options[@]}"
+    configure_answers_record "$build"
     cmake --build "$build" -j "$VANTOR_JOBS"
     cmake --install "$build"
 }
