@@ -31,7 +31,7 @@ constexpr int kOwnerTop = 60;
 using Log = std::vector<std::string>;
 
 // What a box looks like from outside: its window and the controls in it.
-struct OpenBox {
+struct ShownBox {
     HWND window = nullptr;
     msg::MessageBoxWindow* box = nullptr;
 
@@ -110,9 +110,9 @@ protected:
     }
 
     // The one box on the screen, painted.
-    OpenBox theBox()
+    ShownBox theBox()
     {
-        OpenBox open;
+        ShownBox open;
         pump_.RunUntil([] { return visibleBoxes().size() == 1; }, 10000);
         const std::vector<HWND> boxes = visibleBoxes();
         EXPECT_EQ(boxes.size(), 1u);
@@ -135,14 +135,14 @@ protected:
     }
 
     // Clicks and waits until the box's window is gone.
-    bool ClickAndWaitClosed(OpenBox& open, SkinUI::CControlUI* target)
+    bool ClickAndWaitClosed(ShownBox& open, SkinUI::CControlUI* target)
     {
         const POINT p = open.screenCentre(target);
         const HWND window = open.window;
         return Click(p) && pump_.RunUntil([&] { return !IsWindow(window); }, 10000);
     }
 
-    void Shot(const std::string& name, OpenBox& open)
+    void Shot(const std::string& name, ShownBox& open)
     {
         RECT r = {};
         GetWindowRect(open.window, &r);
@@ -246,7 +246,7 @@ TEST_F(MessageBoxes, EveryKindShowsItsButtonsAndEachButtonRunsItsActionAndCloses
             SCOPED_TRACE(std::string(kind.name) + " button " + std::to_string(pressed));
             Log log;
             kind.open(owner_.hwnd(), log);
-            OpenBox open = theBox();
+            ShownBox open = theBox();
             ASSERT_NE(open.box, nullptr);
             EXPECT_EQ(GetWindow(open.window, GW_OWNER), owner_.hwnd());
             // The box holds its owner while it is shown.
@@ -294,7 +294,7 @@ TEST_F(MessageBoxes, TheCloseButtonAndAltF4RunTheCloseCallbackOrEndTheLoopForThe
             Log log;
             pump_.quitSeen = false;
             kind.open(owner_.hwnd(), log);
-            OpenBox open = theBox();
+            ShownBox open = theBox();
             ASSERT_NE(open.box, nullptr);
             EnableWindow(owner_.hwnd(), FALSE);
             if (altF4) {
@@ -327,7 +327,7 @@ TEST_F(MessageBoxes, ABoxAskedForWhileAnotherIsShownWaitsForItsTurn)
 {
     Log log;
     msg::showNoticeBox(owner_.hwnd(), logging(log, L"确定", "first", true), L"提示", L"first message");
-    OpenBox first = theBox();
+    ShownBox first = theBox();
     ASSERT_NE(first.box, nullptr);
     msg::showChoiceBox(owner_.hwnd(), logging(log, L"取消", "second:cancel", false),
                        logging(log, L"确定", "second:ok", true), L"提示", L"second message");
@@ -336,7 +336,7 @@ TEST_F(MessageBoxes, ABoxAskedForWhileAnotherIsShownWaitsForItsTurn)
     EXPECT_FALSE(IsWindowEnabled(owner_.hwnd()));
 
     ASSERT_TRUE(ClickAndWaitClosed(first, first.buttons()[0]));
-    OpenBox second = theBox();
+    ShownBox second = theBox();
     ASSERT_NE(second.box, nullptr);
     EXPECT_EQ(second.box->Manager().ControlByName(L"descriptlabel")->GetDisplayText(), L"second message");
     EXPECT_FALSE(IsWindowEnabled(owner_.hwnd()));
@@ -359,7 +359,7 @@ TEST_F(MessageBoxes, TheSameMessageIsNeverOpenTwice)
     };
     open();
     open();
-    OpenBox first = theBox();
+    ShownBox first = theBox();
     ASSERT_NE(first.box, nullptr);
     EXPECT_EQ(msg::showPromptBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", content), nullptr);
     pump_.RunFor(100);
@@ -370,7 +370,7 @@ TEST_F(MessageBoxes, TheSameMessageIsNeverOpenTwice)
     EXPECT_EQ(log, Log{"ok"});
     // Once closed, it can be shown again.
     open();
-    OpenBox second = theBox();
+    ShownBox second = theBox();
     ASSERT_NE(second.box, nullptr);
     EXPECT_NE(second.window, first.window);
 }
@@ -380,7 +380,7 @@ TEST_F(MessageBoxes, EnterAndEscapeDoNothing)
     Log log;
     msg::showNoticeBox(owner_.hwnd(), logging(log, L"好的", "ok", true), L"提示",
                        L"正在安装，请不要退出<n><c 939395>因系统差异，可能耗时1-10分钟</c>");
-    OpenBox open = theBox();
+    ShownBox open = theBox();
     ASSERT_NE(open.box, nullptr);
     Shot("box_notice_markup", open);
     SetForegroundWindow(open.window);
@@ -413,7 +413,7 @@ TEST_F(MessageBoxes, TheWindowIsOpaqueWhereItsContentLies)
     // The window's alpha comes from the layered shadow image: the message's
     // white text must reach the screen white, not dimmed by the shadow.
     msg::showNoticeBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", L"安装失败，请点击“查看帮助”按顺序处理");
-    OpenBox open = theBox();
+    ShownBox open = theBox();
     ASSERT_NE(open.box, nullptr);
     // The box stands inside its shadow where the shadow image is opaque.
     const RECT root = open.control(L"rootLayout")->GetBounds();
@@ -429,7 +429,7 @@ TEST_F(MessageBoxes, TheWindowIsOpaqueWhereItsContentLies)
 TEST_F(MessageBoxes, TheTitleAndBodyBandsShowTheInstallersThemeColours)
 {
     msg::showNoticeBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", L"短消息");
-    OpenBox open = theBox();
+    ShownBox open = theBox();
     ASSERT_NE(open.box, nullptr);
     Shot("box_theme_bands", open);
     // A point of each band that no child draws over: the title bar's gap
@@ -452,7 +452,7 @@ TEST_F(MessageBoxes, AnEmptyIconHidesTheIconAndKeepsTheMessage340Wide)
 {
     msg::showChoiceBox(owner_.hwnd(), msg::MessageBoxButton(L"取消", nullptr, true),
                        msg::MessageBoxButton(L"确定", nullptr, false), L"", L"提示", L"one line");
-    OpenBox open = theBox();
+    ShownBox open = theBox();
     ASSERT_NE(open.box, nullptr);
     EXPECT_FALSE(open.control(L"msgiconimage")->IsShown());
     EXPECT_EQ(open.control(L"descriptlabel")->GetFixedCx(), 340);
@@ -463,7 +463,7 @@ TEST_F(MessageBoxes, TheBoxGrowsByTheLinesItsMessageTakes)
 {
     // One line: the layout's size.
     msg::showNoticeBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", L"短消息");
-    OpenBox shortBox = theBox();
+    ShownBox shortBox = theBox();
     ASSERT_NE(shortBox.box, nullptr);
     EXPECT_EQ(shortBox.windowHeight(), 220);
     EXPECT_EQ(shortBox.control(L"rootLayout")->GetFixedCy(), 184);
@@ -472,7 +472,7 @@ TEST_F(MessageBoxes, TheBoxGrowsByTheLinesItsMessageTakes)
     // A message between two and three wrap widths long: three lines, 40 px more.
     std::wstring text;
     msg::showNoticeBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", L"probe");
-    OpenBox probe = theBox();
+    ShownBox probe = theBox();
     ASSERT_NE(probe.box, nullptr);
     SkinUI::CUIManager& manager = probe.box->Manager();
     while (SkinUI::CUIRender::MeasureText(manager.DeviceContext(), &manager, text.c_str(), 1).cx < 340 * 5 / 2) {
@@ -484,7 +484,7 @@ TEST_F(MessageBoxes, TheBoxGrowsByTheLinesItsMessageTakes)
     ASSERT_TRUE(ClickAndWaitClosed(probe, probe.buttons()[0]));
 
     msg::showNoticeBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", text);
-    OpenBox longBox = theBox();
+    ShownBox longBox = theBox();
     ASSERT_NE(longBox.box, nullptr);
     EXPECT_EQ(longBox.windowHeight(), 260);
     EXPECT_EQ(longBox.control(L"rootLayout")->GetFixedCy(), 224);
@@ -504,7 +504,7 @@ TEST_F(MessageBoxes, PromptBoxWithNoMorePromptOptionAndLink)
     // A second press of the install button shows nothing more.
     EXPECT_EQ(msg::showPromptBox(owner_.hwnd(), msg::makeConfirmButton(nullptr), L"提示", content), nullptr);
 
-    OpenBox open = theBox();
+    ShownBox open = theBox();
     ASSERT_NE(open.box, nullptr);
     EXPECT_EQ(open.windowHeight(), 240);
     EXPECT_EQ(open.control(L"rootLayout")->GetFixedCy(), 204);
@@ -547,7 +547,7 @@ TEST_F(MessageBoxes, TheCloseButtonReportsTheOptionBeforeTheCloseCallback)
     ASSERT_NE(box, nullptr);
     box->setCloseCallback([&log] { log.push_back("close"); });
     box->setNoMorePromptCallback([&log](bool noMore) { log.push_back(noMore ? "no-more:true" : "no-more:false"); });
-    OpenBox open = theBox();
+    ShownBox open = theBox();
     ASSERT_NE(open.box, nullptr);
     ASSERT_TRUE(ClickAndWaitClosed(open, open.control(L"closebtn")));
     EXPECT_EQ(log, (Log{"no-more:false", "close"}));
@@ -561,7 +561,7 @@ TEST_F(MessageBoxes, AButtonActionThatDestroysTheOwnerTakesTheBoxWithItSafely)
     msg::showNoticeBox(doomed,
                        msg::MessageBoxButton(L"退出", [&log, doomed] { log.push_back("quit"); DestroyWindow(doomed); }, true),
                        L"提示", L"owner goes away");
-    OpenBox open = theBox();
+    ShownBox open = theBox();
     ASSERT_NE(open.box, nullptr);
     ASSERT_TRUE(ClickAndWaitClosed(open, open.buttons()[0]));
     pump_.RunFor(100);

@@ -17,8 +17,6 @@
 
 namespace {
 
-using progresstest::OpenBox;
-
 class MainFrameEnvironmentCheck : public progresstest::ProgressWindowTest {
 protected:
     void TearDown() override
@@ -60,7 +58,7 @@ TEST_F(MainFrameEnvironmentCheck, RunningEmulatorAndNoNetworkBoxesGoOnRetryOrLea
     pump(500);
     openWindow();
 
-    OpenBox running = waitForOneBox(30000);
+    progresstest::OpenBox running = waitForOneBox(30000);
     ASSERT_NE(running.box, nullptr);
     EXPECT_EQ(running.title(), L"提示");
     EXPECT_EQ(running.content(), L"检测到模拟器正在运行，继续安装将关闭模拟器，是否继续？");
@@ -86,7 +84,7 @@ TEST_F(MainFrameEnvironmentCheck, RunningEmulatorAndNoNetworkBoxesGoOnRetryOrLea
     HXDownloaderModel& model = HXDownloaderModel::instance();
     model.setNetworkProbe([] { return false; });
     model.checkMainExe();
-    OpenBox offline = waitForOneBox(30000);
+    progresstest::OpenBox offline = waitForOneBox(30000);
     ASSERT_NE(offline.box, nullptr);
     EXPECT_EQ(offline.title(), L"提示");
     EXPECT_EQ(offline.content(), L"网络连接失败，请检查网络后重试");
@@ -99,13 +97,13 @@ TEST_F(MainFrameEnvironmentCheck, RunningEmulatorAndNoNetworkBoxesGoOnRetryOrLea
     EXPECT_EQ(outside.quits, 0);
 
     frame->showNetworkError();
-    OpenBox again = waitForOneBox();
+    progresstest::OpenBox again = waitForOneBox();
     ASSERT_TRUE(clickBoxButton(again, L"退出"));
     EXPECT_EQ(outside.quits, 1);
 
     // Refusing to end a running emulator closes the installer.
     frame->onMainExeChecked(true);
-    OpenBox refused = waitForOneBox();
+    progresstest::OpenBox refused = waitForOneBox();
     ASSERT_TRUE(clickBoxButton(refused, L"取消安装"));
     ASSERT_TRUE(pumpUntil([this] { return destroyed; }, 10000));
     EXPECT_FALSE(::IsWindow(window));

@@ -18,8 +18,6 @@
 
 namespace {
 
-using progresstest::OpenBox;
-
 class MainFrameInstallError : public progresstest::ProgressWindowTest {};
 
 TEST_F(MainFrameInstallError, DownloadErrorRetriesAndAnInstallerThatCannotStartOffersTheBrowserDownload)
@@ -40,7 +38,7 @@ TEST_F(MainFrameInstallError, DownloadErrorRetriesAndAnInstallerThatCannotStartO
     EXPECT_EQ(text(L"installprogresslabel"), L"正在安装模拟器 ...");
     EXPECT_EQ(text(L"filenamelabel"), L"3%");
 
-    OpenBox open = waitForOneBox(30000);
+    progresstest::OpenBox open = waitForOneBox(30000);
     ASSERT_NE(open.box, nullptr);
     EXPECT_EQ(open.title(), L"安装错误");
     EXPECT_EQ(open.content(), L"数据错误，请使用浏览器直接下载完整包");

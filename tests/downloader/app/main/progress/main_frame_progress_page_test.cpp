@@ -14,8 +14,6 @@
 
 namespace {
 
-using progresstest::OpenBox;
-
 constexpr int k300M = 300 * 1048576;
 const std::wstring kGrey = L"<c b8b8ba> / ";
 
@@ -171,7 +169,7 @@ TEST_F(MainFrameProgressPage, SlowDiskNoticeWaitsOrLeavesOnRequest)
     for (const int code : {1603, -2, 5}) {
         SCOPED_TRACE(code);
         frame->showInstallError(code);
-        OpenBox open = waitForOneBox();
+        progresstest::OpenBox open = waitForOneBox();
         ASSERT_NE(open.box, nullptr);
         EXPECT_EQ(open.title(), L"提示");
         EXPECT_EQ(open.content(), L"磁盘速度较慢，安装要更长时间。请耐心等待~");
@@ -191,7 +189,7 @@ TEST_F(MainFrameProgressPage, SlowDiskNoticeWaitsOrLeavesOnRequest)
     }
 
     frame->showInstallError(1603);
-    OpenBox open = waitForOneBox();
+    progresstest::OpenBox open = waitForOneBox();
     ASSERT_TRUE(clickBoxButton(open, L"退出安装"));
     pumpUntil([this] { return destroyed; }, 10000);
     EXPECT_TRUE(destroyed);

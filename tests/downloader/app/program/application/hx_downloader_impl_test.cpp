@@ -63,7 +63,7 @@ struct SentEvent {
     std::string failureReason;
 };
 
-BOOL CALLBACK collectBoxes(HWND window, LPARAM list)
+BOOL CALLBACK collectMessageBoxWindows(HWND window, LPARAM list)
 {
     if (msg::findMessageBoxWindow(window) != nullptr && IsWindowVisible(window)) {
         reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -71,10 +71,10 @@ BOOL CALLBACK collectBoxes(HWND window, LPARAM list)
     return TRUE;
 }
 
-std::vector<HWND> visibleBoxes()
+std::vector<HWND> visibleMessageBoxWindows()
 {
     std::vector<HWND> boxes;
-    EnumThreadWindows(GetCurrentThreadId(), collectBoxes, reinterpret_cast<LPARAM>(&boxes));
+    EnumThreadWindows(GetCurrentThreadId(), collectMessageBoxWindows, reinterpret_cast<LPARAM>(&boxes));
     return boxes;
 }
 
@@ -134,7 +134,7 @@ protected:
 
     void TearDown() override
     {
-        for (HWND box : visibleBoxes()) {
+        for (HWND box : visibleMessageBoxWindows()) {
             DestroyWindow(box);
         }
         if (app != nullptr) {
@@ -184,8 +184,8 @@ protected:
 
     HWND waitForOneBox()
     {
-        pump.RunUntil([] { return visibleBoxes().size() == 1; }, 10000);
-        const std::vector<HWND> boxes = visibleBoxes();
+        pump.RunUntil([] { return visibleMessageBoxWindows().size() == 1; }, 10000);
+        const std::vector<HWND> boxes = visibleMessageBoxWindows();
         EXPECT_EQ(1u, boxes.size());
         if (boxes.empty()) {
             return nullptr;
@@ -306,7 +306,7 @@ TEST_F(ApplicationObjectTest, EntranceStepsShowTheMainWindowAndOpenTheIpcWindow)
     EXPECT_TRUE(IsWindowVisible(mainWindow()));
     EXPECT_EQ(app->ipcWindow(), FindWindowW(utility::kInstallerIpcName, nullptr));
     EXPECT_EQ(0, GetWindowLongW(mainWindow(), GWL_STYLE) & (WS_SYSMENU | WS_CAPTION));
-    EXPECT_TRUE(visibleBoxes().empty());
+    EXPECT_TRUE(visibleMessageBoxWindows().empty());
 }
 
 TEST_F(ApplicationObjectTest, MainWindowIsOnTheScreenAboveItsShadow)
@@ -406,7 +406,7 @@ TEST_F(ApplicationObjectTest, ProgressAndUnknownMessagesAreOnlyLogged)
     EXPECT_TRUE(logged(L"onHandleWindowIPC, msg = 11126"));
     EXPECT_EQ(kModelIdle, HXDownloaderModel::instance().getState());
     EXPECT_FALSE(app->liveMainFrame()->isInstallFailed());
-    EXPECT_TRUE(visibleBoxes().empty());
+    EXPECT_TRUE(visibleMessageBoxWindows().empty());
 }
 
 TEST_F(ApplicationObjectTest, HelpButtonOpensTheArticleAndClosesTheMainWindow)
@@ -418,7 +418,7 @@ TEST_F(ApplicationObjectTest, HelpButtonOpensTheArticleAndClosesTheMainWindow)
     const std::vector<SkinUI::CControlUI*> buttons = boxButtons(box);
     ASSERT_EQ(1u, buttons.size());
     ASSERT_TRUE(click(box, buttons[0]));
-    EXPECT_TRUE(pump.RunUntil([this] { return !outside.urls.empty() && visibleBoxes().empty(); }, 10000));
+    EXPECT_TRUE(pump.RunUntil([this] { return !outside.urls.empty() && visibleMessageBoxWindows().empty(); }, 10000));
     ASSERT_EQ(1u, outside.urls.size());
     EXPECT_EQ(0u, outside.urls[0].rfind(L"https://", 0));
     EXPECT_NE(std::wstring::npos, outside.urls[0].find(kHelpPath));
@@ -464,7 +464,7 @@ TEST_F(ApplicationObjectTest, ThirtyTwoBitWindowsWarnsOnlyForTheSixtyFourBitKind
         testsupport::LogCapture log;
         open();
         pump.RunFor(300);
-        const std::vector<HWND> boxes = visibleBoxes();
+        const std::vector<HWND> boxes = visibleMessageBoxWindows();
         EXPECT_EQ(c.box ? 1u : 0u, boxes.size()) << "kind " << c.kind;
         int notes = 0;
         for (const std::wstring& line : log.texts()) {
@@ -513,7 +513,7 @@ TEST_F(ApplicationObjectTest, SecondStartWhileTheThirtyTwoBitBoxIsOpenShowsNoSec
     ASSERT_NE(nullptr, waitForOneBox());
     ASSERT_TRUE(post(utility::kIpcSecondInstance, 0));
     pump.RunFor(500);
-    EXPECT_EQ(1u, visibleBoxes().size());
+    EXPECT_EQ(1u, visibleMessageBoxWindows().size());
 }
 
 TEST_F(ApplicationObjectTest, SixtyFourBitVistaShowsNoNotice)
@@ -521,7 +521,7 @@ TEST_F(ApplicationObjectTest, SixtyFourBitVistaShowsNoNotice)
     testsupport::LogCapture log;
     open();
     pump.RunFor(300);
-    EXPECT_TRUE(visibleBoxes().empty());
+    EXPECT_TRUE(visibleMessageBoxWindows().empty());
     for (const std::wstring& line : log.texts()) {
         EXPECT_NE(L"32 system!!!", line);
     }

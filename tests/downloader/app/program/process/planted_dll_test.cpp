@@ -25,7 +25,7 @@ const wchar_t* const kSystemDllNames[] = {L"msftedit.dll", L"msimg32.dll", L"ntd
 // A name that no system folder holds: a plain load finds it beside the
 // program, which shows that the marker works.
 constexpr wchar_t kOwnFolderOnlyName[] = L"vantor_planted_probe.dll";
-constexpr DWORD kProbeBoundMs = 60000;
+constexpr DWORD kPlantedProbeBoundMs = 60000;
 
 // A scratch folder with the probe and a planted DLL under every name.
 class PlantedFolder {
@@ -88,7 +88,7 @@ void runProbeRows(const std::vector<ProbeRow>& rows)
                                           : row.argument;
         testsupport::RunningPeer probe(planted.probePath(), row.mode + L" " + quoted(argument));
         ASSERT_TRUE(probe.started());
-        EXPECT_EQ(0, probe.waitForExit(kProbeBoundMs));
+        EXPECT_EQ(0, probe.waitForExit(kPlantedProbeBoundMs));
         EXPECT_EQ(row.loaded, planted.loaded());
     }
 }
