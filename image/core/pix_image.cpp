@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "image/core/pix_fresh_pages.h"
 
@@ -19,12 +20,10 @@ constexpr char kZeroSizeMessage[] = "PixImage::Create : width and height must be
 constexpr char kMaxMemoryMessage[] = "PIXIMAGE_MAX_MEMORY exceeded";
 constexpr char kNoMemoryMessage[] = "PixImage::Create can't allocate memory";
 
-// The pixel rows (not the block) start on a cache line: libjpeg-turbo's SIMD
-// colour conversion, for one, stores aligned rows without reading them first.
-constexpr size_t kPixelAlignment = 64;
-
 constexpr float kDefaultJpegQuality = 90.0f;
 constexpr int32_t kDefaultDpi = 96;
+
+constexpr char kBlockMismatchMessage[] = "PixImage::AdoptColourBlock : the rows do not fit the block";
 
 uint32_t effectiveDepth(uint32_t bitsPerPixel)
 {
@@ -51,11 +50,21 @@ bool PixImage::WithinMemoryLimit(int32_t width, int32_t height, uint32_t bitsPer
     return pixels * (depth * 0.125f + static_cast<float>(planes)) <= kMaxImageBytes;
 }
 
+uint64_t PixImage::RowStrideFor(int32_t width, uint32_t bitsPerPixel)
+{
+    return ((static_cast<uint64_t>(width) * bitsPerPixel + 31) >> 5) << 2;
+}
+
 namespace {
 
 uint32_t paletteEntriesFor(uint32_t depth)
 {
     return depth == 24 ? 0 : (1u << depth);
+}
+
+void releaseAligned(void* block)
+{
+    _aligned_free(block);
 }
 
 }  // namespace
@@ -127,7 +136,7 @@ bool PixImage::FreeBuffers()
     }
     std::free(selection_);
     std::free(alpha_);
-    _aligned_free(dib_);
+    dibBlock_.reset();
     selection_ = nullptr;
     alpha_ = nullptr;
     dib_ = nullptr;
@@ -205,21 +214,58 @@ BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uin
     // The limit above ignores row padding: a 1-pixel-wide picture may still
     // need more than 32 bits can describe, which no allocation could serve.
     const uint32_t paletteEntries = paletteEntriesFor(depth);
-    const uint64_t stride = ((static_cast<uint64_t>(width) * depth + 31) >> 5) << 2;  // width > 0 here
+    const uint64_t stride = RowStrideFor(width, depth);  // width > 0 here
     const uint64_t imageBytes = stride * static_cast<uint64_t>(height);
     const size_t pixelOffset = sizeof(BITMAPINFOHEADER) + 4u * paletteEntries;
     const uint64_t totalBytes = pixelOffset + imageBytes;
-    BYTE* block = nullptr;
+    PixPixelBlock block(nullptr, PixBlockRelease{releaseAligned});
     if (imageBytes <= UINT32_MAX && totalBytes <= SIZE_MAX) {
-        block = static_cast<BYTE*>(
-            _aligned_offset_malloc(static_cast<size_t>(totalBytes), kPixelAlignment, pixelOffset));
+        block.reset(static_cast<BYTE*>(
+            _aligned_offset_malloc(static_cast<size_t>(totalBytes), kPixelRowAlignment, pixelOffset)));
     }
     if (block == nullptr) {
         SetLastError(kNoMemoryMessage);
         return nullptr;
     }
-    pixTakeFreshPages(block, static_cast<size_t>(totalBytes));
+    pixTakeFreshPages(block.get(), static_cast<size_t>(totalBytes));
+    BYTE* const dib = block.get();
+    InstallDib(std::move(block), dib, width, height, depth, static_cast<uint32_t>(stride), typeId);
+    return dib_;
+}
 
+bool PixImage::AdoptColourBlock(PixPixelBlock block, size_t blockBytes, size_t dibOffset, int32_t width,
+                                int32_t height, uint32_t typeId)
+{
+    if (IsGhost() || block == nullptr) {
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        SetLastError(kZeroSizeMessage);
+        return false;
+    }
+    if (!WithinMemoryLimit(width, height, 24, 0)) {
+        SetLastError(kMaxMemoryMessage);
+        return false;
+    }
+    const uint64_t stride = RowStrideFor(width, 24);
+    const uint64_t dibBytes = sizeof(BITMAPINFOHEADER) + stride * static_cast<uint64_t>(height);
+    if (dibOffset > blockBytes || dibBytes > blockBytes - dibOffset) {
+        SetLastError(kBlockMismatchMessage);
+        return false;
+    }
+    BYTE* const dib = block.get() + dibOffset;
+    if (reinterpret_cast<uintptr_t>(dib + sizeof(BITMAPINFOHEADER)) % kPixelRowAlignment != 0) {
+        SetLastError(kBlockMismatchMessage);
+        return false;
+    }
+    InstallDib(std::move(block), dib, width, height, 24, static_cast<uint32_t>(stride), typeId);
+    return true;
+}
+
+void PixImage::InstallDib(PixPixelBlock block, BYTE* dib, int32_t width, int32_t height, uint32_t depth,
+                          uint32_t stride, uint32_t typeId)
+{
+    const uint32_t paletteEntries = paletteEntriesFor(depth);
     FreeBuffers();
     header_.biSize = sizeof(BITMAPINFOHEADER);
     header_.biWidth = width;
@@ -228,17 +274,17 @@ BYTE* PixImage::Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uin
     header_.biBitCount = static_cast<WORD>(depth);
     header_.biCompression = BI_RGB;
     header_.biClrUsed = paletteEntries;
-    header_.biSizeImage = static_cast<DWORD>(imageBytes);
+    header_.biSizeImage = stride * static_cast<uint32_t>(height);
     info_.typeId = typeId;
-    info_.rowStride = static_cast<uint32_t>(stride);
+    info_.rowStride = stride;
 
-    dib_ = block;
+    dibBlock_ = std::move(block);
+    dib_ = dib;
     std::memcpy(dib_, &header_, sizeof(header_));
     std::memset(dib_ + sizeof(header_), 0, 4u * paletteEntries);
     ClearNearestCache();
     SetSelectionBoxEmpty();
-    info_.pixelData = dib_ + pixelOffset;
-    return dib_;
+    info_.pixelData = dib_ + sizeof(header_) + 4u * paletteEntries;
 }
 
 bool PixImage::CopyFromImage(const PixImage& source, bool copyPixels, bool copySelection, bool copyAlpha)
@@ -324,6 +370,7 @@ bool PixImage::TakeBuffersFrom(PixImage& source, bool takeFrames)
 
     header_ = source.header_;
     info_ = source.info_;
+    dibBlock_ = std::move(source.dibBlock_);
     dib_ = source.dib_;
     selection_ = source.selection_;
     alpha_ = source.alpha_;

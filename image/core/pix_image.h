@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "image/core/exif_summary.h"
+#include "image/core/pix_pixel_block.h"
 
 class PixFile;
 class PixImage;
@@ -89,6 +90,14 @@ public:
     // allocated; the planes themselves are checked again when they come.
     // The new pixel bytes are unspecified, their pages already taken.
     BYTE* Create(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t typeId, uint32_t plannedPlanes = 0);
+    // Makes a 24-bit picture of a block whose rows a decoder has already
+    // written, bottom row first, at dibOffset + the header's size: the
+    // header goes in front of them. The image owns the block from here on,
+    // freed by the block's own release. False (the block freed, the image as
+    // it was) when the picture passes PIXIMAGE_MAX_MEMORY, its rows do not
+    // fit in blockBytes or do not start on kPixelRowAlignment.
+    bool AdoptColourBlock(PixPixelBlock block, size_t blockBytes, size_t dibOffset, int32_t width, int32_t height,
+                          uint32_t typeId);
     bool CopyFromImage(const PixImage& source, bool copyPixels, bool copySelection, bool copyAlpha);
     void AdoptInfoBlock(const PixImage& source);
     bool TakeBuffersFrom(PixImage& source, bool takeFrames);
@@ -129,6 +138,11 @@ public:
     // PIXIMAGE_MAX_MEMORY: whether a bitmap of that size and depth, with
     // that many 8-bit planes beside it, may be created.
     static bool WithinMemoryLimit(int32_t width, int32_t height, uint32_t bitsPerPixel, uint32_t planes);
+    // Bytes of one bitmap row, padded to 4 bytes (width > 0).
+    static uint64_t RowStrideFor(int32_t width, uint32_t bitsPerPixel);
+    // Bitmap rows start on a cache line: libjpeg-turbo's SIMD colour
+    // conversion, for one, stores aligned rows without reading them first.
+    static constexpr size_t kPixelRowAlignment = 64;
     static uint32_t FormatIdToIndex(uint32_t typeId);
     uint32_t ReadCodecOption(uint32_t typeId) const;
     bool WriteCodecOption(uint32_t value);
@@ -244,6 +258,8 @@ protected:
     // the target's previous picture must not stick to the new one.
     void ForgetTransparency();
 
+    // The DIB (header, palette, rows) lies in dibBlock_, which a ghost
+    // leaves empty: it borrows dib_ only.
     BYTE* dib_ = nullptr;
     BITMAPINFOHEADER header_{};
     ImageInfoBlock info_{};
@@ -255,6 +271,12 @@ private:
     // A ghost's borrowed pointers are dropped without freeing anything.
     void ForgetBorrowedBuffers();
     void StoreResolution(int32_t dpi, int32_t& dpiField, LONG BITMAPINFOHEADER::*pelsField);
+    // Replaces the current buffers with a DIB at `dib` inside `block`,
+    // writing its header there.
+    void InstallDib(PixPixelBlock block, BYTE* dib, int32_t width, int32_t height, uint32_t depth, uint32_t stride,
+                    uint32_t typeId);
+
+    PixPixelBlock dibBlock_;
 
     int32_t keptFrames_ = 0;
 };

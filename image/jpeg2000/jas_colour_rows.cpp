@@ -54,24 +54,34 @@ void storeScaledRow(const int32_t* r, const int32_t* g, const int32_t* b, const 
 
 }  // namespace
 
+JasColourRowWriter::JasColourRowWriter(const JasRaster& raster)
+    : red_(raster.components[0]),
+      green_(raster.components[1]),
+      blue_(raster.components[2]),
+      scale_(red_, red_.precision > 8 ? red_.precision - 8 : 0),
+      ycc_(raster.ycc),
+      plain_(!raster.ycc && scale_.offset == 0 && scale_.shift == 0)
+{
+}
+
+void JasColourRowWriter::Store(int32_t y, BYTE* out) const
+{
+    const size_t base = static_cast<size_t>(y) * red_.width;
+    const int32_t* r = red_.samples + base;
+    const int32_t* g = green_.samples + base;
+    const int32_t* b = blue_.samples + base;
+    if (plain_) {
+        storePlainRow(r, g, b, scale_.largest, out, red_.width);
+    } else {
+        storeScaledRow(r, g, b, scale_, ycc_, out, red_.width);
+    }
+}
+
 void jasStoreColourRows(const JasRaster& raster, BYTE* pixels, size_t stride)
 {
-    const JasComponent& red = raster.components[0];
-    const JasComponent& green = raster.components[1];
-    const JasComponent& blue = raster.components[2];
-    const uint32_t shift = red.precision > 8 ? red.precision - 8 : 0;
-    const JasSampleScale scale(red, shift);
-    const bool plain = !raster.ycc && scale.offset == 0 && shift == 0;
-    for (int32_t y = 0; y < red.height; ++y) {
-        BYTE* out = pixels + static_cast<size_t>(red.height - 1 - y) * stride;
-        const size_t base = static_cast<size_t>(y) * red.width;
-        const int32_t* r = red.samples + base;
-        const int32_t* g = green.samples + base;
-        const int32_t* b = blue.samples + base;
-        if (plain) {
-            storePlainRow(r, g, b, scale.largest, out, red.width);
-        } else {
-            storeScaledRow(r, g, b, scale, raster.ycc, out, red.width);
-        }
+    const JasColourRowWriter writer(raster);
+    const int32_t height = raster.components[0].height;
+    for (int32_t y = 0; y < height; ++y) {
+        writer.Store(y, pixels + static_cast<size_t>(height - 1 - y) * stride);
     }
 }

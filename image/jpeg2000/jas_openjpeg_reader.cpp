@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_openjpeg_owners.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "image/stream/pix_file.h"
 
@@ -64,15 +65,10 @@ void ignoreMessage(const char*, void*)
 {
 }
 
-struct CodecDeleter {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
-};
-struct StreamDeleter {
-    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
-};
-struct ImageDeleter {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
-};
+void releaseOpenJpegPlane(void* plane)
+{
+    opj_image_data_free(plane);
+}
 
 bool componentsFit(const opj_image_t& image)
 {
@@ -107,9 +103,8 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
     if (source.start < 0 || total < source.start) {
         return false;
     }
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
-        opj_create_decompress(format == JasFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-    std::unique_ptr<opj_stream_t, StreamDeleter> input(opj_stream_create(kStreamChunkBytes, OPJ_TRUE));
+    JasOpenJpegCodec codec(opj_create_decompress(format == JasFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    JasOpenJpegStream input(opj_stream_create(kStreamChunkBytes, OPJ_TRUE));
     if (!codec || !input) {
         return false;
     }
@@ -133,7 +128,7 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
         opj_image_destroy(header);
         return false;
     }
-    std::shared_ptr<opj_image_t> image(header, ImageDeleter());
+    std::shared_ptr<opj_image_t> image(header, JasOpenJpegImageRelease());
     if (image->numcomps == 0 || !componentsFit(*image)) {
         return false;
     }
@@ -151,5 +146,11 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
     }
     describe(*image, raster, true);
     raster.keeper = image;
+    raster.releaseFirstPlane = [image]() {
+        PixPixelBlock plane(reinterpret_cast<BYTE*>(image->comps[0].data), PixBlockRelease{releaseOpenJpegPlane});
+        // opj_image_destroy skips a null plane.
+        image->comps[0].data = nullptr;
+        return plane;
+    };
     return true;
 }

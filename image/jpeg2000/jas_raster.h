@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "image/core/pix_pixel_block.h"
 
 // What a reader of the JPEG 2000 family hands to PixImageJAS: the picture
 // as separate components of integer samples, rows top first. Samples live
@@ -24,6 +27,10 @@ struct JasRaster {
     // Left unfilled on allocation: every reader writes each sample or fails.
     std::vector<std::unique_ptr<int32_t[]>> planes;
     std::shared_ptr<void> keeper;
+    // Set when the library holding component 0's plane can give it up: hands
+    // the plane (4 bytes a sample, width x height of them) to the caller,
+    // whose block frees it from then on; the samples stay where they are.
+    std::function<PixPixelBlock()> releaseFirstPlane;
 
     // A new component with its own zeroed plane (none when headerOnly).
     int32_t* AddComponent(int32_t width, int32_t height, uint32_t precision, bool headerOnly);

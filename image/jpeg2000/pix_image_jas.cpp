@@ -1,9 +1,12 @@
 #include "image/jpeg2000/pix_image_jas.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "image/format/pix_decoder_entry.h"
+#include "image/jpeg2000/jas_colour_in_plane.h"
 #include "image/jpeg2000/jas_colour_rows.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_raster.h"
@@ -50,6 +53,18 @@ bool isEvenColour(const JasRaster& raster)
     });
 }
 
+// Where the colour bitmap's rows can start inside component 0's plane, when
+// the plane can be handed over and the bitmap is allowed at all (past the
+// limit, the fresh bitmap's refusal gives the message).
+std::optional<size_t> colourRowsOffsetInPlane(const JasRaster& raster)
+{
+    const JasComponent& red = raster.components[0];
+    if (!raster.releaseFirstPlane || !PixImage::WithinMemoryLimit(red.width, red.height, 24, 0)) {
+        return std::nullopt;
+    }
+    return jasColourRowsOffsetInPlane(red.width, red.height, reinterpret_cast<uintptr_t>(red.samples));
+}
+
 }  // namespace
 
 PixImageJAS::PixImageJAS() : PixImage(0)
@@ -92,13 +107,27 @@ bool PixImageJAS::Decode(PixFile* stream)
     return Store(raster, typeId);
 }
 
-bool PixImageJAS::Store(const JasRaster& raster, uint32_t typeId)
+bool PixImageJAS::Store(JasRaster& raster, uint32_t typeId)
 {
     if (raster.components.size() > kMostComponents) {
         return Fail(kTooManyComponents);
     }
     ForgetTransparency();
-    return isEvenColour(raster) ? StoreColour(raster, typeId) : StoreComponent(raster, typeId);
+    if (!isEvenColour(raster)) {
+        return StoreComponent(raster, typeId);
+    }
+    const std::optional<size_t> rowsOffset = colourRowsOffsetInPlane(raster);
+    return rowsOffset ? StoreColourInPlane(raster, *rowsOffset, typeId) : StoreColour(raster, typeId);
+}
+
+bool PixImageJAS::StoreColourInPlane(JasRaster& raster, size_t rowsOffset, uint32_t typeId)
+{
+    const JasComponent& red = raster.components[0];
+    PixPixelBlock plane = raster.releaseFirstPlane();
+    const size_t planeBytes = sizeof(int32_t) * static_cast<size_t>(red.width) * static_cast<size_t>(red.height);
+    jasStoreColourRowsInPlane(raster, plane.get(), rowsOffset);
+    return AdoptColourBlock(std::move(plane), planeBytes, rowsOffset - sizeof(BITMAPINFOHEADER), red.width,
+                            red.height, typeId);
 }
 
 bool PixImageJAS::StoreColour(const JasRaster& raster, uint32_t typeId)

@@ -29,7 +29,10 @@ private:
     // A PNM of byte samples goes straight into the bitmap; any other takes
     // the component path.
     bool DecodePnm(PixFile& stream, uint32_t typeId);
-    bool Store(const JasRaster& raster, uint32_t typeId);
+    bool Store(JasRaster& raster, uint32_t typeId);
+    // The bitmap built inside component 0's own plane, its rows from
+    // rowsOffset on, which the image then owns.
+    bool StoreColourInPlane(JasRaster& raster, size_t rowsOffset, uint32_t typeId);
     bool StoreColour(const JasRaster& raster, uint32_t typeId);
     bool StoreComponent(const JasRaster& raster, uint32_t typeId);
     // Sets frameCount to the number of components; false when frameIndex

@@ -22,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/jpeg2000/jas_colour_in_plane.h"
 #include "image/jpeg2000/jas_colour_rows.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_raster.h"
@@ -303,7 +305,8 @@ double pairedRatio(const std::vector<double>& ours, const std::vector<double>& t
 // Where the time of our JP2 decode goes beside OpenJPEG's own decode:
 // our reading through OpenJPEG into component planes, then the bitmap
 // (created fresh, so its first touch is counted) filled from the planes,
-// and the same filling once more into the bitmap already touched.
+// the same filling once more into the bitmap already touched, and the
+// bitmap built inside the first component's plane, as the decoder does.
 void jp2Stages(const std::string& file, int rounds)
 {
     PixMemFile stream;
@@ -311,6 +314,7 @@ void jp2Stages(const std::string& file, int rounds)
     std::vector<double> library;
     std::vector<double> fresh;
     std::vector<double> warm;
+    std::vector<double> inPlane;
     for (int i = 0; i < rounds; ++i) {
         stream.SeekTo(0, PixFile::kFromStart);
         JasRaster raster;
@@ -329,10 +333,21 @@ void jp2Stages(const std::string& file, int rounds)
         start = nowMs();
         jasStoreColourRows(raster, bitmap.Info().pixelData, bitmap.Info().rowStride);
         warm.push_back(nowMs() - start);
+        start = nowMs();
+        auto* plane = reinterpret_cast<BYTE*>(const_cast<int32_t*>(first.samples));
+        const std::optional<size_t> rowsOffset =
+            jasColourRowsOffsetInPlane(first.width, first.height, reinterpret_cast<uintptr_t>(plane));
+        if (!rowsOffset) {
+            std::printf("  stages: the picture is too narrow for its own plane\n");
+            return;
+        }
+        jasStoreColourRowsInPlane(raster, plane, *rowsOffset);
+        inPlane.push_back(nowMs() - start);
     }
     std::printf("%-22s stages (medians): OpenJPEG into planes %.1f ms, new bitmap filled %.2f ms, "
-                "touched bitmap filled %.2f ms\n",
-                "", summarise(library).median, summarise(fresh).median, summarise(warm).median);
+                "touched bitmap filled %.2f ms, bitmap built in the first plane %.2f ms\n",
+                "", summarise(library).median, summarise(fresh).median, summarise(warm).median,
+                summarise(inPlane).median);
 }
 
 // Alternates the two decoders `rounds` times after one warm-up each.
