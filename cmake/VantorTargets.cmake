@@ -86,10 +86,12 @@ set(VANTOR_INSTALLER_SESSION_PATTERN
   "the installer session|window_ipc\\.h|2266E930-7040-4A6B-B7C8-E44663785cdd|installer_standin|checkMainExe|killMainExe|killRunningPlayers|isMainExeRunning|runPlayer|startInstallPlayer|EmulatorStarter")
 
 # What a test's source mentions when it drives the X session's one mouse and
-# keyboard (xdotool), or needs its window to keep the keyboard focus (it says
-# so with a comment naming "the session's keyboard focus"): such tests run one
-# at a time, in a Wine session and X display of their own.
-set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand|the session's keyboard focus")
+# keyboard (xdotool), needs its window to keep the keyboard focus (it says so
+# with a comment naming "the session's keyboard focus") or reads back from the
+# X screen what no other test's window may cover (a comment naming "the
+# session's screen"): such tests run one at a time, in a Wine session and X
+# display of their own.
+set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand|the session's keyboard focus|the session's screen")
 
 # Through a precompiled header GCC 12 no longer keeps the bounds warnings
 # quiet that it raises inside the system's <wchar.h> when it inlines a wide

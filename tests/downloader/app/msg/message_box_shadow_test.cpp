@@ -1,7 +1,8 @@
 // A message box shown over a bright window, read back from the screen: the
 // margin around the box, where its drop shadow lies, must let the window
-// beneath show through rather than cover it with a dark band. The box is a
-// topmost window of the X display, so this test joins the installer session.
+// beneath show through rather than cover it with a dark band. It reads the
+// session's screen, where any other test's window could lie over the box, so
+// it runs on a display of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,7 +104,22 @@ TEST_F(MessageBoxShadow, TheMarginAroundTheBoxLetsTheWindowBeneathShowThrough)
     ASSERT_NE(box, nullptr);
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    pump_.RunFor(300);
+    // A layered window's picture is made on its manager's repaint timer (the
+    // offscreen bitmap exists from the first one on) and reaches the screen
+    // with the shape its transparent pixels give it: the screen is read once
+    // that picture was made and the box in it, which hides the owner, shows.
+    const auto insideOnScreen = [&] {
+        RECT content = box->Manager().ControlByName(L"rootLayout")->GetBounds();
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&content), 2);
+        HDC screen = GetDC(nullptr);
+        const ScreenColor inside = screenColorAt(screen, (content.left + content.right) / 2, content.bottom - 8);
+        ReleaseDC(nullptr, screen);
+        return inside;
+    };
+    const auto pictureShown = [&] {
+        return box->Manager().OffscreenBitmap() != nullptr && insideOnScreen().offOwner > 80;
+    };
+    ASSERT_TRUE(pump_.RunUntil(pictureShown, 10000)) << "the box's picture never hid its owner on the screen";
 
     RECT place = {};
     GetWindowRect(window, &place);
@@ -149,12 +165,11 @@ TEST_F(MessageBoxShadow, TheMarginAroundTheBoxLetsTheWindowBeneathShowThrough)
         const ScreenColor c = screenColorAt(screen, place.left + p.x, place.top + p.y);
         EXPECT_LE(c.offOwner, 40) << "at " << p.x << "," << p.y << " of the box's window";
     }
-    // The box itself still hides the owner.
-    const ScreenColor inside = screenColorAt(screen, (content.left + content.right) / 2, content.bottom - 8);
     ReleaseDC(nullptr, screen);
     EXPECT_GE(darkest, GetBValue(kOwnerColor) * 4 / 10)
         << "darkest margin pixel at " << darkestAt.x << "," << darkestAt.y << " of the box's window";
-    EXPECT_GT(inside.offOwner, 80);
+    // The box itself still hides the owner.
+    EXPECT_GT(insideOnScreen().offOwner, 80);
 }
 
 }  // namespace

@@ -225,49 +225,73 @@ TEST_F(GifAnim, RealGiflibAnimationsListTheirFramesAndDelays)
     }
 }
 
-// Notes the time of every frame change on the clock the control's timer
-// events carry, so that a bound on the delays holds however late the test
-// itself gets to look.
-class TimedGif : public CGifAnimUI {
+// Notes every frame change as it happens, with the time on the clock the
+// control's timer events carry, and holds the frame it changed to: the frame
+// timer's ticks are not passed on until the test lets the next one through.
+// The frame shown then stays however late the test gets to look.
+class SteppedGif : public CGifAnimUI {
 public:
+    struct Change {
+        UINT frame;
+        DWORD at;
+    };
+
     void HandleEvent(SkinUI::UIEventRecord& event) override
     {
+        if (held_ && event.type == SkinUI::kUIEventTimer) {
+            return;
+        }
         const UINT before = GetCurrentFrame();
         CGifAnimUI::HandleEvent(event);
         if (GetCurrentFrame() != before) {
-            frameChangedAt.push_back(event.timestamp);
+            changes.push_back(Change{GetCurrentFrame(), event.timestamp});
+            held_ = true;
         }
     }
 
-    std::vector<DWORD> frameChangedAt;
+    void LetTheNextChangeThrough() { held_ = false; }
+
+    std::vector<Change> changes;
+
+private:
+    bool held_ = false;
 };
 
 TEST_F(GifAnim, PlaysOnTheWindowTimerWithEachFramesOwnDelay)
 {
     ShowWindow(host_.window.hwnd(), SW_SHOWNORMAL);
-    host_.window.PumpFor(100);
     // Taken before the first frame's timer is armed: its tick comes at least
     // the frame's delay after this.
     const DWORD start = GetTickCount();
-    auto* gif = new TimedGif;
+    auto* gif = new SteppedGif;
     gif->ApplyAttributeString((L"bkimage=\"" + Path(L"three.gif") + L"\"").c_str());
     host_.Add(gif, RECT{20, 20, 68, 52});
     ASSERT_TRUE(gif->IsPlaying());
     host_.window.Repaint();
-    for (size_t step = 1; step <= 3; ++step) {
-        ASSERT_TRUE(host_.window.PumpUntil([&] { return gif->frameChangedAt.size() >= step; }, 10000)) << step;
-        EXPECT_EQ(static_cast<UINT>(step % 3), gif->GetCurrentFrame());
+    EXPECT_EQ(kRed, host_.window.ScreenPixel(44, 36));
+    // Each frame's timer is armed inside the tick that shows the frame, so a
+    // tick never comes before the delay of the frame it leaves (a little
+    // slack for the tick's resolution); holding a frame only makes it later.
+    // The frames stay 100 ms, 200 ms and, for a zero delay, 100 ms.
+    const struct {
+        UINT frame;
+        DWORD colour;
+        DWORD previousFrameDelayMs;
+    } steps[] = {{1, kGreen, 100}, {2, kBlue, 200}, {0, kRed, CGifAnimUI::kZeroDelayMs}};
+    constexpr DWORD kTickSlackMs = 10;
+    DWORD previousChangeAt = start;
+    for (size_t step = 0; step < std::size(steps); ++step) {
+        gif->LetTheNextChangeThrough();
+        ASSERT_TRUE(host_.window.PumpUntil([&] { return gif->changes.size() > step; }, 10000)) << step;
+        const SteppedGif::Change& change = gif->changes[step];
+        EXPECT_EQ(steps[step].frame, change.frame) << step;
+        EXPECT_EQ(steps[step].frame, gif->GetCurrentFrame()) << step;
+        EXPECT_GE(change.at - previousChangeAt, steps[step].previousFrameDelayMs - kTickSlackMs) << step;
         host_.window.Repaint();
-        const DWORD colours[] = {kRed, kGreen, kBlue};
-        EXPECT_EQ(colours[step % 3], host_.window.ScreenPixel(44, 36)) << step;
+        EXPECT_EQ(steps[step].colour, host_.window.ScreenPixel(44, 36)) << step;
+        previousChangeAt = change.at;
     }
-    // Each frame's timer is armed inside the tick that shows the frame, so
-    // ticks never come early (a little slack for the tick's resolution):
-    // 100 ms, 200 ms and a zero delay of 100 ms.
-    const std::vector<DWORD>& at = gif->frameChangedAt;
-    EXPECT_GE(at[0] - start, 90u);
-    EXPECT_GE(at[1] - at[0], 190u);
-    EXPECT_GE(at[2] - at[1], 90u);
+    EXPECT_EQ(std::size(steps), gif->changes.size());
 }
 
 }  // namespace
