@@ -16,8 +16,8 @@ namespace ui = SkinUI;
 
 namespace {
 
-constexpr POINT kInside = {40, 20};
-constexpr POINT kOutside = {300, 150};
+constexpr POINT kInsideButton = {40, 20};
+constexpr POINT kOutsideButton = {300, 150};
 const RECT kBounds = {0, 0, 80, 40};
 
 // One solid colour per state image.
@@ -53,13 +53,13 @@ TEST_F(ButtonPaint, EachStateShowsItsImage)
 {
     CButtonUI* button = NewButton(kAllStateImages);
     EXPECT_EQ(Centre(button), kNormal);
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     EXPECT_EQ(Centre(button), kHot);
-    Send(button, ui::kUIEventButtonDown, kInside);
+    Send(button, ui::kUIEventButtonDown, kInsideButton);
     EXPECT_EQ(Centre(button), kPushed);
-    Send(button, ui::kUIEventButtonUp, kOutside);
-    Send(button, ui::kUIEventMouseLeave, kOutside);
-    Send(button, ui::kUIEventSetFocus, kInside);
+    Send(button, ui::kUIEventButtonUp, kOutsideButton);
+    Send(button, ui::kUIEventMouseLeave, kOutsideButton);
+    Send(button, ui::kUIEventSetFocus, kInsideButton);
     EXPECT_EQ(Centre(button), kFocused);
     button->SetUsable(false);
     EXPECT_EQ(Centre(button), kDisabled);
@@ -68,7 +68,7 @@ TEST_F(ButtonPaint, EachStateShowsItsImage)
 TEST_F(ButtonPaint, PushedWithoutPushedOrStripImageShowsTheNormalImage)
 {
     CButtonUI* button = NewButton(L"normalimage=\"color='FF2040A0'\"");
-    Send(button, ui::kUIEventButtonDown, kInside);
+    Send(button, ui::kUIEventButtonDown, kInsideButton);
     EXPECT_EQ(Centre(button), kNormal);
 }
 
@@ -92,11 +92,11 @@ TEST_F(ButtonPaint, StripImageFramesByState)
     controls_testing::StoreSkinPng(L"controls_test/strip.png", 40, 10, pixels);
     CButtonUI* button = NewButton(L"standardimage=\"controls_test/strip.png\"");
     EXPECT_EQ(Centre(button), frames[0] & 0xFFFFFF);
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     EXPECT_EQ(Centre(button), frames[1] & 0xFFFFFF);
-    Send(button, ui::kUIEventButtonDown, kInside);
+    Send(button, ui::kUIEventButtonDown, kInsideButton);
     EXPECT_EQ(Centre(button), frames[2] & 0xFFFFFF);
-    Send(button, ui::kUIEventButtonUp, kOutside);
+    Send(button, ui::kUIEventButtonUp, kOutsideButton);
     button->SetUsable(false);
     EXPECT_EQ(Centre(button), frames[3] & 0xFFFFFF);
 }
@@ -105,9 +105,9 @@ TEST_F(ButtonPaint, StateBackgroundColours)
 {
     CButtonUI* button = NewButton(L"hotbkcolor=\"#FF00FF00\" pushbkcolor=\"#FF0000FF\" disabledbkcolor=\"#FF808080\"");
     EXPECT_EQ(Centre(button), 0xFFFFFFu) << "normal: no state colour";
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     EXPECT_EQ(Centre(button), 0x00FF00u);
-    Send(button, ui::kUIEventButtonDown, kInside);
+    Send(button, ui::kUIEventButtonDown, kInsideButton);
     EXPECT_EQ(Centre(button), 0x0000FFu);
     button->SetUsable(false);
     EXPECT_EQ(Centre(button), 0x808080u);
@@ -116,10 +116,10 @@ TEST_F(ButtonPaint, StateBackgroundColours)
 TEST_F(ButtonPaint, HalfwayFadeBlendsNormalAndHot)
 {
     CButtonUI* button = NewButton(L"normalimage=\"color='FF000000'\" hotimage=\"color='FFFFFFFF'\" fadedelta=\"51\"");
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     EXPECT_EQ(Centre(button), 0x000000u) << "the fade starts from the normal image";
     for (int tick = 0; tick < 2; ++tick) {
-        Send(button, ui::kUIEventTimer, kInside, CButtonUI::kFadeTimerId);
+        Send(button, ui::kUIEventTimer, kInsideButton, CButtonUI::kFadeTimerId);
     }
     // Normal at 153/255 over white, then hot at 102/255: a mid grey.
     const DWORD mid = Centre(button);
@@ -128,7 +128,7 @@ TEST_F(ButtonPaint, HalfwayFadeBlendsNormalAndHot)
     EXPECT_GT(grey, 60);
     EXPECT_LT(grey, 200);
     for (int tick = 0; tick < 3; ++tick) {
-        Send(button, ui::kUIEventTimer, kInside, CButtonUI::kFadeTimerId);
+        Send(button, ui::kUIEventTimer, kInsideButton, CButtonUI::kFadeTimerId);
     }
     EXPECT_EQ(Centre(button), 0xFFFFFFu);
 }
@@ -136,7 +136,7 @@ TEST_F(ButtonPaint, HalfwayFadeBlendsNormalAndHot)
 TEST_F(ButtonPaint, NoFadeStepSwapsToTheHotImageAtOnce)
 {
     CButtonUI* button = NewButton(L"normalimage=\"color='FF000000'\" hotimage=\"color='FF00FF00'\" fadedelta=\"0\"");
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     EXPECT_EQ(Centre(button), 0x00FF00u);
 }
 
@@ -150,7 +150,7 @@ TEST_F(ButtonPaint, HotForeImageHidesForeImageAndBadge)
     PaintInto(button, normal);
     EXPECT_EQ(normal.Rgb(5, 5), 0x0000FFu) << "fore image";
     EXPECT_EQ(normal.Rgb(75, 35), 0xFF0000u) << "badge";
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     OffscreenDib hot(80, 40, 0xFFFFFFFF);
     PaintInto(button, hot);
     EXPECT_EQ(hot.Rgb(70, 5), 0x00FF00u) << "hot fore image";
@@ -164,7 +164,7 @@ TEST_F(ButtonPaint, HotBorderColourOverTheBorder)
     OffscreenDib normal(80, 40, 0xFFFFFFFF);
     PaintInto(button, normal);
     EXPECT_EQ(normal.Rgb(0, 20), 0x0000FFu);
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     OffscreenDib hot(80, 40, 0xFFFFFFFF);
     PaintInto(button, hot);
     EXPECT_EQ(hot.Rgb(0, 20), 0xFF0000u);
@@ -180,10 +180,10 @@ TEST_F(ButtonPaint, TextColourByState)
         return controls_testing::CountNear(dib, kBounds, rgb, 40);
     };
     EXPECT_GT(ink(0x0000FF), 5);
-    Send(button, ui::kUIEventMouseEnter, kInside);
+    Send(button, ui::kUIEventMouseEnter, kInsideButton);
     EXPECT_GT(ink(0xFF0000), 5);
     EXPECT_EQ(ink(0x0000FF), 0);
-    Send(button, ui::kUIEventButtonDown, kInside);
+    Send(button, ui::kUIEventButtonDown, kInsideButton);
     EXPECT_GT(ink(0x00FF00), 5);
     button->SetUsable(false);
     EXPECT_GT(ink(0x808080), 5);

@@ -6,25 +6,19 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/control_host.h"
+#include "support/date_text.h"
 #include "ui/controls/datetime/date_time_ui.h"
 #include "ui/core/container/container_ui.h"
 #include "ui/core/manager/ui_manager.h"
 
 using controls_testing::ControlHost;
+using controls_testing::DateText;
 using SkinUI::CDateTimeUI;
 
 namespace {
-
-std::wstring DateText(const SYSTEMTIME& time)
-{
-    wchar_t text[32];
-    swprintf(text, 32, L"%04d-%02d-%02d", time.wYear, time.wMonth, time.wDay);
-    return text;
-}
 
 SYSTEMTIME Date(WORD year, WORD month, WORD day)
 {

@@ -5,11 +5,11 @@
 // are the display's, so it runs alone among the tests that drive them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/date_text.h"
 #include "support/gif_fixtures.h"
 #include "support/gallery_window.h"
 #include "support/message_pump.h"
@@ -24,6 +24,7 @@
 #include "ui/core/manager/ui_manager.h"
 #include "ui/core/window/window_impl_base.h"
 
+using controls_testing::DateText;
 using controls_testing::GifFixtures;
 using controls_testing::XInput;
 namespace ui = SkinUI;
@@ -92,6 +93,9 @@ std::wstring Layout()
         L"</VerticalLayout>"
         L"</Window>";
 }
+
+#undef CAPTION
+#undef SLIDER_LOOK
 
 class DisplayGallery : public ui::WindowImplBase {
 public:
@@ -235,13 +239,6 @@ protected:
 
     DisplayGallery gallery_;
 };
-
-std::wstring DateText(const SYSTEMTIME& time)
-{
-    wchar_t text[32];
-    swprintf(text, 32, L"%04d-%02d-%02d", time.wYear, time.wMonth, time.wDay);
-    return text;
-}
 
 TEST_F(DisplayControlsGallery, EveryControlThroughRealInput)
 {

@@ -93,6 +93,10 @@ const wchar_t kLayout[] =
     L"</VerticalLayout>"
     L"</Window>";
 
+#undef CAPTION
+#undef TAB_LOOK
+#undef EDIT_LOOK
+
 std::wstring AgreementText()
 {
     std::wstring text = L"Vantor 用户许可协议  End-user licence agreement\r\n\r\n";

@@ -44,7 +44,7 @@ constexpr DWORD kSelectedBack = 0x3A3470;
     L"checkboxattr=\"normalimage=&quot;file='common\\opt_normal.png' dest='1,1,17,17'&quot; " \
     L"selectedimage=&quot;file='common\\opt_selected.png' dest='1,1,17,17'&quot;\" "
 
-const wchar_t kLayout[] =
+const wchar_t kListGalleryLayout[] =
     L"<Window size=\"900,560\" caption=\"0,0,0,44\" defaultfontcolor=\"#FFFFFFFF\">"
     L"<Font id=\"0\" name=\"Microsoft YaHei UI\" size=\"13\" default=\"true\" shared=\"true\"/>"
     L"<Font id=\"1\" name=\"Microsoft YaHei UI\" size=\"16\" bold=\"true\" shared=\"true\"/>"
@@ -106,6 +106,9 @@ const wchar_t kLayout[] =
     L"</VerticalLayout>"
     L"</Window>";
 
+#undef NODE
+#undef CAPTION
+
 // The cells of the 10,000 rows, made on demand.
 class GameCells : public ui::IListTextSourceUI {
 public:
@@ -136,7 +139,7 @@ class ListGallery : public ui::WindowImplBase {
 public:
     const wchar_t* GetRegisteredClassName() const override { return L"VantorListGallery"; }
     const wchar_t* GetLayoutFolder() const override { return L""; }
-    const wchar_t* GetLayoutFileName() const override { return kLayout; }
+    const wchar_t* GetLayoutFileName() const override { return kListGalleryLayout; }
 
     void InitWindow() override
     {

@@ -13,8 +13,8 @@ using testing_support::OffscreenDib;
 namespace {
 
 constexpr DWORD kWhite = 0xFFFFFF;
-constexpr DWORD kRed = 0xFF0000;
-constexpr DWORD kBlue = 0x0000FF;
+constexpr DWORD kRedInk = 0xFF0000;
+constexpr DWORD kBlueInk = 0x0000FF;
 const RECT kArea = {0, 0, 160, 40};
 
 class LabelPaint : public ::testing::Test {
@@ -30,7 +30,7 @@ protected:
     {
         OffscreenDib dib(160, 40, 0xFFFFFFFF);
         PaintInto(label, dib);
-        return {CountNear(dib, kArea, kRed, 90), CountNear(dib, kArea, kBlue, 90)};
+        return {CountNear(dib, kArea, kRedInk, 90), CountNear(dib, kArea, kBlueInk, 90)};
     }
 
     ControlHost host_;
@@ -82,8 +82,8 @@ TEST_F(LabelPaint, ShadowGradientAndStrokeDrawTheirColours)
     label->SetShadowOffset(-2, -45);
     OffscreenDib dib(160, 40, 0xFFFFFFFF);
     PaintInto(label, dib);
-    EXPECT_GT(CountNear(dib, kArea, kRed, 90), 5);
-    EXPECT_GT(CountNear(dib, kArea, kBlue, 90), 5);
+    EXPECT_GT(CountNear(dib, kArea, kRedInk, 90), 5);
+    EXPECT_GT(CountNear(dib, kArea, kBlueInk, 90), 5);
     EXPECT_GT(CountNear(dib, kArea, 0x000000, 60), 5) << "the default shadow is black at both ends";
     dib.SaveBmp(L"Z:\\work\\wt\\shots\\controls1\\label_effects_stroke_shadow.bmp");
 }
@@ -162,7 +162,7 @@ TEST_F(LabelPaint, EffectTextResolvesLanguageKeys)
         }
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(CountNear(a, kArea, kRed, 90), 10);
+    EXPECT_GT(CountNear(a, kArea, kRedInk, 90), 10);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace ui = SkinUI;
 
 namespace {
 
-constexpr RECT kListBounds = {0, 0, 300, 200};
+constexpr RECT kHeaderListBounds = {0, 0, 300, 200};
 
 class ListHeader : public ::testing::Test {
 protected:
@@ -33,10 +33,10 @@ protected:
     {
         list_ = new ui::CListUI;
         list_->ApplyAttribute(L"itemheight", L"20");
-        host_.Add(list_, kListBounds);
+        host_.Add(list_, kHeaderListBounds);
     }
 
-    void Relayout() { list_->SetBounds(kListBounds, false); }
+    void Relayout() { list_->SetBounds(kHeaderListBounds, false); }
 
     int DefaultTextHeight() { return host_.manager().FontRecordById(-1)->metrics.tmHeight; }
 

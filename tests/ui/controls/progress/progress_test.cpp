@@ -52,7 +52,7 @@ TEST(ProgressFill, RectanglesByDirection)
     }
 }
 
-struct AttributeCase {
+struct ProgressAttributeCase {
     const wchar_t* name;
     const wchar_t* value;
     std::function<long long(CProgressUI&)> read;
@@ -61,7 +61,7 @@ struct AttributeCase {
 
 TEST(ProgressAttributes, ValidAndBrokenValues)
 {
-    const AttributeCase cases[] = {
+    const ProgressAttributeCase cases[] = {
         {L"value", L"37", [](CProgressUI& p) { return p.GetProgressValue(); }, 37},
         {L"value", L"150", [](CProgressUI& p) { return p.GetProgressValue(); }, 100},
         {L"value", L"-5", [](CProgressUI& p) { return p.GetProgressValue(); }, 0},
@@ -78,7 +78,7 @@ TEST(ProgressAttributes, ValidAndBrokenValues)
         {L"forecolor", L"#", [](CProgressUI& p) { return p.GetForeColor(); }, 0},
         {L"textcolor", L"#FF123456", [](CProgressUI& p) { return p.GetEnabledTextColor(); }, 0xFF123456},
     };
-    for (const AttributeCase& c : cases) {
+    for (const ProgressAttributeCase& c : cases) {
         testing_support::DisposeOnExit<CProgressUI> bar(new CProgressUI);
         bar->ApplyAttribute(c.name, c.value);
         EXPECT_EQ(c.read(*bar.get()), c.expected)

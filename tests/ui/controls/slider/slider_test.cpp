@@ -73,7 +73,7 @@ TEST(SliderGeometry, ThumbFollowsTheValue)
     }
 }
 
-struct AttributeCase {
+struct SliderAttributeCase {
     const wchar_t* name;
     const wchar_t* value;
     std::function<long long(CSliderUI&)> read;
@@ -82,7 +82,7 @@ struct AttributeCase {
 
 TEST(SliderAttributes, ValidAndBrokenValues)
 {
-    const AttributeCase cases[] = {
+    const SliderAttributeCase cases[] = {
         {L"thumbsize", L"14,20", [](CSliderUI& s) { return s.GetThumbSize().cx * 1000 + s.GetThumbSize().cy; }, 14020},
         {L"thumbsize", L"14", [](CSliderUI& s) { return s.GetThumbSize().cx * 1000 + s.GetThumbSize().cy; }, 14000},
         {L"thumbsize", L"", [](CSliderUI& s) { return s.GetThumbSize().cx * 1000 + s.GetThumbSize().cy; }, 0},
@@ -96,7 +96,7 @@ TEST(SliderAttributes, ValidAndBrokenValues)
         {L"value", L"40", [](CSliderUI& s) { return s.GetProgressValue(); }, 40},
         {L"hor", L"false", [](CSliderUI& s) { return s.IsHorizontal(); }, 0},
     };
-    for (const AttributeCase& c : cases) {
+    for (const SliderAttributeCase& c : cases) {
         CSliderUI slider;
         slider.ApplyAttribute(c.name, c.value);
         EXPECT_EQ(c.expected, c.read(slider)) << c.name << "=" << c.value;
