@@ -99,8 +99,12 @@ set(VANTOR_X_INPUT_PATTERN "xdotool|XdoTool|UnixCommand|the session's keyboard f
 # use precompiled headers, do without those two warnings (linked after
 # vantor_flags, so that -Wall does not bring them back).
 add_library(vantor_test_flags INTERFACE)
+# The tests' own code is compiled at -O1, the code under test keeps the build's
+# level: a GoogleTest source takes about half the compiler time at -O1, and
+# what a test runs of its own is set-up and comparison, not the hot loops.
 target_compile_options(vantor_test_flags INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overread>)
+  $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overread>
+  $<$<CONFIG:Release>:-O1>)
 
 # vantor_session_rule(<out var> <tests> <resource> <locks>)
 # The lines of a test include file (read by ctest) that make <tests> take one
