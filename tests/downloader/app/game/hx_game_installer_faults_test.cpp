@@ -7,6 +7,7 @@
 #include "tests/utility/support/message_pump.h"
 #include "utility/files/ufile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -71,8 +72,12 @@ TEST_P(GameRoadConsoleTest, AFailedInstallIsReportedAndNeverStartedWith)
     });
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0], quotedTool() + L" modify --index 0 --resolution 1280x720");
-    EXPECT_EQ(installedFile(commands[1]), installFile(std::wstring(gametest::kApkName) + L".apk"));
-    EXPECT_EQ(installedFile(commands[2]), installFile(std::wstring(gametest::kXapkName) + L".xapk"));
+    // The games' order is the events'; the tool's own record may not keep it,
+    // as an install abandoned at its time-out can record its command after
+    // the next one's.
+    EXPECT_THAT((std::vector<std::wstring>{installedFile(commands[1]), installedFile(commands[2])}),
+                ::testing::UnorderedElementsAre(installFile(std::wstring(gametest::kApkName) + L".apk"),
+                                                installFile(std::wstring(gametest::kXapkName) + L".xapk")));
     EXPECT_EQ(starter.calls, std::vector<std::wstring>{L"elevated " + installFile(L"hxplayer.exe") + L" " +
                                                        row.launchArguments});
     EXPECT_EQ(shortcuts, 1);
