@@ -528,7 +528,8 @@ TEST_F(ActiveXHost, WindowedControlLivesInAChildWindowThatFollowsTheHost)
     GetWindowRect(child, &placed);
     MapWindowPoints(nullptr, host_.window.hwnd(), reinterpret_cast<POINT*>(&placed), 2);
     EXPECT_TRUE(EqualRect(&placed, &host->GetBounds()));
-    host_.window.PumpFor(100);
+    // The child paints on its own WM_PAINT, which a loaded machine can delay.
+    host_.window.PumpUntil([&] { return host_.window.ScreenPixel(140, 80) == kInkRgb; }, 10000);
     EXPECT_EQ(kInkRgb, host_.window.ScreenPixel(140, 80));
 
     host->OffsetBounds(20, 10);

@@ -160,7 +160,7 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
         }
         if (!GifFixtures::Get().ready()) {
-            GTEST_SKIP() << "ImageMagick could not make the test pictures";
+            FAIL() << "ImageMagick could not make the test pictures";
         }
         controls_testing::ReportOnErrorOutput();
         ui::RegisterStandardControls();

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         if (!controls_testing::GifFixtures::Get().ready()) {
-            GTEST_SKIP() << "ImageMagick could not make the test pictures";
+            FAIL() << "ImageMagick could not make the test pictures";
         }
     }
     static std::wstring Path(const wchar_t* name) { return controls_testing::GifFixtures::Get().Path(name); }

@@ -28,7 +28,10 @@ GifFixtures::GifFixtures()
         " && convert -size 12x10 xc:'#00FF00' still.png"
         " && head -c 40 three.gif > truncated.gif && printf 'GIF89a but not really' > garbage.gif"
         " && : > empty.gif");
-    for (int waited = 0; make.Started() && !make.Finished() && waited < 30000; waited += 20) {
+    // ImageMagick is part of the test set-up, so only a hang ends this wait:
+    // on a loaded machine its start alone can take many seconds.
+    constexpr int kMakeHangGuardMs = 180000;
+    for (int waited = 0; make.Started() && !make.Finished() && waited < kMakeHangGuardMs; waited += 20) {
         Sleep(20);
     }
     ready_ = make.Finished() && GetFileAttributesW(Path(L"empty.gif").c_str()) != INVALID_FILE_ATTRIBUTES;
