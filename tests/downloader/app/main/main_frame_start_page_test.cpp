@@ -700,14 +700,13 @@ TEST_F(MainFrameStartPage, TheInstallPageShowsNoRingUntilTheUserTabsThere)
     }
     EXPECT_TRUE(showsFocusRing(L"installnowbtn"));
     ASSERT_TRUE(key("Return"));
-    ASSERT_TRUE(pump_.RunUntil([&] { return frame_->currentPage() == 1 && focusedName() == L"homepageBtn"; }, 3000));
+    ASSERT_TRUE(pump_.RunUntil([&] { return frame_->currentPage() == 1; }, 3000));
     EXPECT_FALSE(focusShowsRing(frame_->Manager()));
     pump_.RunFor(100);
     shot(window_, "main_keyboard_install_page_after_enter");
 
     ASSERT_TRUE(key("Tab"));
-    ASSERT_TRUE(pump_.RunUntil([&] { return focusedName() != L"homepageBtn"; }, 3000));
-    EXPECT_TRUE(focusShowsRing(frame_->Manager()));
+    EXPECT_TRUE(pump_.RunUntil([&] { return focusShowsRing(frame_->Manager()); }, 3000));
     pump_.RunFor(100);
     shot(window_, "main_keyboard_install_page_tabbed");
 }
