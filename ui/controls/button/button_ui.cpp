@@ -77,14 +77,9 @@ void CButtonUI::SetFocusRingImage(const wchar_t* image) { ReplaceImage(focusRing
 // The badge waits for the next paint.
 void CButtonUI::SetBadgeImage(const wchar_t* image) { ReplaceImageRecord(badgeImage_, image, noScale_); }
 
-bool CButtonUI::ShowsFocusRing() const { return focusByKeyboard_ && HasFocus() && IsUsable(); }
-
-void CButtonUI::SetFocusByKeyboard(bool byKeyboard)
+bool CButtonUI::ShowsFocusRing() const
 {
-    if (focusByKeyboard_ != byKeyboard) {
-        focusByKeyboard_ = byKeyboard;
-        RequestRepaint();
-    }
+    return manager_ != nullptr && manager_->FocusCuesShown() && HasFocus() && IsUsable();
 }
 
 void CButtonUI::SetBadgeShown(bool shown)

@@ -68,7 +68,7 @@ public:
 
     UINT GetButtonState() const { return state_; }
     // True while the focus ring image is drawn: the button has the focus and
-    // it came by the keyboard (Tab, or a key pressed on the button).
+    // its window shows focus cues (see CUIManager::FocusCuesShown).
     bool ShowsFocusRing() const;
     BYTE GetFadeAlpha() const { return fadeAlpha_; }
 
@@ -105,12 +105,10 @@ protected:
     UIImageDrawRecord badgeImage_;
     // Drawn over every other layer, whatever the state, while the focus ring shows.
     UIImageDrawRecord focusRingImage_;
-    bool focusByKeyboard_ = false;
 
 private:
     void PaintSplitLines(HDC dc, const RECT& rect, DWORD color);
     void HandleFadeTick();
-    void SetFocusByKeyboard(bool byKeyboard);
 };
 
 }  // namespace SkinUI

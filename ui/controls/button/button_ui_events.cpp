@@ -2,15 +2,6 @@
 #include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
-namespace {
-
-bool MouseButtonDown()
-{
-    return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0 || (::GetKeyState(VK_RBUTTON) & 0x8000) != 0 ||
-           (::GetKeyState(VK_MBUTTON) & 0x8000) != 0;
-}
-
-}  // namespace
 
 void CButtonUI::HandleEvent(UIEventRecord& event)
 {
@@ -25,17 +16,14 @@ void CButtonUI::HandleEvent(UIEventRecord& event)
     const bool inside = ::PtInRect(&position_, event.mousePoint) != FALSE;
     switch (event.type) {
     case kUIEventSetFocus:
-        // The manager gives the focus to a clicked control before the press
-        // reaches it: a ring then would follow every click.
-        SetFocusByKeyboard(!MouseButtonDown());
-        RequestRepaint();
-        break;
     case kUIEventKillFocus:
-        SetFocusByKeyboard(false);
         RequestRepaint();
         break;
     case kUIEventKeyDown:
-        SetFocusByKeyboard(true);
+        // A key on the focused button is keyboard use of this window.
+        if (manager_ != nullptr) {
+            manager_->SetFocusCuesShown(true);
+        }
         if (AcceptsKeyboard() && IsUsable() && (event.character == VK_SPACE || event.character == VK_RETURN)) {
             PerformAction();
             return;

@@ -95,6 +95,11 @@ bool CTabLayoutUI::ShowPage(int index, bool notify)
     }
     const int previous = currentPage_;
     currentPage_ = index;
+    // The new page's focus is the program's choice, not a key's: no ring
+    // until the user moves it by keyboard.
+    if (manager_ != nullptr) {
+        manager_->SetFocusCuesShown(false);
+    }
     for (int i = 0; i < GetChildCount(); ++i) {
         CControlUI* child = GetChildAt(i);
         if (i == index) {

@@ -165,6 +165,12 @@ public:
     void MoveFocus(CControlUI* control, bool focusWindow = true);
     void DeferFocus(CControlUI* control);
     bool TabToNextControl(bool forward);
+    // The window's focus cues (a button's focus ring): shown once the
+    // keyboard has moved or used the focus in this window, hidden again by a
+    // mouse press in it, a new root or a page change that moves the focus by
+    // program. Each window starts with them hidden.
+    bool FocusCuesShown() const;
+    void SetFocusCuesShown(bool shown);
 
     CControlUI* ControlByName(const wchar_t* name);
     bool RegisterControlName(CControlUI* control);
@@ -306,6 +312,7 @@ private:
     bool firstLayoutPending_ = true;
     bool relayoutNeeded_ = false;
     bool focusPending_ = false;
+    bool focusCuesShown_ = false;
     bool offscreenPainting_ = true;
     BYTE opacity_ = 255;
     bool layered_ = false;

@@ -46,6 +46,19 @@ void SendFocusEvent(CControlUI* control, int type, CControlUI* sender)
 
 CControlUI* CUIManager::FocusedControl() const { return focus_; }
 
+bool CUIManager::FocusCuesShown() const { return focusCuesShown_; }
+
+void CUIManager::SetFocusCuesShown(bool shown)
+{
+    if (focusCuesShown_ == shown) {
+        return;
+    }
+    focusCuesShown_ = shown;
+    if (focus_ != nullptr) {
+        focus_->RequestRepaint();
+    }
+}
+
 void CUIManager::ClearFocus(CControlUI* sender)
 {
     CControlUI* old = focus_;

@@ -114,6 +114,7 @@ bool CUIManager::PreMessageHandler(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != VK_TAB || FocusKeepsTabKey()) {
             return false;
         }
+        SetFocusCuesShown(true);
         TabToNextControl((GetKeyState(VK_SHIFT) & 0x8000) == 0);
         return true;
     }
@@ -148,6 +149,7 @@ bool CUIManager::HandleShortcut(WPARAM character)
     if (target == nullptr) {
         return false;
     }
+    SetFocusCuesShown(true);
     target->TakeFocus();
     target->PerformAction();
     return true;

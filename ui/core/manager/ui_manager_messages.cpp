@@ -18,6 +18,26 @@ bool IsButtonMessage(UINT message)
            message == WM_LBUTTONDBLCLK;
 }
 
+// A press of any mouse button anywhere in the window, its caption included.
+bool IsMousePress(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 UIEventRecord CUIManager::MakeEvent(int type, CControlUI* sender, WPARAM wParam, LPARAM lParam) const
@@ -50,6 +70,11 @@ bool CUIManager::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam,
     result = 0;
     if (window_ == nullptr) {
         return false;
+    }
+    // The pointer shows where the user is: a press hides the focus cues
+    // before it moves the focus, whoever handles it.
+    if (IsMousePress(message)) {
+        SetFocusCuesShown(false);
     }
     for (int i = 0; i < messageFilters_.GetSize(); ++i) {
         bool handled = false;

@@ -57,6 +57,7 @@ bool CUIManager::AttachRoot(CControlUI* root)
     firstLayoutPending_ = true;
     relayoutNeeded_ = true;
     focusPending_ = true;
+    focusCuesShown_ = false;
     return InitControls(root_, nullptr);
 }
 

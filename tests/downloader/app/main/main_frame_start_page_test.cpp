@@ -678,3 +678,37 @@ TEST_F(MainFrameStartPage, LinkButtonsOpenTheirAddressAndReportTheJump)
 }
 
 }  // namespace
+
+namespace {
+
+bool focusShowsRing(SkinUI::CUIManager& manager)
+{
+    SkinUI::CControlUI* focused = manager.FocusedControl();
+    auto* button = focused != nullptr ? static_cast<SkinUI::CButtonUI*>(focused->LookupInterface(L"Button")) : nullptr;
+    return button != nullptr && button->ShowsFocusRing();
+}
+
+// The install page's focus is the program's choice: a user who pressed Enter
+// on the install button never tabbed to the link it lands on.
+TEST_F(MainFrameStartPage, TheInstallPageShowsNoRingUntilTheUserTabsThere)
+{
+    openWindow();
+    EXPECT_FALSE(focusShowsRing(frame_->Manager())) << "a ring before any key, on the window's first focus";
+    ASSERT_TRUE(takeKeyboard());
+    for (const wchar_t* stop : {L"minbtn", L"closebtn", L"installnowbtn"}) {
+        ASSERT_TRUE(keyUntilFocused("Tab", stop));
+    }
+    EXPECT_TRUE(showsFocusRing(L"installnowbtn"));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(pump_.RunUntil([&] { return frame_->currentPage() == 1; }, 3000));
+    EXPECT_FALSE(focusShowsRing(frame_->Manager()));
+    pump_.RunFor(100);
+    shot(window_, "main_keyboard_install_page_after_enter");
+
+    ASSERT_TRUE(key("Tab"));
+    EXPECT_TRUE(pump_.RunUntil([&] { return focusShowsRing(frame_->Manager()); }, 3000));
+    pump_.RunFor(100);
+    shot(window_, "main_keyboard_install_page_tabbed");
+}
+
+}  // namespace
