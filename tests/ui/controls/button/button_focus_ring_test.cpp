@@ -124,10 +124,10 @@ private:
     TestHostWindow host_;
 };
 
-enum class Step { Tab, Click, Space, ShowPageB, TakeFocus, NewRoot };
+enum class RingStep { Tab, Click, Space, ShowPageB, TakeFocus, NewRoot };
 
 struct StepAndTarget {
-    Step step;
+    RingStep step;
     const wchar_t* target;  // the control a click or TakeFocus aims at
 };
 
@@ -141,23 +141,23 @@ struct RingRow {
 void Play(PagesWindow& window, const StepAndTarget& step)
 {
     switch (step.step) {
-    case Step::Tab:
+    case RingStep::Tab:
         window.Tab();
         break;
-    case Step::Click:
+    case RingStep::Click:
         window.Click(step.target);
         break;
-    case Step::Space:
+    case RingStep::Space:
         window.KeyOnFocus(VK_SPACE);
         break;
-    case Step::ShowPageB:
+    case RingStep::ShowPageB:
         window.ShowPage(1);
         break;
-    case Step::TakeFocus:
+    case RingStep::TakeFocus:
         window.Button(step.target)->TakeFocus();
         window.Settle();
         break;
-    case Step::NewRoot:
+    case RingStep::NewRoot:
         window.Attach();
         break;
     }
@@ -168,14 +168,14 @@ TEST(ButtonFocusRing, ShowsOnlyAfterKeyboardUseUntilAPressOrAPageChange)
     SkinUI::RegisterStandardControls();
     const RingRow rows[] = {
         {"a new window's first focus", {}, L"a1", false},
-        {"Tab", {{Step::Tab, nullptr}}, L"a2", true},
-        {"a click after Tab", {{Step::Tab, nullptr}, {Step::Click, L"a1"}}, L"a1", false},
-        {"Tab after a click", {{Step::Click, L"a1"}, {Step::Tab, nullptr}}, L"a2", true},
-        {"Space on a clicked button", {{Step::Click, L"a2"}, {Step::Space, nullptr}}, L"a2", true},
-        {"the program moving the focus after Tab", {{Step::Tab, nullptr}, {Step::TakeFocus, L"a1"}}, L"a1", true},
-        {"a page change after Tab", {{Step::Tab, nullptr}, {Step::ShowPageB, nullptr}}, L"b1", false},
-        {"Tab on the new page", {{Step::Tab, nullptr}, {Step::ShowPageB, nullptr}, {Step::Tab, nullptr}}, L"b2", true},
-        {"a new root after Tab", {{Step::Tab, nullptr}, {Step::NewRoot, nullptr}}, L"a1", false},
+        {"Tab", {{RingStep::Tab, nullptr}}, L"a2", true},
+        {"a click after Tab", {{RingStep::Tab, nullptr}, {RingStep::Click, L"a1"}}, L"a1", false},
+        {"Tab after a click", {{RingStep::Click, L"a1"}, {RingStep::Tab, nullptr}}, L"a2", true},
+        {"Space on a clicked button", {{RingStep::Click, L"a2"}, {RingStep::Space, nullptr}}, L"a2", true},
+        {"the program moving the focus after Tab", {{RingStep::Tab, nullptr}, {RingStep::TakeFocus, L"a1"}}, L"a1", true},
+        {"a page change after Tab", {{RingStep::Tab, nullptr}, {RingStep::ShowPageB, nullptr}}, L"b1", false},
+        {"Tab on the new page", {{RingStep::Tab, nullptr}, {RingStep::ShowPageB, nullptr}, {RingStep::Tab, nullptr}}, L"b2", true},
+        {"a new root after Tab", {{RingStep::Tab, nullptr}, {RingStep::NewRoot, nullptr}}, L"a1", false},
     };
     for (const RingRow& row : rows) {
         SCOPED_TRACE(row.name);
