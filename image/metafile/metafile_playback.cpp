@@ -4,10 +4,48 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The processor time the calling thread has used. Should the system not say,
+// the time since `wallStart` stands in: a thread never uses more processor
+// time than the time that passes.
+std::chrono::nanoseconds threadProcessorTime(Clock::time_point wallStart)
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
+        return Clock::now() - wallStart;
+    }
+    const auto hundreds = [](const FILETIME& time) {
+        return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return std::chrono::nanoseconds((hundreds(kernel) + hundreds(user)) * 100);
+}
+
+// The budget is counted in the playing thread's processor time, so a loaded
+// machine that lets the thread run less often does not cut a picture short.
+// Asking for that time costs a system call, so it is asked only once as much
+// wall time has passed as the budget has left.
 struct PlaybackState {
-    std::chrono::steady_clock::time_point deadline;
+    Clock::time_point wallStart;
+    std::chrono::nanoseconds processorStart;
+    std::chrono::nanoseconds budget;
+    Clock::time_point nextCheck;
     const volatile int32_t* escapeCode;
     MetafilePlayback outcome;
+
+    bool outOfTime()
+    {
+        const Clock::time_point now = Clock::now();
+        if (now < nextCheck) {
+            return false;
+        }
+        const std::chrono::nanoseconds used = threadProcessorTime(wallStart) - processorStart;
+        if (used >= budget) {
+            return true;
+        }
+        nextCheck = now + (budget - used);
+        return false;
+    }
 };
 
 int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int handleCount, LPARAM data)
@@ -17,7 +55,7 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::Cancelled;
         return 0;
     }
-    if (std::chrono::steady_clock::now() > state->deadline) {
+    if (state->outOfTime()) {
         state->outcome = MetafilePlayback::OutOfTime;
         return 0;
     }
@@ -30,8 +68,10 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
 MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
                                           const volatile int32_t& escapeCode, uint32_t budgetMilliseconds)
 {
-    PlaybackState state{std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMilliseconds), &escapeCode,
-                        MetafilePlayback::Played};
+    const Clock::time_point wallStart = Clock::now();
+    const std::chrono::nanoseconds budget = std::chrono::milliseconds(budgetMilliseconds);
+    PlaybackState state{wallStart,   threadProcessorTime(wallStart), budget, wallStart + budget,
+                        &escapeCode, MetafilePlayback::Played};
     EnumEnhMetaFile(dc, metafile, playOneRecord, &state, &area);
     return state.outcome;
 }

@@ -11,7 +11,7 @@ enum class MetafilePlayback { Played, Cancelled, OutOfTime };
 // PlayEnhMetaFile does. The player's cost per record has no bound a file can
 // be checked against beforehand (a few bytes can ask for a polygon millions
 // of pixels across, a pen as wide, or a glyph as tall), so playing stops
-// between records once `budgetMilliseconds` have passed, or once
-// `escapeCode` turns nonzero.
+// between records once the calling thread has spent `budgetMilliseconds` of
+// processor time on it, or once `escapeCode` turns nonzero.
 MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
                                           const volatile int32_t& escapeCode, uint32_t budgetMilliseconds);
