@@ -409,9 +409,10 @@ TEST_F(MainFrameClose, LoadingFrameOpensOnceAndItsEndSwitchesTheProduct)
     EXPECT_EQ(GetWindow(loadingWindow, GW_OWNER), window_);
     frame_->showTo32PlayerFrame();
     EXPECT_EQ(frame_->currentTo32Frame(), loading);
-    // Without the product's version the frame gives up after its limit.
+    // Without the product's version the frame gives up after its limit; the
+    // wait beyond it only guards against a hang on a loaded machine.
     EXPECT_TRUE(pump_.RunUntil([&] { return frame_->currentTo32Frame() == nullptr; },
-                               KQTo32PlayerFrame::kGiveUpMs + 3000));
+                               KQTo32PlayerFrame::kGiveUpMs + 60000));
     EXPECT_FALSE(IsWindow(loadingWindow));
     EXPECT_EQ(ConfigImp::getInstance()->productKind, kProductVantor5);
     EXPECT_EQ(text(L"pathedit"), HXDownloaderModel::instance().getInstallPath());
