@@ -40,7 +40,7 @@ if [ ! -f "$document" ]; then
   convert -size "${width}x${height}" gradient:'#203040-#e0c080' -attenuate 0.15 +noise Uniform \
     \( -size "$((width / 2))x$((height / 2))" plasma:fractal -seed 7 -repage +100+80 \) \
     \( -size "$((width / 4))x$((height / 4))" gradient:'#ff0000-#0000ff' -repage +900+700 \) \
-    -compress RLE "$document.partial"
+    -compress RLE "psd:$document.partial"
   mv "$document.partial" "$document"
 fi
 
