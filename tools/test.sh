@@ -44,5 +44,9 @@ if [ "$i686" != 0 ]; then
   echo "the i686 build failed (exit $i686); its whole output is in $i686_log" >&2
 else
   echo "i686 built, $((SECONDS - i686_start)) s after its start"
+  # The checks of the shipped program itself (its imports, its size) skip it
+  # while it is not built, so they run again now that it is.
+  ctest --test-dir build/x86_64 -R '^(static_imports_installer_i686|installer_shipped_size)$' \
+    --output-on-failure --no-tests=error || i686=$?
 fi
 [ "$tests" = 0 ] && [ "$i686" = 0 ]
