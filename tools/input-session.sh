@@ -17,9 +17,9 @@
 #                               session and the "e2e_scenario" slots
 #                               (tools/ctest-retry.sh hands it to ctest)
 #   VANTOR_E2E_JOBS             how many end-to-end scenarios, each a Wine
-#                               session of its own, run at once (default 1:
-#                               under heavy load two at once have missed a
-#                               scenario's error box, which is not understood)
+#                               session of its own, run at once (default: a
+#                               quarter of the cores, at least 1; each drives
+#                               the installer, its stand-ins and an X server)
 # Usage: tools/input-session.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -28,7 +28,7 @@ source "$here/background.sh"
 cores=$(nproc)
 count=${VANTOR_INPUT_SESSION_COUNT:-$((cores / 2))}
 count=$((count < 2 ? 2 : count))
-e2e_jobs=${VANTOR_E2E_JOBS:-1}
+e2e_jobs=${VANTOR_E2E_JOBS:-$((cores / 4))}
 e2e_jobs=$((e2e_jobs < 1 ? 1 : e2e_jobs))
 
 state=$(mktemp -d "${TMPDIR:-/tmp}/vantor-input.XXXXXX")

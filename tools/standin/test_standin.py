@@ -25,7 +25,10 @@ from service.server import StandinServer  # noqa: E402
 
 SERVE = os.path.join(HERE, "serve.py")
 WITH_STANDIN = os.path.join(HERE, "with-standin.sh")
-START_TIMEOUT = 15.0
+# Only a guard against a server that hangs: the wait ends as soon as the port
+# file is written or the server exits, and on a loaded 2-core machine a start
+# has taken longer than 15 s.
+START_TIMEOUT = 180.0
 
 
 def wait_for_port_file(path, process):
