@@ -18,8 +18,8 @@
 #                               (tools/ctest-retry.sh hands it to ctest)
 #   VANTOR_E2E_JOBS             how many end-to-end scenarios, each a Wine
 #                               session of its own, run at once (default: a
-#                               quarter of the cores, at least 1; each drives
-#                               the installer, its stand-ins and an X server)
+#                               quarter of the cores, at least 2: a scenario
+#                               mostly waits on the installer and its stand-ins)
 # Usage: tools/input-session.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -29,7 +29,7 @@ cores=$(nproc)
 count=${VANTOR_INPUT_SESSION_COUNT:-$((cores / 2))}
 count=$((count < 2 ? 2 : count))
 e2e_jobs=${VANTOR_E2E_JOBS:-$((cores / 4))}
-e2e_jobs=$((e2e_jobs < 1 ? 1 : e2e_jobs))
+e2e_jobs=$((e2e_jobs < 2 ? 2 : e2e_jobs))
 
 state=$(mktemp -d "${TMPDIR:-/tmp}/vantor-input.XXXXXX")
 session_pids=()
