@@ -1,7 +1,7 @@
 // Extraction speed and memory of ExtractArchiveFromMemory on one 7z archive,
 // printed as one line for skin_archive_bench.sh, which runs it once per round
 // interleaved with 7z's own single-threaded extraction of the same archive.
-// Usage: skin_archive_bench.exe ARCHIVE [rounds]
+// Usage: skin_archive_bench.exe ARCHIVE [rounds] [ours|sdk]
 // Prints the medians over the rounds, in milliseconds:
 //   unpacked-bytes files ours ours-cpu sdk-open sdk-decode sdk-decode-cpu sdk-crc
 // where the sdk stages are the archive library alone, in the same process and
@@ -10,7 +10,9 @@
 // are the least an extractor built on the library can take; ours less their
 // sum is what our driver adds. With 0 rounds it only loads the archive, so
 // that the script can take the process's peak memory without an extraction
-// as the baseline.
+// as the baseline. The last argument names what runs first in the first
+// round; the order alternates from round to round, because whatever runs
+// first in a process pays most for fresh memory pages.
 #include "tools/bench/bench_clock.h"
 #include "ui/core/archive/archive_extractor.h"
 #include "utility/files/mapped_file.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -149,7 +152,14 @@ int wmain(int argc, wchar_t** argv)
     file.close();
 
     std::vector<double> ours, oursCpu, open, decode, decodeCpu, crc;
+    const bool sdkFirst = argc > 3 && std::wcscmp(argv[3], L"sdk") == 0;
     for (int round = 0; round < rounds; ++round) {
+        // Interleaved, so that both see the same load of the machine.
+        const bool sdkThisRound = sdkFirst == (round % 2 == 0);
+        SdkStages stages;
+        if (sdkThisRound) {
+            stages = sdkStages(archive);
+        }
         g_bytes = g_files = 0;
         const double cpuStart = benchThreadCpuMs();
         const double start = benchNowMs();
@@ -160,8 +170,9 @@ int wmain(int argc, wchar_t** argv)
             std::fprintf(stderr, "extraction failed: %d\n", result);
             return 1;
         }
-        // Interleaved, so that both see the same load of the machine.
-        const SdkStages stages = sdkStages(archive);
+        if (!sdkThisRound) {
+            stages = sdkStages(archive);
+        }
         if (stages.decodeMs < 0) {
             std::fprintf(stderr, "the archive library failed on the archive\n");
             return 1;

@@ -3,7 +3,8 @@
 # extraction (7z x -so -mmt1 to /dev/null) on the same archives, made here
 # with 7z: LZMA and LZMA2 over generated text, BCJ2 over x86-64 code (Wine's
 # DLLs), and a solid skin-like archive of many small files.
-# Rounds interleave 7z and ours (one process each, the order alternating);
+# Rounds interleave 7z and ours (one process each, the order alternating;
+# inside our process the archive library's stages and ours alternate too);
 # every figure is the median over the rounds. Prints, per archive: unpacked
 # MB/s of each, our ratio to 7z (the median of the rounds' ratios), where our
 # time goes (the archive library's own stages in our process: opening the
@@ -131,7 +132,7 @@ for name in $archives; do
         timed 7z x -so -mmt1 "$archive"
         read -r seven_s seven_cpu seven_rss <"$scratch/t"
       else
-        timed /usr/lib/wine/wine64 "$exe" "Z:$archive" 1
+        timed /usr/lib/wine/wine64 "$exe" "Z:$archive" 1 "$( [ $((round % 2)) -eq 1 ] && echo ours || echo sdk)"
         read -r _ _ rss <"$scratch/t"
         ours_rss=$(( rss > ours_rss ? rss : ours_rss ))
         read -r bytes files ours_ms ours_cpu open_ms decode_ms decode_cpu crc_ms _ < <(tr -d '\r' <"$scratch/out")

@@ -9,13 +9,8 @@
 #include <lzma/7z.h>
 #include <lzma/7zCrc.h>
 
-#include <memory>
-#include <new>
-
 namespace SkinUI {
 namespace {
-
-constexpr size_t kLookAheadBytes = 1 << 14;
 
 // Releases the opened database whatever way the extraction ends.
 class ArchiveDatabase {
@@ -34,27 +29,16 @@ private:
 
 }  // namespace
 
-SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink, BudgetedAllocator& memory)
+SRes OpenAndExtractArchive(ILookInStreamPtr input, FileSplitSink& sink, BudgetedAllocator& memory)
 {
-    std::unique_ptr<Byte[]> lookBuffer(new (std::nothrow) Byte[kLookAheadBytes]);
-    if (!lookBuffer) {
-        return SZ_ERROR_MEM;
-    }
-    CLookToRead2 look;
-    LookToRead2_CreateVTable(&look, True);
-    look.buf = lookBuffer.get();
-    look.bufSize = kLookAheadBytes;
-    look.realStream = input;
-    LookToRead2_INIT(&look);
-
     CrcGenerateTable();
     ArchiveDatabase archive(memory.get());
-    SRes result = SzArEx_Open(archive.get(), &look.vt, memory.get(), memory.get());
+    SRes result = SzArEx_Open(archive.get(), input, memory.get(), memory.get());
     if (result != SZ_OK) {
         return result;
     }
     sink.AttachArchive(archive.get());
-    return ExtractAllFolders(*archive.get(), &look.vt, sink, memory.get());
+    return ExtractAllFolders(*archive.get(), input, sink, memory.get());
 }
 
 int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback)
@@ -69,7 +53,7 @@ int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback 
     MemoryInStream input(data, size);
     FileSplitSink sink(callback);
     BudgetedAllocator memory(AllocationBudgetFor(size));
-    const int result = MapArchiveResult(OpenAndExtractArchive(&input.vt, sink, memory));
+    const int result = MapArchiveResult(OpenAndExtractArchive(&input.look, sink, memory));
     sink.ReleaseBuffer();
     *peakAllocated = memory.peak();
     return sink.error() != 0 ? sink.error() : result;

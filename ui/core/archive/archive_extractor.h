@@ -21,9 +21,9 @@ int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback 
 int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback,
                              size_t* peakAllocated);
 
-// Opens the archive read through the input stream and extracts every folder
+// Opens the archive read through the look stream and extracts every folder
 // into the sink, every allocation of the archive library from the one
 // allocator; answers an archive-library result code.
-SRes OpenAndExtractArchive(ISeekInStreamPtr input, FileSplitSink& sink, BudgetedAllocator& memory);
+SRes OpenAndExtractArchive(ILookInStreamPtr input, FileSplitSink& sink, BudgetedAllocator& memory);
 
 }  // namespace SkinUI

@@ -6,11 +6,13 @@
 
 namespace SkinUI {
 
-// The archive library's seekable input stream over a byte range that the
-// caller keeps alive. The library calls it through `vt`, which must stay the
-// first member.
+// The archive library's input streams over a byte range that the caller keeps
+// alive: a seekable stream (`vt`, which must stay the first member) and a look
+// stream (`look`) over the same position. A look hands out the bytes in place,
+// so the decoders read the archive where it lies instead of through a copy.
 struct MemoryInStream {
     ISeekInStream vt;
+    ILookInStream look;
     const Byte* data;
     size_t size;
     UInt64 position;

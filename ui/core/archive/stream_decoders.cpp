@@ -12,7 +12,7 @@
 namespace SkinUI {
 namespace {
 
-// The look stream yields at most its own buffer (16 KiB) per look anyway.
+// As much input per look as one chunk of output takes at the least.
 constexpr size_t kLookRequest = DecodeChunk::kSize;
 
 constexpr UInt32 kSmallestDictionary = 1u << 12;
