@@ -33,6 +33,20 @@ int stageOf(WinInetRequestFailure failure)
     }
 }
 
+// A synchronous read returns only once its whole buffer is filled or the body
+// has ended, and a cancellation cannot break it off: from a slow server one
+// chunk can take longer than the owner grants a thread to end after a quit.
+// Asking for what has arrived waits only for the next bytes, so a cancellation
+// is seen within one arrival. Where the amount is unknown, a whole chunk.
+DWORD readSizeFor(HINTERNET request)
+{
+    DWORD available = 0;
+    if (::InternetQueryDataAvailable(request, &available, 0, 0) == FALSE || available == 0) {
+        return kReadChunkBytes;
+    }
+    return available < kReadChunkBytes ? available : kReadChunkBytes;
+}
+
 }  // namespace
 
 CHttpClient::~CHttpClient()
@@ -139,7 +153,7 @@ bool CHttpClient::readResponse()
         if (!beginRead()) {
             return false;
         }
-        const bool read = ::InternetReadFile(request, buffer, kReadChunkBytes, &count) != FALSE;
+        const bool read = ::InternetReadFile(request, buffer, readSizeFor(request), &count) != FALSE;
         const DWORD error = ::GetLastError();
         if (!endRead()) {
             WRITE_LOG(L"request closed after %lld bytes", static_cast<long long>(received));

@@ -20,6 +20,9 @@ namespace {
 
 using testing_support::MessagePump;
 
+// Only against a hang: a wait for an event ends when the event comes.
+constexpr DWORD kBoxHangGuardMs = 30000;
+
 class RecordingOutside : public BoxOutside {
 public:
     void reportUserCancel(const std::wstring& reason) override { reasons.push_back(reason); }
@@ -63,6 +66,11 @@ protected:
 
     bool ClickControl(SkinUI::WindowImplBase& window, const wchar_t* name)
     {
+        // A click sent before the box's X window is there lands on its owner.
+        if (!testing_support::WaitUntilXViewable(window.GetHWND(), pump_, kBoxHangGuardMs)) {
+            ADD_FAILURE() << "the box never reached the screen";
+            return false;
+        }
         SkinUI::CControlUI* control = window.Manager().ControlByName(name);
         EXPECT_NE(control, nullptr) << std::wstring(name);
         if (control == nullptr) return false;
@@ -74,17 +82,25 @@ protected:
                                            pump_);
     }
 
-    // Waits until the shown box is active and holds its owner, then closes
-    // it by the road and waits until it is gone.
+    // Waits until the shown box is active, holds its owner and is on the
+    // screen, then closes it by the road and waits until it is gone.
     void CloseByRoad(SkinUI::WindowImplBase& box, HWND owner, const CloseRoad& road, const std::string& shot)
     {
         const HWND window = box.GetHWND();
-        ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, 10000));
+        ASSERT_TRUE(pump_.RunUntil([&] { return GetActiveWindow() == window; }, kBoxHangGuardMs));
         EXPECT_FALSE(IsWindowEnabled(owner));
+        ASSERT_TRUE(testing_support::WaitUntilXViewable(window, pump_, kBoxHangGuardMs))
+            << "the box never reached the screen";
         Shot(window, shot + "_before_" + road.name);
         if (road.titleButton != nullptr) {
             ASSERT_TRUE(ClickControl(box, road.titleButton));
         } else {
+            // Wine hands the X keyboard to the window it activates, but the
+            // box was activated before its X window was mapped, which the X
+            // server refuses: the keyboard stayed with the disabled owner.
+            // With no window manager to hand it over, the test gives it (the
+            // session's keyboard focus).
+            ASSERT_TRUE(testing_support::GiveXKeyboardFocus(window, pump_));
             ASSERT_TRUE(testing_support::RunXdoTool("key --clearmodifiers alt+F4", pump_));
         }
         ASSERT_TRUE(pump_.RunUntil([&] { return !IsWindow(window); }, 10000));

@@ -1,8 +1,10 @@
 // A message box shown over a bright window, read back from the screen: the
 // margin around the box, where its drop shadow lies, must let the window
-// beneath show through rather than cover it with a dark band. It reads the
-// session's screen, where any other test's window could lie over the box, so
-// it runs on a display of its own.
+// beneath show through rather than cover it with a dark band.
+// It reads back the session's screen, where any other test's window could lie
+// over the box, so it runs on a display of its own (the build puts a test that
+// names "the session's screen" into an input session: the words must stay on
+// one line).
 #include <gtest/gtest.h>
 
 #include <algorithm>

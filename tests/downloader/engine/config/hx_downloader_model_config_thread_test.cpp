@@ -22,6 +22,8 @@
 namespace {
 
 constexpr wchar_t kStandinGame[] = L"com.vantor.standin.game";
+// Only against a hang: a wait for an event ends when the event comes.
+constexpr DWORD kQuitHangGuardMs = 60000;
 
 using ConfigThreadTest = testsupport::StartedModelTest;
 
@@ -351,14 +353,25 @@ TEST_F(ConfigThreadTest, QuitDuringAPacedReplyCancelsTheTransferAndTheThreadEnds
         "{\"voz9\":{\"ver\":\"9.5\",\"url\":\"" + std::string(2000000, 'u') + "\"}}";
     HXDownloaderModel& engine =
         startAt(staticConfigOrigin(token, L"/fault/rate/20000", content), L"vantor9", L"12");
-    // The headers and the first bytes are there long before the rest.
-    testsupport::pumpMessagesFor(1000);
+    // The quit must meet the body's reads, which a cancellation ends as soon
+    // as the next bytes arrive, not the request still waiting for its headers,
+    // which the platform cannot break off (that road ends in the stop's
+    // termination). The transfer logs the declared length once the headers
+    // are in, right before its first read; on a loaded machine that can take
+    // seconds.
+    const std::wstring bodyUnderWay = L"total " + std::to_wstring(content.size());
+    ASSERT_TRUE(testsupport::pumpMessagesUntil([&] { return logged(bodyUnderWay); }, kQuitHangGuardMs));
     HANDLE thread = nullptr;
     ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), engine.getConfigThreadHandle(), ::GetCurrentProcess(),
                                   &thread, SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0));
     utility::ScopedHandle threadCopy(thread);
+    // The stop's last resort, which it logs.
+    const std::wstring terminated = L"thread " + std::to_wstring(::GetThreadId(threadCopy.get())) +
+                                    L" did not stop within " +
+                                    std::to_wstring(HXDownloaderModel::kThreadStopTimeoutMs) + L" ms: terminating it";
     engine.stop();
     EXPECT_EQ(::WaitForSingleObject(threadCopy.get(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_FALSE(logged(terminated));
     DWORD exitCode = 1;
     EXPECT_TRUE(::GetExitCodeThread(threadCopy.get(), &exitCode));
     EXPECT_EQ(exitCode, 0u);   // returned, not terminated

@@ -12,17 +12,6 @@ std::wstring Widen(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
-std::wstring DosPath(const std::string& unixPath)
-{
-    std::wstring path = L"Z:" + Widen(unixPath);
-    for (wchar_t& ch : path) {
-        if (ch == L'/') {
-            ch = L'\\';
-        }
-    }
-    return path;
-}
-
 std::string NextMarkerPath()
 {
     static int counter = 0;
@@ -70,6 +59,17 @@ bool UnixCommand::Available(const std::string& program)
     const bool available = GetFileAttributesW(DosPath(found).c_str()) != INVALID_FILE_ATTRIBUTES;
     DeleteFileW(DosPath(found).c_str());
     return available;
+}
+
+std::wstring DosPath(const std::string& unixPath)
+{
+    std::wstring path = L"Z:" + Widen(unixPath);
+    for (wchar_t& ch : path) {
+        if (ch == L'/') {
+            ch = L'\\';
+        }
+    }
+    return path;
 }
 
 std::string UnixTempFolder()

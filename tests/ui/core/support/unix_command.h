@@ -34,6 +34,9 @@ private:
 // two sessions can have the same process id; /tmp without a session.
 std::string UnixTempFolder();
 
+// The Windows name of a Unix path, through Wine's drive Z:.
+std::wstring DosPath(const std::string& unixPath);
+
 // The folder screenshots go to (Unix path, from VANTOR_SHOT_DIR), empty when
 // none is set.
 std::string ScreenshotFolder();

@@ -8,6 +8,12 @@ namespace {
 
 constexpr DWORD kCommandTimeoutMs = 15000;
 
+// Wine keeps the X window of a top-level window in this property.
+ULONG_PTR XWindowOf(HWND window)
+{
+    return reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window"));
+}
+
 bool RunUntilFinished(UnixCommand& command, MessagePump& pump)
 {
     const DWORD start = GetTickCount();
@@ -84,10 +90,34 @@ bool RunXdoTool(const std::string& commands, MessagePump& pump)
 
 bool GiveXKeyboardFocus(HWND window, MessagePump& pump)
 {
-    // Wine keeps the X window of a top-level window in this property. With no
-    // window manager, a window has the X keyboard only once it is given it.
-    const auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window"));
+    // With no window manager, a window has the X keyboard only once it is
+    // given it.
+    const ULONG_PTR xWindow = XWindowOf(window);
     return xWindow != 0 && RunXdoTool("windowfocus " + std::to_string(xWindow), pump);
+}
+
+bool WaitUntilXViewable(HWND window, MessagePump& pump, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    const std::string viewable = UnixTempFolder() + "/vantor-test-viewable-" + std::to_string(GetCurrentProcessId());
+    const std::wstring viewableDos = DosPath(viewable);
+    bool seen = false;
+    while (!seen && !pump.quitSeen && GetTickCount() - start <= timeoutMs) {
+        // Read each time: Wine makes a new X window when a layered window
+        // takes its first picture.
+        const ULONG_PTR xWindow = XWindowOf(window);
+        DeleteFileW(viewableDos.c_str());
+        if (xWindow != 0) {
+            UnixCommand probe("xwininfo -id " + std::to_string(xWindow) +
+                              " | grep -q 'Map State: IsViewable' && touch " + viewable);
+            RunUntilFinished(probe, pump);
+        } else {
+            pump.RunFor(20);
+        }
+        seen = GetFileAttributesW(viewableDos.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    DeleteFileW(viewableDos.c_str());
+    return seen;
 }
 
 bool SaveScreenshot(const std::string& name, const RECT& screenRect, MessagePump& pump)

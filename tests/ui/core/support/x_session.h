@@ -32,6 +32,12 @@ private:
 bool RunXdoTool(const std::string& commands, MessagePump& pump);
 // Gives the X keyboard focus to the X window behind a top-level window.
 bool GiveXKeyboardFocus(HWND window, MessagePump& pump);
+// Waits until the X window behind a top-level window is viewable, pumping
+// meanwhile: only then do clicks and keys sent through the X server reach it.
+// Windows counts a window shown from ShowWindow on, but Wine maps a layered
+// window only with its first picture (UpdateLayeredWindow), which the skin
+// manager makes on a timer.
+bool WaitUntilXViewable(HWND window, MessagePump& pump, DWORD timeoutMs);
 
 // Saves the screen rectangle as <VANTOR_SHOT_DIR>/<name>.png: evidence to
 // look at, not an assertion; false when no folder is set or import fails.
