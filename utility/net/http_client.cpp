@@ -7,6 +7,8 @@
 
 #include <wininet.h>
 
+#include <utility>
+
 namespace utility {
 
 namespace {
@@ -66,6 +68,8 @@ void CHttpClient::removeHeader(const std::wstring& name)
 
 bool CHttpClient::open(const std::wstring& url, IHttpClientSink* sink)
 {
+    // An earlier root may have requests left behind under it (see close()).
+    close();
     sink_ = sink;
     HINTERNET internet = adopt(internet_, ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (internet == nullptr) {
@@ -118,7 +122,8 @@ bool CHttpClient::sendAndDispatch()
     request.deadline = deadline_;
     DWORD status = 0;
     const WinInetRequestFailure failure =
-        sendFollowingRedirects(current(internet_), url_, request, {&connection_, &request_, &handleLock_}, status);
+        sendFollowingRedirects(current(internet_), url_, request, {&connection_, &request_, &handleLock_, &leftBehind_},
+                               status);
     if (failure != WinInetRequestFailure::kNone) {
         const DWORD error = ::GetLastError();
         WRITE_LOG(L"request for %s failed, error = %lu", url_.c_str(), error);
@@ -212,12 +217,15 @@ void CHttpClient::close()
         return;
     }
     closeRequest();
-    if (chainAbandoned_) {
-        closeInternetHandleLater(internet_.release());
-        chainAbandoned_ = false;
-    } else {
+    if (leftBehind_.empty()) {
         internet_.reset();
+        return;
     }
+    // Closed here, the root would close what it left behind with it, and
+    // this thread could be the one to read a body to its end.
+    leftBehind_.push_back(std::move(internet_));
+    closeInternetHandlesLater(std::move(leftBehind_));
+    leftBehind_.clear();
 }
 
 bool CHttpClient::deferWhileReading()
@@ -265,18 +273,17 @@ void CHttpClient::closeRequest()
     if (deferWhileReading()) {
         return;
     }
-    if (replyUnread_) {
+    if (replyUnread_ && request_) {
         // Closing a request whose reply was not read to its end may read the
-        // rest of it first: the closer does that, with the connection and
-        // later the root, so that no close of this chain lands here.
-        closeInternetHandleLater(request_.release());
-        closeInternetHandleLater(connection_.release());
-        replyUnread_ = false;
-        chainAbandoned_ = true;
+        // rest of it first: it stays open until the root goes, and then the
+        // closer takes them all (see internet_handle_closer.h).
+        leftBehind_.push_back(std::move(request_));
+        leftBehind_.push_back(std::move(connection_));
     } else {
         request_.reset();
         connection_.reset();
     }
+    replyUnread_ = false;
 }
 
 }  // namespace utility

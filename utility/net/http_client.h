@@ -2,6 +2,7 @@
 
 #include "utility/tasks/critical_section.h"
 #include "utility/net/internet_handle.h"
+#include "utility/net/internet_handle_closer.h"
 
 #include <cstdint>
 #include <map>
@@ -62,8 +63,9 @@ public:
     void setTimeLimit(DWORD milliseconds) { timeLimitMs_ = milliseconds; }
     DWORD timeLimit() const { return timeLimitMs_; }
 
-    // Opens the root handle and takes the URL apart; sink may be null (every
-    // callback then counts as "go on").
+    // Closes what an earlier open() left (as close() does), opens the root
+    // handle and takes the URL apart; sink may be null (every callback then
+    // counts as "go on").
     [[nodiscard]] bool open(const std::wstring& url, IHttpClientSink* sink);
 
     // Connects, sends the GET (following at most kMaxHttpRedirects
@@ -88,8 +90,9 @@ public:
     // the receive time-out) and the request fails. Closing the handle under
     // the read would make the reading thread the last owner of the request,
     // and the last owner may have to read the rest of the body (see
-    // internet_handle_closer.h). A request given up before the end of its
-    // body, its connection and then the root go to the closer thread.
+    // internet_handle_closer.h). Requests given up before the end of their
+    // body (redirects included) and their connections wait, open, for the
+    // root; then all of them and the root go to a closer as one chain.
     void close();
 
 private:
@@ -114,7 +117,7 @@ private:
     bool readInFlight_ = false;  // the transfer thread is inside InternetReadFile
     bool closeAsked_ = false;    // close() came during a read; the transfer thread carries it out
     bool replyUnread_ = false;   // the current request's body has not been read to its end
-    bool chainAbandoned_ = false;  // a request of the root went to the closer: the root follows it there
+    InternetHandleChain leftBehind_;  // given up under the root, closed with it
 
     std::wstring url_;
     DWORD timeLimitMs_ = kDefaultTimeLimitMs;

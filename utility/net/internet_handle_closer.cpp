@@ -4,29 +4,39 @@
 #include "utility/tasks/critical_section.h"
 
 #include <windows.h>
-#include <wininet.h>
 
 #include <cstddef>
 #include <deque>
 #include <new>
+#include <utility>
 
 namespace utility {
 
 namespace {
 
-// The handles waiting for a closer, and how many closers are free to take
-// one (started or between two closes). Every waiting handle has a free
-// closer of its own, so none waits behind a close that takes long.
+// Closes the handles in the chain's order (a vector's destructor promises
+// none).
+void closeInOrder(InternetHandleChain& chain) noexcept
+{
+    for (ScopedInternetHandle& handle : chain) {
+        handle.reset();
+    }
+    chain.clear();
+}
+
+// The chains waiting for a closer, and how many closers are free to take one
+// (started or between two chains). Every waiting chain has a free closer of
+// its own, so none waits behind a close that takes long.
 class CloserQueue {
 public:
-    void add(HINTERNET handle) noexcept
+    void add(InternetHandleChain& chain) noexcept
     {
         bool queued = false;
         bool startCloser = false;
         {
             CriticalSectionLock guard(lock_);
             try {
-                waiting_.push_back(handle);
+                waiting_.push_back(std::move(chain));
                 queued = true;
             } catch (const std::bad_alloc&) {
             }
@@ -36,7 +46,7 @@ public:
             }
         }
         if (!queued) {
-            ::InternetCloseHandle(handle);
+            closeInOrder(chain);
             return;
         }
         if (startCloser && !startThread()) {
@@ -61,21 +71,20 @@ private:
         return static_cast<bool>(thread);
     }
 
-    // A closer's life: one handle at a time, free while between two; it ends
+    // A closer's life: one chain at a time, free while between two; it ends
     // when nothing waits.
     void closeUntilEmpty() noexcept
     {
         for (;;) {
-            HINTERNET handle = nullptr;
+            InternetHandleChain chain;
             {
                 CriticalSectionLock guard(lock_);
                 --freeClosers_;
-                handle = takeNext();
-                if (handle == nullptr) {
+                if (!takeNext(chain)) {
                     return;
                 }
             }
-            ::InternetCloseHandle(handle);
+            closeInOrder(chain);
             CriticalSectionLock guard(lock_);
             ++freeClosers_;
         }
@@ -85,32 +94,31 @@ private:
     void closeAllHere() noexcept
     {
         for (;;) {
-            HINTERNET handle = nullptr;
+            InternetHandleChain chain;
             {
                 CriticalSectionLock guard(lock_);
-                handle = takeNext();
+                if (!takeNext(chain)) {
+                    return;
+                }
             }
-            if (handle == nullptr) {
-                return;
-            }
-            ::InternetCloseHandle(handle);
+            closeInOrder(chain);
         }
     }
 
-    // The oldest waiting handle, taken off the queue; null when none waits.
-    // The caller holds lock_.
-    HINTERNET takeNext() noexcept
+    // Moves the oldest waiting chain into chain; false when none waits. The
+    // caller holds lock_.
+    bool takeNext(InternetHandleChain& chain) noexcept
     {
         if (waiting_.empty()) {
-            return nullptr;
+            return false;
         }
-        HINTERNET handle = waiting_.front();
+        chain = std::move(waiting_.front());
         waiting_.pop_front();
-        return handle;
+        return true;
     }
 
     CriticalSection lock_;
-    std::deque<HINTERNET> waiting_;
+    std::deque<InternetHandleChain> waiting_;
     int freeClosers_ = 0;
 };
 
@@ -123,17 +131,17 @@ CloserQueue* closerQueue() noexcept
 
 }  // namespace
 
-void closeInternetHandleLater(void* handle) noexcept
+void closeInternetHandlesLater(InternetHandleChain chain) noexcept
 {
-    if (handle == nullptr) {
+    if (chain.empty()) {
         return;
     }
     CloserQueue* const queue = closerQueue();
     if (queue == nullptr) {
-        ::InternetCloseHandle(handle);
+        closeInOrder(chain);
         return;
     }
-    queue->add(handle);
+    queue->add(chain);
 }
 
 }  // namespace utility

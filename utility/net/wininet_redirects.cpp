@@ -1,13 +1,13 @@
 #include "utility/net/wininet_redirects.h"
 
 #include "utility/log/log.h"
-#include "utility/net/internet_handle_closer.h"
 #include "utility/net/http_limits.h"
 #include "utility/net/wininet_request_flags.h"
 #include "utility/tasks/critical_section.h"
 
 #include <wininet.h>
 
+#include <utility>
 #include <vector>
 
 namespace utility {
@@ -34,12 +34,16 @@ void replace(const WinInetRequestSlots& slots, ScopedInternetHandle& slot, HINTE
 }
 
 // A redirect's body is never read; closing its request here could read it
-// to the end first (see internet_handle_closer.h), so the closer takes it.
-void handToCloser(const WinInetRequestSlots& slots, ScopedInternetHandle& slot)
+// to the end first (see internet_handle_closer.h).
+void leaveHopBehind(const WinInetRequestSlots& slots)
 {
-    HINTERNET handle = nullptr;
-    changeSlots(slots, [&] { handle = slot.release(); });
-    closeInternetHandleLater(handle);
+    InternetHandleChain hop;
+    changeSlots(slots, [&] {
+        InternetHandleChain& kept = slots.leftBehind != nullptr ? *slots.leftBehind : hop;
+        kept.push_back(std::move(*slots.request));
+        kept.push_back(std::move(*slots.connection));
+    });
+    closeInternetHandlesLater(std::move(hop));
 }
 
 // The Location header of the current reply; empty when there is none.
@@ -172,8 +176,7 @@ WinInetRequestFailure sendFollowingRedirects(void* internet, const std::wstring&
             ::SetLastError(ERROR_INTERNET_INVALID_URL);
             return WinInetRequestFailure::kUrl;
         }
-        handToCloser(slots, *slots.request);
-        handToCloser(slots, *slots.connection);
+        leaveHopBehind(slots);
         current = next;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utility/net/internet_handle.h"
+#include "utility/net/internet_handle_closer.h"
 
 #include <windows.h>
 
@@ -31,6 +32,11 @@ struct WinInetRequestSlots {
     ScopedInternetHandle* connection;
     ScopedInternetHandle* request;
     CriticalSection* lock;  // may be null
+    // A redirect's request (its body unread) and connection go here, still
+    // open, for the caller to close later with the root as one chain (see
+    // internet_handle_closer.h). Null: they go to the closer at once, and the
+    // caller must then not close the root on a thread that a body may hold.
+    InternetHandleChain* leftBehind = nullptr;
 };
 
 struct WinInetRequest {
