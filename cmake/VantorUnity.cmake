@@ -19,6 +19,10 @@ function(vantor_unity_batches batch_size)
 endfunction()
 
 # VANTOR_UNITY_LIBRARY_BATCH: sources per batch of the libraries and programs.
+# Measured on the utility library's 67 sources (x86_64, CPU time, no compiler
+# cache, on a loaded machine): 216 s one by one, 56 s in batches of 8, 43 s in
+# batches of 16. A library source is edited more rarely than a test, so the
+# larger batch's longer rebuild of one file costs less than it saves.
 set(VANTOR_UNITY_LIBRARY_BATCH 16 CACHE STRING "Library and program sources per unity batch")
 # Off compiles each source on its own, which names the file in a compiler
 # message and rebuilds only the edited source.
