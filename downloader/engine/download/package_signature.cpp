@@ -164,7 +164,7 @@ Verdict inspect(const std::wstring& path)
     wanted.Issuer = signer->Issuer;
     wanted.SerialNumber = signer->SerialNumber;
     const engine::ScopedCertContext certificate(::CertFindCertificateInStore(
-        store.get(), kCertificateEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
+        store.get(), engine::kCertificateEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) {
         return refuse(SignerCheck::kSignerCertificateMissing, "CertFindCertificateInStore failed with %lx\n",
                       ::GetLastError());
