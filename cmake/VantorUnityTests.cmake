@@ -1,10 +1,9 @@
 # The test programs and their folders' helper libraries compile as unity
-# batches: a few hundred small test sources each paid for the precompiled
-# header, GoogleTest's templates and the Windows headers on its own, which was
-# about half of a cold build's compile time. Batched, those costs are paid once
-# per batch. The libraries and the installer are left as they are: their code
-# size and speed are measured as they compile today.
-#
+# batches (cmake/VantorUnity.cmake): a few hundred small test sources each paid
+# for the precompiled header, GoogleTest's templates and the Windows headers on
+# its own, which was about half of a cold build's compile time.
+include(${CMAKE_CURRENT_LIST_DIR}/VantorUnity.cmake)
+
 # VANTOR_UNITY_TEST_BATCH: sources per batch. Measured on sixteen utility
 # tests (CPU time, no compiler cache): 77 s one by one, 32-36 s in two batches
 # of 8, 25-26 s in one of 16. Larger batches save a little more, but a change
@@ -16,9 +15,7 @@ option(VANTOR_UNITY_TESTS "Build the test programs in unity batches" ON)
 
 # vantor_unity_tests(<folders...>)
 # The programs of each test folder (as given to vantor_add_tests) and the
-# folder's helper library are built in unity batches. The precompiled header
-# stays: CMake puts it before each batch as it did before each source. A
-# source that cannot share a batch says why and sets SKIP_UNITY_BUILD_INCLUSION.
+# folder's helper library are built in unity batches.
 function(vantor_unity_tests)
   if(NOT VANTOR_UNITY_TESTS)
     return()
@@ -37,9 +34,6 @@ function(vantor_unity_tests)
     get_target_property(support_sources ${prefix}_test_support SOURCES)
     list(FILTER support_sources INCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/support/")
     set_source_files_properties(${support_sources} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    set_target_properties(${prefix}_test_support ${programs} PROPERTIES
-      UNITY_BUILD ON
-      UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${VANTOR_UNITY_TEST_BATCH})
+    vantor_unity_batches(${VANTOR_UNITY_TEST_BATCH} ${prefix}_test_support ${programs})
   endforeach()
 endfunction()

@@ -31,8 +31,6 @@ constexpr DWORD kBitfields = 3;
 
 constexpr char kNotBmp[] = "Not a BMP";
 constexpr char kBadInfo[] = "Error reading BMP info";
-constexpr char kDimensionsReturned[] = "output dimensions returned";
-constexpr char kCancelled[] = "Cancelled";
 constexpr char kNoMemory[] = "can't allocate memory";
 constexpr char kUnknownCompression[] = "unknown compression";
 constexpr char kUnsupportedCompression[] = "compression type not supported";
@@ -207,7 +205,7 @@ bool PixImageBMP::ReadPicture(BmpReadContext& context)
         header_.biWidth = info.biWidth;
         header_.biHeight = info.biHeight;
         info_.typeId = kBmpTypeId;
-        return Finish(kDimensionsReturned);
+        return Finish(kPixDimensionsReturned);
     }
 
     const uint32_t alphaPlanes = WillHaveAlpha(context) ? 1 : 0;
@@ -221,11 +219,11 @@ bool PixImageBMP::ReadPicture(BmpReadContext& context)
     SetResolutionX(static_cast<int32_t>(std::floor(info.biXPelsPerMeter * 254.0 / 10000.0 + 0.5)));
     SetResolutionY(static_cast<int32_t>(std::floor(info.biYPelsPerMeter * 254.0 / 10000.0 + 0.5)));
     if (info_.escapeCode != 0) {
-        return Finish(kCancelled);
+        return Finish(kPixCancelled);
     }
     ReadPalette(context);
     if (info_.escapeCode != 0) {
-        return Finish(kCancelled);
+        return Finish(kPixCancelled);
     }
     if (!ReadPixels(context)) {
         return false;

@@ -21,7 +21,6 @@ constexpr char kMaxMemoryMessage[] = "PIXIMAGE_MAX_MEMORY exceeded";
 constexpr char kNoMemoryMessage[] = "PixImage::Create can't allocate memory";
 
 constexpr float kDefaultJpegQuality = 90.0f;
-constexpr int32_t kDefaultDpi = 96;
 
 constexpr char kBlockMismatchMessage[] = "PixImage::AdoptColourBlock : the rows do not fit the block";
 

@@ -15,6 +15,10 @@ class PixImage;
 // One option word per format index (index 0 included); see FormatIdToIndex.
 constexpr int kPixFormatIndexCount = 20;
 constexpr size_t kPixLastErrorSize = 256;
+// What a decoder leaves in lastError when its progress callback stopped it,
+// and after a header-only read.
+constexpr char kPixCancelled[] = "Cancelled";
+constexpr char kPixDimensionsReturned[] = "output dimensions returned";
 
 // The answer of the last FindNearestPaletteIndex, valid only for the palette
 // it was computed on: every palette writer clears `valid`.
@@ -270,6 +274,8 @@ protected:
 private:
     // A ghost's borrowed pointers are dropped without freeing anything.
     void ForgetBorrowedBuffers();
+    // The resolution of a new picture, and of one given none.
+    static constexpr int32_t kDefaultDpi = 96;
     void StoreResolution(int32_t dpi, int32_t& dpiField, LONG BITMAPINFOHEADER::*pelsField);
     // Replaces the current buffers with a DIB at `dib` inside `block`,
     // writing its header there.

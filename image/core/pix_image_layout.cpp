@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kDefaultDpi = 96;
-
 int32_t pixelsPerMetre(int32_t dpi)
 {
     return static_cast<int32_t>(std::floor(dpi * 10000.0 / 254.0 + 0.5));

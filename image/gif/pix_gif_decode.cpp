@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kGifTypeId = 2;
 constexpr int kExtensionIntroducer = '!';
-constexpr int kImageSeparator = ',';
+constexpr int kImageSeparatorByte = ',';
 constexpr int kTrailer = ';';
 constexpr int kGraphicControlLabel = 0xF9;
 constexpr int kCommentLabel = 0xFE;
@@ -42,7 +42,7 @@ public:
             if (!previousZero_ && value != 0) {
                 continue;
             }
-            if (value != kExtensionIntroducer && value != kImageSeparator) {
+            if (value != kExtensionIntroducer && value != kImageSeparatorByte) {
                 previousZero_ = value == 0;
             }
             return value;
@@ -124,7 +124,7 @@ bool PixImageGIF::Decode(PixFile* stream)
             if (!ReadExtension(stream)) {
                 break;
             }
-        } else if (value == kImageSeparator && !DecodeFrame(*stream, state)) {
+        } else if (value == kImageSeparatorByte && !DecodeFrame(*stream, state)) {
             return false;
         }
     }
@@ -415,7 +415,7 @@ int32_t PixImageGIF::CountFrames(PixFile* stream, GifScreen& screen)
             ReadExtension(stream);
             continue;
         }
-        if (value != kImageSeparator) {
+        if (value != kImageSeparatorByte) {
             continue;
         }
         GifFrameDescriptor descriptor;

@@ -7,13 +7,13 @@
 
 #include "image/stream/pix_file.h"
 #include "image/format/pix_format_registry.h"
+#include "image/png/pix_image_png.h"
 #include "image/stream/pix_mem_file.h"
 #include "image/stream/pix_stream_reader.h"
 
 namespace {
 
 constexpr uint32_t kIcoTypeId = 5;
-constexpr uint32_t kPngTypeId = 4;
 constexpr uint16_t kIconFileType = 1;
 constexpr uint16_t kCursorFileType = 2;
 constexpr uint32_t kFileHeaderBytes = 6;
@@ -30,17 +30,6 @@ constexpr char kNotAnIcon[] = "PixImageICO: not an icon file";
 constexpr char kNoSuchImage[] = "PixImageICO: no such image in the icon";
 constexpr char kTruncated[] = "PixImageICO: truncated image data";
 constexpr char kWriteFailed[] = "PixImageICO: can't write the icon";
-
-struct IconDirEntry {
-    BYTE width;
-    BYTE height;
-    BYTE colorCount;
-    BYTE reserved;
-    uint16_t planes;
-    uint16_t bitCount;
-    uint32_t bytesInResource;
-    uint32_t imageOffset;
-};
 
 uint32_t maskRowBytesFor(int32_t width)
 {
@@ -81,6 +70,19 @@ bool writeAll(PixFile& stream, const void* bytes, size_t count)
 }
 
 }  // namespace
+
+// Outside the anonymous namespace: IcoReadContext, which the class's header
+// names, holds one.
+struct IconDirEntry {
+    BYTE width;
+    BYTE height;
+    BYTE colorCount;
+    BYTE reserved;
+    uint16_t planes;
+    uint16_t bitCount;
+    uint32_t bytesInResource;
+    uint32_t imageOffset;
+};
 
 struct IcoReadContext {
     explicit IcoReadContext(PixFile& stream) : reader(stream), start(reader.Position()) {}

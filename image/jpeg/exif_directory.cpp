@@ -9,7 +9,7 @@
 namespace {
 
 constexpr size_t kOffsetBase = 6;
-constexpr size_t kEntryBytes = 12;
+constexpr size_t kExifEntryBytes = 12;
 // A block may link its directories into a web; no real file has this many.
 constexpr int kMaxDirectories = 32;
 
@@ -202,7 +202,7 @@ bool ExifReader::ParseDirectory(const Block& block, size_t start, int nesting)
     }
     const unsigned char* directory = block.base + start;
     const size_t count = Read16(directory);
-    if (start + 2 + kEntryBytes * count + 4 > block.length + 2) {
+    if (start + 2 + kExifEntryBytes * count + 4 > block.length + 2) {
         SetError("Illegally sized directory");
         return false;
     }
@@ -210,7 +210,7 @@ bool ExifReader::ParseDirectory(const Block& block, size_t start, int nesting)
     uint32_t thumbnailOffset = 0;
     uint32_t thumbnailSize = 0;
     for (size_t i = 0; i < count; ++i) {
-        const unsigned char* entry = directory + 2 + kEntryBytes * i;
+        const unsigned char* entry = directory + 2 + kExifEntryBytes * i;
         const uint16_t tag = Read16(entry);
         const int format = Read16(entry + 2);
         const uint32_t components = Read32(entry + 4);
@@ -250,7 +250,7 @@ bool ExifReader::ParseDirectory(const Block& block, size_t start, int nesting)
         }
     }
 
-    const uint16_t next = Read16(directory + 2 + kEntryBytes * count);
+    const uint16_t next = Read16(directory + 2 + kExifEntryBytes * count);
     if (next != 0) {
         if (next >= block.length) {
             SetError("Illegal subdirectory link");

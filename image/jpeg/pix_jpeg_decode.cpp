@@ -30,11 +30,17 @@ constexpr int kJfifDotsPerCentimetre = 2;
 
 constexpr char kNoBuffer[] = "PixImageJPG: can't allocate the input buffer";
 
+}  // namespace
+
+// Outside the anonymous namespace: JpegReadContext, which the class's header
+// names, holds one.
 struct JpegErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
     char* lastError;
 };
+
+namespace {
 
 [[noreturn]] void jpegErrorExit(j_common_ptr common)
 {

@@ -10,7 +10,7 @@ constexpr unsigned char kJp2Signature[12] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 
 constexpr unsigned char kCodeStreamStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
 constexpr unsigned char kSunRasterMagic[4] = {0x59, 0xA6, 0x6A, 0x95};
 
-bool isSpace(unsigned char c)
+bool isSignatureBlank(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -32,10 +32,10 @@ JasFormat jasProbeFormat(PixFile& stream)
     if (got >= 4 && std::memcmp(head, kSunRasterMagic, 4) == 0) {
         return JasFormat::SunRaster;
     }
-    if (got >= 3 && head[0] == 'P' && head[1] == 'G' && isSpace(head[2])) {
+    if (got >= 3 && head[0] == 'P' && head[1] == 'G' && isSignatureBlank(head[2])) {
         return JasFormat::Pgx;
     }
-    if (got >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' && isSpace(head[2])) {
+    if (got >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' && isSignatureBlank(head[2])) {
         return JasFormat::Pnm;
     }
     return JasFormat::Unknown;

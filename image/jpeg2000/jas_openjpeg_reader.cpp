@@ -17,7 +17,6 @@ namespace {
 constexpr OPJ_SIZE_T kStreamChunkBytes = 1 << 16;
 // No picture is read whose samples alone would pass what the largest bitmap
 // may hold (OpenJPEG keeps 4 bytes per sample).
-constexpr uint64_t kMostSamples = 268435456;
 
 struct StreamSource {
     PixFile* file;
@@ -76,7 +75,7 @@ bool componentsFit(const opj_image_t& image)
     for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
         samples += static_cast<uint64_t>(image.comps[c].w) * image.comps[c].h;
     }
-    return samples <= kMostSamples;
+    return samples <= kJasMostSamples;
 }
 
 void describe(const opj_image_t& image, JasRaster& raster, bool withSamples)

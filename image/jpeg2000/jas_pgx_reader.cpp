@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kLargestSide = 0x7FFFFFFF;
 constexpr uint32_t kLargestPrecision = 16;
-constexpr uint64_t kMostSamples = 268435456;
 
 struct PgxHeader {
     bool bigEndian = true;
@@ -46,7 +44,7 @@ bool readHeader(PixStreamReader& reader, PgxHeader& header)
         return false;
     }
     return scanner.ReadNumber(header.precision, kLargestPrecision) && header.precision > 0 &&
-           scanner.ReadNumber(header.width, kLargestSide) && scanner.ReadNumber(header.height, kLargestSide) &&
+           scanner.ReadNumber(header.width, kJasLargestSide) && scanner.ReadNumber(header.height, kJasLargestSide) &&
            header.width > 0 && header.height > 0;
 }
 
@@ -74,7 +72,7 @@ bool jasReadPgx(PixStreamReader& reader, bool headerOnly, JasRaster& raster)
     }
     const size_t sampleBytes = header.precision <= 8 ? 1 : 2;
     const uint64_t samples = static_cast<uint64_t>(header.width) * header.height;
-    if (!headerOnly && (samples > kMostSamples || !reader.Fits(samples * sampleBytes))) {
+    if (!headerOnly && (samples > kJasMostSamples || !reader.Fits(samples * sampleBytes))) {
         return false;
     }
     int32_t* plane = raster.AddComponent(static_cast<int32_t>(header.width), static_cast<int32_t>(header.height),

@@ -12,10 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kLargestSide = 0x7FFFFFFF;
 constexpr uint32_t kLargestMaxValue = 65535;
 // The most samples a PNM may hold here: as many as the largest bitmap has bytes.
-constexpr uint64_t kMostSamples = 268435456;
 
 // Bytes (binary) or characters (text, at least one per sample) the samples need.
 uint64_t leastDataBytes(const JasPnmHeader& header)
@@ -85,7 +83,7 @@ bool jasReadPnmHeader(PixStreamReader& reader, JasPnmHeader& header)
     if (reader.Failed() || header.kind < 1 || header.kind > 6) {
         return false;
     }
-    if (!scanner.ReadNumber(header.width, kLargestSide) || !scanner.ReadNumber(header.height, kLargestSide)) {
+    if (!scanner.ReadNumber(header.width, kJasLargestSide) || !scanner.ReadNumber(header.height, kJasLargestSide)) {
         return false;
     }
     if (!header.IsBitmap() && !scanner.ReadNumber(header.maxValue, kLargestMaxValue)) {
@@ -98,7 +96,7 @@ bool jasReadPnmHeader(PixStreamReader& reader, JasPnmHeader& header)
 bool jasPnmDataFits(const PixStreamReader& reader, const JasPnmHeader& header)
 {
     const uint64_t samples = static_cast<uint64_t>(header.width) * header.height * header.components;
-    return samples <= kMostSamples && reader.Fits(leastDataBytes(header));
+    return samples <= kJasMostSamples && reader.Fits(leastDataBytes(header));
 }
 
 bool jasReadPnmSamples(PixStreamReader& reader, const JasPnmHeader& header, bool headerOnly, JasRaster& raster)

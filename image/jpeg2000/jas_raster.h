@@ -36,5 +36,10 @@ struct JasRaster {
     int32_t* AddComponent(int32_t width, int32_t height, uint32_t precision, bool headerOnly);
 };
 
+// The largest side a reader takes, and the most samples a picture may hold:
+// as many as the largest bitmap has bytes.
+constexpr uint32_t kJasLargestSide = 0x7FFFFFFF;
+constexpr uint64_t kJasMostSamples = 268435456;
+
 // Bits needed to hold values up to maxValue (at least 1).
 uint32_t jasPrecisionFor(uint32_t maxValue);

@@ -19,8 +19,6 @@ constexpr uint32_t kTypeRgb = 3;
 constexpr uint32_t kMapNone = 0;
 constexpr uint32_t kMapEqualRgb = 1;
 constexpr uint32_t kMapRaw = 2;
-constexpr uint32_t kLargestSide = 0x7FFFFFFF;
-constexpr uint64_t kMostSamples = 268435456;
 constexpr uint8_t kEscape = 0x80;
 // A byte-encoded run (three bytes) gives at most 256 bytes.
 constexpr uint64_t kMostBytesPerFileByte = 86;
@@ -56,7 +54,7 @@ bool readHeader(PixStreamReader& reader, SunHeader& header)
     const bool knownDepth = header.depth == 1 || header.depth == 8 || header.depth == 24 || header.depth == 32;
     const bool knownType = header.type <= kTypeRgb;
     return !reader.Failed() && knownDepth && knownType && header.mapType <= kMapRaw && header.width > 0 &&
-           header.height > 0 && header.width <= kLargestSide && header.height <= kLargestSide;
+           header.height > 0 && header.width <= kJasLargestSide && header.height <= kJasLargestSide;
 }
 
 bool expandRuns(PixStreamReader& reader, std::vector<uint8_t>& out)
@@ -116,7 +114,7 @@ bool jasReadSunRaster(PixStreamReader& reader, bool headerOnly, JasRaster& raste
     if (!headerOnly) {
         const uint64_t available = static_cast<uint64_t>(reader.Remaining());
         const uint64_t reachable = header.type == kTypeByteEncoded ? available * kMostBytesPerFileByte : available;
-        if (width * header.height * components > kMostSamples || dataBytes > reachable) {
+        if (width * header.height * components > kJasMostSamples || dataBytes > reachable) {
             return false;
         }
     }

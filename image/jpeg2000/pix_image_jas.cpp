@@ -21,7 +21,6 @@ constexpr uint32_t kLastTypeId = 15;
 constexpr size_t kMostComponents = 64;
 
 constexpr char kUnknownFormat[] = "error: unknowm format";
-constexpr char kDimensionsReturned[] = "output dimensions returned";
 constexpr char kTooManyComponents[] = "error: too many components";
 
 bool readRaster(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
@@ -101,7 +100,7 @@ bool PixImageJAS::Decode(PixFile* stream)
         header_.biWidth = first.width;
         header_.biHeight = first.height;
         info_.typeId = typeId;
-        SetLastError(kDimensionsReturned);
+        SetLastError(kPixDimensionsReturned);
         return true;
     }
     return Store(raster, typeId);

@@ -25,10 +25,8 @@ constexpr LONG kPictureExtent = 10000;
 // A logical palette counts its entries in 16 bits.
 constexpr UINT kMostLogicalPaletteEntries = 0xFFFF;
 
-constexpr char kCorrupted[] = "corrupted WMF";
+constexpr char kCorruptedWmf[] = "corrupted WMF";
 constexpr char kEmpty[] = "empty WMF";
-constexpr char kCancelled[] = "Cancelled";
-constexpr char kDimensionsReturned[] = "output dimensions returned";
 constexpr char kTooSlow[] = "WMF takes too long to draw";
 // What playing the records may take, beside making and reading back the
 // bitmap: drawing over a full 4000 x 4000 picture a few dozen times fits; a
@@ -201,13 +199,13 @@ bool PixImageWMF::Decode(PixFile* stream)
         height = enhanced.rclBounds.bottom - enhanced.rclBounds.top;
     }
     if (!metafile) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedWmf);
     }
     if (info_.escapeCode == -1) {
         header_.biWidth = width;
         header_.biHeight = height;
         info_.typeId = kWmfTypeId;
-        SetLastError(kDimensionsReturned);
+        SetLastError(kPixDimensionsReturned);
         return true;
     }
     // A box drawn the wrong way round has no size either.
@@ -262,7 +260,7 @@ bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
         return Fail(kTooSlow);
     }
     if (info_.escapeCode != 0) {
-        return Fail(kCancelled);
+        return Fail(kPixCancelled);
     }
 
     ForgetTransparency();

@@ -18,14 +18,13 @@ constexpr uint8_t kMaxPlanes = 4;
 constexpr uint8_t kPaletteSignature = 12;
 constexpr BYTE kRunMarker = 0xC0;
 // One run (two bytes) expands to at most 63 bytes.
-constexpr uint64_t kMostBytesPerFileByte = 32;
+constexpr uint64_t kPcxMostBytesPerFileByte = 32;
 
 constexpr char kCannotRead[] = "Can't read PCX image";
 constexpr char kNotPcx[] = "Error: Not a PCX file";
 constexpr char kUnknownEncoding[] = "PCX file has unknown encoding scheme";
 constexpr char kTooManyPlanes[] = "Can't handle image with more than 4 planes";
-constexpr char kCancelled[] = "Cancelled";
-constexpr char kCorrupted[] = "corrupted PCX";
+constexpr char kCorruptedPcx[] = "corrupted PCX";
 constexpr char kRepeatSpansEnd[] = "repeat count spans end of image";
 constexpr char kBadSignature[] = "bad color map signature";
 constexpr char kPlanesRefused[] = "PCX_PlanesToPixels: more than 4 planes or more than 1 bit per pixel";
@@ -85,7 +84,7 @@ const char* decodeRuns(PixStreamReader& reader, std::vector<BYTE>& out)
     size_t filled = 0;
     while (filled < out.size()) {
         if (reader.Remaining() == 0) {
-            return kCorrupted;
+            return kCorruptedPcx;
         }
         const BYTE value = reader.ReadU8();
         if ((value & kRunMarker) != kRunMarker) {
@@ -97,7 +96,7 @@ const char* decodeRuns(PixStreamReader& reader, std::vector<BYTE>& out)
             return kRepeatSpansEnd;
         }
         if (reader.Remaining() == 0) {
-            return kCorrupted;
+            return kCorruptedPcx;
         }
         std::memset(out.data() + filled, reader.ReadU8(), count);
         filled += count;
@@ -179,7 +178,7 @@ bool PixImagePCX::Decode(PixFile* stream)
     }
     if (width <= 0 || height <= 0 || !isSupportedLayout(header) ||
         pixelsPerPlaneLine(header) < static_cast<uint64_t>(width)) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedPcx);
     }
     if (info_.escapeCode == -1) {
         header_.biWidth = width;
@@ -189,14 +188,14 @@ bool PixImagePCX::Decode(PixFile* stream)
     }
 
     const uint64_t decodedBytes = static_cast<uint64_t>(header.planes) * header.bytesPerLine * height;
-    if (decodedBytes > static_cast<uint64_t>(reader.Remaining()) * kMostBytesPerFileByte) {
-        return Fail(kCorrupted);
+    if (decodedBytes > static_cast<uint64_t>(reader.Remaining()) * kPcxMostBytesPerFileByte) {
+        return Fail(kCorruptedPcx);
     }
     if (!CreatePicture(header, width, height)) {
         return false;
     }
     if (info_.escapeCode != 0) {
-        return Fail(kCancelled);
+        return Fail(kPixCancelled);
     }
 
     std::vector<BYTE> planes(static_cast<size_t>(decodedBytes));
@@ -228,7 +227,7 @@ bool PixImagePCX::CreatePicture(const Header& header, int32_t width, int32_t hei
     SetResolutionX(header.horizontalDpi);
     SetResolutionY(header.verticalDpi);
     if (header.bitsPerPixel == 8 && header.planes == 4 && !EnsureAlphaPlane()) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedPcx);
     }
     return true;
 }
@@ -239,7 +238,7 @@ bool PixImagePCX::StoreRows(const Header& header, const BYTE* planes, int32_t wi
     std::vector<BYTE> indices(static_cast<size_t>(header.bytesPerLine) * 8);
     for (int32_t y = 0; y < height; ++y) {
         if (info_.escapeCode != 0) {
-            return Fail(kCancelled);
+            return Fail(kPixCancelled);
         }
         const int32_t row = height - 1 - y;
         const BYTE* line = planes + static_cast<size_t>(y) * lineBytes;

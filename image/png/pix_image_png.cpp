@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kPngTypeId = 4;
-
 constexpr char kReadError[] = "Read Error";
 constexpr char kWriteError[] = "Write Error";
 constexpr char kFlushError[] = "Flush Error";

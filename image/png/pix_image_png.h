@@ -5,6 +5,11 @@
 
 #include "image/core/pix_image.h"
 
+// The PNG format's type id, and the option bit that says the rows are interlaced.
+constexpr uint32_t kPngTypeId = 4;
+constexpr uint32_t kPngInterlacedOption = 1;
+constexpr char kPngNoInfoStruct[] = "Failed to initialize PNG info structure";
+
 struct PixFormatEntry;
 struct PngReadContext;
 struct PngWriteContext;

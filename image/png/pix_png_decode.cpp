@@ -21,15 +21,11 @@
 
 namespace {
 
-constexpr uint32_t kPngTypeId = 4;
-constexpr uint32_t kInterlacedOption = 1;
-
 // The one ancillary chunk besides tRNS (which libpng always handles) that the
 // picture takes anything from.
 constexpr png_byte kUsedAncillaryChunks[] = "pHYs";
 
 constexpr char kNoReadStruct[] = "Failed to create PNG structure";
-constexpr char kNoInfoStruct[] = "Failed to initialize PNG info structure";
 constexpr char kUnknownColorType[] = "unknown PNG color type";
 constexpr char kNoRowBuffer[] = "PixImagePNG: can't allocate the row buffer";
 constexpr char kNoAlphaPlane[] = "PixImagePNG: can't allocate the alpha plane";
@@ -144,7 +140,7 @@ bool PixImagePNG::Decode(PixFile* stream)
     context->info = png_create_info_struct(context->png);
     if (context->info == nullptr) {
         png_destroy_read_struct(&context->png, nullptr, nullptr);
-        return Fail(kNoInfoStruct);
+        return Fail(kPngNoInfoStruct);
     }
 
     bool decoded = false;
@@ -318,7 +314,7 @@ bool PixImagePNG::ReadRows(PngReadContext& context)
     std::memset(context.row, 0, context.rowBytes + kRowSlack);
     const int passes = png_set_interlace_handling(context.png);
     uint32_t& options = info_.codecOptions[FormatIdToIndex(kPngTypeId)];
-    options = passes > 1 ? (options | kInterlacedOption) : (options & ~kInterlacedOption);
+    options = passes > 1 ? (options | kPngInterlacedOption) : (options & ~kPngInterlacedOption);
 
     const bool alpha = alpha_ != nullptr;
     const int32_t height = header_.biHeight;

@@ -18,14 +18,11 @@
 
 namespace {
 
-constexpr uint32_t kPngTypeId = 4;
-constexpr uint32_t kInterlacedOption = 1;
 constexpr uint32_t kLevelOptionMask = 0xE;
 
 constexpr char kNullStream[] = "null file handler";
 constexpr char kNullImage[] = "null image!!!";
 constexpr char kNoWriteStruct[] = "Failed to create PNG structure";
-constexpr char kNoInfoStruct[] = "Failed to initialize PNG info structure";
 constexpr char kSaveError[] = "Error saving PNG file";
 constexpr char kNoBuffer[] = "PixImagePNG: out of memory";
 
@@ -85,7 +82,7 @@ bool PixImagePNG::Encode(PixFile* stream)
     context->info = png_create_info_struct(context->png);
     if (context->info == nullptr) {
         png_destroy_write_struct(&context->png, nullptr);
-        return Fail(kNoInfoStruct);
+        return Fail(kPngNoInfoStruct);
     }
 
     bool written = false;
@@ -140,7 +137,7 @@ void PixImagePNG::WritePicture(PngWriteContext& context)
 void PixImagePNG::DescribePicture(PngWriteContext& context)
 {
     const uint32_t options = ReadCodecOption(kPngTypeId);
-    const int interlace = (options & kInterlacedOption) != 0 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
+    const int interlace = (options & kPngInterlacedOption) != 0 ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE;
     png_set_compression_level(context.png, compressionLevelFor(options));
 
     context.channels = header_.biBitCount > 8 ? 3 : 1;

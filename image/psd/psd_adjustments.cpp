@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int32_t kDescriptorVersion = 16;
 // What the extra part of levels and curves needs beyond the first part.
 constexpr int32_t kSmallestExtraPart = 4;
 // The bytes of a gradient map's expansion that hold its colour model.
@@ -356,7 +355,7 @@ psd_status readSolidColour(psd_reader* reader, psd_layer* layer)
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
-    if (psd_read_i32(reader) != kDescriptorVersion) {
+    if (psd_read_i32(reader) != kPsdDescriptorVersion) {
         return psd_status_solid_colour_version;
     }
     psd_skip_unicode_string(reader);
@@ -392,7 +391,7 @@ psd_status readGradientFill(psd_reader* reader, psd_layer* layer)
     }
     record->scale = 100;
     record->align = true;
-    if (psd_read_i32(reader) != kDescriptorVersion) {
+    if (psd_read_i32(reader) != kPsdDescriptorVersion) {
         return psd_status_gradient_fill_version;
     }
     const int32_t count = readFillHead(reader, &record->class_id);
@@ -437,7 +436,7 @@ psd_status readPatternFill(psd_reader* reader, psd_layer* layer)
     if (record == nullptr) {
         return psd_status_malloc_failed;
     }
-    if (psd_read_i32(reader) != kDescriptorVersion) {
+    if (psd_read_i32(reader) != kPsdDescriptorVersion) {
         return psd_status_pattern_fill_version;
     }
     const int32_t count = readFillHead(reader, &record->class_id);

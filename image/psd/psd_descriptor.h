@@ -54,6 +54,9 @@ void psd_skip_unicode_string(psd_reader* reader);
 // array; false when it cannot be allocated (or the document lacks them).
 bool psd_read_unicode_units(psd_reader* reader, int32_t* length, uint16_t** units);
 
+// The version that leads every descriptor the reader understands.
+constexpr int32_t kPsdDescriptorVersion = 16;
+
 void psd_skip_value(uint32_t type, psd_reader* reader);
 void psd_skip_descriptor(psd_reader* reader);
 void psd_skip_list(psd_reader* reader);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kDescriptorVersion = 16;
 constexpr psd_argb kOpaqueBlack = psd_make_argb(255, 0, 0, 0);
 constexpr psd_argb kOpaqueWhite = psd_make_argb(255, 255, 255, 255);
 constexpr psd_argb kOpaqueRed = psd_make_argb(255, 255, 0, 0);
@@ -186,7 +185,7 @@ bool isText(const psd_identifier& id, const char* text)
     return id.is_text && std::strcmp(id.text, text) == 0;
 }
 
-int32_t unitDouble(psd_reader* reader)
+int32_t truncatedUnitDouble(psd_reader* reader)
 {
     psd_skip_bytes(reader, 4);
     return psd_truncate_double(psd_read_f64(reader));
@@ -256,7 +255,7 @@ template <class Effect> bool readBasicItem(psd_reader* reader, Effect* effect, c
     } else if (isKey(key, "Opct")) {
         effect->opacity = percent(reader);
     } else if (isKey(key, "blur")) {
-        effect->size = unitDouble(reader);
+        effect->size = truncatedUnitDouble(reader);
     } else if (isKey(key, "AntA")) {
         effect->anti_aliased = flag(reader);
     } else {
@@ -269,9 +268,9 @@ template <class Effect> bool readBasicItem(psd_reader* reader, Effect* effect, c
 template <class Effect> bool readEdgeItem(psd_reader* reader, Effect* effect, const psd_identifier& key)
 {
     if (isKey(key, "Ckmt")) {
-        effect->spread = unitDouble(reader);
+        effect->spread = truncatedUnitDouble(reader);
     } else if (isKey(key, "Nose")) {
-        effect->noise = unitDouble(reader);
+        effect->noise = truncatedUnitDouble(reader);
     } else if (isKey(key, "TrnS")) {
         psd_read_contour(effect->contour, reader);
     } else {
@@ -290,11 +289,11 @@ void readShadowDescriptor(psd_reader* reader, psd_shadow* shadow, bool drop)
         if (isKey(key, "Clr ")) {
             shadow->colour = shadow->native_colour = psd_read_colour_object(reader);
         } else if (isKey(key, "lagl")) {
-            shadow->angle = unitDouble(reader);
+            shadow->angle = truncatedUnitDouble(reader);
         } else if (isKey(key, "uglg")) {
             shadow->use_global_light = flag(reader);
         } else if (isKey(key, "Dstn")) {
-            shadow->distance = unitDouble(reader);
+            shadow->distance = truncatedUnitDouble(reader);
         } else if (drop && isText(key, "layerConceals")) {
             shadow->layer_conceals = flag(reader);
         } else {
@@ -329,9 +328,9 @@ void readGlowDescriptor(psd_reader* reader, psd_glow* glow, bool inner)
             psd_read_gradient(&glow->gradient, reader);
             glow->fill_type = 1;
         } else if (isKey(key, "Inpr")) {
-            glow->range = unitDouble(reader);
+            glow->range = truncatedUnitDouble(reader);
         } else if (isKey(key, "ShdN")) {
-            glow->jitter = unitDouble(reader);
+            glow->jitter = truncatedUnitDouble(reader);
         } else {
             return false;
         }
@@ -349,9 +348,9 @@ void readSatinDescriptor(psd_reader* reader, psd_satin* satin)
         if (isKey(key, "Clr ")) {
             satin->colour = psd_read_colour_object(reader);
         } else if (isKey(key, "lagl")) {
-            satin->angle = unitDouble(reader);
+            satin->angle = truncatedUnitDouble(reader);
         } else if (isKey(key, "Dstn")) {
-            satin->distance = unitDouble(reader);
+            satin->distance = truncatedUnitDouble(reader);
         } else if (isKey(key, "MpgS")) {
             psd_read_contour(satin->contour, reader);
         } else if (isKey(key, "Invr")) {
@@ -388,7 +387,7 @@ bool readStrokeItem(psd_reader* reader, psd_stroke* stroke, const psd_identifier
 {
     char text[256] = {};
     if (isKey(key, "Sz  ")) {
-        stroke->size = unitDouble(reader);
+        stroke->size = truncatedUnitDouble(reader);
     } else if (isKey(key, "Styl")) {
         switch (enumValue(reader, text, sizeof text)) {
         case psd_key("OutF"):
@@ -449,9 +448,9 @@ void readOverlayDescriptor(psd_reader* reader, const OverlayFields& fields)
         } else if (isKey(key, "Algn") && fields.align != nullptr) {
             *fields.align = flag(reader);
         } else if (isKey(key, "Angl") && fields.angle != nullptr) {
-            *fields.angle = unitDouble(reader);
+            *fields.angle = truncatedUnitDouble(reader);
         } else if (isKey(key, "Scl ") && fields.scale != nullptr) {
-            *fields.scale = unitDouble(reader);
+            *fields.scale = truncatedUnitDouble(reader);
         } else if (isKey(key, "Ofst") && fields.offset_x != nullptr) {
             psd_read_point(fields.offset_x, fields.offset_y, reader);
         } else if (isKey(key, "Ptrn") && fields.pattern != nullptr) {
@@ -560,21 +559,21 @@ void readBevelDescriptor(psd_reader* reader, psd_bevel* bevel)
             psd_skip_bytes(reader, 8);
             bevel->technique = psd_read_technique(reader);
         } else if (isKey(key, "srgR")) {
-            bevel->depth = unitDouble(reader);
+            bevel->depth = truncatedUnitDouble(reader);
         } else if (isKey(key, "blur")) {
-            bevel->size = unitDouble(reader);
+            bevel->size = truncatedUnitDouble(reader);
         } else if (isKey(key, "Sftn")) {
-            bevel->soften = unitDouble(reader);
+            bevel->soften = truncatedUnitDouble(reader);
         } else if (isKey(key, "lagl")) {
-            bevel->angle = unitDouble(reader);
+            bevel->angle = truncatedUnitDouble(reader);
         } else if (isKey(key, "Lald")) {
-            bevel->altitude = unitDouble(reader);
+            bevel->altitude = truncatedUnitDouble(reader);
         } else if (isKey(key, "Inpr")) {
-            bevel->range = unitDouble(reader);
+            bevel->range = truncatedUnitDouble(reader);
         } else if (isKey(key, "Scl ")) {
-            bevel->scale = unitDouble(reader);
+            bevel->scale = truncatedUnitDouble(reader);
         } else if (isText(key, "textureDepth")) {
-            bevel->texture_depth = unitDouble(reader);
+            bevel->texture_depth = truncatedUnitDouble(reader);
         } else if (isKey(key, "bvlD")) {
             psd_skip_bytes(reader, 12);
             const uint32_t direction = psd_read_key(reader);
@@ -786,7 +785,7 @@ psd_status psd_read_object_effects(psd_reader* reader, psd_layer* layer)
     if (effects == nullptr) {
         return psd_status_malloc_failed;
     }
-    if (psd_read_i32(reader) != 0 || psd_read_i32(reader) != kDescriptorVersion) {
+    if (psd_read_i32(reader) != 0 || psd_read_i32(reader) != kPsdDescriptorVersion) {
         return psd_status_effects_version;
     }
     psd_skip_unicode_string(reader);

@@ -24,7 +24,7 @@ uint16_t bigEndian16(const uint8_t* bytes)
     return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
-int32_t bigEndian32(const uint8_t* bytes)
+int32_t signedBigEndian32(const uint8_t* bytes)
 {
     return static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
                                 (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3]);
@@ -52,8 +52,8 @@ psd_status psd_read_file_header(psd_reader* reader)
     }
     reader->channels = bigEndian16(header + 12);
     reader->colour_channels = static_cast<int16_t>(reader->channels);
-    reader->height = bigEndian32(header + 14);
-    reader->width = bigEndian32(header + 18);
+    reader->height = signedBigEndian32(header + 14);
+    reader->width = signedBigEndian32(header + 18);
     // Beyond the format's limit the header is damaged, and a size taken
     // from it would only allocate a picture that is not there.
     const auto outOfRange = [](int32_t size) { return size < 0 || size > psd_max_dimension; };

@@ -20,9 +20,8 @@ constexpr uint64_t kMostPixelsPerByte = 128;
 constexpr char kNotTga[] = "Not a TGA";
 constexpr char kUnknownType[] = "Unknown TGA image type";
 constexpr char kBadHeader[] = "bad TGA header";
-constexpr char kCreateFailed[] = "TGA Create failed";
-constexpr char kCancelled[] = "Cancelled";
-constexpr char kCorrupted[] = "corrupted TGA";
+constexpr char kTgaCreateFailed[] = "TGA Create failed";
+constexpr char kCorruptedTga[] = "corrupted TGA";
 
 bool isCompressed(uint8_t imageType)
 {
@@ -107,26 +106,26 @@ bool PixImageTGA::Decode(PixFile* stream)
     }
 
     if (!reader.Skip(header.idLength)) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedTga);
     }
     // A file far too short for its size is refused before the bitmap is made.
     const uint64_t pixels = static_cast<uint64_t>(header.width) * header.height;
     if (pixels > static_cast<uint64_t>(reader.Remaining()) * kMostPixelsPerByte) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedTga);
     }
     ForgetTransparency();
     const uint32_t bitmapDepth = header.pixelDepth == 8 ? 8 : 24;
     if (Create(header.width, header.height, bitmapDepth, kTgaTypeId) == nullptr) {
-        return Fail(kCreateFailed);
+        return Fail(kTgaCreateFailed);
     }
     if (header.pixelDepth == 32 && !EnsureAlphaPlane()) {
-        return Fail(kCreateFailed);
+        return Fail(kTgaCreateFailed);
     }
     if (info_.escapeCode != 0) {
-        return Fail(kCancelled);
+        return Fail(kPixCancelled);
     }
     if (header.colorMapType != 0 && !ReadColorMap(header, reader)) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedTga);
     }
     if (isGrey(header.imageType)) {
         FillGreyPalette();
@@ -136,10 +135,10 @@ bool PixImageTGA::Decode(PixFile* stream)
     uint8_t pending = kNoPendingPacket;
     for (int32_t line = 0; line < header.height; ++line) {
         if (info_.escapeCode != 0) {
-            return Fail(kCancelled);
+            return Fail(kPixCancelled);
         }
         if (reader.Failed() || reader.Remaining() == 0) {
-            return Fail(kCorrupted);
+            return Fail(kCorruptedTga);
         }
         const int32_t row = topDown ? header.height - 1 - line : line;
         if (isCompressed(header.imageType)) {

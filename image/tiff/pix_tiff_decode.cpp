@@ -18,11 +18,9 @@ constexpr uint32_t kTiffTypeId = 6;
 
 constexpr char kOpenFailed[] = "Error encountered while opening TIFF file";
 constexpr char kNoSuchPage[] = "Error: page not present in TIFF file";
-constexpr char kDimensionsReturned[] = "output dimensions returned";
-constexpr char kCancelled[] = "Cancelled";
 constexpr char kCannotCreate[] = "PixImageTIF can't create image";
 constexpr char kNoRaster[] = "No space for raster buffer";
-constexpr char kCorrupted[] = "Corrupted TIFF file!";
+constexpr char kCorruptedTiff[] = "Corrupted TIFF file!";
 constexpr char kTooShort[] = "TIFF file too short for its page";
 
 bool takesRgbaPath(uint16_t photometric)
@@ -134,7 +132,7 @@ bool PixImageTIF::ReadPage(TiffReadContext& context)
         header_.biWidth = static_cast<LONG>(context.width);
         header_.biHeight = static_cast<LONG>(context.height);
         info_.typeId = kTiffTypeId;
-        return Finish(context, kDimensionsReturned);
+        return Finish(context, kPixDimensionsReturned);
     }
 
     ReadResolution(context);
@@ -144,7 +142,7 @@ bool PixImageTIF::ReadPage(TiffReadContext& context)
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, context.rowsPerStrip);
     }
     if (info_.escapeCode != 0) {
-        return Finish(context, kCancelled);
+        return Finish(context, kPixCancelled);
     }
     const uint32_t depth = depthFor(context.photometric, context.bits);
     if (context.width <= INT32_MAX && context.height <= INT32_MAX &&
@@ -216,7 +214,7 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
     case BandRead::Done:
         return true;
     case BandRead::Cancelled:
-        return Finish(context, kCancelled);
+        return Finish(context, kPixCancelled);
     case BandRead::NotBanded:
         break;
     }
@@ -227,12 +225,12 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
     }
     if (!TIFFReadRGBAImage(context.tiff, context.width, context.height, raster, 0)) {
         std::free(raster);
-        return Finish(context, kCorrupted);
+        return Finish(context, kCorruptedTiff);
     }
     for (uint32_t row = 0; row < context.height; ++row) {
         if (info_.escapeCode != 0) {
             std::free(raster);
-            return Finish(context, kCancelled);
+            return Finish(context, kPixCancelled);
         }
         StoreRgbaRow(store, raster + static_cast<size_t>(row) * context.width, static_cast<int32_t>(row),
                      context.width);

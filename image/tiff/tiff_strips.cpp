@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kCancelled[] = "Cancelled";
 constexpr char kTooBigPalette[] = "Too big palette to handle";
 constexpr char kNoPalette[] = "Unable to allocate TIFF palette";
 constexpr char kNoMemory[] = "PixImageTIF can't allocate memory";
@@ -200,7 +199,7 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
 
     for (uint32_t start = 0; start < context.height; start += context.rowsPerStrip) {
         if (info_.escapeCode != 0) {
-            return Finish(context, kCancelled);
+            return Finish(context, kPixCancelled);
         }
         const uint32_t rows = static_cast<uint32_t>(
             std::min<uint64_t>(std::min(context.rowsPerStrip, context.height - start), rowsHeld));

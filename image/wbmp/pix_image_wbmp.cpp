@@ -11,8 +11,8 @@ constexpr uint32_t kLargestSide = 0x7FFFFFFF;
 
 constexpr char kNotWbmp[] = "Not a WBMP";
 constexpr char kUnsupportedType[] = "Unsupported WBMP type";
-constexpr char kCorrupted[] = "Corrupted WBMP";
-constexpr char kCreateFailed[] = "WBMP Create failed";
+constexpr char kCorruptedWbmp[] = "Corrupted WBMP";
+constexpr char kWbmpCreateFailed[] = "WBMP Create failed";
 
 }  // namespace
 
@@ -61,7 +61,7 @@ bool PixImageWBMP::Decode(PixFile* stream)
         return Fail(kUnsupportedType);
     }
     if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedWbmp);
     }
     if (info_.escapeCode == -1) {
         header_.biWidth = static_cast<LONG>(width);
@@ -73,11 +73,11 @@ bool PixImageWBMP::Decode(PixFile* stream)
     // Rows the file does not hold would leave the bitmap's memory unwritten.
     const uint64_t rowBytes = (static_cast<uint64_t>(width) + 7) / 8;
     if (!reader.Fits(rowBytes * height)) {
-        return Fail(kCorrupted);
+        return Fail(kCorruptedWbmp);
     }
     ForgetTransparency();
     if (Create(static_cast<int32_t>(width), static_cast<int32_t>(height), 1, kWbmpTypeId) == nullptr) {
-        return Fail(kCreateFailed);
+        return Fail(kWbmpCreateFailed);
     }
     FillGreyPalette();
     for (int32_t row = static_cast<int32_t>(height) - 1; row >= 0; --row) {

@@ -39,6 +39,9 @@ struct LocalMemoryTraits {
     static void close(pointer memory) noexcept { ::LocalFree(memory); }
 };
 
+// The encodings of the certificates and signed messages the package check reads.
+constexpr DWORD kCertificateEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
 using ScopedCertStore = utility::ScopedResource<CertStoreTraits>;
 using ScopedCryptMsg = utility::ScopedResource<CryptMsgTraits>;
 using ScopedCertContext = utility::ScopedResource<CertContextTraits>;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 // SPC_INDIRECT_DATA_OBJID: the content type of an Authenticode signature.
 constexpr char kSpcIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
 
@@ -165,7 +164,7 @@ Verdict inspect(const std::wstring& path)
     wanted.Issuer = signer->Issuer;
     wanted.SerialNumber = signer->SerialNumber;
     const engine::ScopedCertContext certificate(::CertFindCertificateInStore(
-        store.get(), kEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
+        store.get(), engine::kCertificateEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
     if (!certificate) {
         return refuse(SignerCheck::kSignerCertificateMissing, "CertFindCertificateInStore failed with %lx\n",
                       ::GetLastError());

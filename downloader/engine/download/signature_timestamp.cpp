@@ -14,7 +14,6 @@
 namespace engine {
 namespace {
 
-constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 // The unsigned attribute that carries an RFC 3161 token in an Authenticode
 // signature, and the token's content type.
 constexpr char kRfc3161CounterSignatureOid[] = "1.3.6.1.4.1.311.3.3.1";
@@ -60,7 +59,7 @@ SignatureTimestamp readSignatureTimestamp(const CMSG_SIGNER_INFO& signer)
     if (attribute->cValue != 1) {
         return fail(TimestampCheck::kMalformed, "not one time stamp");
     }
-    ScopedCryptMsg token(::CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
+    ScopedCryptMsg token(::CryptMsgOpenToDecode(kCertificateEncoding, 0, 0, 0, nullptr, nullptr));
     if (!token || !::CryptMsgUpdate(token.get(), attribute->rgValue[0].pbData, attribute->rgValue[0].cbData, TRUE)) {
         return fail(TimestampCheck::kMalformed, "time stamp token unreadable");
     }
@@ -85,12 +84,12 @@ SignatureTimestamp readSignatureTimestamp(const CMSG_SIGNER_INFO& signer)
         return fail(TimestampCheck::kMalformed, "time stamp token has no signer");
     }
     const auto* stamper = reinterpret_cast<const CMSG_SIGNER_INFO*>(signerBlock.data());
-    const ScopedCertStore tokenStore(::CertOpenStore(CERT_STORE_PROV_MSG, kEncoding, 0, 0, token.get()));
+    const ScopedCertStore tokenStore(::CertOpenStore(CERT_STORE_PROV_MSG, kCertificateEncoding, 0, 0, token.get()));
     CERT_INFO wanted = {};
     wanted.Issuer = stamper->Issuer;
     wanted.SerialNumber = stamper->SerialNumber;
     const ScopedCertContext stamperCertificate(
-        tokenStore ? ::CertFindCertificateInStore(tokenStore.get(), kEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted,
+        tokenStore ? ::CertFindCertificateInStore(tokenStore.get(), kCertificateEncoding, 0, CERT_FIND_SUBJECT_CERT, &wanted,
                                                   nullptr)
                    : nullptr);
     if (!stamperCertificate ||

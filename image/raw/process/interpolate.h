@@ -4,6 +4,14 @@
 
 namespace raw {
 
+// `value` within the range of `a` and `b`, in either order.
+inline int clampBetween(int value, int a, int b)
+{
+    const int low = a < b ? a : b;
+    const int high = a < b ? b : a;
+    return value < low ? low : (value > high ? high : value);
+}
+
 // Fills the colours of the pixels within `border` of an edge from their
 // 3 x 3 neighbourhood.
 void interpolate_border(raw_context* p, int border);

@@ -32,13 +32,6 @@ int limit(int value)
     return value < 0 ? 0 : (value > 65535 ? 65535 : value);
 }
 
-int clampBetween(int value, int a, int b)
-{
-    const int low = a < b ? a : b;
-    const int high = a < b ? b : a;
-    return value < low ? low : (value > high ? high : value);
-}
-
 struct LabConverter {
     float cubeRoot[0x10000];
     float xyzCam[3][4];

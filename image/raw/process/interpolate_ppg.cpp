@@ -14,13 +14,6 @@ uint16_t limitSample(int value)
     return static_cast<uint16_t>(value < 0 ? 0 : (value > 65535 ? 65535 : value));
 }
 
-int clampBetween(int value, int a, int b)
-{
-    const int low = a < b ? a : b;
-    const int high = a < b ? b : a;
-    return value < low ? low : (value > high ? high : value);
-}
-
 void greenAtRedAndBlue(raw_context* p)
 {
     const int width = p->width;

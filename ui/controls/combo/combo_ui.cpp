@@ -5,6 +5,7 @@
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/combo/combo_wnd.h"
 #include "ui/controls/common/image_record_update.h"
+#include "ui/controls/common/text_style_attributes.h"
 #include "ui/controls/list/list_item_ownership.h"
 #include "ui/core/manager/ui_manager.h"
 
@@ -15,7 +16,6 @@ namespace ownership = list_item_ownership;
 namespace {
 
 constexpr int kDefaultDropBoxHeight = 150;
-constexpr int kTextRowExtraHeight = 8;
 
 int ScaledWhileScaling(int value)
 {

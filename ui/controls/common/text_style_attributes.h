@@ -4,6 +4,10 @@
 
 namespace SkinUI {
 
+// How much taller a row of text is than its font: list rows, headers and
+// combo boxes.
+constexpr int kTextRowExtraHeight = 8;
+
 // The DrawText style words of the "align", "valign", "endellipsis" and
 // "multiline" attribute families, shared by every control that stores a
 // text style of its own.

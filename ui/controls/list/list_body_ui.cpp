@@ -11,8 +11,6 @@ namespace SkinUI {
 
 namespace {
 
-bool IsShownBar(const CScrollBarUI* bar) { return bar != nullptr && bar->IsShown(); }
-
 int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
 }  // namespace

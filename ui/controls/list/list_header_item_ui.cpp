@@ -4,6 +4,7 @@
 
 #include "ui/controls/common/hot_tracking.h"
 #include "ui/controls/common/image_record_update.h"
+#include "ui/controls/common/text_style_attributes.h"
 #include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
@@ -11,7 +12,6 @@ namespace SkinUI {
 namespace {
 
 constexpr int kMinCaptionWidth = 16;
-constexpr int kTextRowExtraHeight = 8;
 
 }  // namespace
 

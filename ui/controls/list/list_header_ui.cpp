@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "ui/controls/common/text_style_attributes.h"
 #include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
@@ -10,7 +11,6 @@ namespace SkinUI {
 namespace {
 
 // Room above and below the text of a row without a height of its own.
-constexpr int kTextRowExtraHeight = 8;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ui/controls/common/text_style_attributes.h"
 #include "ui/core/manager/ui_manager.h"
 #include "ui/core/render/ui_render.h"
 
@@ -9,8 +10,7 @@ namespace SkinUI {
 
 namespace {
 
-constexpr int kTextRowExtraHeight = 8;
-constexpr int kUnboundedExtent = 9999;
+constexpr int kUnboundedRowExtent = 9999;
 
 bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
@@ -183,14 +183,14 @@ SIZE CListLabelElementUI::MeasureText(SIZE available, const wchar_t* text, int c
             height = (font != nullptr ? font->metrics.tmHeight : 0) + kTextRowExtraHeight + p.top + p.bottom;
         }
         if (width == 0) {
-            const RECT extent = CalcTextRect(RECT{0, 0, kUnboundedExtent, height}, text, *style);
+            const RECT extent = CalcTextRect(RECT{0, 0, kUnboundedRowExtent, height}, text, *style);
             width = (extent.right - extent.left) + p.left + p.right;
         }
     } else {
         if (width == 0) {
             width = available.cx;
         }
-        const RECT extent = CalcTextRect(RECT{p.left, 0, width - p.right, kUnboundedExtent}, text, *style);
+        const RECT extent = CalcTextRect(RECT{p.left, 0, width - p.right, kUnboundedRowExtent}, text, *style);
         height = (extent.bottom - extent.top) + p.top + p.bottom;
     }
     measured_ = SIZE{width, height};

@@ -23,11 +23,6 @@ bool IsNodeTag(CControlUI* control)
     return control != nullptr && _wcsicmp(control->GetTypeName(), L"TreeNode") == 0;
 }
 
-CTreeNodeUI* AsNode(CControlUI* control)
-{
-    return control != nullptr ? static_cast<CTreeNodeUI*>(control->LookupInterface(L"TreeNode")) : nullptr;
-}
-
 }  // namespace
 
 CTreeNodeUI::CTreeNodeUI()

@@ -77,4 +77,10 @@ private:
     CUIPointerArray childNodes_;  // CTreeNodeUI*, not owned
 };
 
+// The tree node behind `control`, or null when it is none.
+inline CTreeNodeUI* AsNode(CControlUI* control)
+{
+    return control != nullptr ? static_cast<CTreeNodeUI*>(control->LookupInterface(L"TreeNode")) : nullptr;
+}
+
 }  // namespace SkinUI

@@ -12,11 +12,6 @@ namespace SkinUI {
 
 namespace {
 
-CTreeNodeUI* AsNode(CControlUI* control)
-{
-    return control != nullptr ? static_cast<CTreeNodeUI*>(control->LookupInterface(L"TreeNode")) : nullptr;
-}
-
 // The node a row part belongs to: part -> row -> node.
 CTreeNodeUI* NodeOfPart(CControlUI* part)
 {

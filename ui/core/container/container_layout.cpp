@@ -6,8 +6,6 @@
 namespace SkinUI {
 namespace {
 
-bool IsShownBar(const CScrollBarUI* bar) { return bar != nullptr && bar->IsShown(); }
-
 int Clamp(int size, int minimum, int maximum) { return std::min(std::max(size, minimum), maximum); }
 
 RECT InsetArea(const RECT& position, const RECT& inset)

@@ -10,8 +10,6 @@ constexpr int kBaseLineStep = 8;
 // Scroll bars take their background from this theme colour.
 constexpr int kScrollBarThemeColor = 4;
 
-bool IsShownBar(const CScrollBarUI* bar) { return bar != nullptr && bar->IsShown(); }
-
 }  // namespace
 
 CScrollBarUI* CContainerUI::GetVertScrollBar() const { return verticalScrollBar_; }

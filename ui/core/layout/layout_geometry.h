@@ -15,6 +15,9 @@ struct LayoutScrollState {
     int range = 0;
 };
 
+inline int RectWidth(const RECT& rect) { return rect.right - rect.left; }
+inline int RectHeight(const RECT& rect) { return rect.bottom - rect.top; }
+
 // The stacking arithmetic works in the frame of a vertical stack (y along the
 // stack, x across it); a horizontal stack swaps x and y on the way in and out.
 inline RECT TransposeRect(const RECT& rect) { return RECT{rect.top, rect.left, rect.bottom, rect.right}; }

@@ -5,9 +5,6 @@
 namespace SkinUI {
 namespace {
 
-int Width(const RECT& rect) { return rect.right - rect.left; }
-int Height(const RECT& rect) { return rect.bottom - rect.top; }
-
 // A fixed size below 1 means none: the maximum limits the child instead.
 SIZE SizeLimit(const StackChild& child)
 {
@@ -40,8 +37,8 @@ StackPlan PlanStack(const StackFrame& frame, const std::vector<StackChild>& chil
 {
     StackPlan plan;
     plan.bounds.assign(children.size(), RECT{0, 0, 0, 0});
-    const SIZE available = {Width(frame.content) + (frame.acrossBar.shown ? frame.acrossBar.range : 0),
-                            Height(frame.content) + (frame.alongBar.shown ? frame.alongBar.range : 0)};
+    const SIZE available = {RectWidth(frame.content) + (frame.acrossBar.shown ? frame.acrossBar.range : 0),
+                            RectHeight(frame.content) + (frame.alongBar.shown ? frame.alongBar.range : 0)};
 
     // What child i wants when offered its limits within the available width
     // (less its margins) and `height`.

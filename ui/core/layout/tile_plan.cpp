@@ -5,8 +5,6 @@
 namespace SkinUI {
 namespace {
 
-int Width(const RECT& rect) { return rect.right - rect.left; }
-
 struct Span {
     int start;
     int end;
@@ -31,7 +29,7 @@ Span AlignInCell(int origin, int cell, int size, int before, int after, int wher
 TileGrid PlanTileGrid(const TileFrame& frame, int laidOutCount)
 {
     TileGrid grid;
-    const int width = Width(frame.content);
+    const int width = RectWidth(frame.content);
     const int available = width + (frame.horzBar.shown ? frame.horzBar.range : 0);
     const int item = frame.itemSize.cx;
     const int n = laidOutCount;

@@ -159,4 +159,7 @@ private:
     PartImages gripImages_;
 };
 
+// A bar that exists and is shown.
+inline bool IsShownBar(const CScrollBarUI* bar) { return bar != nullptr && bar->IsShown(); }
+
 }  // namespace SkinUI

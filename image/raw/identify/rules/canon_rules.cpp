@@ -56,7 +56,7 @@ bool oldPowerShotRules(raw_context* p)
     return true;
 }
 
-bool compactRules(raw_context* p)
+bool canonCompactRules(raw_context* p)
 {
     for (const CompactLayout& layout : kCompactLayouts) {
         if (!model_is(p, layout.model)) {
@@ -185,7 +185,7 @@ bool canon_rules(raw_context* p, const rule_input&)
         p->raw_loader = raw_loader_id::canon_small_raw;
         return true;
     }
-    return oldPowerShotRules(p) || compactRules(p) || widthRules(p);
+    return oldPowerShotRules(p) || canonCompactRules(p) || widthRules(p);
 }
 
 }  // namespace raw

@@ -29,7 +29,7 @@ void compact8BitLayout(raw_context* p, int32_t fileSize)
     p->raw_loader = raw_loader_id::eight_bit;
 }
 
-bool compactRules(raw_context* p, int32_t fileSize)
+bool kodakCompactRules(raw_context* p, int32_t fileSize)
 {
     if (model_is(p, "C603v")) {
         set_visible(p, 480, 640);
@@ -139,7 +139,7 @@ void kodakLayout(raw_context* p, int32_t fileSize)
 
 bool kodak_rules(raw_context* p, const rule_input& in)
 {
-    if (compactRules(p, in.file_size)) {
+    if (kodakCompactRules(p, in.file_size)) {
         return true;
     }
     if (!strcasecmp(p->make, "KODAK")) {

@@ -79,7 +79,7 @@ void e2500Layout(raw_context* p)
 }
 
 // Compacts whose files differ only in size, told apart by probes of their data.
-bool compactRules(raw_context* p, int32_t fileSize)
+bool nikonCompactRules(raw_context* p, int32_t fileSize)
 {
     const bool noTimestamp = p->capture_time == 0;
     if (fileSize == 1581060) {
@@ -170,7 +170,7 @@ bool compactRules(raw_context* p, int32_t fileSize)
 
 bool nikon_rules(raw_context* p, const rule_input& in)
 {
-    return slrRules(p) || compactRules(p, in.file_size);
+    return slrRules(p) || nikonCompactRules(p, in.file_size);
 }
 
 }  // namespace raw

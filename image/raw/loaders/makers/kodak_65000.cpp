@@ -18,7 +18,7 @@ unsigned nextByte(raw_context* p)
     return static_cast<unsigned>(raw_getc(p)) & 0xFF;
 }
 
-unsigned curveAt(raw_context* p, int index)
+unsigned kodak65000CurveAt(raw_context* p, int index)
 {
     if (index < 0 || index > 0x4000) {
         report_corrupt_data(p);
@@ -90,7 +90,7 @@ void kodak_65000_bayer_load_raw(raw_context* p)
             const int plain = kodak_65000_read_block(p, block, length);
             for (int i = 0; i < length; ++i) {
                 const int index = plain ? block[i] : (predictor[i & 1] += block[i]);
-                const unsigned value = curveAt(p, index);
+                const unsigned value = kodak65000CurveAt(p, index);
                 if (value >> 12) {
                     report_corrupt_data(p);
                 }
@@ -127,7 +127,7 @@ void kodak_ycc_load_raw(raw_context* p)
                         }
                         raw_pixel& pixel = pixel_entry(p, row + j, col + i + k);
                         for (int c = 0; c < 3; ++c) {
-                            pixel[c] = static_cast<uint16_t>(curveAt(p, limit_to(y[j][k] + rgb[c], 0, 0xFFF)));
+                            pixel[c] = static_cast<uint16_t>(kodak65000CurveAt(p, limit_to(y[j][k] + rgb[c], 0, 0xFFF)));
                         }
                     }
                 }

@@ -61,7 +61,7 @@ void buildNikonTree(raw_context* p, int tree)
     build_huffman_tree(p, kNikonTrees[tree], kNikonTreeEnds[tree]);
 }
 
-int curveAt(const raw_context* p, int index)
+int nikonCurveAt(const raw_context* p, int index)
 {
     return p->tone_curve[index < kCurveEntries - 1 ? index : kCurveEntries - 1];
 }
@@ -81,7 +81,7 @@ int readNikonCurve(raw_context* p, int first, int second, int* split)
         for (int i = 0; i < max; ++i) {
             const int at = i - i % step;
             p->tone_curve[i] = static_cast<uint16_t>(
-                (curveAt(p, at) * (step - i % step) + curveAt(p, at + step) * (i % step)) / step);
+                (nikonCurveAt(p, at) * (step - i % step) + nikonCurveAt(p, at + step) * (i % step)) / step);
         }
         raw_seek(p, p->maker_data_start + kSplitRowOffset, 0);
         *split = read_u16(p);
