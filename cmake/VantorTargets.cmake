@@ -170,6 +170,8 @@ function(vantor_add_tests folder)
   set(groups)
   foreach(test_source IN LISTS tests)
     file(READ ${test_source} source_text)
+    # A phrase may be wrapped over two comment lines.
+    string(REGEX REPLACE "[ \t\r]*\n[ \t]*(// ?)?" " " source_text "${source_text}")
     # The program's name: <prefix>[_session][_input]_tests.
     set(group "${prefix}")
     if(source_text MATCHES "${VANTOR_INSTALLER_SESSION_PATTERN}")
