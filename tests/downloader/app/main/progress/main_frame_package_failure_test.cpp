@@ -20,7 +20,6 @@
 namespace {
 
 using engine::PackageFailure;
-using progresstest::OpenBox;
 
 class MainFramePackageFailure : public progresstest::ProgressWindowTest {};
 
@@ -72,7 +71,7 @@ TEST_F(MainFramePackageFailure, EachFailureKindSaysWhatFailed)
             ASSERT_TRUE(pumpUntil([boxWindow] { return !::IsWindow(boxWindow); }, 10000));
         } else {
             EXPECT_EQ(frame->currentErrorBox(), nullptr);
-            OpenBox notice = waitForOneBox();
+            progresstest::OpenBox notice = waitForOneBox();
             ASSERT_NE(notice.box, nullptr);
             EXPECT_EQ(notice.title(), languageText(L"MsgBox_error"));
             EXPECT_EQ(notice.content(), row.noticeText);
@@ -96,7 +95,7 @@ TEST_F(MainFramePackageFailure, EmulatorSettingsNotWrittenEndTheInstallWithTheir
     openWindow();
     frame->showPage(HXDownloaderMainFrame::kPageInstall);
     HXDownloaderModel::instance().installFailedCallback(engine::kEmulatorDataNotWritten);
-    OpenBox notice = waitForOneBox();
+    progresstest::OpenBox notice = waitForOneBox();
     ASSERT_NE(notice.box, nullptr);
     EXPECT_EQ(notice.title(), L"安装错误");
     EXPECT_EQ(notice.content(), languageText(L"install_error_data"));
