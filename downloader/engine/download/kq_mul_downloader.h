@@ -5,7 +5,6 @@
 #include "downloader/engine/download/kq_mul_part_merge.h"
 #include "downloader/engine/download/kq_mul_part_transport.h"
 #include "utility/tasks/critical_section.h"
-#include "utility/net/internet_handle.h"
 #include "utility/tasks/runable_thread.h"
 #include "utility/tasks/timer_handle.h"
 

@@ -6,8 +6,8 @@
 
 // The WinINet handles of a part's running request. The part's thread opens
 // them; the download thread may let go of them at any time to cut the part
-// short (closing the root ends a blocked call), so every change happens under
-// the lock.
+// short (closing them ends a call blocked on them, the request first), so
+// every change happens under the lock.
 //
 // A request let go of with its body unread may read the rest of that body on
 // whichever thread lets go of it last, for as long as the server sends (see
