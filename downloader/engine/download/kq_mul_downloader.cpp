@@ -313,8 +313,7 @@ void KQMulDownloader::abortParts(const std::vector<KQMultiDownloadItemInfo*>& it
 {
     for (KQMultiDownloadItemInfo* item : items) {
         item->abortRequested = true;
-        CriticalSectionLock guard(item->transportLock);
-        item->transport.reset();
+        kqMulLetGoOfPartTransport(item->transport, false);
     }
 }
 

@@ -3,8 +3,8 @@
 #include "downloader/engine/download/kq_mul_download_host.h"
 #include "downloader/engine/download/kq_mul_part_file.h"
 #include "downloader/engine/download/kq_mul_part_merge.h"
+#include "downloader/engine/download/kq_mul_part_transport.h"
 #include "utility/tasks/critical_section.h"
-#include "utility/net/internet_handle.h"
 #include "utility/tasks/runable_thread.h"
 #include "utility/tasks/timer_handle.h"
 
@@ -50,10 +50,9 @@ public:
         // Set from the download thread to cut the part short (quit, or the
         // bound on the wait); the workers poll it with the engine's flag.
         std::atomic<bool> abortRequested{false};
-        // WinINet: the root handle of the running request, closed from the
+        // WinINet: the handles of the running request, let go of from the
         // download thread to end a blocked read at once.
-        CriticalSection transportLock;
-        utility::ScopedInternetHandle transport;
+        KQMulPartTransport transport;
     };
 
     explicit KQMulDownloader(IKQMulDownloadHost& host);

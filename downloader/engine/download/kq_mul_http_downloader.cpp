@@ -183,24 +183,21 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
         fail(kPartOpenFailed, ::GetLastError(), L"open error");
         return;
     }
+    KQMulPartTransport& transport = item->transport;
     {
-        // Handed to the record, so that the download thread can close it to
-        // end a blocked call when the part is cut short.
-        CriticalSectionLock guard(item->transportLock);
-        item->transport.reset(internet);
-        if (item->abortRequested) {
-            item->transport.reset();
-            return;
-        }
+        CriticalSectionLock guard(transport.lock);
+        transport.root.reset(internet);
     }
+    // Every way out lets go of the handles; only a reply read to its end
+    // lets them close here.
     struct TransportRelease {
-        KQMultiDownloadItemInfo* item;
-        ~TransportRelease()
-        {
-            CriticalSectionLock guard(item->transportLock);
-            item->transport.reset();
-        }
-    } transportRelease{item};
+        KQMulPartTransport& transport;
+        bool replyReadToEnd = false;
+        ~TransportRelease() { kqMulLetGoOfPartTransport(transport, replyReadToEnd); }
+    } transportRelease{transport};
+    if (item->abortRequested) {
+        return;
+    }
     WRITE_LOG(L"open sucess");
     setConnectTimeout(internet);
 
@@ -208,15 +205,23 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     utility::WinInetRequest get;
     get.headers = buildHeaders({{L"Range", L"bytes=" + std::to_wstring(first) + L"-" + std::to_wstring(item->end)}});
     get.configure = &setTimeouts;
-    utility::ScopedInternetHandle connection;
-    utility::ScopedInternetHandle request;
     DWORD status = 0;
     WRITE_LOG(L"start send request");
-    const utility::WinInetRequestFailure failure =
-        utility::sendFollowingRedirects(internet, item->url, get, {&connection, &request, nullptr}, status);
+    const utility::WinInetRequestFailure failure = utility::sendFollowingRedirects(
+        internet, item->url, get, {&transport.connection, &transport.request, &transport.lock, &transport.hops},
+        status);
     if (failure != utility::WinInetRequestFailure::kNone) {
         const PartStepFailure step = partStepFailure(failure);
         fail(step.code, ::GetLastError(), step.what);
+        return;
+    }
+    HINTERNET request = nullptr;
+    {
+        CriticalSectionLock guard(transport.lock);
+        request = transport.request.get();
+    }
+    if (request == nullptr) {
+        WRITE_LOG(L"part %s stopped", item->partPath.c_str());
         return;
     }
     WRITE_LOG(L"send request sucess");
@@ -227,7 +232,7 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     }
     DWORD securityFlags = 0;
     DWORD flagsSize = sizeof(securityFlags);
-    if (::InternetQueryOptionW(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &securityFlags, &flagsSize)) {
+    if (::InternetQueryOptionW(request, INTERNET_OPTION_SECURITY_FLAGS, &securityFlags, &flagsSize)) {
         if (securityFlags & kSecurityFlagSsl) {
             WRITE_LOG(L"useing SSL");
         }
@@ -236,9 +241,9 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
         }
         WRITE_LOG(L"ssl flag is %d", static_cast<int>(securityFlags));
     }
-    const std::int64_t contentLength = utility::queryContentLength(request.get());
+    const std::int64_t contentLength = utility::queryContentLength(request);
     WRITE_LOG(L"query sucess2  code  %d", static_cast<int>(contentLength));
-    const KQMulRangeReply reply{static_cast<int>(status), queryText(request.get(), HTTP_QUERY_CONTENT_RANGE),
+    const KQMulRangeReply reply{static_cast<int>(status), queryText(request, HTTP_QUERY_CONTENT_RANGE),
                                 contentLength};
     if (!kqMulRangeReplyMatches(reply, first, item->end, fileSize())) {
         fail(kPartRangeIgnored, static_cast<DWORD>(status), L"reply is not the range asked for, status");
@@ -261,7 +266,7 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
     char buffer[kReadChunkBytes];
     for (;;) {
         DWORD count = 0;
-        const bool read = ::InternetReadFile(request.get(), buffer, kReadChunkBytes, &count) != FALSE;
+        const bool read = ::InternetReadFile(request, buffer, kReadChunkBytes, &count) != FALSE;
         if (shouldStop(*item)) {
             WRITE_LOG(L"part %s stopped", item->partPath.c_str());
             break;
@@ -275,6 +280,7 @@ void KQMulHttpDownloader::_threadItemDownload(KQMultiDownloadItemInfo* item)
             break;
         }
         if (count == 0) {
+            transportRelease.replyReadToEnd = true;
             if (item->downloaded == length) {
                 WRITE_LOG(L"part %s end", item->partPath.c_str());
                 item->done = true;
