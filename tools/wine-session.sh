@@ -11,6 +11,10 @@
 #   VANTOR_SESSION_TMP     exported: a Unix folder of this session's own, for
 #                          the files a test's Unix commands leave for it (two
 #                          sessions' programs can have the same process id)
+#   VANTOR_WINE_TEMPLATE   exported: a ready prefix (the folder's "prefix") and
+#                          the test root it trusts (its "trusted-chain"). A
+#                          session started inside this one copies it instead of
+#                          booting a prefix of its own (tools/wine-prefix.sh).
 # Usage: tools/wine-session.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,45 +24,65 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
+chain=${VANTOR_TEST_CHAIN_DIR:-$here/../build/x86_64/tools/installer_standin}
+trusted_chain=
+if [ -f "$chain/test-root.der" ] && [ -f "$chain/vantor_trust_test_root.exe" ]; then
+  trusted_chain=$(cd "$chain" && pwd -P)
+fi
+
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/vantor-wine.XXXXXX")
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export VANTOR_SESSION_TMP="$prefix/unix-tmp"
-mkdir "$VANTOR_SESSION_TMP"
+own_template=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
-  rm -rf "$prefix"
+  rm -rf "$prefix" ${own_template:+"$own_template"}
 }
 trap cleanup EXIT
+source "$here/wine-prefix.sh"
 
-/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+template=${VANTOR_WINE_TEMPLATE:-}
+if [ -n "$template" ] && [ -f "$template/trusted-chain" ] &&
+   [ "$(cat "$template/trusted-chain")" = "$trusted_chain" ]; then
+  copy_prefix "$template/prefix" "$prefix"
+else
+  /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+
+  # Wine has no "Microsoft YaHei UI", the skin's Chinese face: Debian's
+  # WenQuanYi Micro Hei stands in for it in this prefix (the key is written in
+  # ASCII; regedit garbles a Chinese face name).
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Microsoft YaHei UI"="WenQuanYi Micro Hei"\r\n' \
+    >"$prefix/font-replacements.reg"
+  /usr/lib/wine/wine64 regedit /S "Z:${prefix//\//\\}\\font-replacements.reg" </dev/null >/dev/null 2>&1 || true
+  rm -f "$prefix/font-replacements.reg"
+
+  if [ -n "$trusted_chain" ]; then
+    root_der=$trusted_chain/test-root.der
+    if ! /usr/lib/wine/wine64 "$trusted_chain/vantor_trust_test_root.exe" "Z:${root_der//\//\\}" </dev/null; then
+      echo "wine-session: the test root could not be trusted in $prefix" >&2
+      exit 1
+    fi
+  fi
+
+  # The registry is on disk once the server has gone: the sessions started
+  # inside this one copy the prefix as it is now.
+  wineserver -w >/dev/null 2>&1 || true
+  own_template=$(mktemp -d "${TMPDIR:-/tmp}/vantor-wine-template.XXXXXX")
+  copy_prefix "$prefix" "$own_template/prefix"
+  printf '%s' "$trusted_chain" >"$own_template/trusted-chain"
+  export VANTOR_WINE_TEMPLATE=$own_template
+fi
+export VANTOR_SESSION_TMP="$prefix/unix-tmp"
+mkdir "$VANTOR_SESSION_TMP"
+
 # A persistent wineserver started detached: otherwise the first test's server
 # inherits ctest's output pipe and every test waits for it.
-# (-p fails harmlessly when wineboot's server is still up; -p then applies
-# to nothing, so ask again once it has gone.)
-wineserver -w >/dev/null 2>&1 || true
 (wineserver -p; /usr/lib/wine/wine64 cmd /c exit) </dev/null >/dev/null 2>&1 || true
 # The desktop process too, so that no test's program starts it (tools/wine-desktop.sh).
 source "$here/wine-desktop.sh"
 if ! start_session_desktop "$prefix"; then
   echo "wine-session: the desktop process of $prefix did not start" >&2
   exit 1
-fi
-
-# Wine has no "Microsoft YaHei UI", the skin's Chinese face: Debian's
-# WenQuanYi Micro Hei stands in for it in this prefix (the key is written in
-# ASCII; regedit garbles a Chinese face name).
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"Microsoft YaHei UI"="WenQuanYi Micro Hei"\r\n' \
-  >"$prefix/font-replacements.reg"
-/usr/lib/wine/wine64 regedit /S "Z:${prefix//\//\\}\\font-replacements.reg" </dev/null >/dev/null 2>&1 || true
-
-chain=${VANTOR_TEST_CHAIN_DIR:-$here/../build/x86_64/tools/installer_standin}
-if [ -f "$chain/test-root.der" ] && [ -f "$chain/vantor_trust_test_root.exe" ]; then
-  root_der=$(cd "$chain" && pwd)/test-root.der
-  if ! /usr/lib/wine/wine64 "$chain/vantor_trust_test_root.exe" "Z:${root_der//\//\\}" </dev/null; then
-    echo "wine-session: the test root could not be trusted in $prefix" >&2
-    exit 1
-  fi
 fi
 
 "$@"
