@@ -44,7 +44,10 @@ source "$here/wine-prefix.sh"
 template=${VANTOR_WINE_TEMPLATE:-}
 if [ -n "$template" ] && [ -f "$template/trusted-chain" ] &&
    [ "$(cat "$template/trusted-chain")" = "$trusted_chain" ]; then
-  copy_prefix "$template/prefix" "$prefix"
+  if ! copy_prefix "$template/prefix" "$prefix"; then
+    echo "wine-session: the ready prefix $template/prefix could not be copied" >&2
+    exit 1
+  fi
 else
   /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
 
@@ -68,7 +71,10 @@ else
   # inside this one copy the prefix as it is now.
   wineserver -w >/dev/null 2>&1 || true
   own_template=$(mktemp -d "${TMPDIR:-/tmp}/vantor-wine-template.XXXXXX")
-  copy_prefix "$prefix" "$own_template/prefix"
+  if ! copy_prefix "$prefix" "$own_template/prefix"; then
+    echo "wine-session: $prefix could not be copied for the sessions inside this one" >&2
+    exit 1
+  fi
   printf '%s' "$trusted_chain" >"$own_template/trusted-chain"
   export VANTOR_WINE_TEMPLATE=$own_template
 fi
