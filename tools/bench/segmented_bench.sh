@@ -32,48 +32,11 @@ for tool in aria2c curl python3 cmp; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
 
-base=${BENCH_DIR:-}
-if [ -z "$base" ]; then
-  base=${TMPDIR:-/tmp}
-  need_kib=$(( (size_mib * 3 + small_mib * 3 + 256) * 1024 ))
-  if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR==2 {print $4}')" -gt "$need_kib" ]; then
-    base=/dev/shm
-  fi
-fi
-work=$(mktemp -d "$base/vantor-bench.XXXXXX")
-server_pid=
-stop_server() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=
-  fi
-}
-trap 'stop_server; rm -rf "$work"' EXIT
-
-echo "files in $work ($(df -P "$work" | awk 'NR==2 {print $1}'))"
+source "$here/bench_http_session.sh"
+bench_work_folder $(( (size_mib * 3 + small_mib * 3 + 256) * 1024 ))
 echo "preparing ${size_mib} MiB and ${small_mib} MiB files of random bytes in $work"
 head -c "${size_mib}M" /dev/urandom > "$work/package.bin"
 head -c "${small_mib}M" /dev/urandom > "$work/small.bin"
-mkdir -p "$work/out"
-
-start_server() {  # file rate
-  stop_server
-  rm -f "$work/port"
-  python3 "$here/bench_server.py" --file "$1" --rate "$2" --port-file "$work/port" &
-  server_pid=$!
-  for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-  [ -s "$work/port" ] || { echo "the bench server did not start" >&2; exit 1; }
-  url="http://127.0.0.1:$(cat "$work/port")/package.bin"
-}
-
-now() { date +%s.%N; }
-mbps() { python3 -c "import sys; b,s=float(sys.argv[1]),float(sys.argv[2]); print('%.1f' % (b/1e6/s if s>0 else 0))" "$1" "$2"; }
-seconds_since() { python3 -c "import sys,time; print('%.3f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$1" "$(now)"; }
-
-check_copy() {  # copy source -> "ok" or "CORRUPT"
-  if cmp -s "$1" "$2"; then echo ok; else echo CORRUPT; fi
-}
 
 # ours route source -> sets ours_line; prints a row
 run_ours() {
@@ -85,7 +48,6 @@ run_ours() {
   rm -f "$out" "$out".part*
   ours_line="$ours_line copy=$copy"
 }
-field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 run_aria() {  # connections
   local out="$work/out/aria.bin" started

@@ -1,12 +1,15 @@
 #include "utility/net/http_client.h"
 
 #include "utility/log/log.h"
+#include "utility/net/body_read_planner.h"
 #include "utility/net/internet_handle_closer.h"
 #include "utility/net/wininet_redirects.h"
 #include "utility/net/wininet_reply.h"
 
 #include <wininet.h>
 
+#include <chrono>
+#include <memory>
 #include <utility>
 
 namespace utility {
@@ -19,7 +22,7 @@ constexpr wchar_t kUserAgent[] =
     L"Chrome/69.0.2228.0 Safari/537.36";
 
 constexpr DWORD kReceiveTimeoutMs = 15000;
-constexpr DWORD kReadChunkBytes = 0x8000;
+constexpr DWORD kAskedReadBytes = BodyReadPlanner::kAskedReadBytes;
 
 int stageOf(WinInetRequestFailure failure)
 {
@@ -44,9 +47,14 @@ DWORD readSizeFor(HINTERNET request)
 {
     DWORD available = 0;
     if (::InternetQueryDataAvailable(request, &available, 0, 0) == FALSE || available == 0) {
-        return kReadChunkBytes;
+        return kAskedReadBytes;
     }
-    return available < kReadChunkBytes ? available : kReadChunkBytes;
+    return available < kAskedReadBytes ? available : kAskedReadBytes;
+}
+
+double steadyNowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -151,14 +159,16 @@ bool CHttpClient::readResponse()
     DWORD timeout = kReceiveTimeoutMs;
     ::InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
-    char buffer[kReadChunkBytes];
+    const std::unique_ptr<char[]> buffer(new char[BodyReadPlanner::kMaxReadBytes]);
+    BodyReadPlanner planner(steadyNowMs());
     std::int64_t received = 0;
     for (;;) {
         DWORD count = 0;
         if (!beginRead()) {
             return false;
         }
-        const bool read = ::InternetReadFile(request, buffer, readSizeFor(request), &count) != FALSE;
+        const DWORD wanted = planner.readWithoutAsking() != 0 ? planner.readWithoutAsking() : readSizeFor(request);
+        const bool read = ::InternetReadFile(request, buffer.get(), wanted, &count) != FALSE;
         const DWORD error = ::GetLastError();
         if (!endRead()) {
             WRITE_LOG(L"request closed after %lld bytes", static_cast<long long>(received));
@@ -186,7 +196,8 @@ bool CHttpClient::readResponse()
             return true;
         }
         received += count;
-        if (sink_ != nullptr && !sink_->onHttpRecvData(buffer, count)) {
+        planner.recordRead(count, steadyNowMs());
+        if (sink_ != nullptr && !sink_->onHttpRecvData(buffer.get(), count)) {
             return false;
         }
         // A reply that never ends, or arrives a byte at a time, must not
