@@ -2,7 +2,9 @@
 # Benchmark of the skin archive extractor against 7z's own single-threaded
 # extraction (7z x -so -mmt1 to /dev/null) on the same archives, made here
 # with 7z: LZMA and LZMA2 over generated text, BCJ2 over x86-64 code (Wine's
-# DLLs), and a solid skin-like archive of many small files.
+# DLLs), and a solid skin-like archive of many small files. (A BCJ2 folder's
+# four coders still run on threads of their own in 7z; the table says so
+# where 7z's CPU time exceeds its wall time.)
 # Rounds interleave 7z and ours (one process each, the order alternating;
 # inside our process the archive library's stages and ours alternate too);
 # every figure is the median over the rounds. Prints, per archive: unpacked
@@ -10,7 +12,10 @@
 # time goes (the archive library's own stages in our process: opening the
 # archive, decoding every folder whole, the CRC of every file; "driver" is
 # ours less their sum), CPU time of both, our peak extra memory beside the
-# largest file and the dictionary, and 7z's peak resident size.
+# largest file and the dictionary, 7z's peak resident size, and the fresh
+# pages each side touches (minor page faults) with what one costs here: where
+# the machine is a VM that backs a guest's fresh page late, a fault can cost
+# tens of microseconds, and the pages, not the decoding, part the two sides.
 # Like with like: neither side writes files (7z writes every file's bytes to
 # /dev/null, ours hands them to a callback that only looks at them); both
 # check every file's CRC. 7z's time is taken less its start-up (the median
@@ -19,7 +24,7 @@
 # already in memory, as the program holds its resource; "raw" is the ratio
 # without that correction.
 # Usage: tools/bench/skin_archive_bench.sh [build dir]   (default build/x86_64)
-#   BENCH_TEXT_MIB (48), BENCH_CODE_MIB (32), BENCH_SKIN_FILES (3000), BENCH_ROUNDS (5),
+#   BENCH_TEXT_MIB (48), BENCH_CODE_MIB (32), BENCH_SKIN_FILES (3000), BENCH_ROUNDS (9: a fresh page's cost swings from round to round on a VM),
 #   BENCH_WORK (a folder that keeps the generated archives between runs),
 #   BENCH_ARCHIVES (the archives to measure, of: lzma lzma2 bcj2 skin)
 set -euo pipefail
@@ -36,7 +41,7 @@ exe="$build/tools/bench/skin_archive_bench.exe"
 text_mib=${BENCH_TEXT_MIB:-48}
 code_mib=${BENCH_CODE_MIB:-32}
 skin_files=${BENCH_SKIN_FILES:-3000}
-rounds=${BENCH_ROUNDS:-5}
+rounds=${BENCH_ROUNDS:-9}
 archives=${BENCH_ARCHIVES:-lzma lzma2 bcj2 skin}
 if [ -n "${BENCH_WORK:-}" ]; then
   work=$BENCH_WORK/$text_mib-$code_mib-$skin_files
@@ -105,20 +110,41 @@ make_archive skin skin -m0=LZMA2 -mx5 -ms=on -mmt1
 make_archive one one -m0=LZMA2
 
 
-# wall seconds, CPU seconds (user + system) and peak resident KiB of one command, into $scratch/t
+# wall seconds, CPU seconds (user + system), peak resident KiB and minor page
+# faults of one command, into $scratch/t
 timed() {
   local start=$EPOCHREALTIME
-  /usr/bin/time -o "$scratch/cpu" -f '%U %S %M' "$@" >"$scratch/out"
+  /usr/bin/time -o "$scratch/cpu" -f '%U %S %M %R' "$@" >"$scratch/out"
   local end=$EPOCHREALTIME
-  read -r user system rss <"$scratch/cpu"
-  echo "$start $end $user $system $rss" | awk '{ printf "%.6f %.2f %d\n", $2 - $1, $3 + $4, $5 }' >"$scratch/t"
+  read -r user system rss faults <"$scratch/cpu"
+  echo "$start $end $user $system $rss $faults" |
+    awk '{ printf "%.6f %.2f %d %d\n", $2 - $1, $3 + $4, $5, $6 }' >"$scratch/t"
+}
+
+# Microseconds one fresh page costs on this machine: a 48 MiB anonymous
+# mapping written page by page, the median of five.
+fresh_page_us() {
+  python3 - <<'PY'
+import mmap, statistics, time
+costs = []
+for _ in range(5):
+    pages = (48 << 20) // mmap.PAGESIZE
+    area = mmap.mmap(-1, pages * mmap.PAGESIZE)
+    start = time.perf_counter()
+    for page in range(pages):
+        area[page * mmap.PAGESIZE] = 1
+    costs.append((time.perf_counter() - start) * 1e6 / pages)
+    area.close()
+print(f"{statistics.median(costs):.1f}")
+PY
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-6s %8s %5s %6s | %7s %7s %6s %5s | %6s %6s %6s %6s %6s | %6s %6s %6s %6s | %6s %7s %5s %7s\n' \
+echo "a fresh page costs $(fresh_page_us) us on this machine"
+printf '%-6s %8s %5s %6s | %7s %7s %6s %5s | %6s %6s %6s %6s %6s | %6s %6s %6s %6s | %6s %7s %5s %7s | %6s %6s\n' \
   archive unpacked files packed "7z MB/s" "ours" ratio raw "open" decode crc driver "ours" \
-  "7z cpu" "SDK" "ours" ratio "extra" largest dict "7z RSS"
+  "7z cpu" "SDK" "ours" ratio "extra" largest dict "7z RSS" "7z pg" "ours"
 /usr/lib/wine/wine64 "$exe" "Z:$work/one.7z" 0 >/dev/null  # warm the Wine session
 for name in $archives; do
   archive="$work/$name.7z"
@@ -128,18 +154,18 @@ for name in $archives; do
     for side in $( [ $((round % 2)) -eq 1 ] && echo "7z ours" || echo "ours 7z"); do
       if [ "$side" = 7z ]; then
         timed 7z x -so -mmt1 "$work/one.7z"
-        read -r start_s start_cpu _ <"$scratch/t"
+        read -r start_s start_cpu _ start_faults <"$scratch/t"
         timed 7z x -so -mmt1 "$archive"
-        read -r seven_s seven_cpu seven_rss <"$scratch/t"
+        read -r seven_s seven_cpu seven_rss seven_faults <"$scratch/t"
       else
         timed /usr/lib/wine/wine64 "$exe" "Z:$archive" 1 "$( [ $((round % 2)) -eq 1 ] && echo ours || echo sdk)"
-        read -r _ _ rss <"$scratch/t"
+        read -r _ _ rss ours_faults <"$scratch/t"
         ours_rss=$(( rss > ours_rss ? rss : ours_rss ))
         read -r bytes files ours_ms ours_cpu open_ms decode_ms decode_cpu crc_ms _ < <(tr -d '\r' <"$scratch/out")
       fi
     done
     echo "$seven_s $start_s $seven_cpu $start_cpu $ours_ms $ours_cpu $open_ms $decode_ms $decode_cpu $crc_ms" \
-      >>"$scratch/rows"
+      "$((seven_faults - start_faults)) $ours_faults" >>"$scratch/rows"
   done
   col() { awk -v c="$1" '{ print $c }' "$scratch/rows" | median; }
   seven=$(awk '{ print $1 - $2 }' "$scratch/rows" | median)
@@ -148,7 +174,11 @@ for name in $archives; do
   seven_cpu=$(awk '{ print ($3 - $4) * 1000 }' "$scratch/rows" | median)
   cpu_ratio=$(awk '{ print ($6 > 0 ? ($3 - $4) * 1000 / $6 : 0) }' "$scratch/rows" | median)
   timed /usr/lib/wine/wine64 "$exe" "Z:$archive" 0
-  read -r _ _ base_rss <"$scratch/t"
+  read -r _ _ base_rss base_faults <"$scratch/t"
+  # Our process extracts twice in a round (ours and the library's stages,
+  # each into fresh memory): half its faults beyond the baseline's are one
+  # extraction's.
+  ours_pages=$(awk -v b="$base_faults" '{ print ($12 - b) / 2 }' "$scratch/rows" | median)
   listing=$(7z l -slt "$archive")
   largest=$(awk '/^Size = /{ if ($3 > m) m = $3 } END { print m + 0 }' <<<"$listing")
   # 7z lists a dictionary of 2^n bytes as n, others as e.g. 3m.
@@ -156,11 +186,17 @@ for name in $archives; do
   awk -v n="$name" -v b="$bytes" -v f="$files" -v p="$(stat -c %s "$archive")" -v s="$seven" -v r="$ratio" \
       -v w="$raw" -v o="$(col 5)" -v op="$(col 7)" -v de="$(col 8)" -v cr="$(col 10)" \
       -v sc="$seven_cpu" -v dc="$(col 9)" -v oc="$(col 6)" -v cx="$cpu_ratio" \
-      -v m="$(( (ours_rss - base_rss) * 1024 ))" -v l="$largest" -v d="${dictionary:-?}" -v sr="$seven_rss" 'BEGIN {
+      -v m="$(( (ours_rss - base_rss) * 1024 ))" -v l="$largest" -v d="${dictionary:-?}" -v sr="$seven_rss" \
+      -v sp="$(col 11)" -v op_="$ours_pages" 'BEGIN {
     mb = b / 1048576
-    printf "%-6s %6.1fMB %5d %4.1fMB | %7.1f %7.1f %5.2fx %4.2fx | %6.1f %6.1f %6.1f %6.1f %6.1f | %6.0f %6.0f %6.0f %5.2fx | %4.1fMB %5.1fMB %5s %5.1fMB\n",
+    printf "%-6s %6.1fMB %5d %4.1fMB | %7.1f %7.1f %5.2fx %4.2fx | %6.1f %6.1f %6.1f %6.1f %6.1f | %6.0f %6.0f %6.0f %5.2fx | %4.1fMB %5.1fMB %5s %5.1fMB | %5.1fk %5.1fk\n",
       n, mb, f, p / 1048576, mb / (s > 0 ? s : 0.001), mb * 1000 / o, r, w, op, de, cr, o - op - de - cr, o,
-      sc, dc, oc, cx, m / 1048576, l / 1048576, d, sr / 1024 }'
+      sc, dc, oc, cx, m / 1048576, l / 1048576, d, sr / 1024, sp / 1000, op_ / 1000
+    # 7z runs a folder of several coders (the four streams of BCJ2) on a thread
+    # each, -mmt1 or not: its wall time then undercuts its CPU time.
+    if (sc > 1.05 * s * 1000)
+      printf "  %s: 7z decoded on several threads (CPU %.0f ms in %.0f ms): the CPU ratio compares like with like\n",
+        n, sc, s * 1000 }'
 done
 echo "MB/s: unpacked bytes over the median wall time; ratio: the median of the rounds' ours/7z speed"
 echo "  ratios, 7z less its start-up (raw: without that); $rounds interleaved rounds, one process each."
@@ -170,3 +206,5 @@ echo "CPU ms (10 ms resolution): 7z (less its start-up), the library's decoding 
 echo "  extraction (thread time); ratio: the median of the rounds' 7z/ours CPU ratios. On a loaded"
 echo "  machine, where wall time waits for other work, the CPU ratio is the steadier figure."
 echo "extra: the Wine process's peak resident size less that of the same run without extracting."
+echo "pg: fresh pages (minor faults, thousands): 7z less its start-up; ours, one extraction's share of"
+echo "  what the Wine process takes beyond the same run without extracting (median of the rounds)."
