@@ -174,7 +174,8 @@ TEST_F(LayeredWindow, TheRepaintTimerRestsWhileNothingWaitsToBeShown)
             EXPECT_TRUE(timerRuns()) << step.what << ": the change arms the timer";
             ShowWindow(host_.hwnd(), SW_SHOWNOACTIVATE);
         }
-        ASSERT_TRUE(host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(step.shown, 0x80); }, kEventHangGuardMs))
+        ASSERT_TRUE(
+            host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(step.shown, 0x80); }, kEventHangGuardMs))
             << step.what << ": the change is shown";
         // The tick that showed the change found nothing left.
         EXPECT_FALSE(timerRuns()) << step.what << ": the timer runs on with nothing to show";
