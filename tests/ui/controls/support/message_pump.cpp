@@ -6,8 +6,9 @@
 namespace controls_testing {
 namespace {
 
-// Runs the messages until the condition holds or the time is up; answers
-// the condition. A wait that starts late still runs the queue once.
+// Runs the messages until the condition holds or the time since `start` is
+// up; answers the condition. Unless the condition already holds, the queue is
+// run at least once, however late the wait starts.
 bool PumpWhileNot(const std::function<bool()>& done, DWORD start, DWORD timeoutMs)
 {
     for (bool first = true; !done(); first = false) {

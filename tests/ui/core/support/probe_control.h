@@ -71,6 +71,10 @@ public:
 // before its window).
 class DestroyWatch {
 public:
+    DestroyWatch() = default;
+    DestroyWatch(const DestroyWatch&) = delete;
+    DestroyWatch& operator=(const DestroyWatch&) = delete;
+
     void Watch(SkinUI::CControlUI* control);
 
     int destroyed = 0;
