@@ -163,7 +163,7 @@ TEST_F(SeparatorWindow, PaneDestroyedDuringAPreviewDragLeavesThePostPaintList)
     ASSERT_TRUE(host_.PumpUntil([&] { return destroyWatch_.destroyed == 1; }, kEventHangGuardMs));
     EXPECT_FALSE(host_.manager().RemovePostPaint(gone));
     host_.Repaint();
-    host_.PumpFor(50);
+    EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 0, 300, 260}));
 }
 
