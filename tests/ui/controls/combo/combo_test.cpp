@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/control_host.h"
+#include "support/hang_guard.h"
 #include "support/list_rows.h"
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/combo/combo_body_ui.h"
@@ -184,7 +185,8 @@ TEST_F(Combo, TheDropDownOpensShowsTheItemsAndHandsThemBack)
     EXPECT_EQ(dropDown->Body(), items_[0]->GetParentControl());
     // A new layout of the combo's window leaves the pop-up's items in place.
     dropDown->Manager().RequestRelayout();
-    host_.window.PumpFor(100);
+    // The pop-up's pending paint lays it out again.
+    EXPECT_TRUE(host_.window.PumpUntilIdle(testing_support::kEventHangGuardMs));
     const RECT inPopup = items_[2]->GetBounds();
     ASSERT_GT(inPopup.bottom - inPopup.top, 0);
     combo_->SetBounds(kComboBounds, false);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/control_host.h"
+#include "support/hang_guard.h"
 #include "support/date_text.h"
 #include "ui/controls/datetime/date_time_ui.h"
 #include "ui/core/container/container_ui.h"
@@ -45,7 +46,10 @@ protected:
         date_->SetControlName(L"birthday");
     }
     HWND hwnd() { return host_.window.hwnd(); }
+    // Gives a picker that should not open the time to open anyway.
     void Pump(DWORD ms) { host_.window.PumpFor(ms); }
+    // Handles what opening or closing a picker queued.
+    void Settle() { EXPECT_TRUE(host_.window.PumpUntilIdle(testing_support::kEventHangGuardMs)); }
     bool PumpUntilClosed()
     {
         return host_.window.PumpUntil([&] { return date_->GetHostedWindow() == nullptr; }, 3000);
@@ -53,7 +57,7 @@ protected:
     HWND Open()
     {
         host_.manager().MoveFocus(date_, true);
-        Pump(50);
+        Settle();
         return date_->GetHostedWindow();
     }
     SYSTEMTIME PickerDate(HWND picker)
@@ -179,7 +183,7 @@ TEST_F(DatePicker, MovingTheControlOrHidingItsContainerMovesOrHidesThePicker)
     box->AppendChild(inner);
     inner->SetBounds(RECT{10, 90, 150, 116}, false);
     host_.manager().MoveFocus(inner, true);
-    Pump(50);
+    Settle();
     HWND picker = inner->GetHostedWindow();
     ASSERT_NE(nullptr, picker);
     inner->OffsetBounds(40, 20);
@@ -205,12 +209,12 @@ TEST_F(DatePicker, DestroyingTheControlClosesAnOpenPicker)
     doomed->AttachManager(&host_.manager(), host_.root);
     doomed->SetBounds(RECT{10, 100, 150, 126}, false);
     host_.manager().MoveFocus(doomed, true);
-    Pump(50);
+    Settle();
     HWND picker = doomed->GetHostedWindow();
     ASSERT_NE(nullptr, picker);
     host_.manager().MoveFocus(nullptr, false);
     doomed->Dispose();
-    Pump(100);
+    Settle();
     EXPECT_FALSE(IsWindow(picker));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/edit_window_fixture.h"
+#include "support/hang_guard.h"
 #include "support/offscreen_dib.h"
 #include "ui/controls/edit/edit_ui.h"
 #include "ui/controls/tab/tab_layout_ui.h"
@@ -19,6 +20,7 @@ using SkinUI::CVerticalLayoutUI;
 using testing_support::ControlsWindow;
 using testing_support::OffscreenDib;
 using testing_support::WindowText;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -53,7 +55,7 @@ protected:
             SetForegroundWindow(window_->host().hwnd());
             manager().MoveFocus(nullptr, true);
             manager().MoveFocus(edit_, true);
-            window_->host().PumpFor(20);
+            window_->host().PumpUntilIdle(kEventHangGuardMs);
         }
         ASSERT_NE(nullptr, Native());
     }
@@ -61,7 +63,7 @@ protected:
     void Close()
     {
         manager().MoveFocus(nullptr, true);
-        window_->host().PumpFor(20);
+        EXPECT_TRUE(window_->host().PumpUntilIdle(kEventHangGuardMs));
     }
 
     void Type(const std::wstring& text)
@@ -77,7 +79,7 @@ protected:
     {
         PostMessageW(Native(), WM_KEYDOWN, key, 1);
         PostMessageW(Native(), WM_KEYUP, key, 0xC0000001);
-        window_->host().PumpFor(30);
+        EXPECT_TRUE(window_->host().PumpUntilIdle(kEventHangGuardMs));
     }
 
     SkinUI::CUIManager& manager() { return window_->manager(); }
@@ -145,7 +147,7 @@ TEST_F(EditWindow, TheTipIsRepaintedAwayWithTheFirstCharacter)
     edit_->ApplyAttribute(L"tiptext", L"Install path");
     Open();
     HWND host = window_->host().hwnd();
-    window_->host().PumpFor(30);
+    EXPECT_TRUE(window_->host().PumpUntilIdle(kEventHangGuardMs));
     ValidateRect(host, nullptr);
     ASSERT_NE(nullptr, Native());
     Type(L"a");
@@ -259,7 +261,7 @@ TEST_F(EditWindow, NativeBackgroundColours)
         Open();
         ASSERT_NE(nullptr, Native());
         RedrawWindow(Native(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        window_->host().PumpFor(30);
+        EXPECT_TRUE(window_->host().PumpUntilIdle(kEventHangGuardMs));
         HDC dc = GetDC(Native());
         RECT client = {};
         GetClientRect(Native(), &client);
@@ -286,7 +288,7 @@ TEST_F(EditWindow, HidingTheEditClosesItsNativeEditAndFocusesTheWindow)
     Open();
     ASSERT_NE(nullptr, Native());
     edit_->SetShown(false);
-    window_->host().PumpFor(20);
+    EXPECT_TRUE(window_->host().PumpUntilIdle(kEventHangGuardMs));
     EXPECT_EQ(nullptr, Native());
     EXPECT_EQ(window_->host().hwnd(), GetFocus());
     EXPECT_EQ(nullptr, manager().FocusedControl());
@@ -312,8 +314,8 @@ TEST_F(EditWindow, DisposingAnOpenEditClosesItsNativeEdit)
     HWND native = Native();
     ASSERT_NE(nullptr, native);
     root_->RemoveChild(edit_);
-    window_->host().PumpFor(30);
-    EXPECT_FALSE(IsWindow(native));
+    // The delayed clean-up disposes the edit.
+    EXPECT_TRUE(window_->host().PumpUntil([&] { return !IsWindow(native); }, kEventHangGuardMs));
     window_->Settle();  // painting afterwards touches nothing of the edit
 }
 
@@ -410,10 +412,10 @@ TEST(EditInTabs, SwitchingAwayFromThePageClosesTheNativeEdit)
     tabs->AppendChild(new CControlUI);
     ControlsWindow window(200, 80, tabs);
     window.manager().MoveFocus(edit, true);
-    window.host().PumpFor(20);
+    EXPECT_TRUE(window.host().PumpUntilIdle(kEventHangGuardMs));
     ASSERT_NE(nullptr, edit->GetHostedWindow());
     tabs->ShowPage(1);
-    window.host().PumpFor(20);
+    EXPECT_TRUE(window.host().PumpUntilIdle(kEventHangGuardMs));
     EXPECT_EQ(nullptr, edit->GetHostedWindow());
     EXPECT_EQ(window.host().hwnd(), GetFocus());
     EXPECT_EQ(1, window.Count(L"tabselect"));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/hang_guard.h"
+#include "support/queue_idle.h"
 #include "support/x_session.h"
 #include "ui/controls/button/button_ui.h"
 #include "ui/controls/label/label_ui.h"
@@ -18,6 +20,7 @@
 #include "ui/core/window/window_impl_base.h"
 
 namespace ui = SkinUI;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -80,10 +83,10 @@ protected:
                 RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
                 return gallery_.Manager().FocusedControl() != nullptr;
             },
-            3000);
-        pump_.RunFor(200);
+            kEventHangGuardMs);
+        ASSERT_TRUE(Settle());
         gallery_.Manager().MoveFocus(nullptr, false);
-        pump_.RunFor(100);
+        ASSERT_TRUE(Settle());
         gallery_.raised.clear();
     }
 
@@ -133,12 +136,10 @@ protected:
         return p;
     }
 
-    bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000)
-    {
-        const bool reached = pump_.RunUntil(done, timeoutMs);
-        pump_.RunFor(60);  // let the repaint reach the screen
-        return reached;
-    }
+    // Handles what the input so far queued, the repaints included.
+    bool Settle() { return pump_.RunUntil(testing_support::QueueIdle, kEventHangGuardMs); }
+
+    bool PumpUntil(const std::function<bool()>& done) { return pump_.RunUntil(done, kEventHangGuardMs) && Settle(); }
 
     void Shot(const char* name)
     {
@@ -180,7 +181,7 @@ TEST_F(ControlsGallery, EveryStateThroughRealInput)
 {
     const POINT away = {kLeft + kWidth - 20, kTop + kHeight - 10};
     ASSERT_TRUE(MoveTo(away));
-    pump_.RunFor(200);
+    ASSERT_TRUE(Settle());
     Shot("gallery_normal");
 
     // Static states: normal and disabled buttons, a selected option of a
@@ -248,7 +249,7 @@ TEST_F(ControlsGallery, EveryStateThroughRealInput)
     ExpectButtonShows(L"b_focused", L"common\\btn_install_hover.png");
     Shot("button_focused");
     ASSERT_TRUE(Key("space"));
-    pump_.RunFor(150);
+    EXPECT_TRUE(Settle());
 
     // A disabled button and a disabled check box take no click.
     ASSERT_TRUE(Click(ScreenCentre(L"b_disabled")));
@@ -275,7 +276,7 @@ TEST_F(ControlsGallery, EveryStateThroughRealInput)
     ASSERT_TRUE(Click(ScreenMark(L"chk_shortcut")));
     EXPECT_TRUE(PumpUntil([&] { return !Find<ui::CCheckBoxUI>(L"chk_shortcut")->IsChecked(); }));
     ASSERT_TRUE(Click(ScreenMark(L"chk_shortcut")));
-    pump_.RunFor(150);
+    EXPECT_TRUE(Settle());
     ASSERT_TRUE(MoveTo(away));
     pump_.RunFor(150);
     Shot("gallery_final");

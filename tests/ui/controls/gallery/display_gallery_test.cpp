@@ -168,9 +168,9 @@ protected:
         controls_testing::ShowGallery(hwnd());
         FillCache(Find<ui::CTransBkContainerUI>(L"cached"));
         RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        Pump(200);
+        ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
         ASSERT_TRUE(XInput::MoveTo(Screen(L"status", 500, 10)));
-        Pump(100);
+        ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
     }
 
     void TearDown() override
@@ -184,10 +184,7 @@ protected:
 
     void Pump(DWORD ms) { controls_testing::PumpMessages(ms); }
 
-    bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 4000)
-    {
-        return controls_testing::PumpMessagesUntil(done, timeoutMs);
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return controls_testing::PumpMessagesUntil(done); }
 
     template <typename Control = ui::CControlUI>
     Control* Find(const wchar_t* name)

@@ -173,9 +173,9 @@ protected:
         ASSERT_NE(nullptr, gallery_.CreateSkinWindow(nullptr, L"Vantor input gallery", WS_POPUP, 0));
         controls_testing::ShowGallery(hwnd());
         RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        Pump(200);
+        ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
         gallery_.Manager().MoveFocus(nullptr, true);
-        Pump(100);
+        ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
         gallery_.raised.clear();  // the agreement text set at start-up
     }
 
@@ -191,10 +191,7 @@ protected:
 
     void Pump(DWORD ms) { controls_testing::PumpMessages(ms); }
 
-    bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 4000)
-    {
-        return controls_testing::PumpMessagesUntil(done, timeoutMs);
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return controls_testing::PumpMessagesUntil(done); }
 
     template <typename Control = ui::CControlUI>
     Control* Find(const wchar_t* name)
@@ -254,7 +251,7 @@ TEST_F(InputControlsGallery, EveryStateThroughRealInput)
     ASSERT_TRUE(agreement->HasTextServices());
     const POINT away = Screen(L"status", 500, 10);
     ASSERT_TRUE(XInput::MoveTo(away));
-    Pump(200);
+    ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
 
     // The edit page: tip text, text, password stars, number-only tip, disabled.
     EXPECT_EQ(0, pages->CurrentPage());
@@ -341,7 +338,7 @@ TEST_F(InputControlsGallery, EveryStateThroughRealInput)
     ASSERT_TRUE(XInput::Click(Screen(L"tab_edit")));
     ASSERT_TRUE(PumpUntil([&] { return pages->CurrentPage() == 0; }));
     ASSERT_TRUE(XInput::MoveTo(away));
-    Pump(200);
+    ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
     EXPECT_TRUE(tipEdit->GetDisplayText() == L"Vantor 9");
     Shot("gallery_edit_page_back");
 

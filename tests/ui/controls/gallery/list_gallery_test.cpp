@@ -186,7 +186,7 @@ protected:
         ASSERT_NE(nullptr, gallery_.CreateSkinWindow(nullptr, L"Vantor list gallery", WS_POPUP, 0));
         controls_testing::ShowGallery(hwnd());
         RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        Pump(200);
+        ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
         gallery_.raised.clear();
     }
 
@@ -202,12 +202,7 @@ protected:
 
     void Pump(DWORD ms) { controls_testing::PumpMessages(ms); }
 
-    bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 4000)
-    {
-        controls_testing::PumpMessagesUntil(done, timeoutMs);
-        Pump(40);  // a little longer for the list's repaint to reach the screen
-        return done();
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return controls_testing::PumpMessagesUntil(done); }
 
     template <typename Control = ui::CControlUI>
     Control* Find(const wchar_t* name)
@@ -257,7 +252,7 @@ TEST_F(ListControlsGallery, ListComboAndTreeThroughRealInput)
     ASSERT_TRUE(PumpUntil([&] { return list->GetSelectedIndex() == 3; }));
     // Away from the row, which is hot while the pointer is over it.
     ASSERT_TRUE(XInput::MoveTo(Screen(Find(L"status"))));
-    Pump(200);
+    ASSERT_TRUE(controls_testing::PumpMessagesUntilIdle());
     const RECT r3 = row3->GetBounds();
     EXPECT_EQ(kSelectedBack, ClientPixel(r3.left + 60, (r3.top + r3.bottom) / 2));
     EXPECT_EQ(kRowHeight, r3.bottom - r3.top);

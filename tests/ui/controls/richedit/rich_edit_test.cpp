@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/edit_window_fixture.h"
+#include "support/hang_guard.h"
 #include "ui/controls/richedit/rich_edit_ui.h"
 #include "ui/controls/richedit/txt_win_host.h"
 #include "ui/core/layout/vertical_layout_ui.h"
@@ -448,15 +449,19 @@ TEST_F(EditableWindow, TextServicesNotificationsReachTheHostWindow)
 
 TEST(RichEditLifetime, DisposingAnInitialisedEditReleasesItsHostAndFilter)
 {
+    testing_support::DestroyWatch destroyWatch;  // outlives the window's controls
     auto* root = new CVerticalLayoutUI;
     auto* edit = new CRichEditUI;
     edit->SetDisplayText(L"bye");
+    destroyWatch.Watch(edit);
     root->AppendChild(edit);
     ControlsWindow window(200, 100, root);
     ASSERT_TRUE(edit->HasTextServices());
     window.manager().MoveFocus(edit, true);
     root->RemoveChild(edit);
-    window.host().PumpFor(30);
+    // The delayed clean-up disposes it.
+    ASSERT_TRUE(window.host().PumpUntil([&] { return destroyWatch.destroyed == 1; },
+                                        testing_support::kEventHangGuardMs));
     // Messages after the edit is gone reach no filter of it.
     SendMessageW(window.host().hwnd(), WM_CHAR, 'x', 1);
     SendMessageW(window.host().hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/hang_guard.h"
+
 namespace testing_support {
 
 ControlsWindow::ControlsWindow(int width, int height, SkinUI::CContainerUI* root) : host_(width, height)
@@ -15,10 +17,10 @@ ControlsWindow::~ControlsWindow() { host_.manager().RemoveNotifier(&log_); }
 
 void ControlsWindow::Settle()
 {
-    host_.Repaint();
-    host_.PumpFor(30);
-    host_.Repaint();
-    host_.PumpFor(30);
+    for (int i = 0; i < 2; ++i) {
+        host_.Repaint();
+        host_.PumpUntilIdle(kEventHangGuardMs);
+    }
 }
 
 int ControlsWindow::Count(const std::wstring& type) const

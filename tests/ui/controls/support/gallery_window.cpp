@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
-#include "support/message_pump.h"
+#include "support/hang_guard.h"
 #include "support/x_input.h"
+#include "support/x_session.h"
 
 namespace controls_testing {
 
@@ -20,7 +21,9 @@ void ShowGallery(HWND window)
     SetWindowPos(window, HWND_TOP, kGalleryLeft, kGalleryTop, 0, 0, SWP_NOSIZE);
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
-    PumpMessages(300);
+    // Real input reaches the window only once the X server shows it.
+    testing_support::MessagePump pump;
+    testing_support::WaitUntilXViewable(window, pump, testing_support::kEventHangGuardMs);
 }
 
 POINT ScreenPointIn(HWND window, const RECT& r, int dx, int dy)

@@ -14,7 +14,8 @@ constexpr int kGalleryTop = 60;
 // while its error output stays: sends the standard output there too.
 void ReportOnErrorOutput();
 
-// Puts the gallery window at its place in front and lets it paint once.
+// Puts the gallery window at its place in front and waits until the X
+// server shows it.
 void ShowGallery(HWND window);
 
 // The screen point at (dx, dy) inside the client rectangle `r`; a negative

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/edit_window_fixture.h"
+#include "support/hang_guard.h"
 #include "ui/controls/edit/edit_ui.h"
 #include "ui/controls/input_controls.h"
 #include "ui/controls/richedit/rich_edit_ui.h"
@@ -46,7 +47,7 @@ TEST(InputControlsRegistration, TheLayoutBuilderMakesThemByTag)
     ASSERT_NE(nullptr, root);
     ASSERT_TRUE(host.manager().AttachRoot(root));
     host.Repaint();
-    host.PumpFor(30);
+    EXPECT_TRUE(host.PumpUntilIdle(testing_support::kEventHangGuardMs));
 
     auto* tabs = static_cast<SkinUI::CTabLayoutUI*>(host.manager().ControlByName(L"maintab"));
     ASSERT_NE(nullptr, tabs);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hang_guard.h"
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
 #include "ui/controls/input_controls.h"
@@ -13,6 +14,7 @@ using SkinUI::CTabLayoutUI;
 using testing_support::DisposeOnExit;
 using testing_support::NotificationLog;
 using testing_support::TestHostWindow;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -226,7 +228,7 @@ protected:
         host_.manager().AttachRoot(tabs_);
         host_.manager().AddNotifier(&log_);
         host_.Repaint();
-        host_.PumpFor(30);
+        EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     }
     ~TabLayoutWindow() override { host_.manager().RemoveNotifier(&log_); }
 
@@ -274,11 +276,11 @@ TEST_F(TabLayoutWindow, OnlyTheCurrentPageIsPainted)
     pages_[2]->ApplyAttribute(L"bkcolor", L"#FF0000FF");
     tabs_->ShowPage(1);
     host_.Repaint();
-    host_.PumpFor(50);
+    EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     EXPECT_EQ(0x00FF00u, host_.ScreenPixel(120, 80));
     tabs_->ShowPage(2);
     host_.Repaint();
-    host_.PumpFor(50);
+    EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     EXPECT_EQ(0x0000FFu, host_.ScreenPixel(120, 80));
 }
 

@@ -14,6 +14,7 @@
 
 #include "support/browser_stand_in.h"
 #include "support/control_host.h"
+#include "support/hang_guard.h"
 #include "support/x_input.h"
 #include "ui/controls/web/web_browser_ui.h"
 #include "ui/core/manager/ui_manager.h"
@@ -21,6 +22,7 @@
 using controls_testing::ControlHost;
 using controls_testing::XInput;
 using SkinUI::CWebBrowserUI;
+using testing_support::kEventHangGuardMs;
 using web_testing::g_browser;
 
 namespace {
@@ -40,7 +42,7 @@ protected:
         ASSERT_TRUE(browser_->HasHostedObject());
         ASSERT_NE(nullptr, browser_->GetHostedWindow());
         ASSERT_NE(nullptr, g_browser.pageWindow);
-        host_.window.PumpFor(100);
+        EXPECT_TRUE(host_.window.PumpUntilIdle(kEventHangGuardMs));
     }
     void TearDown() override
     {
@@ -140,10 +142,11 @@ TEST_F(WebBrowserKeys, RealKeyPressesReachTheBrowserFirst)
     RECT page = {};
     GetWindowRect(g_browser.pageWindow, &page);
     ASSERT_TRUE(XInput::Click(POINT{(page.left + page.right) / 2, (page.top + page.bottom) / 2}));
-    host_.window.PumpFor(200);
+    // The click is handled before the focus is set, which it would move otherwise.
+    EXPECT_TRUE(host_.window.PumpUntilIdle(kEventHangGuardMs));
     SetFocus(g_browser.pageWindow);
     RedrawWindow(host_.window.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    host_.window.PumpFor(200);
+    EXPECT_TRUE(host_.window.PumpUntilIdle(kEventHangGuardMs));
     ASSERT_EQ(g_browser.pageWindow, GetFocus());
     RECT area = {};
     GetClientRect(host_.window.hwnd(), &area);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "support/hang_guard.h"
 #include "support/measured_container.h"
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
@@ -15,6 +17,7 @@ using testing_support::MeasuredContainer;
 using testing_support::NotificationLog;
 using testing_support::TestHostWindow;
 using testing_support::UnixCommand;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -77,7 +80,13 @@ protected:
     void Settle()
     {
         host_.Repaint();
-        host_.PumpFor(80);
+        EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
+    }
+
+    // Waits until the input has had its effect and the window shows it.
+    bool SettleOn(const std::function<bool()>& done)
+    {
+        return host_.PumpUntil(done, kEventHangGuardMs) && host_.PumpUntilIdle(kEventHangGuardMs);
     }
 
     // Runs xdotool with the window's messages flowing; true once it is done.
@@ -147,7 +156,10 @@ TEST_F(ScrollWindow, DraggingTheThumbWithTheMouseScrollsTheContent)
     ASSERT_TRUE(Xdo("mousemove --sync " + ScreenPoint(x, 30) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
                     ScreenPoint(x, 50) + " sleep 0.2 mousemove " + ScreenPoint(x, 90) +
                     " sleep 0.5 mouseup 1 sleep 0.2"));
-    Settle();
+    EXPECT_TRUE(SettleOn([&] {
+        const UINT held = SkinUI::kScrollPartDragging | SkinUI::kScrollPartPushed;
+        return LastScrollValue() == 179 && (Bar()->GetThumbState() & held) == 0;
+    }));
     // 60 pixels down the 134 of free track: 60 x 400 / 134.
     EXPECT_EQ(179, Bar()->GetScrollValue());
     EXPECT_EQ(179, LastScrollValue());
@@ -170,7 +182,7 @@ TEST_F(ScrollWindow, TrackHeldBelowTheThumbPagesUntilTheThumbReachesThePointer)
     // thumb to the end, under the pointer.
     ASSERT_TRUE(Xdo("mousemove --sync " + ScreenPoint(kWidth - 6, 195) + " sleep 0.2 mousedown 1 sleep 0.8 mouseup 1 "
                     "sleep 0.2"));
-    Settle();
+    EXPECT_TRUE(SettleOn([&] { return Bar()->GetScrollValue() == 400; }));
     EXPECT_EQ(400, Bar()->GetScrollValue());
     EXPECT_EQ(-400, root_->GetChildAt(0)->GetBounds().top);
     EXPECT_EQ(200, root_->GetChildAt(0)->GetBounds().bottom);
@@ -184,7 +196,7 @@ TEST_F(ScrollWindow, WheelOverTheContentScrollsByTheFontLine)
     const int fontHeight = host_.manager().FontRecordById(-1)->metrics.tmHeight;
     ASSERT_GT(fontHeight, 0);
     ASSERT_TRUE(Xdo("mousemove --sync " + ScreenPoint(100, 100) + " sleep 0.2 click 5 sleep 0.2"));
-    Settle();
+    EXPECT_TRUE(SettleOn([&] { return Bar()->GetScrollValue() != 0; }));
     EXPECT_EQ(fontHeight + 8, Bar()->GetScrollValue());
     EXPECT_EQ(-(fontHeight + 8), root_->GetChildAt(0)->GetBounds().top);
 }

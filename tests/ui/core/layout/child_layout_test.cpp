@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/hang_guard.h"
 #include "support/probe_control.h"
 #include "support/rect_compare.h"
 #include "support/test_host_window.h"
@@ -20,6 +21,7 @@ using SkinUI::CVerticalLayoutUI;
 using testing_support::DisposeOnExit;
 using testing_support::SameRect;
 using testing_support::TestHostWindow;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -82,7 +84,7 @@ struct HostedChildLayout {
         root->AppendChild(child);
         host.manager().AttachRoot(root);
         host.Repaint();
-        host.PumpFor(50);
+        EXPECT_TRUE(host.PumpUntilIdle(kEventHangGuardMs));
     }
 
     TestHostWindow host;
@@ -161,7 +163,7 @@ TEST(ChildLayout, ComesFromALayoutThroughTheBuilder)
     ASSERT_NE(root, nullptr);
     host.manager().AttachRoot(root);
     host.Repaint();
-    host.PumpFor(50);
+    ASSERT_TRUE(host.PumpUntilIdle(kEventHangGuardMs));
     CControlUI* row = host.manager().ControlByName(L"row");
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->GetParentControl()->GetTypeName(), L"ChildLayout");

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "support/hang_guard.h"
 #include "support/rect_compare.h"
 #include "support/stepwise_drag.h"
 #include "support/test_host_window.h"
@@ -21,9 +22,11 @@ using SkinUI::CHorizontalLayoutUI;
 using SkinUI::CLinearLayoutUI;
 using SkinUI::CTileLayoutUI;
 using SkinUI::CVerticalLayoutUI;
+using testing_support::DestroyWatch;
 using testing_support::SameRect;
 using testing_support::StepwiseDrag;
 using testing_support::TestHostWindow;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -58,11 +61,12 @@ protected:
         root->AppendChild(rest_);
         host_.manager().AttachRoot(root);
         host_.Repaint();
-        host_.PumpFor(100);
+        EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     }
 
     void Screenshot(const std::string& name) { SaveScreenshot(host_, name); }
 
+    DestroyWatch destroyWatch_;  // outlives the window's controls
     TestHostWindow host_;
     CLinearLayoutUI* pane_ = nullptr;
     CControlUI* rest_ = nullptr;
@@ -152,12 +156,14 @@ TEST_F(SeparatorWindow, PaneDestroyedDuringAPreviewDragLeavesThePostPaintList)
     pane_->HandleEvent(down);
     ASSERT_TRUE(pane_->IsDraggingSeparator());
     CLinearLayoutUI* gone = pane_;
+    destroyWatch_.Watch(pane_);
     ASSERT_TRUE(static_cast<CLinearLayoutUI*>(pane_->GetParentControl())->RemoveChild(pane_));
     pane_ = nullptr;
-    host_.PumpFor(100);  // the delayed clean-up disposes it
+    // The delayed clean-up disposes it.
+    ASSERT_TRUE(host_.PumpUntil([&] { return destroyWatch_.destroyed == 1; }, kEventHangGuardMs));
     EXPECT_FALSE(host_.manager().RemovePostPaint(gone));
     host_.Repaint();
-    host_.PumpFor(50);
+    EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     EXPECT_PRED2(SameRect, rest_->GetBounds(), (RECT{0, 0, 300, 260}));
 }
 
@@ -231,7 +237,8 @@ TEST(LayoutGallery, PaintsEveryLayoutClippedToItsContent)
     root->AppendChild(grid);
     host.manager().AttachRoot(root);
     host.Repaint();
-    host.PumpFor(150);
+    // Showing the bar asks for one more paint.
+    ASSERT_TRUE(host.PumpUntilIdle(kEventHangGuardMs));
 
     // 8 rows of 50 and 7 gaps of 4 need 428 in 284: the bar shows, 8 wide.
     SkinUI::CScrollBarUI* bar = list->GetVertScrollBar();
@@ -251,7 +258,7 @@ TEST(LayoutGallery, PaintsEveryLayoutClippedToItsContent)
     SaveScreenshot(host, "layout_gallery_top.png");
 
     list->ScrollToBottom();
-    host.PumpFor(150);
+    ASSERT_TRUE(host.PumpUntilIdle(kEventHangGuardMs));
     EXPECT_EQ(bar->GetScrollValue(), 144);
     EXPECT_PRED2(SameRect, list->GetChildAt(7)->GetBounds(), (RECT{8, 242, 150, 292}));
     EXPECT_EQ(host.ScreenPixel(28, 280), rowRgb[7]);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/hang_guard.h"
 #include "support/input_window.h"
 #include "support/offscreen_dib.h"
 #include "support/solid_child_window.h"
@@ -15,6 +16,7 @@ using testing_support::InputWindow;
 using testing_support::KeyProbe;
 using testing_support::OffscreenDib;
 using testing_support::SolidChildWindow;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -103,7 +105,10 @@ TEST_F(KeysAndChildren, TheTabKeyStaysInARichEditThatWantsIt)
         manager().MoveFocus(c.focus, false);
         c.focus->handledEvents.clear();
         PostMessageW(hwnd(), WM_KEYDOWN, VK_TAB, 0);
-        window_.Pump(50);
+        // Either way the control hears of it: the key itself or the loss of focus.
+        EXPECT_TRUE(window_.host().PumpUntil(
+            [&] { return manager().FocusedControl() != c.focus || !c.focus->handledEvents.empty(); },
+            kEventHangGuardMs));
         EXPECT_EQ(c.tabMovesFocus, manager().FocusedControl() != c.focus) << c.focus->GetTypeName();
         const bool sawKey = !c.focus->handledEvents.empty() &&
                             c.focus->handledEvents.front() == SkinUI::kUIEventKeyDown;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/hang_guard.h"
 #include "support/image_records.h"
 #include "support/probe_control.h"
 #include "support/solid_child_window.h"
@@ -14,6 +15,7 @@ using testing_support::ProbeContainer;
 using testing_support::ProbeControl;
 using testing_support::SolidChildWindow;
 using testing_support::TestHostWindow;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -70,16 +72,23 @@ protected:
         return true;
     }
 
-    // The offscreen picture UpdateLayeredWindow was given, 0xAARRGGBB.
-    DWORD Pixel(int x, int y)
+    // A pixel of the offscreen picture UpdateLayeredWindow was given,
+    // 0xAARRGGBB; null while there is no picture.
+    DWORD* PixelAt(int x, int y)
     {
         DIBSECTION dib = {};
         GdiFlush();
         if (GetObjectW(host_.manager().OffscreenBitmap(), sizeof(dib), &dib) != sizeof(dib)) {
-            return 0xDEADBEEF;
+            return nullptr;
         }
-        const auto* pixels = static_cast<const DWORD*>(dib.dsBm.bmBits);
-        return pixels[(dib.dsBm.bmHeight - 1 - y) * dib.dsBm.bmWidth + x];
+        auto* pixels = static_cast<DWORD*>(dib.dsBm.bmBits);
+        return &pixels[(dib.dsBm.bmHeight - 1 - y) * dib.dsBm.bmWidth + x];
+    }
+
+    DWORD Pixel(int x, int y)
+    {
+        const DWORD* pixel = PixelAt(x, y);
+        return pixel != nullptr ? *pixel : 0xDEADBEEF;
     }
 
     void ExpectShaped(int x, int y, DWORD rgb)
@@ -98,7 +107,8 @@ TEST_F(LayeredWindow, TheLayeredImageShapesTheAlphaOfEveryPixel)
     manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
     ASSERT_TRUE(manager.UsesLayeredWindow());
     EXPECT_NE(0, GetWindowLongPtrW(host_.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
-    host_.PumpFor(150);  // the 10 ms repaint timer paints the pending area
+    // The 10 ms repaint timer paints the pending area; the control is painted last.
+    EXPECT_TRUE(host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(0x0000FF, 0x80); }, kEventHangGuardMs));
     ASSERT_NE(nullptr, manager.OffscreenBitmap());
 
     ExpectShaped(5, 5, 0xFF0000);    // opaque red
@@ -114,7 +124,7 @@ TEST_F(LayeredWindow, TheLayeredImageShapesTheAlphaOfEveryPixel)
     // A changed control is repainted by the timer alone: no WM_PAINT needed.
     control_->ApplyAttribute(L"bkcolor", L"#FF00FF00");
     EXPECT_EQ(Premultiplied(0x0000FF, 0x80), Pixel(65, 10));
-    host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(0x00FF00, 0x80); }, 2000);
+    host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(0x00FF00, 0x80); }, kEventHangGuardMs);
     ExpectShaped(65, 10, 0x00FF00);
     ExpectShaped(5, 5, 0xFF0000);
 
@@ -141,7 +151,7 @@ TEST_F(LayeredWindow, TheRepaintTimerRestsWhileNothingWaitsToBeShown)
     // is asked once, where the answer is known.
     const auto timerRuns = [&] { return KillTimer(host_.hwnd(), CUIManager::kLayeredRepaintTimerId) != FALSE; };
     manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
-    ASSERT_TRUE(host_.PumpUntil([&] { return Pixel(5, 5) == Premultiplied(0xFF0000, 0xFF); }, 2000));
+    ASSERT_TRUE(host_.PumpUntil([&] { return Pixel(5, 5) == Premultiplied(0xFF0000, 0xFF); }, kEventHangGuardMs));
 
     struct Step {
         const char* what;
@@ -164,7 +174,8 @@ TEST_F(LayeredWindow, TheRepaintTimerRestsWhileNothingWaitsToBeShown)
             EXPECT_TRUE(timerRuns()) << step.what << ": the change arms the timer";
             ShowWindow(host_.hwnd(), SW_SHOWNOACTIVATE);
         }
-        ASSERT_TRUE(host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(step.shown, 0x80); }, 2000))
+        ASSERT_TRUE(
+            host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(step.shown, 0x80); }, kEventHangGuardMs))
             << step.what << ": the change is shown";
         // The tick that showed the change found nothing left.
         EXPECT_FALSE(timerRuns()) << step.what << ": the timer runs on with nothing to show";
@@ -186,7 +197,7 @@ TEST_F(LayeredWindow, WithoutBlendingEachPixelIsWhollyShownOrWhollyLeftOut)
     SkinUI::SetPartialAlphaProbe([] { return false; });
     CUIManager& manager = host_.manager();
     manager.SetWindowAttribute(L"layeredimage", L"file='layered/steps.png'");
-    host_.PumpFor(150);
+    EXPECT_TRUE(host_.PumpUntil([&] { return Pixel(2, 30) == 0xFFFF0000u; }, kEventHangGuardMs));
     ASSERT_NE(nullptr, manager.OffscreenBitmap());
     const struct {
         int x;
@@ -204,7 +215,7 @@ TEST_F(LayeredWindow, NativeChildWindowsAreDrawnOpaqueIntoTheLayeredPicture)
     CUIManager& manager = host_.manager();
     manager.RegisterNativeWindow(control_, child.hwnd());
     manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
-    host_.PumpFor(150);
+    EXPECT_TRUE(host_.PumpUntil([&] { return Pixel(10, 25) == Premultiplied(0x00FF00, 0xFF); }, kEventHangGuardMs));
     ExpectShaped(10, 25, 0x00FF00);
     ExpectShaped(4, 25, 0xFF0000);
     ExpectShaped(25, 25, 0xFF0000);
@@ -212,7 +223,7 @@ TEST_F(LayeredWindow, NativeChildWindowsAreDrawnOpaqueIntoTheLayeredPicture)
     // A child window that is gone is dropped at the next layered paint.
     DestroyWindow(child.hwnd());
     manager.InvalidateAll();
-    host_.PumpFor(100);
+    EXPECT_TRUE(host_.PumpUntil([&] { return Pixel(10, 25) == Premultiplied(0xFF0000, 0xFF); }, kEventHangGuardMs));
     ExpectShaped(10, 25, 0xFF0000);
     EXPECT_FALSE(manager.UnregisterNativeWindow(child.hwnd()));
 }
@@ -221,9 +232,12 @@ TEST_F(LayeredWindow, LayeredOpacityRepaintsTheWholeWindowWithoutChangingThePixe
 {
     CUIManager& manager = host_.manager();
     manager.SetWindowAttribute(L"layeredimage", L"file='layered/shape.png'");
-    host_.PumpFor(150);
+    ASSERT_TRUE(host_.PumpUntil([&] { return Pixel(65, 10) == Premultiplied(0x0000FF, 0x80); }, kEventHangGuardMs));
+    // A mark that only a repaint of the whole picture wipes out.
+    constexpr DWORD kMark = 0x12345678;
+    *PixelAt(5, 5) = kMark;
     manager.SetWindowAttribute(L"layeredopacity", L"128");
-    host_.PumpFor(100);
+    EXPECT_TRUE(host_.PumpUntil([&] { return Pixel(5, 5) != kMark; }, kEventHangGuardMs));
     ExpectShaped(5, 5, 0xFF0000);
     ExpectShaped(45, 5, 0xFF0000);
     ExpectShaped(65, 10, 0x0000FF);

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "support/hang_guard.h"
 #include "support/input_window.h"
 #include "support/unix_command.h"
+#include "support/x_session.h"
 
 using SkinUI::CControlUI;
 using testing_support::InputWindow;
 using testing_support::KeyProbe;
 using testing_support::UnixCommand;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
@@ -190,7 +193,9 @@ TEST_F(RealInput, TheHotStateEndsWhenThePointerIsNoLongerTheWindows)
         EXPECT_TRUE(window_.host().PumpUntil(
             [&] { return Count(target, SkinUI::kUIEventMouseLeave) > leavesBefore; }, 3000));
         row.giveBack(host);
-        window_.Pump(100);
+        // The pointer can only come back onto a window the X server shows.
+        testing_support::MessagePump pump;
+        ASSERT_TRUE(testing_support::WaitUntilXViewable(host, pump, kEventHangGuardMs));
 
         // The hover really ended: coming back is a new enter.
         target->handledEvents.clear();

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "support/hang_guard.h"
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
 #include "support/unix_command.h"
@@ -14,14 +15,12 @@ using testing_support::NotificationLog;
 using testing_support::ProbeContainer;
 using testing_support::ProbeControl;
 using testing_support::TestHostWindow;
+using testing_support::kEventHangGuardMs;
 
 namespace {
 
 constexpr int kManagerWindowWidth = 200;
 constexpr int kManagerWindowHeight = 120;
-// Only a hang ends a wait for posted messages: a loaded machine may leave the
-// test's thread without a core for a good part of a second.
-constexpr DWORD kMessagesHangGuardMs = 10000;
 
 // A window with a grey root and three coloured buttons side by side, each a
 // tab stop: the hand-built tree the window tests run on.
@@ -61,7 +60,7 @@ protected:
     void PaintNow()
     {
         host_.Repaint();
-        host_.PumpFor(50);
+        EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     }
 
     // The first paint lays the tree out; focus pending from the root's
@@ -110,7 +109,7 @@ TEST_F(ManagerWindow, PostedMouseMessagesReachTheControlUnderThePoint)
     PostMessageW(host_.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 55));
     PostMessageW(host_.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(95, 55));
     PostMessageW(host_.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(155, 55));
-    EXPECT_TRUE(host_.PumpUntil([&] { return !buttons_[2]->handledEvents.empty(); }, kMessagesHangGuardMs));
+    EXPECT_TRUE(host_.PumpUntil([&] { return !buttons_[2]->handledEvents.empty(); }, kEventHangGuardMs));
     EXPECT_EQ((std::vector<int>{SkinUI::kUIEventMouseEnter, SkinUI::kUIEventMouseMove, SkinUI::kUIEventSetFocus,
                                 SkinUI::kUIEventButtonDown, SkinUI::kUIEventButtonUp, SkinUI::kUIEventMouseLeave}),
               buttons_[1]->handledEvents);
@@ -252,7 +251,7 @@ TEST_F(ManagerWindow, QueuedNotificationsArriveInOrderAfterTheMessageReturns)
     manager.RaiseNotification(buttons_[1], L"scroll", 2, 1, true);
     manager.RaiseNotification(buttons_[2], L"click");
     EXPECT_EQ(std::vector<std::wstring>{L"click"}, log_.Types());
-    EXPECT_TRUE(host_.PumpUntil([&] { return log_.entries.size() >= 3; }, kMessagesHangGuardMs));
+    EXPECT_TRUE(host_.PumpUntil([&] { return log_.entries.size() >= 3; }, kEventHangGuardMs));
     ASSERT_EQ(3u, log_.entries.size());
     EXPECT_EQ(L"scroll", log_.entries[1].type);
     EXPECT_EQ(1u, log_.entries[1].wParam);
@@ -275,7 +274,7 @@ TEST_F(ManagerWindow, QueuedNotificationsArriveInOrderAfterTheMessageReturns)
     later->OnDestroy.Add(SkinUI::CDelegate<Watcher, Watcher>(&watcher, &Watcher::OnGone));
     manager.AddDelayedCleanup(later);
     EXPECT_FALSE(cleanedUp);
-    EXPECT_TRUE(host_.PumpUntil([&] { return log_.entries.size() >= 4 && cleanedUp; }, kMessagesHangGuardMs));
+    EXPECT_TRUE(host_.PumpUntil([&] { return log_.entries.size() >= 4 && cleanedUp; }, kEventHangGuardMs));
     ASSERT_EQ(4u, log_.entries.size());
     EXPECT_EQ(nullptr, log_.entries[3].sender);
     EXPECT_EQ(3u, log_.entries[3].wParam);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/hang_guard.h"
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
 #include "ui/core/render/gdi_scope.h"
@@ -12,6 +13,7 @@ using SkinUI::ScopedBitmap;
 using testing_support::ProbeContainer;
 using testing_support::ProbeControl;
 using testing_support::TestHostWindow;
+using testing_support::kEventHangGuardMs;
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
@@ -57,7 +59,7 @@ protected:
         host_.manager().AttachRoot(root_);
         root_->OnSize.Add(SkinUI::CDelegate<ControlBitmap, ControlBitmap>(this, &ControlBitmap::LayOut));
         host_.Repaint();
-        host_.PumpFor(30);
+        EXPECT_TRUE(host_.PumpUntilIdle(kEventHangGuardMs));
     }
 
     bool LayOut(void*)

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "support/hang_guard.h"
 #include "support/probe_control.h"
 #include "support/test_host_window.h"
 #include "ui/core/scroll/scroll_bar_ui.h"
@@ -94,8 +95,13 @@ protected:
     }
     ~ScrollBarNotification() override { host_.manager().RemoveNotifier(&log_); }
 
-    // Lets queued notifications arrive.
+    // Gives notifications that should not come the time to come anyway.
     void Settle() { host_.PumpFor(60); }
+    // Waits until this many notifications have arrived.
+    bool AwaitNotifications(size_t count)
+    {
+        return host_.PumpUntil([&] { return log_.entries.size() >= count; }, testing_support::kEventHangGuardMs);
+    }
 
     TestHostWindow host_{100, 100, false};
     NotificationLog log_;
@@ -106,7 +112,7 @@ TEST_F(ScrollBarNotification, ChangeReportsNewAndPreviousValue)
 {
     bar_->SetScrollValue(40, true);
     bar_->SetScrollValue(55, true);
-    Settle();
+    EXPECT_TRUE(AwaitNotifications(2));
     ASSERT_EQ(2u, log_.entries.size());
     EXPECT_EQ(L"scroll", log_.entries[0].type);
     EXPECT_EQ(bar_.get(), log_.entries[0].sender);
@@ -143,7 +149,7 @@ TEST_F(ScrollBarNotification, NothingWhenClampingOrSnappingLandsOnTheCurrentValu
 TEST_F(ScrollBarNotification, ValueAttributeNotifies)
 {
     bar_->ApplyAttribute(L"value", L"12");
-    Settle();
+    EXPECT_TRUE(AwaitNotifications(1));
     ASSERT_EQ(1u, log_.entries.size());
     EXPECT_EQ(12u, log_.entries[0].wParam);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/hang_guard.h"
 #include "ui/core/control/delegate.h"
 
 namespace testing_support {
@@ -47,7 +48,7 @@ void InputWindow::Settle()
 {
     for (int i = 0; i < 2; ++i) {
         host_.Repaint();
-        host_.PumpFor(50);
+        host_.PumpUntilIdle(kEventHangGuardMs);
     }
 }
 

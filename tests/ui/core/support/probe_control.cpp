@@ -73,6 +73,17 @@ bool ProbeContainer::PaintWithin(HDC dc, const RECT& dirty, SkinUI::CControlUI* 
     return true;
 }
 
+void DestroyWatch::Watch(SkinUI::CControlUI* control)
+{
+    control->OnDestroy.Add(SkinUI::CDelegate<DestroyWatch, DestroyWatch>(this, &DestroyWatch::OnDestroyed));
+}
+
+bool DestroyWatch::OnDestroyed(void*)
+{
+    ++destroyed;
+    return true;
+}
+
 void NotificationLog::ReceiveNotification(SkinUI::UINotifyRecord& notification)
 {
     entries.push_back(Entry{notification.type.GetData(), notification.sender, notification.wParam,

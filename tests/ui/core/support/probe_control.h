@@ -65,6 +65,24 @@ public:
     std::vector<Entry> entries;
 };
 
+// Counts the destruction of the controls it watches: delayed clean-up
+// destroys them only after the message that queued them. Delegates cannot be
+// taken back, so the watch must outlive what it watches (a test declares it
+// before its window).
+class DestroyWatch {
+public:
+    DestroyWatch() = default;
+    DestroyWatch(const DestroyWatch&) = delete;
+    DestroyWatch& operator=(const DestroyWatch&) = delete;
+
+    void Watch(SkinUI::CControlUI* control);
+
+    int destroyed = 0;
+
+private:
+    bool OnDestroyed(void*);
+};
+
 // A control that is always disposed, even when a test fails.
 template <typename T>
 struct DisposeOnExit {

@@ -1,5 +1,7 @@
 #include "support/test_host_window.h"
 
+#include "support/queue_idle.h"
+
 namespace testing_support {
 namespace {
 
@@ -80,6 +82,11 @@ bool TestHostWindow::PumpUntil(const std::function<bool()>& done, DWORD timeoutM
 void TestHostWindow::PumpFor(DWORD ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+bool TestHostWindow::PumpUntilIdle(DWORD timeoutMs)
+{
+    return PumpUntil(QueueIdle, timeoutMs);
 }
 
 void TestHostWindow::Repaint()

@@ -24,6 +24,11 @@ public:
     // condition holds or the time is up; answers the condition.
     bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
     void PumpFor(DWORD ms);
+    // Runs the message loop until the thread has nothing left to run but
+    // timers: what was posted, sent or asked to be repainted so far, and what
+    // that queued in turn, has been handled (the manager invalidates at once,
+    // so its repaints are on the screen).
+    bool PumpUntilIdle(DWORD timeoutMs);
     // Sends WM_PAINT through a full repaint now.
     void Repaint();
     // The window's client area as the screen shows it, 0x00RRGGBB.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "support/hang_guard.h"
+#include "support/queue_idle.h"
 #include "support/sample_skin_window.h"
 #include "support/x_session.h"
 #include "ui/core/container/container_ui.h"
@@ -20,6 +22,7 @@ using testing_support::MessagePump;
 using testing_support::RunXdoTool;
 using testing_support::SampleSkinWindow;
 using testing_support::SaveScreenshot;
+using testing_support::kEventHangGuardMs;
 
 constexpr int kLeft = 100;
 constexpr int kTop = 100;
@@ -37,7 +40,9 @@ protected:
         SetWindowPos(hwnd_, HWND_TOP, kLeft, kTop, 0, 0, SWP_NOSIZE);
         ShowWindow(hwnd_, SW_SHOWNORMAL);
         UpdateWindow(hwnd_);
-        pump_.RunFor(300);
+        // Real input reaches the window only once the X server shows it.
+        ASSERT_TRUE(testing_support::WaitUntilXViewable(hwnd_, pump_, kEventHangGuardMs));
+        ASSERT_TRUE(Settle());
     }
 
     void TearDown() override
@@ -47,6 +52,9 @@ protected:
         }
         pump_.RunFor(50);
     }
+
+    // Handles what was sent, typed or asked to be repainted so far.
+    bool Settle() { return pump_.RunUntil(testing_support::QueueIdle, kEventHangGuardMs); }
 
     CControlUI* Named(const wchar_t* name) { return window_->Manager().ControlByName(name); }
 
@@ -170,7 +178,7 @@ TEST_F(SampleWindowTest, HitTestsFindTheSizingBordersTheCaptionAndTheClient)
 TEST_F(SampleWindowTest, AMaximisedWindowAnswersNoSizingBorders)
 {
     SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    pump_.RunFor(200);
+    EXPECT_TRUE(Settle());
     ASSERT_TRUE(IsZoomed(hwnd_));
     for (const HitCase& c : {HitCase{1, 1, HTCAPTION, "top-left corner"}, HitCase{1, 150, HTCLIENT, "left edge"}}) {
         const POINT screen = ScreenPointOf(c.x, c.y);
@@ -185,7 +193,7 @@ TEST_F(SampleWindowTest, DraggingTheCaptionWithTheMouseMovesTheWindow)
                                 " sleep 0.2 mousedown 1 sleep 0.2 mousemove_relative -- 20 10 sleep 0.1"
                                 " mousemove_relative -- 30 40 sleep 0.2 mouseup 1 sleep 0.2",
                             pump_));
-    pump_.RunFor(200);
+    EXPECT_TRUE(Settle());
     ExpectRect(WindowRect(), {kLeft + 50, kTop + 50, kLeft + 450, kTop + 350}, "window after the drag");
     SaveScreenshot("sample_window_dragged", {0, 0, 640, 480}, pump_);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "support/hang_guard.h"
 #include "support/sample_skin_window.h"
 #include "support/x_session.h"
 
@@ -19,6 +20,7 @@ using testing_support::MessagePump;
 using testing_support::RunXdoTool;
 using testing_support::SampleSkinWindow;
 using testing_support::SaveScreenshot;
+using testing_support::WaitUntilXViewable;
 
 struct ErrorBox {
     std::wstring text;
@@ -58,6 +60,8 @@ void DismissErrorBox(ErrorBox& box, const std::string& shotName)
     box.found = true;
     EnumChildWindows(found, CollectLongestStaticText, reinterpret_cast<LPARAM>(&box.text));
     MessagePump pump;
+    // The click below reaches the box only once the X server shows it.
+    WaitUntilXViewable(found, pump, testing_support::kEventHangGuardMs);
     pump.RunFor(800);  // let it settle and paint before the picture
     RECT frame = {0, 0, 0, 0};
     GetWindowRect(found, &frame);
