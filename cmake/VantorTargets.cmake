@@ -6,8 +6,10 @@ add_library(vantor_flags INTERFACE)
 target_compile_definitions(vantor_flags INTERFACE
   UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
   _WIN32_WINNT=0x0601 WINVER=0x0601)
+# A unity batch is large enough that the compiler would stop tracking columns,
+# and with them the misleading-indentation warning, part-way through it.
 target_compile_options(vantor_flags INTERFACE
-  $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra>
+  $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -flarge-source-files>
   $<$<AND:$<BOOL:${VANTOR_WERROR}>,$<COMPILE_LANGUAGE:C,CXX>>:-Werror>)
 target_include_directories(vantor_flags INTERFACE ${PROJECT_SOURCE_DIR})
 # Static C and C++ run-times: the executables import system DLLs only.
