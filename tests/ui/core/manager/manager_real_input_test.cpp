@@ -21,6 +21,11 @@ using testing_support::kEventHangGuardMs;
 
 namespace {
 
+size_t Count(const KeyProbe* control, int type)
+{
+    return static_cast<size_t>(std::count(control->handledEvents.begin(), control->handledEvents.end(), type));
+}
+
 bool Saw(const KeyProbe* control, int type)
 {
     return std::find(control->handledEvents.begin(), control->handledEvents.end(), type) !=
@@ -48,6 +53,17 @@ protected:
     {
         ASSERT_TRUE(UnixCommand::Available("xdotool")) << "xdotool is needed to drive the window";
         window_.Settle();
+        // An earlier test of this session may have left the pointer where
+        // this window shows: off it, until no control is hot, and from a
+        // clean slate.
+        ASSERT_TRUE(Drive("mousemove 5 5", [&] {
+            return std::all_of(window_.controls.begin(), window_.controls.end(), [](const KeyProbe* control) {
+                return Count(control, SkinUI::kUIEventMouseLeave) >= Count(control, SkinUI::kUIEventMouseEnter);
+            });
+        }));
+        for (KeyProbe* control : window_.controls) {
+            control->handledEvents.clear();
+        }
     }
 
     // Runs xdotool with the arguments while the window's messages flow, then
@@ -143,11 +159,6 @@ TEST_F(RealInput, ClicksHoverTooltipsAndKeysReachTheRightControl)
 
 namespace {
 
-size_t Count(const KeyProbe* control, int type)
-{
-    return static_cast<size_t>(std::count(control->handledEvents.begin(), control->handledEvents.end(), type));
-}
-
 // How the pointer stops being the window's while a control is hot: each
 // must end the hot state.
 struct HoverEndRow {
@@ -177,8 +188,13 @@ TEST_F(RealInput, TheHotStateEndsWhenThePointerIsNoLongerTheWindows)
 
     for (const HoverEndRow& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(Drive("mousemove 5 5", [] { return true; }));
-        window_.Pump(50);
+        // Off the window first, and until the target, hot from the row
+        // before, has been left: a pointer that goes to the bare screen is
+        // noticed only at the next look of the leave tracking, and one back
+        // before it would make no new enter.
+        ASSERT_TRUE(Drive("mousemove 5 5", [&] {
+            return Count(target, SkinUI::kUIEventMouseLeave) >= Count(target, SkinUI::kUIEventMouseEnter);
+        }));
         target->handledEvents.clear();
         ASSERT_TRUE(Drive(MoveTo(InputWindow::Centre(target)), [&] {
             return Saw(target, SkinUI::kUIEventMouseEnter) && (!row.rest || Saw(target, SkinUI::kUIEventMouseHover));
