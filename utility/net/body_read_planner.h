@@ -11,9 +11,10 @@ namespace utility {
 // safe read asks first what has arrived; but WinINet answers that from its
 // own 8 KB buffer, one socket receive per answer, and under Wine a receive
 // costs a third of what a whole 256 KB read does: asking before every read
-// cuts a fast download to a third. Once the body has been arriving fast enough that a
-// large read fills within kWaitBudgetMs, reads of that size skip the question;
-// a body that slows down goes back to asking at the end of the next window.
+// cuts a fast download to a third. Once the body has been arriving fast
+// enough that a large read fills within kWaitBudgetMs, reads of that size
+// skip the question; a body that slows down goes back to asking at the end
+// of the next window.
 class BodyReadPlanner {
 public:
     // The largest read, asked or not.
