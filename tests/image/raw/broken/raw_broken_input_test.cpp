@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,11 +17,11 @@ namespace {
 
 using image_test::DngSpec;
 
-DngSpec smallBayer(int compression, int tileWidth = 0)
+DngSpec bayer(int width, int height, int compression, int tileWidth = 0)
 {
     DngSpec spec;
-    spec.width = 32;
-    spec.height = 24;
+    spec.width = width;
+    spec.height = height;
     spec.bits = 12;
     spec.compression = compression;
     spec.tileWidth = tileWidth;
@@ -31,6 +32,11 @@ DngSpec smallBayer(int compression, int tileWidth = 0)
         spec.samples.push_back(static_cast<uint16_t>(64 + (i * 53) % 4000));
     }
     return spec;
+}
+
+DngSpec smallBayer(int compression, int tileWidth = 0)
+{
+    return bayer(32, 24, compression, tileWidth);
 }
 
 uint32_t read32(const std::string& bytes, size_t at)
@@ -190,6 +196,45 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
         image_test::fillStream(stream, row.bytes);
         EXPECT_FALSE(image.Decode(&stream, 19));
         EXPECT_STREQ(image.LastError(), row.error);
+    }
+}
+
+// An entry whose count asks for more bytes than the whole file holds is
+// damaged and is not acted on. Its value does not lie at the "offset" that
+// count implies: ImageWidth's own value would be taken for one, and the width
+// read from wherever that points.
+TEST(RawBrokenInput, EntryLongerThanTheFileIsNotActedOn)
+{
+    // 960 x 640 samples of 12 bits: a file just under 1 MB.
+    const std::string file = image_test::writeDng(bayer(960, 640, 1));
+    ASSERT_LT(file.size(), size_t{1} << 20);
+    struct Row {
+        uint16_t tag;
+        uint32_t count;
+        const char* error;  // nullptr: the 960 x 640 picture
+    };
+    const Row rows[] = {
+        {256, 0xFFFFFFFF, "PixImageRAW: not a raw image"},
+        {257, 0xFFFFFFFF, "PixImageRAW: not a raw image"},
+        {256, 0x40000000, "PixImageRAW: not a raw image"},
+        // The picture needs neither.
+        {274, 0xFFFFFFFF, nullptr},
+        {272, 0xFFFFFFFF, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "tag " << row.tag << ", count " << row.count);
+        PixImage image;
+        PixMemFile stream;
+        image_test::fillStream(stream, withCount(file, row.tag, row.count));
+        const bool decoded = image.Decode(&stream, 19);
+        if (row.error) {
+            EXPECT_FALSE(decoded);
+            EXPECT_STREQ(image.LastError(), row.error);
+        } else {
+            ASSERT_TRUE(decoded) << image.LastError();
+            EXPECT_EQ(image.Width(), 960);
+            EXPECT_EQ(std::abs(image.Height()), 640);
+        }
     }
 }
 
