@@ -16,6 +16,20 @@ namespace raw {
 
 namespace {
 
+// Plain samples fill the file at a known density. A frame may run an eighth
+// past the file's end and still be decoded (real files may end a row or a
+// strip early; the loader reports the shortfall); beyond that the frame is
+// not in the file. The whole file counts: tiles and fields may stand before
+// the data offset.
+constexpr uint64_t kPlainShortfallDivisor = 8;
+
+bool plainFrameFits(const raw_context* p, uint64_t visibleArea, int64_t fileBytes)
+{
+    const uint64_t bits = plain_bits_per_pixel(p);
+    const uint64_t bytes = static_cast<uint64_t>(fileBytes < 0 ? 0 : fileBytes);
+    return bits == 0 || visibleArea * bits <= (bytes + bytes / kPlainShortfallDivisor) * 8;
+}
+
 void demosaic(raw_context* p)
 {
     if (p->demosaic_method == 0) {
@@ -55,7 +69,9 @@ void prepare_and_load(raw_context* p)
     }
     const uint64_t rawArea = static_cast<uint64_t>(p->raw_width) * p->raw_height;
     const uint64_t visibleArea = static_cast<uint64_t>(p->width) * p->height;
-    if ((rawArea > visibleArea ? rawArea : visibleArea) > most_samples_in(stream_size(p))) {
+    const int64_t fileBytes = stream_size(p);
+    if ((rawArea > visibleArea ? rawArea : visibleArea) > most_samples_in(fileBytes) ||
+        !plainFrameFits(p, visibleArea, fileBytes)) {
         report_refusal(p, "PixImageRAW: raw data larger than the file");
     }
     p->pixels = static_cast<raw_pixel*>(raw_calloc(

@@ -261,8 +261,8 @@ namespace {
 
 constexpr char kUnreadableTile[] = "PixImageRAW: a lossless JPEG tile cannot be read";
 
-// The directory names a single tile by its offset; several tiles by the
-// position of their table of offsets.
+// The directory names a single tile by its offset, so the stream stands on
+// the tile itself; several tiles by the position of their table of offsets.
 bool holdsOneTile(const raw_context* p, unsigned tileWidth, unsigned tileHeight)
 {
     return (p->raw_width + uint64_t{tileWidth} - 1) / tileWidth <= 1 &&
@@ -358,23 +358,27 @@ void adobe_dng_load_raw_nc(raw_context* p)
     const size_t spp = p->samples_per_pixel ? p->samples_per_pixel : 1;
     if (p->tile_width < static_cast<unsigned>(INT_MAX) && p->tile_height < static_cast<unsigned>(INT_MAX) &&
         p->tile_width && p->tile_height) {
-        // Uncompressed tiles: the stream stands on the table of tile offsets.
+        const bool offsetTable = !holdsOneTile(p, p->tile_width, p->tile_height);
         const size_t perRow = static_cast<size_t>(p->tile_width) * spp;
         std::vector<uint16_t> line(perRow + 2, 0);
         for (unsigned top = 0; top < p->raw_height; top += p->tile_height) {
             for (unsigned left = 0; left < p->raw_width; left += p->tile_width) {
                 const int32_t next = raw_tell(p) + 4;
-                raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
+                if (offsetTable) {
+                    raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
+                }
                 for (unsigned r = 0; r < p->tile_height && top + r < p->raw_height; ++r) {
                     readDngRow(p, line.data(), perRow);
                     const unsigned cols = p->raw_width - left < p->tile_width ? p->raw_width - left : p->tile_width;
                     storeDngRow(p, line, perRow, static_cast<int>(top + r), static_cast<int>(left),
                                 static_cast<int>(cols));
                 }
-                raw_seek(p, next, 0);
-                if (raw_eof(p)) {
-                    report_corrupt_data(p);
-                    return;
+                if (offsetTable) {
+                    raw_seek(p, next, 0);
+                    if (raw_eof(p)) {
+                        report_corrupt_data(p);
+                        return;
+                    }
                 }
             }
         }

@@ -107,4 +107,36 @@ raw_routine loader_routine(raw_loader_id id)
     }
 }
 
+unsigned plain_bits_per_pixel(const raw_context* p)
+{
+    switch (p->raw_loader) {
+    case raw_loader_id::adobe_dng_nc: {
+        // Wider samples are read as 16 bits or more; the pixel has at most four.
+        const unsigned bits = p->bits_per_sample < 16 ? p->bits_per_sample : 16;
+        const unsigned samples = p->samples_per_pixel == 0 ? 1 : (p->samples_per_pixel < 4 ? p->samples_per_pixel : 4);
+        return bits * samples;
+    }
+    case raw_loader_id::imacon_rgb:
+        return 48;
+    case raw_loader_id::unpacked:
+    case raw_loader_id::phase_one:
+    case raw_loader_id::leaf_hdr:
+    case raw_loader_id::sinar_4shot:
+    case raw_loader_id::sony:
+        return 16;
+    case raw_loader_id::packed_12bit:
+    case raw_loader_id::olympus_e300:
+        return 12;
+    case raw_loader_id::canon_10bit:
+    case raw_loader_id::nikon_interlaced:
+    case raw_loader_id::nokia:
+    case raw_loader_id::rollei_packed:
+        return 10;
+    case raw_loader_id::eight_bit:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace raw

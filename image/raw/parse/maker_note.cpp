@@ -108,7 +108,10 @@ void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag)
     while (entries-- && take_entry(p)) {
         unsigned tag, type, count;
         int32_t save;
-        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
+        if (!read_tiff_tag_header(p, base, &tag, &type, &count, &save)) {
+            raw_seek(p, save, 0);
+            continue;
+        }
         tag |= upper_tag << 16;
         if (pentax && tag == 0x1B) {
             tag = 0x1018;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/raw/bits/byte_readers.h"
+#include "image/raw/bits/lossless_jpeg.h"
 #include "image/raw/parse/tiff_parser.h"
 
 namespace raw {
@@ -25,15 +26,23 @@ void read_text(raw_context* p, char* field, int size)
     field[size - 1] = 0;
 }
 
-void read_tiff_tag_header(raw_context* p, int32_t base, unsigned* tag, unsigned* type, unsigned* count, int32_t* save)
+bool read_tiff_tag_header(raw_context* p, int32_t base, unsigned* tag, unsigned* type, unsigned* count, int32_t* save)
 {
     *tag = read_u16(p);
     *type = read_u16(p);
     *count = read_u32(p);
     *save = raw_tell(p) + 4;
-    if (static_cast<uint64_t>(*count) * typeSize(*type) > 4) {
-        raw_seek(p, static_cast<int32_t>(read_u32(p) + static_cast<uint32_t>(base)), 0);
+    const uint64_t size = static_cast<uint64_t>(*count) * typeSize(*type);
+    if (size <= 4) {
+        return true;
     }
+    // A value larger than the whole file has a damaged count: its four
+    // bytes may well be the value itself rather than an offset.
+    if (size > static_cast<uint64_t>(stream_size(p))) {
+        return false;
+    }
+    raw_seek(p, static_cast<int32_t>(read_u32(p) + static_cast<uint32_t>(base)), 0);
+    return true;
 }
 
 void read_timestamp(raw_context* p, int reversed)

@@ -223,7 +223,10 @@ int parse_tiff_directory(raw_context* p, int32_t base)
     for (unsigned e = 0; e < entries && take_entry(p); ++e) {
         unsigned tag, type, count;
         int32_t save;
-        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
+        if (!read_tiff_tag_header(p, base, &tag, &type, &count, &save)) {
+            raw_seek(p, save, 0);
+            continue;
+        }
         switch (tag) {
         case 2:
         case 256:

@@ -7,8 +7,9 @@
 namespace raw {
 
 // Reads one entry header; leaves the stream at the value and `save` after
-// the entry.
-void read_tiff_tag_header(raw_context* p, int32_t base, unsigned* tag, unsigned* type, unsigned* count, int32_t* save);
+// the entry. False for a damaged entry, whose value would be larger than the
+// file: the caller does not act on it.
+bool read_tiff_tag_header(raw_context* p, int32_t base, unsigned* tag, unsigned* type, unsigned* count, int32_t* save);
 void read_timestamp(raw_context* p, int reversed);
 void read_linear_table(raw_context* p, unsigned count);
 void parse_exif_block(raw_context* p, int32_t base);
@@ -40,16 +41,17 @@ inline bool take_entry(raw_context* p)
     return true;
 }
 
-// Walks `entries` directory entries: reads each header, hands it to
-// handle(tag, type, count) and puts the stream after the entry again.
+// Walks `entries` directory entries: reads each header, hands each sound
+// one to handle(tag, type, count) and puts the stream after the entry again.
 template <class Handler>
 void walk_entries(raw_context* p, int32_t base, unsigned entries, Handler handle)
 {
     while (entries-- && take_entry(p)) {
         unsigned tag, type, count;
         int32_t save;
-        read_tiff_tag_header(p, base, &tag, &type, &count, &save);
-        handle(tag, type, count);
+        if (read_tiff_tag_header(p, base, &tag, &type, &count, &save)) {
+            handle(tag, type, count);
+        }
         raw_seek(p, save, 0);
     }
 }

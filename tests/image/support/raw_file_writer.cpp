@@ -124,22 +124,29 @@ Entry rationals(uint16_t tag, bool isSigned, const std::vector<double>& values)
     return e;
 }
 
-// Header, one directory, its values, then the data.
-std::string writeTiff(std::vector<Entry> entries, const std::string& data)
+// Header, one directory, its values, then the data; or, with `dataFirst`,
+// the data right after the header and the directory after it.
+std::string writeTiff(std::vector<Entry> entries, const std::string& data, bool dataFirst = false)
 {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     const uint32_t directorySize = 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
-    uint32_t valuesAt = 8 + directorySize;
+    const uint32_t paddedData = static_cast<uint32_t>((data.size() + 1) & ~size_t{1});
+    const uint32_t directoryAt = dataFirst ? 8 + paddedData : 8;
+    const uint32_t valuesAt = directoryAt + directorySize;
     uint32_t valuesSize = 0;
     for (const Entry& e : entries) {
         if (e.value.size() > 4) {
             valuesSize += static_cast<uint32_t>((e.value.size() + 1) & ~size_t{1});
         }
     }
-    const uint32_t dataAt = valuesAt + valuesSize;
+    const uint32_t dataAt = dataFirst ? 8 : valuesAt + valuesSize;
     std::string out = "II";
     add16(out, 42);
-    add32(out, 8);
+    add32(out, directoryAt);
+    if (dataFirst) {
+        out += data;
+        out.resize(directoryAt, '\0');
+    }
     add16(out, static_cast<unsigned>(entries.size()));
     std::string values;
     for (Entry& e : entries) {
@@ -167,7 +174,7 @@ std::string writeTiff(std::vector<Entry> entries, const std::string& data)
         }
     }
     add32(out, 0);
-    return out + values + data;
+    return dataFirst ? out + values : out + values + data;
 }
 
 std::string packSamples(const uint16_t* samples, size_t count, int bits)
@@ -386,7 +393,7 @@ std::string writeDng(const DngSpec& spec)
     if (spec.activeArea[2]) {
         entries.push_back(longs(50829, {spec.activeArea[0], spec.activeArea[1], spec.activeArea[2], spec.activeArea[3]}));
     }
-    return writeTiff(entries, data);
+    return writeTiff(entries, data, spec.dataFirst);
 }
 
 std::string writePlainTiffRaw(int width, int height, int bits, const std::vector<uint16_t>& samples,

@@ -34,6 +34,7 @@ struct DngSpec {
     std::string make = "Vantor";
     std::string model = "Synthetic";
     std::string software;
+    bool dataFirst = false;  // the raw data right after the header, the directory after it
 };
 std::string writeDng(const DngSpec& spec);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,11 +17,11 @@ namespace {
 
 using image_test::DngSpec;
 
-DngSpec smallBayer(int compression, int tileWidth = 0)
+DngSpec bayer(int width, int height, int compression, int tileWidth = 0)
 {
     DngSpec spec;
-    spec.width = 32;
-    spec.height = 24;
+    spec.width = width;
+    spec.height = height;
     spec.bits = 12;
     spec.compression = compression;
     spec.tileWidth = tileWidth;
@@ -31,6 +32,11 @@ DngSpec smallBayer(int compression, int tileWidth = 0)
         spec.samples.push_back(static_cast<uint16_t>(64 + (i * 53) % 4000));
     }
     return spec;
+}
+
+DngSpec smallBayer(int compression, int tileWidth = 0)
+{
+    return bayer(32, 24, compression, tileWidth);
 }
 
 uint32_t read32(const std::string& bytes, size_t at)
@@ -190,6 +196,109 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
         image_test::fillStream(stream, row.bytes);
         EXPECT_FALSE(image.Decode(&stream, 19));
         EXPECT_STREQ(image.LastError(), row.error);
+    }
+}
+
+// An entry whose count asks for more bytes than the whole file holds is
+// damaged and is not acted on. Its value does not lie at the "offset" that
+// count implies: ImageWidth's own value would be taken for one, and the width
+// read from wherever that points.
+TEST(RawBrokenInput, EntryLongerThanTheFileIsNotActedOn)
+{
+    // 960 x 640 samples of 12 bits: a file just under 1 MB.
+    const std::string file = image_test::writeDng(bayer(960, 640, 1));
+    ASSERT_LT(file.size(), size_t{1} << 20);
+    struct Row {
+        uint16_t tag;
+        uint32_t count;
+        const char* error;  // nullptr: the 960 x 640 picture
+    };
+    const Row rows[] = {
+        {256, 0xFFFFFFFF, "PixImageRAW: not a raw image"},
+        {257, 0xFFFFFFFF, "PixImageRAW: not a raw image"},
+        {256, 0x40000000, "PixImageRAW: not a raw image"},
+        // The picture needs neither.
+        {274, 0xFFFFFFFF, nullptr},
+        {272, 0xFFFFFFFF, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "tag " << row.tag << ", count " << row.count);
+        PixImage image;
+        PixMemFile stream;
+        image_test::fillStream(stream, withCount(file, row.tag, row.count));
+        const bool decoded = image.Decode(&stream, 19);
+        if (row.error) {
+            EXPECT_FALSE(decoded);
+            EXPECT_STREQ(image.LastError(), row.error);
+        } else {
+            ASSERT_TRUE(decoded) << image.LastError();
+            EXPECT_EQ(image.Width(), 960);
+            EXPECT_EQ(std::abs(image.Height()), 640);
+        }
+    }
+}
+
+std::string nokiaWithWidth(std::string bytes, uint32_t width)
+{
+    // The header's big-endian 16-bit width.
+    bytes[42] = static_cast<char>(width >> 8);
+    bytes[43] = static_cast<char>(width);
+    return bytes;
+}
+
+std::string tiffWithWidth(std::string bytes, uint32_t width)
+{
+    return withValue(bytes, 256, width);
+}
+
+// Samples stored plainly take a known number of bits each: a frame that needs
+// more than the whole file holds is damaged, refused before its pixels are
+// allocated or read. A frame a little larger than its data still decodes.
+TEST(RawBrokenInput, FrameLargerThanItsPlainSamplesIsRefused)
+{
+    const std::vector<uint16_t> samples(64 * 48, 200);
+    DngSpec linear;
+    linear.width = 64;
+    linear.height = 48;
+    linear.samplesPerPixel = 3;
+    linear.samples.assign(64 * 48 * 3, 300);
+    struct Row {
+        const char* layout;
+        std::string bytes;
+        std::string (*withWidth)(std::string bytes, uint32_t width);
+        int width;
+        int height;
+        uint32_t falseWidth;
+    };
+    const Row rows[] = {
+        // 921,938 bytes whose directory states 42271 columns.
+        {"12-bit DNG under 1 MB", image_test::writeDng(bayer(960, 640, 1)), tiffWithWidth, 960, 640, 42271},
+        {"12-bit DNG", image_test::writeDng(bayer(64, 48, 1)), tiffWithWidth, 64, 48, 256},
+        {"16-bit DNG of three samples a pixel", image_test::writeDng(linear), tiffWithWidth, 64, 48, 256},
+        {"8-bit TIFF", image_test::writePlainTiffRaw(64, 48, 8, samples, "Vantor"), tiffWithWidth, 64, 48, 256},
+        {"12-bit TIFF", image_test::writePlainTiffRaw(64, 48, 12, samples, "Vantor"), tiffWithWidth, 64, 48, 256},
+        {"16-bit TIFF", image_test::writePlainTiffRaw(64, 48, 16, samples, "Vantor"), tiffWithWidth, 64, 48, 256},
+        {"10-bit headered", image_test::writeNokiaRaw(64, 48, samples), nokiaWithWidth, 64, 48, 256},
+    };
+    image_test::StderrCapture quiet;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.layout);
+        ASSERT_LT(row.bytes.size(), size_t{1} << 20);
+        // The data ends a sixteenth early: the frame is still the file's.
+        const std::string cut = row.bytes.substr(0, row.bytes.size() - row.bytes.size() / 16);
+        for (const std::string& bytes : {row.bytes, cut}) {
+            PixImage image;
+            PixMemFile stream;
+            image_test::fillStream(stream, bytes);
+            ASSERT_TRUE(image.Decode(&stream, 19)) << image.LastError();
+            EXPECT_EQ(image.Width(), row.width);
+            EXPECT_EQ(std::abs(image.Height()), row.height);
+        }
+        PixImage image;
+        PixMemFile stream;
+        image_test::fillStream(stream, row.withWidth(row.bytes, row.falseWidth));
+        EXPECT_FALSE(image.Decode(&stream, 19));
+        EXPECT_STREQ(image.LastError(), "PixImageRAW: raw data larger than the file");
     }
 }
 

@@ -33,6 +33,7 @@ struct DngCase {
     int width, height, spp, bits, compression, tileWidth, tileHeight, jpegComponents;
     uint8_t cfa[4];
     unsigned area[4];
+    bool dataFirst = false;
 };
 
 const DngCase kCases[] = {
@@ -55,6 +56,10 @@ const DngCase kCases[] = {
     // One tile: the directory names the tile itself, not a table of offsets.
     {"bayer-ljpeg-one-tile", 40, 30, 1, 14, 7, 40, 30, 2, {0, 1, 1, 2}, {0, 0, 0, 0}},
     {"bayer-ljpeg-one-tile-past-both-edges", 40, 30, 1, 14, 7, 64, 32, 2, {1, 2, 0, 1}, {0, 0, 0, 0}},
+    {"bayer-16bit-one-tile", 960, 640, 1, 16, 1, 960, 640, 2, {0, 1, 1, 2}, {0, 0, 0, 0}, true},
+    {"bayer-16bit-one-tile-past-right-edge", 960, 640, 1, 16, 1, 1024, 640, 2, {0, 1, 1, 2}, {0, 0, 0, 0}, true},
+    {"bayer-16bit-one-tile-after-directory", 960, 640, 1, 16, 1, 960, 640, 2, {1, 0, 2, 1}, {0, 0, 0, 0}},
+    {"bayer-12bit-packed-one-tile-past-right-edge", 960, 640, 1, 12, 1, 1024, 640, 2, {2, 1, 1, 0}, {0, 0, 0, 0}},
 };
 
 DngSpec specOf(const DngCase& c)
@@ -70,6 +75,7 @@ DngSpec specOf(const DngCase& c)
     spec.jpegComponents = c.jpegComponents;
     memcpy(spec.cfa, c.cfa, 4);
     memcpy(spec.activeArea, c.area, sizeof c.area);
+    spec.dataFirst = c.dataFirst;
     spec.white = (1u << c.bits) - 1;
     spec.samples = noiseSamples(static_cast<size_t>(c.width) * c.height * c.spp, c.bits, 7u + c.width);
     return spec;
