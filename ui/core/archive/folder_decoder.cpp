@@ -221,6 +221,11 @@ SRes StreamDecodeFolder(const CSzArEx& archive, UInt32 folderIndex, ILookInStrea
 SRes ExtractAllFolders(const CSzArEx& archive, ILookInStreamPtr look, FileSplitSink& sink,
                        ISzAllocPtr allocMain)
 {
+    // A header may hold packed streams and no file table: their bytes would
+    // belong to no file, and the folder-to-file table is then missing.
+    if (archive.db.NumFolders != 0 && archive.FolderToFile == nullptr) {
+        return SZ_ERROR_ARCHIVE;
+    }
     FolderBuffer buffer(allocMain);
     SRes result = SZ_OK;
     for (UInt32 folderIndex = 0; folderIndex < archive.db.NumFolders && result == SZ_OK; ++folderIndex) {
