@@ -33,7 +33,7 @@ struct DeliveredFile {
 struct Extraction {
     int result = -1;
     std::vector<DeliveredFile> files;
-    // The most the archive library held at once from its allocator.
+    // The most the extraction held at once from its budgeted allocator.
     size_t peakAllocated = 0;
 };
 
