@@ -51,8 +51,8 @@ int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback 
                              size_t* peakAllocated)
 {
     MemoryInStream input(data, size);
-    FileSplitSink sink(callback);
     BudgetedAllocator memory(AllocationBudgetFor(size));
+    FileSplitSink sink(callback, memory.get());
     const int result = MapArchiveResult(OpenAndExtractArchive(&input.look, sink, memory));
     sink.ReleaseBuffer();
     *peakAllocated = memory.peak();

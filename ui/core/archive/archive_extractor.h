@@ -16,8 +16,9 @@ class FileSplitSink;
 // ArchiveResult; files delivered before an error stay delivered.
 int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback);
 
-// The same; afterwards *peakAllocated holds the most the archive library held
-// at once from its budgeted allocator.
+// The same; afterwards *peakAllocated holds the most the extraction held at
+// once from its budgeted allocator: the archive library's memory, the buffer of
+// a folder decoded whole and the room of a file collected from a stream.
 int ExtractArchiveFromMemory(const void* data, size_t size, ArchiveFileCallback callback,
                              size_t* peakAllocated);
 

@@ -15,8 +15,9 @@ namespace SkinUI {
 constexpr uint64_t kLargestUnpackRatio = 1u << 14;
 // Added to every bound taken from a packed size, so tiny archives still open.
 constexpr uint64_t kUnpackAllowance = 1u << 20;
-// What the archive library may hold at once, beyond any bound from the input:
-// a 64 MiB folder decoded whole, its decoder state and the database fit.
+// What one extraction may hold at once, beyond any bound from the input: a
+// 64 MiB folder decoded whole, its decoder state and the database fit, and so
+// do a streamed file's room and its decoder's dictionary.
 constexpr size_t kAllocationCeiling = size_t{192} << 20;
 // Decoder probability tables and the database of a small archive.
 constexpr size_t kAllocationAllowance = size_t{16} << 20;

@@ -5,18 +5,13 @@
 #include <lzma/7zCrc.h>
 
 #include <algorithm>
-#include <new>
+#include <cstring>
 
 namespace SkinUI {
 namespace {
 
 // The callback takes the size as int.
 constexpr uint64_t kLargestFile = 0x7FFFFFFF;
-
-// Room reserved ahead of a file's first byte. Sizes come from the archive's
-// headers, so a lying one must not make us reserve gigabytes up front; a
-// larger file simply grows past this.
-constexpr uint64_t kLargestReservation = 64u << 20;
 
 bool hasData(const CSzArEx* archive, UInt32 index)
 {
@@ -25,7 +20,9 @@ bool hasData(const CSzArEx* archive, UInt32 index)
 
 }  // namespace
 
-FileSplitSink::FileSplitSink(ArchiveFileCallback callback) : callback_(callback) {}
+FileSplitSink::FileSplitSink(ArchiveFileCallback callback, ISzAllocPtr alloc) : bytes_(alloc), callback_(callback)
+{
+}
 
 void FileSplitSink::AttachArchive(const CSzArEx* archive)
 {
@@ -35,6 +32,7 @@ void FileSplitSink::AttachArchive(const CSzArEx* archive)
 void FileSplitSink::BeginFolder(UInt32 folderIndex)
 {
     folderIndex_ = folderIndex;
+    bytes_.release();
 }
 
 SRes FileSplitSink::EndFolder()
@@ -70,7 +68,7 @@ bool FileSplitSink::advanceToNextFile()
         }
         SzArEx_GetFileNameUtf16(archive_, fileIndex_, reinterpret_cast<UInt16*>(name_));
         needed_ = size;
-        bytes_.clear();
+        collected_ = 0;
         fileOpen_ = true;
         return true;
     }
@@ -90,16 +88,15 @@ void FileSplitSink::deliverCurrentFile(const unsigned char* bytes, size_t size)
 
 bool FileSplitSink::collect(const uint8_t* data, size_t size)
 {
-    try {
-        if (bytes_.empty()) {
-            // Room for the whole file before its first byte arrives.
-            bytes_.reserve(static_cast<size_t>(std::min(needed_, kLargestReservation)));
-        }
-        bytes_.insert(bytes_.end(), data, data + size);
-    } catch (const std::bad_alloc&) {
+    // Room for the whole file before its first byte arrives, taken once. Its
+    // size comes from the archive's headers: the budget refuses one that lies
+    // beyond what the archive can hold.
+    if (collected_ == 0 && bytes_.reserve(static_cast<size_t>(needed_)) == nullptr) {
         error_ = kArchiveMemoryError;
         return false;
     }
+    std::memcpy(bytes_.data() + collected_, data, size);
+    collected_ += size;
     return true;
 }
 
@@ -116,7 +113,7 @@ size_t FileSplitSink::Write(uint8_t* data, size_t size)
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(size - consumed, needed_));
         // A file that lies whole inside this write is handed over from it;
         // only one cut by the write's end is collected.
-        const bool whole = bytes_.empty() && piece == needed_;
+        const bool whole = collected_ == 0 && piece == needed_;
         if (!whole && !collect(data + consumed, piece)) {
             return consumed;
         }
@@ -128,8 +125,8 @@ size_t FileSplitSink::Write(uint8_t* data, size_t size)
             if (whole) {
                 deliverCurrentFile(start, piece);
             } else {
-                deliverCurrentFile(bytes_.data(), bytes_.size());
-                bytes_.clear();
+                deliverCurrentFile(bytes_.data(), collected_);
+                collected_ = 0;
             }
             if (error_ != 0) {
                 return consumed;
@@ -141,7 +138,8 @@ size_t FileSplitSink::Write(uint8_t* data, size_t size)
 
 void FileSplitSink::ReleaseBuffer()
 {
-    std::vector<unsigned char>().swap(bytes_);
+    bytes_.release();
+    collected_ = 0;
 }
 
 }  // namespace SkinUI

@@ -1,6 +1,7 @@
 #include "ui/core/archive/folder_decoder.h"
 
 #include "ui/core/archive/budgeted_allocator.h"
+#include "ui/core/archive/budgeted_buffer.h"
 #include "ui/core/archive/file_split_sink.h"
 #include "ui/core/archive/filter_stage_sink.h"
 #include "ui/core/archive/folder_crc_sink.h"
@@ -34,35 +35,6 @@ bool isStreamFilter(const CSzCoderInfo& coder)
     }
     return IsBranchFilter(coder.MethodID) && coder.PropsSize == 0;
 }
-
-// The buffer of the whole-folder path, kept for the next such folder when it
-// is large enough. Its memory comes from the budgeted allocator.
-class FolderBuffer {
-public:
-    explicit FolderBuffer(ISzAllocPtr alloc) : alloc_(alloc) {}
-    ~FolderBuffer() { ISzAlloc_Free(alloc_, data_); }
-    FolderBuffer(const FolderBuffer&) = delete;
-    FolderBuffer& operator=(const FolderBuffer&) = delete;
-
-    // Null when the allocator refuses the size.
-    Byte* reserve(size_t size)
-    {
-        if (data_ == nullptr || size > size_) {
-            ISzAlloc_Free(alloc_, data_);
-            size_ = 0;
-            data_ = static_cast<Byte*>(ISzAlloc_Alloc(alloc_, size == 0 ? 1 : size));
-            if (data_ != nullptr) {
-                size_ = size;
-            }
-        }
-        return data_;
-    }
-
-private:
-    ISzAllocPtr alloc_;
-    Byte* data_ = nullptr;
-    size_t size_ = 0;
-};
 
 UInt64 folderPackSize(const CSzAr& db, UInt32 folderIndex)
 {
@@ -102,7 +74,7 @@ bool preferWholeFolder(const CSzArEx& archive, UInt32 folderIndex, UInt64 unpack
 
 // The folder's buffer; null when it is larger than the folder's packed bytes
 // can unpack to or the allocator refuses it.
-Byte* reserveWholeFolder(const CSzArEx& archive, UInt32 folderIndex, UInt64 unpackSize, FolderBuffer& buffer)
+Byte* reserveWholeFolder(const CSzArEx& archive, UInt32 folderIndex, UInt64 unpackSize, BudgetedBuffer& buffer)
 {
     if (unpackSize > kLargestUnstreamableFolder || unpackSize > SIZE_MAX ||
         unpackSize > LargestUnpackFrom(folderPackSize(archive.db, folderIndex))) {
@@ -221,7 +193,14 @@ SRes StreamDecodeFolder(const CSzArEx& archive, UInt32 folderIndex, ILookInStrea
 SRes ExtractAllFolders(const CSzArEx& archive, ILookInStreamPtr look, FileSplitSink& sink,
                        ISzAllocPtr allocMain)
 {
-    FolderBuffer buffer(allocMain);
+    // A header may hold packed streams and no file table: their bytes would
+    // belong to no file, and the folder-to-file table is then missing.
+    if (archive.db.NumFolders != 0 && archive.FolderToFile == nullptr) {
+        return SZ_ERROR_ARCHIVE;
+    }
+    // The buffer of the whole-folder path, kept for the next such folder when
+    // it is large enough.
+    BudgetedBuffer buffer(allocMain);
     SRes result = SZ_OK;
     for (UInt32 folderIndex = 0; folderIndex < archive.db.NumFolders && result == SZ_OK; ++folderIndex) {
         const UInt64 unpackSize = SzAr_GetFolderUnpackSize(&archive.db, folderIndex);
@@ -229,6 +208,8 @@ SRes ExtractAllFolders(const CSzArEx& archive, ILookInStreamPtr look, FileSplitS
         const bool wholeFirst = preferWholeFolder(archive, folderIndex, unpackSize);
         Byte* whole = wholeFirst ? reserveWholeFolder(archive, folderIndex, unpackSize, buffer) : nullptr;
         if (whole == nullptr) {
+            // A streamed folder's files take their room from the same budget.
+            buffer.release();
             result = StreamDecodeFolder(archive, folderIndex, look, archive.dataPos, sink, unpackSize, allocMain);
             if (result == SZ_ERROR_UNSUPPORTED && !wholeFirst) {
                 whole = reserveWholeFolder(archive, folderIndex, unpackSize, buffer);

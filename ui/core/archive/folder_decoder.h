@@ -31,6 +31,8 @@ SRes StreamDecodeFolder(const CSzArEx& archive, UInt32 folderIndex, ILookInStrea
 
 // Every folder in order: streamed when it can be, otherwise decoded whole
 // into one buffer and written to the sink only when that decode succeeded.
+// SZ_ERROR_ARCHIVE, before any decoding, when the archive has folders and no
+// file table.
 SRes ExtractAllFolders(const CSzArEx& archive, ILookInStreamPtr look, FileSplitSink& sink,
                        ISzAllocPtr allocMain);
 

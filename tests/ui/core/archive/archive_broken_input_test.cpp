@@ -175,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       kArchiveInputEof, false},
         BrokenArchive{"NextHeaderHuge", L"plain_copy", L"plain", lieInStartHeader(20, ~0ull >> 1),
                       kArchiveNotAnArchive, false},
+        // Packed folders and no file table: bytes that belong to no file.
+        BrokenArchive{"FolderWithoutFileTable", L"plain_copy", L"plain",
+                      [](Bytes& bytes) { bytes = skin_test::folderWithoutFileTable(); }, kArchiveBroken, false},
         // An LZMA2 dictionary property above 40 is unsupported.
         BrokenArchive{"Lzma2Property41", L"plain_lzma2", L"plain", lieAfter({0x21, 0x21, 0x01}, 41),
                       kArchiveUnsupported, false}),

@@ -5,6 +5,7 @@
 
 #include "ui/core/archive/archive_result.h"
 #include "ui/core/archive/budgeted_allocator.h"
+#include "ui/core/archive/budgeted_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ using skin_test::Bytes;
 
 constexpr size_t kPeakLimit = size_t{256} << 20;
 constexpr uint64_t kThreeGiB = uint64_t{3} << 30;
+constexpr uint64_t kOneGiB = uint64_t{1} << 30;
 
 struct AllocationSequence {
     const char* name;
@@ -68,6 +70,25 @@ INSTANTIATE_TEST_SUITE_P(
         AllocationSequence{"NothingAsked", 4096, {0}, {false}},
         AllocationSequence{"HugeSizeDoesNotWrap", 4096, {SIZE_MAX, SIZE_MAX - 8, 10}, {false, false, true}}),
     [](const ::testing::TestParamInfo<AllocationSequence>& info) { return std::string(info.param.name); });
+
+// A buffer keeps a block that is large enough and gives the old one back
+// before asking for a larger one, so the two never count together.
+TEST(BudgetedBuffer, KeepsALargeEnoughBlockAndNeverHoldsTwo)
+{
+    SkinUI::BudgetedAllocator allocator(1000);
+    SkinUI::BudgetedBuffer buffer(allocator.get());
+    Byte* first = buffer.reserve(600);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(buffer.reserve(300), first);
+    EXPECT_NE(buffer.reserve(700), nullptr);  // 600 and 700 together exceed the budget
+    EXPECT_LE(allocator.peak(), 1000u);
+    EXPECT_EQ(buffer.reserve(2000), nullptr);
+    EXPECT_EQ(buffer.data(), nullptr);
+    EXPECT_EQ(allocator.inUse(), 0u);
+    EXPECT_NE(buffer.reserve(10), nullptr);
+    buffer.release();
+    EXPECT_EQ(allocator.inUse(), 0u);
+}
 
 // The byte offset of the header's variable-length number that follows the
 // pattern after skipping the given count of numbers.
@@ -175,7 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
         HugeDeclaration{"LzmaDictionaryAndSize", L"small_plain_header",
                         both(overwriteAfter(kLzmaCoder, 1, {0xFF, 0xFF, 0xFF, 0xFF}),
                              declareNumber(kUnpackSizes, 0, kThreeGiB)),
-                        kArchiveUnsupported}),
+                        kArchiveUnsupported},
+        // A file of 1 GiB in the same stream: the room for its bytes is
+        // taken from the budget, which refuses it.
+        HugeDeclaration{"StreamedFileSize", L"small_plain_header", declareNumber(kUnpackSizes, 0, kOneGiB),
+                        kArchiveMemoryError}),
     [](const ::testing::TestParamInfo<HugeDeclaration>& info) { return std::string(info.param.name); });
 
 // Real archives in every decoding path (whole folders, streamed folders, a
@@ -189,6 +214,22 @@ TEST(ArchiveMemory, RealArchivesStayWithinTheirBudget)
         EXPECT_EQ(extraction.result, 0);
         EXPECT_GT(extraction.peakAllocated, 0u);
     }
+}
+
+// A file streamed in many decoder chunks is collected into room for its full
+// size taken once from the budget: it costs its own size, not the doublings
+// of a growing buffer.
+TEST(ArchiveMemory, StreamedFileCostsItsOwnSizeOnce)
+{
+    const skin_test::Extraction extraction =
+        skin_test::extractRecorded(skin_test::readWholeFile(skin_test::archivePath(L"large_member")));
+    ASSERT_EQ(extraction.result, 0);
+    ASSERT_EQ(extraction.files.size(), 1u);
+    const size_t fileSize = extraction.files[0].bytes.size();
+    EXPECT_EQ(fileSize, size_t{65} << 20);
+    EXPECT_GE(extraction.peakAllocated, fileSize);
+    // Beside the file: the decoder's dictionary and the database.
+    EXPECT_LT(extraction.peakAllocated, fileSize + fileSize / 8);
 }
 
 }  // namespace

@@ -127,6 +127,13 @@ TEST(SkinFiles, AnArchiveThatFailsHalfwayLeavesNothingOfItself)
     }
 }
 
+TEST(SkinFiles, AnArchiveWhoseFolderHasNoFilesIsRefused)
+{
+    const Bytes archive = skin_test::folderWithoutFileTable();
+    ASSERT_EQ(archive.size(), 82u);
+    EXPECT_FALSE(SkinUI::StoreSkinArchive(archive.data(), archive.size()));
+}
+
 TEST(SkinFiles, AModuleWithoutTheSkinResourceLoadsNoSkin)
 {
     CUIManager::SetModuleInstance(::GetModuleHandleW(nullptr));

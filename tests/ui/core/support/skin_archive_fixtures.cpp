@@ -95,6 +95,8 @@ namespace skin_test {
 namespace {
 
 constexpr size_t kStartHeaderSize = 32;
+// The signature and the format version 0.4.
+const Bytes kSignature = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0x00, 0x04};
 
 uint64_t readLe(const Bytes& bytes, size_t at, int count)
 {
@@ -105,9 +107,9 @@ uint64_t readLe(const Bytes& bytes, size_t at, int count)
     return value;
 }
 
-void writeLe32(Bytes& bytes, size_t at, uint32_t value)
+void writeLe(Bytes& bytes, size_t at, int count, uint64_t value)
 {
-    for (int i = 0; i < 4; ++i, value >>= 8) {
+    for (int i = 0; i < count; ++i, value >>= 8) {
         bytes[at + i] = static_cast<unsigned char>(value);
     }
 }
@@ -134,9 +136,9 @@ void resealHeader(Bytes& archive)
     const uint64_t headerStart = kStartHeaderSize + readLe(archive, 12, 8);
     const uint64_t headerSize = readLe(archive, 20, 8);
     if (headerStart <= archive.size() && headerSize <= archive.size() - headerStart) {
-        writeLe32(archive, 28, CrcCalc(archive.data() + headerStart, static_cast<size_t>(headerSize)));
+        writeLe(archive, 28, 4, CrcCalc(archive.data() + headerStart, static_cast<size_t>(headerSize)));
     }
-    writeLe32(archive, 8, CrcCalc(archive.data() + 12, 20));
+    writeLe(archive, 8, 4, CrcCalc(archive.data() + 12, 20));
 }
 
 size_t headerNumberLength(unsigned char first)
@@ -160,10 +162,35 @@ void replaceHeaderNumber(Bytes& archive, size_t at, uint64_t value)
     archive.erase(archive.begin() + static_cast<long>(at), archive.begin() + static_cast<long>(at + length));
     archive.insert(archive.begin() + static_cast<long>(at), longest.begin(), longest.end());
     const uint64_t headerSize = readLe(archive, 20, 8) + longest.size() - length;
-    for (int i = 0; i < 8; ++i) {
-        archive[20 + i] = static_cast<unsigned char>(headerSize >> (8 * i));
-    }
+    writeLe(archive, 20, 8, headerSize);
     resealHeader(archive);
+}
+
+Bytes sealedArchive(const Bytes& packed, const Bytes& header)
+{
+    Bytes archive = kSignature;
+    archive.resize(kStartHeaderSize);
+    writeLe(archive, 12, 8, packed.size());
+    writeLe(archive, 20, 8, header.size());
+    archive.insert(archive.end(), packed.begin(), packed.end());
+    archive.insert(archive.end(), header.begin(), header.end());
+    resealHeader(archive);
+    return archive;
+}
+
+Bytes folderWithoutFileTable()
+{
+    const Bytes header = {
+        0x01,                                // header
+        0x04,                                // main streams
+        0x06, 0x00, 0x01, 0x09, 0x1E, 0x00,  // one packed stream at 0 of 30 bytes
+        0x07, 0x0B, 0x01, 0x00,              // one folder, inline
+        0x01, 0x01, 0x00,                    // of one coder: Copy
+        0x0C, 0x1E, 0x00,                    // unpacking to 30 bytes
+        0x00,                                // end of the streams
+        0x00,                                // end of the header, without files
+    };
+    return sealedArchive(Bytes(30, 'a'), header);
 }
 
 }  // namespace skin_test

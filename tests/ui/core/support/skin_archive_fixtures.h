@@ -33,7 +33,7 @@ struct DeliveredFile {
 struct Extraction {
     int result = -1;
     std::vector<DeliveredFile> files;
-    // The most the archive library held at once from its allocator.
+    // The most the extraction held at once from its budgeted allocator.
     size_t peakAllocated = 0;
 };
 
@@ -59,5 +59,11 @@ size_t headerNumberLength(unsigned char first);
 // the value (written in its longest form), moves the rest of the header and
 // reseals it.
 void replaceHeaderNumber(Bytes& archive, size_t at, uint64_t value);
+// A whole archive written by hand: the start header, the packed bytes and the
+// (uncompressed) header after them, sealed with their CRCs.
+Bytes sealedArchive(const Bytes& packed, const Bytes& header);
+// 82 bytes whose header holds the streams of one folder (30 bytes, Copy) and
+// no file table, so the folder's bytes belong to no file.
+Bytes folderWithoutFileTable();
 
 }  // namespace skin_test
