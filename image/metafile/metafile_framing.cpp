@@ -303,10 +303,11 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
     case EMR_EXTCREATEPEN:
         return handleFits(record, 8, handles, false) && emfBitmapFits(record, 12) &&
                record.Has(52, static_cast<uint64_t>(record.U32(48)) * 4);
+    // The player looks the brush up in the file's own table, stock number or not.
     case EMR_FILLRGN:
-        return handleFits(record, 28, handles, true) && regionFits(record, 24, 32);
+        return handleFits(record, 28, handles, false) && regionFits(record, 24, 32);
     case EMR_FRAMERGN:
-        return handleFits(record, 28, handles, true) && regionFits(record, 24, 40);
+        return handleFits(record, 28, handles, false) && regionFits(record, 24, 40);
     case EMR_INVERTRGN:
     case EMR_PAINTRGN:
         return regionFits(record, 24, 28);

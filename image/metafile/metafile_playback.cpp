@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "image/metafile/metafile_text_bound.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -59,11 +61,26 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::OutOfTime;
         return 0;
     }
+    const BoundedTextFont font(dc, *record);
     PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(handleCount));
     return 1;
 }
 
 }  // namespace
+
+uint32_t metafilePlaybackBudget(uint64_t metafileBytes)
+{
+    if (metafileBytes <= kPlaybackBudgetFreeBytes) {
+        return kPlaybackBudgetMilliseconds;
+    }
+    const uint64_t kibibytes = (metafileBytes - kPlaybackBudgetFreeBytes) / 1024;
+    const uint64_t kibibytesToCeiling =
+        uint64_t{kPlaybackBudgetCeilingMilliseconds - kPlaybackBudgetMilliseconds} * 1024 / kPlaybackMillisecondsPerMebibyte;
+    if (kibibytes >= kibibytesToCeiling) {
+        return kPlaybackBudgetCeilingMilliseconds;
+    }
+    return kPlaybackBudgetMilliseconds + static_cast<uint32_t>(kibibytes * kPlaybackMillisecondsPerMebibyte / 1024);
+}
 
 MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
                                           const volatile int32_t& escapeCode, uint32_t budgetMilliseconds)

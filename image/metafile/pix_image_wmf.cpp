@@ -28,10 +28,6 @@ constexpr UINT kMostLogicalPaletteEntries = 0xFFFF;
 constexpr char kCorruptedWmf[] = "corrupted WMF";
 constexpr char kEmpty[] = "empty WMF";
 constexpr char kTooSlow[] = "WMF takes too long to draw";
-// What playing the records may take, beside making and reading back the
-// bitmap: drawing over a full 4000 x 4000 picture a few dozen times fits; a
-// file whose records would take longer is refused.
-constexpr uint32_t kPlaybackBudgetMilliseconds = 500;
 
 struct EnhMetaFileTraits {
     using pointer = HENHMETAFILE;
@@ -250,8 +246,9 @@ bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
             RealizePalette(memory.get());
         }
     }
-    const MetafilePlayback playback =
-        playMetafileWithinBudget(memory.get(), metafile, area, info_.escapeCode, kPlaybackBudgetMilliseconds);
+    // A file whose records take longer than its size allows is refused.
+    const uint32_t budget = metafilePlaybackBudget(GetEnhMetaFileBits(metafile, 0, nullptr));
+    const MetafilePlayback playback = playMetafileWithinBudget(memory.get(), metafile, area, info_.escapeCode, budget);
     SelectObject(memory.get(), previousBitmap);
     if (previousPalette != nullptr) {
         SelectPalette(memory.get(), previousPalette, FALSE);

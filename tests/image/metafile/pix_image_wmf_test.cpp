@@ -1,6 +1,8 @@
 // WMF and EMF: metafiles recorded here with GDI's own calls (shapes, text, a
 // bitmap), decoded through PixImage and compared with GDI's own playback into
-// a DIB in the same test; the size rules, broken files and mutation runs.
+// a DIB in the same test; the size rules, broken files and mutation runs; the
+// records' object indexes, the glyph bound of text records and the playback's
+// time budget by file size.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,7 +11,11 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/metafile/metafile_framing.h"
+#include "image/metafile/metafile_playback.h"
+#include "image/metafile/metafile_text_bound.h"
 #include "image/metafile/pix_image_wmf.h"
+#include "support/emf_builder.h"
 #include "support/little_endian.h"
 #include "support/mutation_runs.h"
 #include "support/png_fixtures.h"
@@ -22,6 +28,8 @@ namespace {
 using namespace image_test;
 
 constexpr uint32_t kWmf = 10;
+// A stock object's number as records carry it.
+constexpr uint32_t kStockBlackBrush = 0x80000000u | BLACK_BRUSH;
 
 // Shapes, text and a small bitmap, drawn into whatever device records them.
 void drawScene(HDC dc)
@@ -56,16 +64,22 @@ void drawScene(HDC dc)
     SelectObject(dc, oldPen);
 }
 
-std::string recordEnhanced()
+// Ends the recording and answers the file's bytes.
+std::string closeRecording(HDC recorder)
 {
-    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    drawScene(recorder);
     HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
     const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
     std::string bytes(size, '\0');
     GetEnhMetaFileBits(metafile, size, reinterpret_cast<BYTE*>(&bytes[0]));
     DeleteEnhMetaFile(metafile);
     return bytes;
+}
+
+std::string recordEnhanced()
+{
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    drawScene(recorder);
+    return closeRecording(recorder);
 }
 
 std::string recordWindows()
@@ -99,6 +113,17 @@ uint32_t windowColour()
 {
     const COLORREF c = GetSysColor(COLOR_WINDOW);
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// The pixels that are not the window background.
+size_t pixelsPainted(const PixImage& image)
+{
+    const ReferencePicture ours = pictureOf(image);
+    size_t painted = 0;
+    for (size_t i = 0; i < ours.rgba.size(); i += 4) {
+        painted += static_cast<uint32_t>((ours.rgba[i] << 16) | (ours.rgba[i + 1] << 8) | ours.rgba[i + 2]) != windowColour() ? 1 : 0;
+    }
+    return painted;
 }
 
 // GDI's own playback of the metafile into a 32-bit DIB of the same size on
@@ -166,12 +191,7 @@ TEST(PixImageWmf, PlaceableMetafileMatchesGdisPlaybackAtTheHeadersSize)
     EXPECT_EQ(pixelsDifferingFromGdi(image, metafile), 0u);
     DeleteEnhMetaFile(metafile);
     // Something was drawn: the picture is not all background.
-    const ReferencePicture ours = pictureOf(image);
-    size_t painted = 0;
-    for (size_t i = 0; i < ours.rgba.size(); i += 4) {
-        painted += static_cast<uint32_t>((ours.rgba[i] << 16) | (ours.rgba[i + 1] << 8) | ours.rgba[i + 2]) != windowColour() ? 1 : 0;
-    }
-    EXPECT_GT(painted, ours.rgba.size() / 4 / 10);
+    EXPECT_GT(pixelsPainted(image), static_cast<size_t>(image.Width()) * image.Height() / 10);
 }
 
 TEST(PixImageWmf, UnpaintedPartsKeepTheWindowBackground)
@@ -182,11 +202,7 @@ TEST(PixImageWmf, UnpaintedPartsKeepTheWindowBackground)
     FillRect(recorder, &left, static_cast<HBRUSH>(brush.get()));
     MoveToEx(recorder, 79, 39, nullptr);
     LineTo(recorder, 80, 40);
-    HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
-    const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
-    std::string bytes(size, '\0');
-    GetEnhMetaFileBits(metafile, size, reinterpret_cast<BYTE*>(&bytes[0]));
-    DeleteEnhMetaFile(metafile);
+    const std::string bytes = closeRecording(recorder);
 
     PixImage image;
     ASSERT_TRUE(decodeBytes(image, bytes, kWmf)) << image.LastError();
@@ -269,6 +285,12 @@ TEST(PixImageWmf, BrokenFilesFailWithTheirMessage)
     emfOddRecord.replace(headerBytes + 4, 4, le32(6));
     std::string emfLyingPalette = emf;
     emfLyingPalette.replace(68, 4, le32(0x3C000000));  // nPalEntries: 15 GB of palette in a few KB
+    const RECT box{0, 0, 20, 20};
+    const RECT boxFrame{0, 0, 529, 529};
+    const std::string emfFillWithStockBrush = emfFile(
+        box, boxFrame, 2, {emfCreateBrush(1, RGB(0, 0, 255)), emfRegionWithBrush(EMR_FILLRGN, kStockBlackBrush, box)});
+    const std::string emfFrameWithStockBrush = emfFile(
+        box, boxFrame, 2, {emfCreateBrush(1, RGB(0, 0, 255)), emfRegionWithBrush(EMR_FRAMERGN, kStockBlackBrush, box)});
     std::string emfEmpty = emf;
     emfEmpty.replace(8, 16, le32(10) + le32(10) + le32(10) + le32(50));  // rclBounds 0 wide
 
@@ -295,6 +317,8 @@ TEST(PixImageWmf, BrokenFilesFailWithTheirMessage)
         {"EMF record size not a multiple of 4", emfOddRecord, "corrupted WMF"},
         {"EMF bounds of zero width", emfEmpty, "empty WMF"},
         {"EMF header with more palette entries than the file", emfLyingPalette, "corrupted WMF"},
+        {"EMF filling a region with a stock brush", emfFillWithStockBrush, "corrupted WMF"},
+        {"EMF framing a region with a stock brush", emfFrameWithStockBrush, "corrupted WMF"},
     };
     for (const Broken& row : rows) {
         SCOPED_TRACE(row.name);
@@ -326,11 +350,7 @@ TEST(PixImageWmf, RecordsThatWouldTakeTooLongToDrawAreRefused)
         for (int i = 0; i < row.fills; ++i) {
             Rectangle(recorder, 0, 0, 4000, 4000);
         }
-        HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
-        const UINT size = GetEnhMetaFileBits(metafile, 0, nullptr);
-        std::string bytes(size, '\0');
-        GetEnhMetaFileBits(metafile, size, reinterpret_cast<BYTE*>(&bytes[0]));
-        DeleteEnhMetaFile(metafile);
+        const std::string bytes = closeRecording(recorder);
         ASSERT_LT(bytes.size(), 1024u * 1024u);
 
         PixImage image;
@@ -347,6 +367,73 @@ TEST(PixImageWmf, RecordsThatWouldTakeTooLongToDrawAreRefused)
     }
 }
 
+TEST(PixImageWmf, TextOfAbsurdSizeIsDrawnWithItsGlyphsBounded)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> scaling;
+        int32_t fontHeight;
+    };
+    // Eight glyphs 40000 device pixels tall: whole, they would take a
+    // gigabyte and many seconds to rasterise inside one record.
+    const std::vector<Row> rows = {
+        {"font 40000 units tall", {}, -40000},
+        {"font 400 units tall under a world transform of 100", {emfWorldScale(100)}, -400},
+        {"font 400 units tall under a mapping of 100", emfMappingScale(100), -400},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> records = row.scaling;
+        records.push_back(emfCreateFont(1, row.fontHeight, L"Arial"));
+        records.push_back(emfSelectObject(1));
+        records.push_back(emfTextOut(0, 0, L"WWWWWWWW"));
+        const std::string file = emfFile(RECT{0, 0, 400, 400}, RECT{0, 0, 10000, 10000}, 2, records);
+
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kWmf)) << image.LastError();
+        EXPECT_EQ(image.Width(), 400);
+        // Still drawn, only smaller.
+        EXPECT_GT(pixelsPainted(image), 400u * 400u / 100);
+    }
+}
+
+TEST(PixImageWmf, LargeDrawingsGetTimeToDrawByTheirSize)
+{
+    // A map of 12000 filled polygons of 50 corners: some megabytes of
+    // records that take the player longer than the half second a small file
+    // gets, but not longer than their size allows.
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    std::vector<utility::ScopedGdiObject> brushes;
+    for (int i = 0; i < 16; ++i) {
+        brushes.emplace_back(CreateSolidBrush(RGB(i * 15, 255 - i * 15, (i * 40) % 256)));
+    }
+    HGDIOBJ previous = SelectObject(recorder, brushes[0].get());
+    Rectangle(recorder, 0, 0, 2000, 1500);
+    uint32_t random = 12345;
+    const auto next = [&random](int range) {
+        random = random * 1103515245u + 12345u;
+        return static_cast<LONG>((random >> 8) % static_cast<uint32_t>(range));
+    };
+    std::vector<POINT> corners(50);
+    for (int shape = 0; shape < 12000; ++shape) {
+        SelectObject(recorder, brushes[shape % brushes.size()].get());
+        const LONG x = next(2000);
+        const LONG y = next(1500);
+        for (POINT& corner : corners) {
+            corner = POINT{x + next(200) - 100, y + next(200) - 100};
+        }
+        Polygon(recorder, corners.data(), static_cast<int>(corners.size()));
+    }
+    SelectObject(recorder, previous);
+    const std::string bytes = closeRecording(recorder);
+    ASSERT_GT(bytes.size(), 2u * 1024 * 1024);
+
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, bytes, kWmf)) << image.LastError();
+    EXPECT_GE(image.Width(), 2000);
+    EXPECT_GT(pixelsPainted(image), static_cast<size_t>(image.Width()) * image.Height() / 2);
+}
+
 TEST(PixImageWmf, MutatedFilesDecodeOrFailWithAMessage)
 {
     const std::string placeable = placeableHeader(0, 0, 200, 120, 96) + recordWindows();
@@ -356,6 +443,79 @@ TEST(PixImageWmf, MutatedFilesDecodeOrFailWithAMessage)
         EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
         std::printf("%s mutation run: %d decoded, %d refused with a message\n", seed == 10002 ? "WMF" : "EMF",
                     outcome.decoded, outcome.refused);
+    }
+}
+
+TEST(MetafileFraming, RegionsArePaintedOnlyWithBrushesFromTheFilesOwnTable)
+{
+    struct Row {
+        const char* name;
+        std::string record;
+        bool fits;
+    };
+    const RECT box{0, 0, 10, 10};
+    const std::vector<Row> rows = {
+        {"fill with the file's brush", emfRegionWithBrush(EMR_FILLRGN, 1, box), true},
+        {"frame with the file's brush", emfRegionWithBrush(EMR_FRAMERGN, 1, box), true},
+        {"fill with a stock brush", emfRegionWithBrush(EMR_FILLRGN, kStockBlackBrush, box), false},
+        {"frame with a stock brush", emfRegionWithBrush(EMR_FRAMERGN, kStockBlackBrush, box), false},
+        {"fill with the table's own slot", emfRegionWithBrush(EMR_FILLRGN, 0, box), false},
+        {"fill with a slot past the table", emfRegionWithBrush(EMR_FILLRGN, 2, box), false},
+        // Selecting a stock object is what stock numbers are for.
+        {"stock brush selected", emfSelectObject(kStockBlackBrush), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = emfFile(box, RECT{0, 0, 265, 265}, 2, {emfCreateBrush(1, RGB(0, 0, 255)), row.record});
+        EXPECT_EQ(emfRecordsFit(reinterpret_cast<const uint8_t*>(file.data()), file.size()), row.fits);
+    }
+}
+
+TEST(MetafileTextBound, FontShrinksOnlyWhenTheGlyphsCoverMoreThanTheBudget)
+{
+    struct Row {
+        uint64_t characters;
+        double glyphPixels;
+        double scale;
+    };
+    const Row rows[] = {
+        {0, 1e12, 1.0},
+        {2000, 30.0 * 60.0, 1.0},                 // a page of text
+        {1, 4000.0 * 4000.0, 1.0},                // one glyph as large as the largest picture
+        {4, 4000.0 * 4000.0, 0.5},                // four of them: each side halved
+        {8, 40000.0 * 40000.0, 1.0 / (10 * 2.8284271247461903)},
+        {100, 0.0, 1.0},
+    };
+    for (const Row& row : rows) {
+        const double scale = textFontScale(row.characters, row.glyphPixels);
+        EXPECT_NEAR(scale, row.scale, 1e-9) << row.characters << " x " << row.glyphPixels;
+        EXPECT_LE(static_cast<double>(row.characters) * row.glyphPixels * scale * scale,
+                  kTextGlyphPixelBudget * (1 + 1e-9));
+    }
+}
+
+TEST(MetafilePlayback, BudgetIsHalfASecondUpToAMebibyteThenGrowsWithTheFile)
+{
+    constexpr uint64_t kMiB = 1024 * 1024;
+    struct Row {
+        uint64_t bytes;
+        uint32_t milliseconds;
+    };
+    const Row rows[] = {
+        {0, 500},
+        {200, 500},
+        {kMiB - 1, 500},
+        {kMiB, 500},
+        {kMiB + 1024, 503},
+        {kMiB + kMiB / 2, 2500},
+        {2 * kMiB, 4500},
+        {4 * kMiB, 12500},
+        {15 * kMiB, 56500},
+        {16 * kMiB, 60000},
+        {UINT64_MAX, 60000},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(metafilePlaybackBudget(row.bytes), row.milliseconds) << row.bytes;
     }
 }
 

@@ -1,0 +1,128 @@
+#include "image/metafile/metafile_text_bound.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// EMR_EXTTEXTOUT: its one text block (an EMRTEXT) starts at byte 36.
+// EMR_POLYTEXTOUT: the number of blocks at 36, the 40-byte blocks from 40.
+// EMR_SMALLTEXTOUT: the character count at 16. In a block, the character
+// count is at byte 8.
+constexpr size_t kTextBlockAt = 36;
+constexpr size_t kTextBlockBytes = 40;
+constexpr size_t kBlockCharactersAt = 8;
+constexpr size_t kSmallTextCharactersAt = 16;
+// Not named by every SDK's headers.
+constexpr DWORD kEmrSmallTextOut = 108;
+
+uint32_t recordU32(const ENHMETARECORD& record, size_t offset)
+{
+    if (offset + 4 > record.nSize) {
+        return 0;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+           (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+// The characters a record draws with the selected font; 0 for any other record.
+uint64_t charactersDrawn(const ENHMETARECORD& record)
+{
+    switch (record.iType) {
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
+        return recordU32(record, kTextBlockAt + kBlockCharactersAt);
+    case EMR_POLYTEXTOUTA:
+    case EMR_POLYTEXTOUTW: {
+        uint64_t characters = 0;
+        const uint32_t blocks = recordU32(record, kTextBlockAt);
+        for (uint64_t i = 0; i < blocks && kTextBlockAt + 4 + (i + 1) * kTextBlockBytes <= record.nSize; ++i) {
+            characters += recordU32(record, static_cast<size_t>(kTextBlockAt + 4 + i * kTextBlockBytes +
+                                                                kBlockCharactersAt));
+        }
+        return characters;
+    }
+    case kEmrSmallTextOut:
+        return recordU32(record, kSmallTextCharactersAt);
+    default:
+        return 0;
+    }
+}
+
+// How many device pixels one logical unit spans at most, in any direction,
+// under the world transform and the window-to-viewport mapping the player has
+// set up so far.
+double devicePixelsPerUnit(HDC dc)
+{
+    XFORM world{1, 0, 0, 1, 0, 0};
+    SIZE window{1, 1};
+    SIZE viewport{1, 1};
+    GetWorldTransform(dc, &world);
+    GetWindowExtEx(dc, &window);
+    GetViewportExtEx(dc, &viewport);
+    const double scaleX = window.cx != 0 ? std::fabs(static_cast<double>(viewport.cx) / window.cx) : 1.0;
+    const double scaleY = window.cy != 0 ? std::fabs(static_cast<double>(viewport.cy) / window.cy) : 1.0;
+    const double alongX = std::hypot(world.eM11 * scaleX, world.eM12 * scaleY);
+    const double alongY = std::hypot(world.eM21 * scaleX, world.eM22 * scaleY);
+    return std::max(alongX, alongY);
+}
+
+// Scales a font dimension, keeping it nonzero: 0 would ask for the default size.
+LONG scaled(LONG value, double scale)
+{
+    const double result = std::trunc(static_cast<double>(value) * scale);
+    if (result == 0) {
+        return value < 0 ? -1 : 1;
+    }
+    return static_cast<LONG>(result);
+}
+
+}  // namespace
+
+double textFontScale(uint64_t characters, double glyphPixels)
+{
+    const double covered = static_cast<double>(characters) * glyphPixels;
+    if (!(covered > kTextGlyphPixelBudget)) {
+        return 1.0;
+    }
+    // Both sides of each glyph shrink by the factor.
+    return std::sqrt(kTextGlyphPixelBudget / covered);
+}
+
+BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
+{
+    const uint64_t characters = charactersDrawn(record);
+    if (characters == 0) {
+        return;
+    }
+    HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+    LOGFONTW font{};
+    TEXTMETRICW metrics{};
+    if (current == nullptr || GetObjectW(current, sizeof(font), &font) != sizeof(font) ||
+        !GetTextMetricsW(dc, &metrics)) {
+        return;
+    }
+    const double unit = devicePixelsPerUnit(dc);
+    const double height = std::fabs(static_cast<double>(metrics.tmHeight)) * unit;
+    const double width = std::fabs(static_cast<double>(metrics.tmMaxCharWidth)) * unit;
+    const double scale = textFontScale(characters, height * std::max(height, width));
+    if (scale >= 1.0) {
+        return;
+    }
+    font.lfHeight = scaled(font.lfHeight != 0 ? font.lfHeight : metrics.tmHeight, scale);
+    if (font.lfWidth != 0) {
+        font.lfWidth = scaled(font.lfWidth, scale);
+    }
+    font_.reset(CreateFontIndirectW(&font));
+    if (font_) {
+        previous_ = SelectObject(dc, font_.get());
+    }
+}
+
+BoundedTextFont::~BoundedTextFont()
+{
+    if (previous_ != nullptr) {
+        SelectObject(dc_, previous_);
+    }
+}

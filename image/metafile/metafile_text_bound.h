@@ -1,0 +1,36 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "utility/scoped_resource.h"
+
+// The player rasterises every glyph whole, however little of it lands on the
+// picture: eight glyphs 40000 pixels tall take a gigabyte and many seconds
+// inside a single record, which no check between records can stop. The
+// glyphs of one text record may together cover at most as many pixels as the
+// largest picture; a record asking for more is drawn with its font scaled
+// down until they fit.
+constexpr double kTextGlyphPixelBudget = 4000.0 * 4000.0;
+
+// The factor a text record's font is scaled by so that `characters` glyphs
+// of `glyphPixels` device pixels each stay within kTextGlyphPixelBudget: 1
+// when they already do.
+double textFontScale(uint64_t characters, double glyphPixels);
+
+// While it lives, `dc` draws `record` (when it is a text record over the
+// budget) with a scaled-down copy of the font the metafile has selected; the
+// metafile's own font is selected back when it goes.
+class BoundedTextFont {
+public:
+    BoundedTextFont(HDC dc, const ENHMETARECORD& record);
+    ~BoundedTextFont();
+    BoundedTextFont(const BoundedTextFont&) = delete;
+    BoundedTextFont& operator=(const BoundedTextFont&) = delete;
+
+private:
+    HDC dc_;
+    utility::ScopedGdiObject font_;
+    HGDIOBJ previous_ = nullptr;
+};

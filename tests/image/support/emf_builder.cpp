@@ -1,0 +1,117 @@
+#include "support/emf_builder.h"
+
+#include <cstring>
+
+#include "support/little_endian.h"
+
+namespace image_test {
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = 108;
+constexpr uint32_t kEmfSignature = 0x464D4520;
+constexpr uint32_t kEmfVersion = 0x10000;
+// The reference device: a 1920 x 1080 screen 508 x 286 mm large.
+constexpr int32_t kDevicePixels[2] = {1920, 1080};
+constexpr int32_t kDeviceMillimetres[2] = {508, 286};
+
+std::string i32(int32_t value)
+{
+    return le32(static_cast<uint32_t>(value));
+}
+
+std::string f32(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return le32(bits);
+}
+
+std::string rect(const RECT& r)
+{
+    return i32(r.left) + i32(r.top) + i32(r.right) + i32(r.bottom);
+}
+
+}  // namespace
+
+std::string emfRecord(uint32_t type, const std::string& payload)
+{
+    std::string padded = payload;
+    padded.resize((payload.size() + 3) & ~size_t{3}, '\0');
+    return le32(type) + le32(static_cast<uint32_t>(8 + padded.size())) + padded;
+}
+
+std::string emfFile(const RECT& bounds, const RECT& frame, uint16_t handles, const std::vector<std::string>& records)
+{
+    std::string body;
+    for (const std::string& record : records) {
+        body += record;
+    }
+    body += emfRecord(EMR_EOF, le32(0) + le32(16) + le32(20));
+    const uint32_t total = static_cast<uint32_t>(kHeaderBytes + body.size());
+    const std::string header = rect(bounds) + rect(frame) + le32(kEmfSignature) + le32(kEmfVersion) + le32(total) +
+                               le32(static_cast<uint32_t>(records.size() + 2)) + le16(handles) + le16(0) +
+                               le32(0) + le32(0) + le32(0) + i32(kDevicePixels[0]) + i32(kDevicePixels[1]) +
+                               i32(kDeviceMillimetres[0]) + i32(kDeviceMillimetres[1]) + le32(0) + le32(0) +
+                               le32(0) + i32(kDeviceMillimetres[0] * 1000) + i32(kDeviceMillimetres[1] * 1000);
+    return emfRecord(EMR_HEADER, header) + body;
+}
+
+std::string emfCreateBrush(uint32_t slot, COLORREF colour)
+{
+    return emfRecord(EMR_CREATEBRUSHINDIRECT, le32(slot) + le32(BS_SOLID) + le32(colour) + le32(0));
+}
+
+std::string emfCreateFont(uint32_t slot, int32_t height, const std::wstring& face)
+{
+    std::string name(64, '\0');
+    for (size_t i = 0; i < face.size() && i < 31; ++i) {
+        name.replace(2 * i, 2, le16(static_cast<uint16_t>(face[i])));
+    }
+    // LOGFONTW: height, width, escapement, orientation, weight, eight
+    // one-byte fields, the face name.
+    const std::string logFont = i32(height) + i32(0) + i32(0) + i32(0) + i32(FW_NORMAL) + std::string(8, '\0') + name;
+    return emfRecord(EMR_EXTCREATEFONTINDIRECTW, le32(slot) + logFont);
+}
+
+std::string emfSelectObject(uint32_t slotOrStock)
+{
+    return emfRecord(EMR_SELECTOBJECT, le32(slotOrStock));
+}
+
+std::string emfRegionWithBrush(uint32_t type, uint32_t brush, const RECT& rectangle)
+{
+    // RGNDATAHEADER (size, type, count, bytes, bounds), then the rectangle.
+    const std::string region = le32(32) + le32(RDH_RECTANGLES) + le32(1) + le32(16) + rect(rectangle) + rect(rectangle);
+    // A frame has its stroke's width and height before the region.
+    const std::string stroke = type == EMR_FRAMERGN ? i32(1) + i32(1) : std::string();
+    return emfRecord(type, rect(rectangle) + le32(static_cast<uint32_t>(region.size())) + le32(brush) + stroke + region);
+}
+
+std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text)
+{
+    std::string characters;
+    for (wchar_t c : text) {
+        characters += le16(static_cast<uint16_t>(c));
+    }
+    // Bounds, graphics mode, x and y scales, then the text block: reference
+    // point, count, offset of the characters, options, clip box, no spacing.
+    constexpr uint32_t kCharactersAt = 76;
+    const std::string block = i32(x) + i32(y) + le32(static_cast<uint32_t>(text.size())) + le32(kCharactersAt) +
+                              le32(0) + rect(RECT{0, 0, -1, -1}) + le32(0);
+    return emfRecord(EMR_EXTTEXTOUTW,
+                     rect(RECT{0, 0, -1, -1}) + le32(GM_COMPATIBLE) + f32(1) + f32(1) + block + characters);
+}
+
+std::string emfWorldScale(float scale)
+{
+    return emfRecord(EMR_SETWORLDTRANSFORM, f32(scale) + f32(0) + f32(0) + f32(scale) + f32(0) + f32(0));
+}
+
+std::vector<std::string> emfMappingScale(int32_t scale)
+{
+    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, i32(1) + i32(1)),
+            emfRecord(EMR_SETVIEWPORTEXTEX, i32(scale) + i32(scale))};
+}
+
+}  // namespace image_test
