@@ -28,6 +28,8 @@ constexpr DWORD kRgb = 0;
 constexpr DWORD kRle8 = 1;
 constexpr DWORD kRle4 = 2;
 constexpr DWORD kBitfields = 3;
+constexpr DWORD kEmbeddedJpeg = 4;
+constexpr DWORD kEmbeddedPng = 5;
 
 constexpr char kNotBmp[] = "Not a BMP";
 constexpr char kBadInfo[] = "Error reading BMP info";
@@ -35,6 +37,7 @@ constexpr char kNoMemory[] = "can't allocate memory";
 constexpr char kUnknownCompression[] = "unknown compression";
 constexpr char kUnsupportedCompression[] = "compression type not supported";
 constexpr char kTooShort[] = "BMP file too short for its picture";
+constexpr char kBadBitCount[] = "BMP bit count not supported";
 
 // How many bytes of picture one stored byte can give. Plain rows give one;
 // a file cut short still shows what it has while a quarter of its rows are
@@ -65,6 +68,25 @@ uint64_t storedImageBytes(uint32_t bits, int32_t width, int32_t height)
     const uint64_t w = static_cast<uint64_t>(width < 0 ? -static_cast<int64_t>(width) : width);
     const uint64_t h = static_cast<uint64_t>(height < 0 ? -static_cast<int64_t>(height) : height);
     return ((bits * w + 31) / 32) * 4 * h;
+}
+
+// Bit count 0 leaves the depth to an embedded JPEG or PNG stream; every
+// other picture has one of the depths stored rows can have.
+bool isDefinedBitCount(const BITMAPINFOHEADER& info)
+{
+    switch (info.biBitCount) {
+    case 0:
+        return info.biCompression == kEmbeddedJpeg || info.biCompression == kEmbeddedPng;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool skipBytes(PixFile& stream, uint32_t count)
@@ -195,6 +217,9 @@ bool PixImageBMP::ReadPicture(BmpReadContext& context)
     if (!ReadInfoHeader(&context.stream, info, context.headerMasks) || info.biHeight == INT32_MIN) {
         return Finish(kBadInfo);
     }
+    if (!isDefinedBitCount(info)) {
+        return Finish(kBadBitCount);
+    }
     context.oldBitmap = info.biSize == kOs2HeaderBytes;
     if (info.biHeight < 0) {
         context.topDown = true;
@@ -247,7 +272,10 @@ bool PixImageBMP::DataCanFillPicture(BmpReadContext& context)
         context.dataOffset != 0 ? static_cast<int64_t>(context.start) + context.dataOffset : context.stream.Position();
     const int32_t size = context.stream.TotalSize();
     const int64_t stored = size < 0 ? -1 : (dataStart < size ? size - dataStart : 0);
-    const uint64_t rows = storedImageBytes(info.biBitCount, info.biWidth, info.biHeight);
+    // Judged at the depth of the picture that will be made: bit count 0
+    // still gets a 1-bit picture.
+    const uint32_t bits = info.biBitCount == 0 ? 1 : info.biBitCount;
+    const uint64_t rows = storedImageBytes(bits, info.biWidth, info.biHeight);
     return pixStoredDataCanYield(rows, stored, mostPerStoredByte);
 }
 

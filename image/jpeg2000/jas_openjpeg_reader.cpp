@@ -10,11 +10,13 @@
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_openjpeg_owners.h"
 #include "image/jpeg2000/jas_raster.h"
+#include "image/jpeg2000/jas_tile_bound.h"
 #include "image/stream/pix_file.h"
 
 namespace {
 
 constexpr OPJ_SIZE_T kStreamChunkBytes = 1 << 16;
+constexpr char kTooManyTiles[] = "more tiles declared than the file can hold";
 // No picture is read whose samples alone would pass what the largest bitmap
 // may hold (OpenJPEG keeps 4 bytes per sample).
 
@@ -100,6 +102,10 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
     StreamSource source{&stream, stream.Position()};
     const int32_t total = stream.TotalSize();
     if (source.start < 0 || total < source.start) {
+        return false;
+    }
+    if (!jasTilesFitStream(stream, format)) {
+        error = kTooManyTiles;
         return false;
     }
     JasOpenJpegCodec codec(opj_create_decompress(format == JasFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/jpeg2000/jas_big_endian.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "image/stream/pix_stream_reader.h"
@@ -33,24 +34,18 @@ struct SunHeader {
     uint32_t mapLength;
 };
 
-uint32_t readBigEndian32(PixStreamReader& reader)
-{
-    const uint32_t little = reader.ReadU32();
-    return (little >> 24) | ((little >> 8) & 0xFF00) | ((little << 8) & 0xFF0000) | (little << 24);
-}
-
 bool readHeader(PixStreamReader& reader, SunHeader& header)
 {
-    if (readBigEndian32(reader) != kMagic) {
+    if (jasReadBigEndian32(reader) != kMagic) {
         return false;
     }
-    header.width = readBigEndian32(reader);
-    header.height = readBigEndian32(reader);
-    header.depth = readBigEndian32(reader);
-    header.length = readBigEndian32(reader);
-    header.type = readBigEndian32(reader);
-    header.mapType = readBigEndian32(reader);
-    header.mapLength = readBigEndian32(reader);
+    header.width = jasReadBigEndian32(reader);
+    header.height = jasReadBigEndian32(reader);
+    header.depth = jasReadBigEndian32(reader);
+    header.length = jasReadBigEndian32(reader);
+    header.type = jasReadBigEndian32(reader);
+    header.mapType = jasReadBigEndian32(reader);
+    header.mapLength = jasReadBigEndian32(reader);
     const bool knownDepth = header.depth == 1 || header.depth == 8 || header.depth == 24 || header.depth == 32;
     const bool knownType = header.type <= kTypeRgb;
     return !reader.Failed() && knownDepth && knownType && header.mapType <= kMapRaw && header.width > 0 &&

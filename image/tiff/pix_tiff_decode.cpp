@@ -98,7 +98,7 @@ bool PixImageTIF::Decode(PixFile* stream)
     }
     const int32_t size = stream->TotalSize();
     context.fileBytes = size < 0 ? -1 : size;
-    context.tiff = openTiffOnStream(*stream);
+    context.tiff = openTiffOnStream(*stream, context.warnings);
     if (context.tiff == nullptr) {
         return Finish(context, kOpenFailed);
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/stream/pix_file.h"
+#include "image/tiff/tiff_warning_log.h"
 #include "utility/scoped_resource.h"
 
 namespace {
@@ -74,13 +75,14 @@ struct TiffOpenOptionsTraits {
 
 }  // namespace
 
-TIFF* openTiffOnStream(PixFile& stream)
+TIFF* openTiffOnStream(PixFile& stream, TiffWarningLog& warnings)
 {
     utility::ScopedResource<TiffOpenOptionsTraits> options(TIFFOpenOptionsAlloc());
     if (!options) {
         return nullptr;
     }
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kTiffMostSingleAllocation);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), TiffWarningLog::Handle, &warnings);
     return TIFFClientOpenExt("TIFF IMAGE", "rb", static_cast<thandle_t>(&stream), streamReadProc, streamWriteProc,
                              tiffSeekProc, closeProc, sizeProc, mapProc, unmapProc, options.get());
 }

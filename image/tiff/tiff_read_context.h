@@ -8,8 +8,12 @@
 
 #include <tiffio.h>
 
+#include "image/tiff/tiff_warning_log.h"
+
 // What one page's decode knows about the page and holds while it runs.
 struct TiffReadContext {
+    // Outlives the handle, which reports its warnings here.
+    TiffWarningLog warnings;
     TIFF* tiff = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;

@@ -232,6 +232,9 @@ TEST(PixImageBmpDecode, PictureFarLargerThanItsDataIsRefusedBeforeItIsReserved)
         {"16-bit rows behind a few bytes", 16, 0, 4000, 4000, 1700, false},
         {"RLE8 behind a few bytes", 8, 1, 8000, 8000, 1700, false},
         {"RLE4 behind a few bytes", 4, 2, 8000, 8000, 1700, false},
+        // Bit count 0 makes a 1-bit picture, judged as one.
+        {"embedded JPEG behind a few bytes", 0, 4, 65536, 32000, 16, false},
+        {"embedded PNG behind a few bytes", 0, 5, 65536, 32000, 16, false},
         // A file cut short keeps what it has while a quarter of it is there.
         {"24-bit rows, a third there", 24, 0, 2400, 2400, 2400 * 2400, true},
         {"small picture, no rows at all", 24, 0, 1000, 1000, 0, true},
@@ -408,16 +411,19 @@ TEST(PixImageBmpDecode, ResolutionFromPixelsPerMetre)
     EXPECT_EQ(image.Info().yDpi, 300);
 }
 
-TEST(PixImageBmpDecode, UnusualBitCountsGiveABlackPicture)
+TEST(PixImageBmpDecode, EmbeddedJpegOrPngGivesABlackPicture)
 {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.bits = 2;
-    spec.pixels = std::string("\xFF\xFF\xFF\xFF", 4);
-    PixImage image;
-    ASSERT_TRUE(decode(image, spec)) << image.LastError();
-    for (int x = 0; x < 4; ++x) {
-        EXPECT_EQ(image.IndexAt(x, 0), 0);
+    for (uint32_t compression : {4u, 5u}) {
+        BmpSpec spec;
+        spec.width = 4;
+        spec.bits = 0;
+        spec.compression = compression;
+        spec.pixels = std::string("\xFF\xFF\xFF\xFF", 4);
+        PixImage image;
+        ASSERT_TRUE(decode(image, spec)) << image.LastError();
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(image.IndexAt(x, 0), 0);
+        }
     }
 }
 
@@ -438,6 +444,13 @@ TEST(PixImageBmpDecode, RefusalsCarryTheirTexts)
         {"16-bit RLE", 16, 1, 2, 2, "unknown compression"},
         {"huge picture", 24, 0, 60000, 60000, "PIXIMAGE_MAX_MEMORY exceeded"},
         {"zero width", 24, 0, 0, 5, "PixImage::Create : width and height must be greater than zero"},
+        // 70 bytes declaring 65536 x 32000: rows of 0 bits would need no data at all.
+        {"0 bits uncompressed", 0, 0, 65536, 32000, "BMP bit count not supported"},
+        {"0 bits RLE8", 0, 1, 2, 2, "BMP bit count not supported"},
+        {"0 bits bit fields", 0, 3, 2, 2, "BMP bit count not supported"},
+        {"2 bits", 2, 0, 4, 1, "BMP bit count not supported"},
+        {"12 bits", 12, 0, 2, 2, "BMP bit count not supported"},
+        {"64 bits", 64, 0, 2, 2, "BMP bit count not supported"},
     };
     for (const Case& c : cases) {
         BmpSpec spec;

@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_raster.h"
+#include "image/jpeg2000/jas_tile_bound.h"
+#include "image/stream/pix_mem_file.h"
 #include "support/fixture_files.h"
+#include "support/j2k_writer.h"
+#include "support/mem_stream.h"
 #include "support/pixel_grid.h"
 
 namespace {
@@ -20,12 +26,6 @@ constexpr uint32_t kCodeStream = 12;
 constexpr uint32_t kPgx = 13;
 constexpr uint32_t kPnm = 14;
 constexpr uint32_t kSun = 15;
-
-std::string be32(uint32_t value)
-{
-    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-                       static_cast<char>(value)};
-}
 
 std::string sunHeader(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, uint32_t mapType = 0,
                       uint32_t mapLength = 0)
@@ -227,6 +227,176 @@ TEST(PixImageJas, PicturesPastTheMemoryLimitAreRefusedBeforeAnyAllocation)
     PixImage pnm;
     EXPECT_FALSE(decodeBytes(pnm, "P6 12000 12000 255\n" + std::string(4096, '\x10'), kPnm));
     EXPECT_STREQ(pnm.LastError(), "error: cannot load image data");
+}
+
+
+// SOC and a SIZ segment for a picture of width x height in square tiles,
+// with `components` 8-bit components.
+std::string tiledCodeStreamStart(uint32_t width, uint32_t height, uint32_t tileSide, uint16_t components)
+{
+    std::string siz = be16(0) + be32(width) + be32(height) + be32(0) + be32(0) + be32(tileSide) + be32(tileSide) +
+                      be32(0) + be32(0) + be16(components);
+    for (uint16_t c = 0; c < components; ++c) {
+        siz += std::string("\x07\x01\x01", 3);
+    }
+    return std::string("\xFF\x4F\xFF\x51", 4) + be16(static_cast<uint16_t>(siz.size() + 2)) + siz;
+}
+
+std::string jp2Box(const char* type, const std::string& contents)
+{
+    return be32(static_cast<uint32_t>(contents.size() + 8)) + type + contents;
+}
+
+enum class CodeBoxLength { Exact, ToTheEnd, SixtyFourBit };
+
+// A JP2 file of one 8-bit grey component around the code stream.
+std::string jp2Around(const std::string& codeStream, uint32_t width, uint32_t height,
+                      CodeBoxLength length = CodeBoxLength::Exact)
+{
+    const std::string signature = be32(12) + "jP  " + "\r\n\x87\n";
+    const std::string fileType = jp2Box("ftyp", "jp2 " + be32(0) + "jp2 ");
+    // One component of 8 bits, compressed as JPEG 2000, no intellectual property box.
+    const std::string imageHeader =
+        jp2Box("ihdr", be32(height) + be32(width) + be16(1) + std::string("\x07\x07\x00\x00", 4));
+    const std::string colour = jp2Box("colr", std::string("\x01\x00\x00", 3) + be32(17));
+    std::string file = signature + fileType + jp2Box("jp2h", imageHeader + colour);
+    switch (length) {
+    case CodeBoxLength::Exact:
+        return file + jp2Box("jp2c", codeStream);
+    case CodeBoxLength::ToTheEnd:
+        return file + be32(0) + "jp2c" + codeStream;
+    case CodeBoxLength::SixtyFourBit:
+        return file + be32(1) + "jp2c" + be32(0) + be32(static_cast<uint32_t>(codeStream.size() + 16)) + codeStream;
+    }
+    return file;
+}
+
+// A real code stream of a 255 x 257 grey picture whose SIZ then declares
+// tiles of 1 x 1: 65535 tiles in about 130 bytes.
+std::string tilePerPixelCodeStream()
+{
+    J2kComponent flat;
+    flat.samples.assign(255 * 257, 0x40);
+    std::string stream = losslessCodeStream(255, 257, 8, false, {flat});
+    if (stream.size() >= 32) {
+        stream.replace(24, 8, be32(1) + be32(1));  // XTsiz, YTsiz
+    }
+    return stream;
+}
+
+bool tilesFitBytes(const std::string& bytes, JasFormat format, size_t prefix = 0)
+{
+    PixMemFile stream;
+    fillStream(stream, bytes, prefix);
+    const bool fits = jasTilesFitStream(stream, format);
+    EXPECT_EQ(stream.Position(), static_cast<int32_t>(prefix));
+    return fits;
+}
+
+TEST(PixImageJas, DeclaredTilesAreWeighedAgainstTheBytesAfterTheSiz)
+{
+    const std::string perPixel = tiledCodeStreamStart(255, 257, 1, 1);
+    // 128 x 128 tiles of three components hold about 200 MB of state.
+    const std::string manySmallTiles = tiledCodeStreamStart(128, 128, 1, 3);
+    struct Row {
+        std::string name;
+        std::string bytes;
+        JasFormat format;
+        bool fits;
+    };
+    const std::vector<Row> rows = {
+        {"one tile with one tile-part header", tiledCodeStreamStart(16, 16, 16, 1) + std::string(14, 'x'),
+         JasFormat::CodeStream, true},
+        {"four tiles with four tile-part headers", tiledCodeStreamStart(32, 32, 16, 1) + std::string(56, 'x'),
+         JasFormat::CodeStream, true},
+        {"four tiles a byte short of four headers", tiledCodeStreamStart(32, 32, 16, 1) + std::string(55, 'x'),
+         JasFormat::CodeStream, false},
+        {"a tile per pixel in 88 bytes", perPixel + std::string(88, 'x'), JasFormat::CodeStream, false},
+        {"tile headers there but the state far beyond the file", manySmallTiles + std::string(16384 * 14, 'x'),
+         JasFormat::CodeStream, false},
+        {"tile state within 128 times the file", manySmallTiles + std::string(1700000, 'x'), JasFormat::CodeStream,
+         true},
+        {"a tile per pixel in a JP2 file", jp2Around(perPixel + std::string(88, 'x'), 255, 257), JasFormat::Jp2,
+         false},
+        {"a tile per pixel in a box to the end of the file",
+         jp2Around(perPixel + std::string(88, 'x'), 255, 257, CodeBoxLength::ToTheEnd), JasFormat::Jp2, false},
+        {"a tile per pixel in a box of 64-bit length",
+         jp2Around(perPixel + std::string(88, 'x'), 255, 257, CodeBoxLength::SixtyFourBit), JasFormat::Jp2, false},
+        {"bytes after the code stream box do not count",
+         jp2Around(tiledCodeStreamStart(32, 32, 16, 1) + std::string(20, 'x'), 32, 32) +
+             jp2Box("xml ", std::string(1000, 'x')),
+         JasFormat::Jp2, false},
+        {"one tile in a JP2 file", jp2Around(tiledCodeStreamStart(16, 16, 16, 1) + std::string(14, 'x'), 16, 16),
+         JasFormat::Jp2, true},
+        // What cannot be judged is left to OpenJPEG, which refuses it.
+        {"SIZ cut short", perPixel.substr(0, 30), JasFormat::CodeStream, true},
+        {"tiles of width 0", tiledCodeStreamStart(16, 16, 0, 1), JasFormat::CodeStream, true},
+        {"JP2 without a code stream box", jp2Around("", 16, 16).substr(0, 77), JasFormat::Jp2, true},
+        {"JP2 box shorter than its header", jp2Around(perPixel, 255, 257).replace(12, 4, be32(3)), JasFormat::Jp2,
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(tilesFitBytes(row.bytes, row.format), row.fits);
+        EXPECT_EQ(tilesFitBytes(row.bytes, row.format, 5), row.fits);
+    }
+}
+
+TEST(PixImageJas, TilePerPixelStreamIsRefusedBeforeOpenJpegReadsIt)
+{
+    const std::string codeStream = tilePerPixelCodeStream();
+    ASSERT_GT(codeStream.size(), 32u);
+    ASSERT_LT(codeStream.size(), 200u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        JasFormat format;
+    } files[] = {
+        {"code stream", codeStream, JasFormat::CodeStream},
+        {"JP2", jp2Around(codeStream, 255, 257), JasFormat::Jp2},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        for (bool headerOnly : {true, false}) {
+            PixMemFile stream;
+            fillStream(stream, file.bytes);
+            JasRaster raster;
+            std::string error;
+            EXPECT_FALSE(jasReadOpenJpeg(stream, file.format, headerOnly, raster, error));
+            EXPECT_EQ(error, "more tiles declared than the file can hold");
+        }
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, file.bytes, static_cast<uint32_t>(file.format)));
+        EXPECT_STREQ(image.LastError(), "error: cannot load image data");
+        EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(PixImageJas, TiledStreamsStillDecodeBareAndInEveryCodeBoxForm)
+{
+    J2kComponent samples;
+    for (int i = 0; i < 32 * 24; ++i) {
+        samples.samples.push_back((i * 7) & 0xFF);
+    }
+    // 32 x 24 in tiles of 8: 12 tiles.
+    const std::string codeStream = losslessCodeStream(32, 24, 8, false, {samples}, 8);
+    ASSERT_FALSE(codeStream.empty());
+    const std::vector<std::pair<std::string, uint32_t>> files = {
+        {codeStream, kCodeStream},
+        {jp2Around(codeStream, 32, 24), kJp2},
+        {jp2Around(codeStream, 32, 24, CodeBoxLength::ToTheEnd), kJp2},
+        {jp2Around(codeStream, 32, 24, CodeBoxLength::SixtyFourBit), kJp2},
+    };
+    for (const auto& file : files) {
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file.first, file.second)) << image.LastError();
+        const PixelGrid grid = readGrid(image);
+        ASSERT_EQ(grid.size(), 24u);
+        ASSERT_EQ(grid[0].size(), 32u);
+        for (int i = 0; i < 32 * 24; ++i) {
+            EXPECT_EQ(grid[i / 32][i % 32], static_cast<uint32_t>(samples.samples[i])) << "pixel " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ OPJ_BOOL seekInSink(OPJ_OFF_T offset, void* user)
 }  // namespace
 
 std::string losslessCodeStream(int32_t width, int32_t height, uint32_t precision, bool isSigned,
-                               const std::vector<J2kComponent>& components)
+                               const std::vector<J2kComponent>& components, uint32_t tileSide)
 {
     std::vector<opj_image_cmptparm_t> parameters(components.size());
     for (size_t c = 0; c < components.size(); ++c) {
@@ -75,6 +75,11 @@ std::string losslessCodeStream(int32_t width, int32_t height, uint32_t precision
     settings.tcp_mct = 0;
     // Small test pictures: the smallest resolution level must keep a sample.
     settings.numresolution = 3;
+    if (tileSide != 0) {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = static_cast<int>(tileSide);
+        settings.cp_tdy = static_cast<int>(tileSide);
+    }
     JasOpenJpegCodec codec(opj_create_compress(OPJ_CODEC_J2K));
     Sink sink;
     JasOpenJpegStream stream(opj_stream_create(1 << 16, OPJ_FALSE));

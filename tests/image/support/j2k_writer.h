@@ -14,8 +14,9 @@ struct J2kComponent {
 };
 
 // A lossless JPEG 2000 code stream of the components, written by OpenJPEG,
-// with no colour transform; empty when OpenJPEG refuses.
+// with no colour transform, in square tiles of `tileSide` (0: one tile);
+// empty when OpenJPEG refuses.
 std::string losslessCodeStream(int32_t width, int32_t height, uint32_t precision, bool isSigned,
-                               const std::vector<J2kComponent>& components);
+                               const std::vector<J2kComponent>& components, uint32_t tileSide = 0);
 
 }  // namespace image_test

@@ -5,16 +5,21 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/tiff/tiff_warning_log.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
 #include "tests/image/support/format_ids.h"
 #include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
+#include "tests/image/support/stderr_capture.h"
 #include "tests/image/support/temp_path.h"
+#include "tests/utility/support/log_capture.h"
 
 using namespace image_test;
 
@@ -86,7 +91,80 @@ std::string claimingTiff(const ClaimedPage& page)
     return file + le32(0);
 }
 
+// tinyTiff with `count` private tags after its own: libtiff warns about
+// each tag it does not know.
+std::string tiffWithUnknownTags(uint16_t count)
+{
+    std::string file = tinyTiff(0);
+    constexpr size_t kEntryCountAt = 12;
+    const uint16_t known = static_cast<uint8_t>(file[kEntryCountAt]) |
+                           static_cast<uint16_t>(static_cast<uint8_t>(file[kEntryCountAt + 1]) << 8);
+    std::string unknown;
+    for (uint16_t i = 0; i < count; ++i) {
+        unknown += le16(static_cast<uint16_t>(40000 + i)) + le16(3) + le32(1) + le32(i);
+    }
+    file.insert(file.size() - 4, unknown);  // before the next-directory link
+    file.replace(kEntryCountAt, 2, le16(static_cast<uint16_t>(known + count)));
+    return file;
+}
+
+struct TiffWarningLines {
+    size_t warnings = 0;
+    size_t dropNotes = 0;
+};
+
+TiffWarningLines countTiffWarningLines(const std::vector<std::wstring>& lines)
+{
+    TiffWarningLines counted;
+    for (const std::wstring& line : lines) {
+        counted.warnings += line.find(L"libtiff warning:") != std::wstring::npos ? 1 : 0;
+        counted.dropNotes += line.find(L"libtiff warnings dropped") != std::wstring::npos ? 1 : 0;
+    }
+    return counted;
+}
+
 }  // namespace
+
+TEST(PixImageTiffBroken, WarningsGoToTheLogBoundedPerFileAndNeverToStandardError)
+{
+    // 300 unknown tags: 3.6 KB that make libtiff warn 300 times.
+    const std::string file = tiffWithUnknownTags(300);
+    const testsupport::LogCapture log;
+    StderrCapture standardError;
+    ASSERT_TRUE(standardError.active());
+    PixImage image;
+    EXPECT_TRUE(decodeBytes(image, file, kTiff)) << image.LastError();
+    EXPECT_EQ(standardError.text(), "");
+    EXPECT_EQ(image.IndexAt(0, 1), 0x10);
+    const TiffWarningLines counted = countTiffWarningLines(log.texts());
+    EXPECT_EQ(counted.warnings, TiffWarningLog::kMostLogged);
+    EXPECT_EQ(counted.dropNotes, 1u);
+}
+
+TEST(PixImageTiffBroken, DecodesOnSeveralThreadsEachBoundTheirOwnWarnings)
+{
+    const std::string file = tiffWithUnknownTags(300);
+    constexpr size_t kThreads = 4;
+    const testsupport::LogCapture log;
+    StderrCapture standardError;
+    ASSERT_TRUE(standardError.active());
+    std::vector<int> decoded(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&file, &decoded, t]() {
+            PixImage image;
+            decoded[t] = decodeBytes(image, file, kTiff) ? 1 : 0;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(standardError.text(), "");
+    EXPECT_EQ(std::count(decoded.begin(), decoded.end(), 1), static_cast<long>(kThreads));
+    const TiffWarningLines counted = countTiffWarningLines(log.texts());
+    EXPECT_EQ(counted.warnings, kThreads * TiffWarningLog::kMostLogged);
+    EXPECT_EQ(counted.dropNotes, kThreads);
+}
 
 TEST(PixImageTiffBroken, BrokenStructuresTable)
 {
