@@ -56,8 +56,9 @@ fi
 echo "== demo 3/3: the installer under Wine against the service stand-in; screenshots in $shots"
 rm -rf "$shots"
 # The player ends itself at its time limit; this outer bound only catches a
-# session that hangs in its own shutdown.
+# session that hangs in its own shutdown. On a virtual display of its own Wine
+# places the windows itself (tools/wine-session.sh).
 timeout --kill-after=10 $((limit + 120)) \
-  bash tools/wine-session.sh bash tools/standin/with-standin.sh \
+  env VANTOR_WINE_PLACES_WINDOWS=1 bash tools/wine-session.sh bash tools/standin/with-standin.sh \
   /usr/bin/python3 tools/demo/installer_player.py "$root/build/x86_64/downloader/app/program/VantorInstaller.exe" \
   --edition "$edition" --shots "$shots" --time-limit "$limit" "${play[@]}"

@@ -15,14 +15,32 @@
 #                          the test root it trusts (its "trusted-chain"). A
 #                          session started inside this one copies it instead of
 #                          booting a prefix of its own (tools/wine-prefix.sh).
+#   VANTOR_WINE_PLACES_WINDOWS  1: when this session runs on a virtual display
+#                          of its own, where no window manager runs, Wine shows,
+#                          places and hides the windows itself, as Windows
+#                          does. Asked for by the sessions that run one program
+#                          as its user sees it (the demo, each end-to-end test).
+#                          Left to expect a window manager, Wine's X11 driver
+#                          waits up to 2 s at every hide of a top-level window
+#                          for an acknowledgement none sends, so a program would
+#                          stay on screen, frozen, for seconds as it closes its
+#                          windows. (The other sessions keep the default: their
+#                          test programs share a display, and windows Wine
+#                          places itself would take the X input focus from one
+#                          another.)
 # Usage: tools/wine-session.sh COMMAND [ARGS...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [ -z "${DISPLAY:-}" ]; then
   # Wine needs the display from the wineserver's first start on.
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec env VANTOR_SESSION_OWN_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+wine_places_windows=0
+if [ "${VANTOR_SESSION_OWN_DISPLAY:-}" = 1 ] && [ "${VANTOR_WINE_PLACES_WINDOWS:-}" = 1 ]; then
+  wine_places_windows=1
+fi
+unset VANTOR_SESSION_OWN_DISPLAY VANTOR_WINE_PLACES_WINDOWS
 
 chain=${VANTOR_TEST_CHAIN_DIR:-$here/../build/x86_64/tools/installer_standin}
 trusted_chain=
@@ -84,6 +102,16 @@ mkdir "$VANTOR_SESSION_TMP"
 # A persistent wineserver started detached: otherwise the first test's server
 # inherits ctest's output pipe and every test waits for it.
 (wineserver -p; /usr/lib/wine/wine64 cmd /c exit) </dev/null >/dev/null 2>&1 || true
+# Before any program of the session starts (each reads it at its start), and
+# after the template was taken: the sessions inside this one keep the default.
+if [ "$wine_places_windows" = 1 ]; then
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' >"$prefix/placement.reg"
+  if ! /usr/lib/wine/wine64 regedit /S "Z:${prefix//\//\\}\\placement.reg" </dev/null >/dev/null 2>&1; then
+    echo "wine-session: Wine could not be told to place the windows in $prefix" >&2
+    exit 1
+  fi
+  rm -f "$prefix/placement.reg"
+fi
 # The desktop process too, so that no test's program starts it (tools/wine-desktop.sh).
 source "$here/wine-desktop.sh"
 if ! start_session_desktop "$prefix"; then

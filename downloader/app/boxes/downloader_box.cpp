@@ -5,6 +5,7 @@
 #include "ui/core/control/control_ui.h"
 #include "ui/core/window/notify_map.h"
 #include "utility/log/log.h"
+#include "utility/system/display_catch_up.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ void DownloaderBox::onQuitClicked(SkinUI::UINotifyRecord&)
             ::ShowWindow(ownerWindow, SW_HIDE);
         }
     }
+    // Gone from the screen before the report and the exit work.
+    utility::usystem::letDisplayCatchUp();
     BoxOutside& outside = BoxOutside::current();
     outside.reportUserCancel(cancelReason(mode_));
     if (mode_ == 1) {

@@ -64,6 +64,8 @@ public:
     void createShadowFrame();
     void positionShadowFrame();
     void showTo32PlayerFrame();
+    // Hides the shadow frame and this window.
+    void hideWindows();
     // Installer error 11124: later install results are ignored.
     void markInstallerFailed();
     // Runs once in the final step, after the native window is gone, just
@@ -198,8 +200,6 @@ private:
     void unbindEngineCallbacks();
     void loadLanguageBundle();
     void registerFonts();
-    // Hides the shadow frame and this window.
-    void hideWindows();
     // Hides everything and ends the message loop (the window stays alive).
     void hideAndQuit();
     // Hides everything and closes this window (WM_CLOSE with 1).

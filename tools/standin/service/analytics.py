@@ -4,10 +4,17 @@ A verifier decides whether a batch is accepted: verifier(headers, body) with
 headers in lower case, returning None to accept or a reason text to refuse.
 Refused batches are stored too (with the reason), so a test sees what was
 sent even when it was wrong.
+
+With VANTOR_STANDIN_RECORD_WINDOWS=1 in its environment the collector also
+notes, in each batch's "viewable_windows", the top-level windows its display
+($DISPLAY) showed when the batch arrived: a test can tell whether a program's
+windows had left the screen before it reported.
 """
 
 import hashlib
 import json
+import os
+import subprocess
 import time
 
 from .records import TokenLists, body_record, header_record
@@ -23,6 +30,17 @@ SIGNING_PREFIX = "benzaqai*mgicwffhr="
 EVENT_MEMBERS = ["appId", "eventId", "eventKey", "timestamp", "properties"]
 FIXED_PROPERTIES = ["downloader_version", "voz_mac", "device_id", "openid"]
 DOWNLOADER_VERSION = "25.08.05"
+
+
+def viewable_windows():
+    """The X ids of the top-level windows the display shows now; None when
+    they cannot be asked."""
+    try:
+        listed = subprocess.run(["xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ""],
+                                capture_output=True, text=True, timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return [int(wid) for wid in listed.stdout.split() if wid.isdigit()]
 
 
 def batch_signature(timestamp_text, event_count):
@@ -122,6 +140,8 @@ class AnalyticsCollector:
         reason = self.verifier(headers, body)
         record = {"time": time.time(), "headers": headers,
                   "accepted": reason is None, "reason": reason}
+        if os.environ.get("VANTOR_STANDIN_RECORD_WINDOWS") == "1" and os.environ.get("DISPLAY"):
+            record["viewable_windows"] = viewable_windows()
         record.update(body_record(body))
         self._batches.append(token, record)
         return reason is None, reason

@@ -98,7 +98,8 @@ public:
     bool AttachRoot(CControlUI* root);
     bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
     bool HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    static void RunMessageLoop();
+    // The exit code that WM_QUIT carried.
+    static int RunMessageLoop();
     static bool PreTranslateMessage(const MSG* message);
     bool TranslateAccelerator(MSG* message);
     bool PreMessageHandler(UINT message, WPARAM wParam, LPARAM lParam);

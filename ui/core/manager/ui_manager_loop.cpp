@@ -46,15 +46,16 @@ void CUIManager::LeaveLiveManagers()
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
-void CUIManager::RunMessageLoop()
+int CUIManager::RunMessageLoop()
 {
-    MSG message;
+    MSG message = {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!PreTranslateMessage(&message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
     }
+    return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }
 
 bool CUIManager::PreTranslateMessage(const MSG* message)

@@ -90,7 +90,7 @@ void HXDownloaderImpl::showMainFrame()
         if (mainFrame_ == nullptr) {
             // Without a window nothing could ever end the message loop.
             WRITE_LOG(L"main window not created, leaving");
-            ::PostQuitMessage(0);
+            ::PostQuitMessage(kNoMainWindowExitCode);
             return;
         }
     }

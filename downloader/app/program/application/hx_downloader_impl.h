@@ -19,6 +19,9 @@ public:
     static constexpr DWORD kVistaStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     static constexpr DWORD kOlderStyle = kVistaStyle | WS_SYSMENU | WS_THICKFRAME;
     static constexpr UINT kMainIconId = 108;
+    // The process's exit code when no main window could be made: a script or
+    // parent process can tell a failed start from a finished one.
+    static constexpr int kNoMainWindowExitCode = 1;
 
     explicit HXDownloaderImpl(const IWindowsFacts& windows = systemWindowsFacts());
     ~HXDownloaderImpl();

@@ -14,6 +14,7 @@
 #include "utility/log/log_and_dispatcher.h"
 #include "utility/log/log_file_writer.h"
 #include "utility/log/startup_steps.h"
+#include "utility/system/display_catch_up.h"
 #include "utility/system/display_scale.h"
 #include "utility/system/system_library.h"
 
@@ -100,8 +101,11 @@ void applyDesktopDisplayScale()
 void shutdownInstaller(HXDownloaderImpl& app, HXDownloaderModel& engine, KQReporter& reporter)
 {
     if (HXDownloaderMainFrame* frame = app.liveMainFrame()) {
-        ::ShowWindow(frame->GetHWND(), SW_HIDE);
+        frame->hideWindows();
     }
+    // The exit work may take seconds (the exit report, the log upload): the
+    // windows leave the screen first.
+    utility::usystem::letDisplayCatchUp();
     engine.clear();
     reporter.shutdown(KQReporter::kShutdownWaitMs);
 }
@@ -135,13 +139,14 @@ int runInstaller(HINSTANCE instance, const wchar_t* commandLine)
     common::logStartupStep(L"controls registered, display scale set");
 
     HXDownloaderImpl app;
+    int exitCode = 0;
     if (app.entrance()) {
-        SkinUI::CUIManager::RunMessageLoop();
+        exitCode = SkinUI::CUIManager::RunMessageLoop();
     }
     shutdownInstaller(app, engine, KQReporter::instance());
     ::Sleep(kShutdownSettleMs);
     ::CoUninitialize();
-    return 0;
+    return exitCode;
 }
 
 }  // namespace installer

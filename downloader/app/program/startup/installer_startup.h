@@ -59,7 +59,9 @@ void shutdownInstaller(HXDownloaderImpl& app, HXDownloaderModel& engine, KQRepor
 
 // The whole program for wWinMain: DLL loads confined to the system folder
 // before anything else, start-up, the application object's
-// entrance, the message loop and the shutdown. Always 0.
+// entrance, the message loop and the shutdown. The exit code the message
+// loop ended with: 0, or HXDownloaderImpl::kNoMainWindowExitCode when the start
+// failed for want of a main window.
 int runInstaller(HINSTANCE instance, const wchar_t* commandLine);
 
 }  // namespace installer

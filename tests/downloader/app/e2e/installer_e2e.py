@@ -55,6 +55,11 @@ PLANTED_DLL_NAMES = ["msftedit.dll", "msimg32.dll", "msi.dll", "ntdll.dll"] + DE
 # The wait of an orderly end: the engine's threads get 1000 ms each, the
 # reporter 5000 ms, then a fixed 1000 ms sleep.
 ORDERLY_END_S = 20
+# From the user's quit to the process's end, with the stand-in answering: the
+# threads stop when told, the exit report and the log upload go to the
+# stand-in, then the fixed 1000 ms sleep. About 1.5 s on a quiet machine; the
+# bound holds on two loaded cores.
+QUIT_END_S = 6
 
 
 # Where the program itself writes, below drive C (lower case, '/' separated):
@@ -186,6 +191,44 @@ class Scenario:
             return True
         except PlayError:
             return False
+
+    def quit_by_box(self, box, button, report_key):
+        """Presses the quit box's quit button: the windows leave the screen
+        before the report of the quit reaches the stand-in (the stand-in notes
+        the windows its display shows as each batch arrives), every thread
+        stops when told and the program ends within QUIT_END_S. Returns the
+        exit code."""
+        inst = self.installer
+        shown = {int(window.wid) for window in inst.windows()}
+        pressed = time.time()
+        inst.click(box, button)
+        gone_after = None
+        end = pressed + QUIT_END_S
+        while time.time() < end and inst.process.poll() is None:
+            if gone_after is None and not inst.windows():
+                gone_after = time.time() - pressed
+            time.sleep(0.05)
+        ended_after = time.time() - pressed
+        code = inst.exit_code(ORDERLY_END_S)
+        self.say("after the quit: windows gone in %s, the program ended in %.2f s with exit code %d" %
+                 ("%.2f s" % gone_after if gone_after is not None else "(not seen before the end)",
+                  ended_after, code))
+        self.failures.check(ended_after < QUIT_END_S, "the program ended %.1f s after the quit (bound %d s)" %
+                            (time.time() - pressed, QUIT_END_S))
+        arrived = [batch for batch in self.stored("/analytics/batches")
+                   if batch.get("time", 0) >= pressed and report_key in (batch.get("body") or "")]
+        if self.failures.check(bool(arrived), "no report with %s reached the stand-in after the quit" % report_key):
+            on_screen = arrived[0].get("viewable_windows")
+            self.failures.check(on_screen is not None, "the stand-in could not tell which windows were shown")
+            still = sorted(shown & set(on_screen or []))
+            self.failures.check(not still, "windows %s were still on the screen when the stand-in received %s, "
+                                "%.2f s after the quit" % (still, report_key, arrived[0]["time"] - pressed))
+        left = inst.own_processes()
+        self.failures.check(not left, "processes left behind: %s" % left)
+        # With the stand-in answering, every thread ends when it is told to.
+        terminated = [m for m in inst.log_messages() if "did not stop within" in m]
+        self.failures.check(not terminated, "threads had to be terminated: %s" % terminated)
+        return code
 
     def no_emulator_started(self):
         self.failures.check(self.read_install_file("hxplayer-started.txt") is None,
@@ -354,9 +397,7 @@ class Scenario:
         box = inst.wait_window(((436, 240),), 15, "the quit box")
         inst.shot("quit_box", box)
         pressed = time.time()
-        inst.click(box, player.QUIT_BOX_QUIT_BUTTON)
-        code = self.ended_in_order()
-        self.say("the program ended %.1f s after quit, exit code %d" % (time.time() - pressed, code))
+        code = self.quit_by_box(box, player.QUIT_BOX_QUIT_BUTTON, '"downloader_exit"')
         self.failures.check(code == 0, "exit code %d" % code)
         self.failures.check(not any(m.startswith("download finished, success = 1") for m in inst.log_messages()),
                             "the download ran to its end although the user quit")
@@ -380,9 +421,8 @@ class Scenario:
         now = time.localtime(pressed)
         pressed_of_day = now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec + (pressed % 1)
         if self.failures.check(bool(cleared), "the engine's shutdown did not end"):
-            # The quit handler wakes the reporter first; then the windows are
-            # hidden (under Xvfb without a window manager Wine waits up to two
-            # seconds for each to be withdrawn) and the engine is stopped.
+            # The quit handler hides the windows and wakes the reporter; then
+            # the message loop ends and the engine is stopped.
             woken = [t for t in inst.log_times(r"event comming") if t >= pressed_of_day] or [pressed_of_day]
             stopped = cleared[-1] - woken[0]
             self.say("the quit was handled %.1f s after the click; the engine's threads and transfers were stopped "
@@ -399,6 +439,21 @@ class Scenario:
                     h, m, sec = parts[1].split(":")
                     if int(h) * 3600 + int(m) * 60 + float(sec) >= quit_at[0]:
                         self.say("  around the quit: %s %s %s" % (parts[1], parts[3], parts[4][:120]))
+        self.no_emulator_started()
+
+    def scenario_quit_start_page(self):
+        """The close button on the start page: the quit box; its "确定" takes
+        the windows off the screen at once, reports the cancel and ends the
+        program."""
+        inst = self.installer_for(SOUND_EDITION)
+        window = self.road().open_start_page()
+        inst.click(window, player.CLOSE_BUTTON)
+        box = inst.wait_window(((436, 220),), 15, "the quit box")
+        inst.shot("quit_box_idle", box)
+        code = self.quit_by_box(box, player.QUIT_BOX_IDLE_QUIT_BUTTON, '"user_cancel"')
+        self.failures.check(code == 0, "exit code %d" % code)
+        cancels = [properties for key, properties in self.reported_events() if key == "user_cancel"]
+        self.failures.check([p.get("cancel_reason") for p in cancels] == ["normal"], "cancel reports: %s" % cancels)
         self.no_emulator_started()
 
     def scenario_second_instance(self):
@@ -531,7 +586,7 @@ class Scenario:
         inst.key("Return")
         code = self.ended_in_order()
         self.say("the program ended with exit code %d" % code)
-        self.failures.check(code == 0, "exit code %d (the entry point always returns 0)" % code)
+        self.failures.check(code == 1, "exit code %d: a start that failed for want of a main window ends with 1" % code)
         self.failures.check(any(m.startswith("main window not created") for m in inst.log_messages()),
                             "the log does not tell that the main window could not be made")
         self.failures.check(not any(m.startswith("multi download start") for m in inst.log_messages()),
@@ -620,7 +675,7 @@ class Scenario:
 
 
 SCENARIOS = ["sound", "game_apk", "game_xapk", "routes_fail_retry", "installer_error", "quit_during_download",
-             "second_instance", "emulator_running", "broken_skin", "hostile_names", "config_redirect_loop",
+             "quit_start_page", "second_instance", "emulator_running", "broken_skin", "hostile_names", "config_redirect_loop",
              "config_endless", "package_redirect_loop", "planted_files"]
 
 

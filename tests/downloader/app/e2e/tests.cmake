@@ -16,7 +16,9 @@ add_custom_target(installer_e2e_programs ALL DEPENDS vantor_installer installer_
 # The scenarios are written into a file ctest reads, ahead of the file with
 # their slots: ctest reads every include file before the tests a directory adds
 # itself, so slots set on tests added here would find no test to set.
-set(e2e_command env -u DISPLAY -u XAUTHORITY bash ${PROJECT_SOURCE_DIR}/tools/wine-session.sh
+# Each on a virtual display of its own, where Wine places the windows itself
+# (tools/wine-session.sh).
+set(e2e_command env -u DISPLAY -u XAUTHORITY VANTOR_WINE_PLACES_WINDOWS=1 bash ${PROJECT_SOURCE_DIR}/tools/wine-session.sh
     bash ${PROJECT_SOURCE_DIR}/tools/standin/with-standin.sh
     ${VANTOR_SKIN_PYTHON} ${e2e_dir}/installer_e2e.py --exe $<TARGET_FILE:vantor_installer>
     --planted-dll $<TARGET_FILE:vantor_planted_dll>)
@@ -26,11 +28,12 @@ foreach(argument IN LISTS e2e_command)
 endforeach()
 # Each scenario's stand-in serves a root of its own (an empty value makes
 # with-standin.sh create one), so a scenario may change what it serves.
-set(e2e_environment "VANTOR_TEST_CHAIN_DIR=${VANTOR_TEST_CHAIN_DIR};VANTOR_STANDIN_PACKAGES=${e2e_packages};VANTOR_STANDIN_ROOT=")
+# The stand-in notes which windows were on the screen as each report arrived.
+set(e2e_environment "VANTOR_TEST_CHAIN_DIR=${VANTOR_TEST_CHAIN_DIR};VANTOR_STANDIN_PACKAGES=${e2e_packages};VANTOR_STANDIN_ROOT=;VANTOR_STANDIN_RECORD_WINDOWS=1")
 
 set(e2e_tests)
 set(e2e_definitions)
-foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit_during_download
+foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit_during_download quit_start_page
                  second_instance emulator_running broken_skin hostile_names config_redirect_loop
                  config_endless package_redirect_loop planted_files)
   set(test installer_e2e_${scenario})

@@ -12,6 +12,7 @@
 #include "support/hang_guard.h"
 #include "support/sample_skin_window.h"
 #include "support/x_session.h"
+#include "ui/core/manager/ui_manager.h"
 
 namespace SkinUI {
 namespace {
@@ -121,6 +122,14 @@ TEST_P(LayoutFailureTest, ShowsTheErrorBoxThenDestroysTheWindowAndEndsTheMessage
     pump.RunUntil([] { return false; }, 2000);
     EXPECT_TRUE(pump.quitSeen);
     EXPECT_EQ(pump.quitCode, static_cast<WPARAM>(WindowImplBase::kLayoutFailureExitCode));
+}
+
+// The program's message loop hands the code its end was posted with to the
+// entry point, which makes it the process's exit code.
+TEST(MessageLoop, EndsWithTheCodeItsQuitWasPostedWith)
+{
+    ::PostQuitMessage(WindowImplBase::kLayoutFailureExitCode);
+    EXPECT_EQ(CUIManager::RunMessageLoop(), WindowImplBase::kLayoutFailureExitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "downloader/app/boxes/box_outside.h"
+#include "downloader/app/frames/kq_shadow_bg_frame.h"
 #include "downloader/app/frames/kq_to32_player_frame.h"
 #include "downloader/app/main/hx_downloader_main_frame.h"
 #include "downloader/app/msg/message_box_window.h"
@@ -527,7 +528,7 @@ TEST_F(ApplicationObjectTest, SixtyFourBitVistaShowsNoNotice)
     }
 }
 
-TEST_F(ApplicationObjectTest, ShutdownHidesTheLiveMainWindowAndStopsTheReporterInTime)
+TEST_F(ApplicationObjectTest, ShutdownHidesTheLiveMainWindowWithItsShadowAndStopsTheReporterInTime)
 {
     open();
     HXDownloaderModel engine;
@@ -535,11 +536,16 @@ TEST_F(ApplicationObjectTest, ShutdownHidesTheLiveMainWindowAndStopsTheReporterI
     reporter.start(L"4242401", L"shutdown-test-device");
     const HWND window = mainWindow();
     ASSERT_TRUE(IsWindowVisible(window));
+    KQShadowBgFrame* shadowFrame = app->liveMainFrame()->currentShadowFrame();
+    ASSERT_NE(shadowFrame, nullptr);
+    const HWND shadow = shadowFrame->GetHWND();
+    ASSERT_TRUE(IsWindowVisible(shadow));
     const DWORD start = GetTickCount();
     installer::shutdownInstaller(*app, engine, reporter);
     // The reporter's grant and the engine's waits bound it; a hang would not end.
     EXPECT_LT(GetTickCount() - start, KQReporter::kShutdownWaitMs + 4 * HXDownloaderModel::kThreadStopTimeoutMs + 5000);
     EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_FALSE(IsWindowVisible(shadow));
     EXPECT_TRUE(reporter.quitRequested());
     EXPECT_TRUE(engine.isQuit());
 }
