@@ -57,11 +57,13 @@ PLANTED_DLL_NAMES = ["msftedit.dll", "msimg32.dll", "msi.dll", "ntdll.dll"] + DE
 ORDERLY_END_S = 20
 
 
+# The install folder the road chooses, below drive C as files_below names it.
+INSTALL_FOLDER = player.INSTALL_FOLDER.split("\\", 1)[1].lower() + "/"
 # Where the program itself writes, below drive C (lower case, '/' separated):
 # the install folder (with the data folder), the program's own folder, its
 # log and hand-over folders in the roaming application data, the temporary
 # folders, and WinINet's own cookie, cache and history stores.
-OWN_FOLDERS = ("vantorroad/", player.PROGRAM_FOLDER + "/", "users/*/appdata/roaming/downloader/",
+OWN_FOLDERS = (INSTALL_FOLDER, player.PROGRAM_FOLDER + "/", "users/*/appdata/roaming/downloader/",
                "users/*/appdata/roaming/kqdownloader/", "users/*/temp/", "users/*/appdata/local/temp/",
                "windows/temp/", "users/*/appdata/local/microsoft/windows/inetcookies/",
                "users/*/appdata/local/microsoft/windows/inetcache/",
@@ -81,6 +83,12 @@ def files_below(folder):
                 continue
             files[os.path.relpath(path, folder).replace(os.sep, "/").lower()] = (status.st_size, status.st_mtime_ns)
     return files
+
+
+def file_stem(path):
+    """The file name of a '/' separated path without its last extension:
+    empty for ".ico" as for ""."""
+    return path.rsplit("/", 1)[-1].rsplit(".", 1)[0]
 
 
 def in_own_folder(path):
@@ -502,6 +510,13 @@ class Scenario:
                             "the file the hostile version names was deleted or changed")
         self.failures.check(not [path for path in after if path.endswith("pwn.bat")],
                             "a pwn.bat was written: %s" % [path for path in after if path.endswith("pwn.bat")])
+        # A refused name is a missing one: nothing is written under an empty
+        # name ("data/.ico") in the install folder or its data folder.
+        installed = [path for path in after if path.startswith(INSTALL_FOLDER)]
+        nameless = [path for path in installed if not file_stem(path)]
+        self.failures.check(installed and not nameless,
+                            "files whose name is empty or only an extension: %s (of %d files in the install folder)"
+                            % (nameless, len(installed)))
         refusals = [m for m in inst.log_messages() if "refused as a file name" in m]
         for member in ("ver", "desktopGameName"):
             self.failures.check(any(m.startswith(member + " refused") for m in refusals),
