@@ -292,6 +292,15 @@ class FaultTest(SharedServer):
         status, headers, _ = self.get("/fault/wrong-length/-3/gen/1000/4", method="HEAD")
         self.assertEqual(headers["content-length"], "997")
 
+    def test_announce_tells_a_head_a_size_that_a_get_does_not_serve(self):
+        for announced in (0, (1 << 32) + 10 ** 7):
+            with self.subTest(announced=announced):
+                status, headers, body = self.get("/fault/announce/%d/gen/1000/4" % announced, method="HEAD")
+                self.assertEqual((status, headers["content-length"], body), (200, str(announced), b""))
+                status, headers, body, how = raw_get(self.port, "/fault/announce/%d/gen/1000/4" % announced)
+                self.assertEqual((status, headers["content-length"]), (200, "1000"))
+                self.assertEqual((body, how), (generated_bytes(0, 1000, 4), "eof"))
+
     def test_full_200_ignores_range(self):
         for method in ("GET", "HEAD"):
             with self.subTest(method=method):
@@ -949,6 +958,28 @@ class OpenIdConfigurationTest(ConfigurationServer):
         # Every other open id keeps the game with its id.
         self.assertEqual(self.configuration(fresh_key(), "voz/properties?openid=4242403")["result"][0]["gameid"],
                          str(configuration.GAME_ID))
+
+    def test_game_announce_setting_makes_the_list_packages_announce_that_size(self):
+        announced = (1 << 32) + 10 ** 7
+        apk = configuration.LIST_GAMES["apk"]
+        for prefix in ("set/game-announce=%d/" % announced, ""):
+            with self.subTest(prefix=prefix):
+                token = fresh_key()
+                if not prefix:
+                    self.assertEqual(self.get("/t/%s/settings" % token, method="POST",
+                                              body=json.dumps({"game-announce": str(announced)}).encode())[0], 200)
+                urls = [self.configuration(token, prefix + "voz/properties?openid=4242401")["result"][0][
+                            "app_download_url"],
+                        self.configuration(token, prefix + "player_files/openidconfig/4242401.data")["data"][
+                            "installApkUrl"]]
+                for url in urls:
+                    path = path_of(url, self.port)
+                    self.assertIn("/fault/announce/%d/" % announced, path)
+                    status, headers, _ = self.get(path, method="HEAD")
+                    self.assertEqual((status, int(headers["content-length"])), (200, announced))
+                    status, _, body = self.get(path)
+                    self.assertEqual((status, len(body)), (200, apk["size"]))
+        self.assertEqual(self.get("/t/%s/set/game-announce=-1/voz/properties?openid=4242401" % fresh_key())[0], 400)
 
     def test_bad_openid_requests(self):
         token = fresh_key()

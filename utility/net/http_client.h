@@ -13,7 +13,12 @@ namespace utility {
 // A synchronous HTTP GET over WinINet with a pluggable receiver. One request
 // at a time: open() a URL, then sendRequest(), which streams the body into the
 // receiver. Every call blocks the calling thread; close() from another thread
-// makes a blocked call fail, which is how a transfer is cancelled.
+// is how a transfer is cancelled. It breaks off no read: while the transfer
+// thread is inside a read of the body, close() returns at once and leaves the
+// close to that thread, which carries it out when the read returns (with the
+// next bytes, at the end of the body or at the receive time-out); the request
+// then fails. Outside a read, close() lets go of the handles at once (see
+// close()).
 class CHttpClient {
 public:
     // Steps that report a failure through IHttpClientSink::onHttpError.

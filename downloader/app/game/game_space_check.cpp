@@ -17,7 +17,7 @@ SpaceVerdict checkRoomFor(std::uint64_t packageBytes, const std::wstring& folder
 
 std::uint64_t announcedPackageSize(const std::wstring& url)
 {
-    DWORD size = 0;
+    std::uint64_t size = 0;
     if (!KQMulHttpDownloader::getFileSize(url, &size, nullptr, nullptr)) {
         WRITE_LOG(L"game size not known: %s", url.c_str());
         return 0;

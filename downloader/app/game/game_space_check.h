@@ -22,8 +22,8 @@ enum class SpaceVerdict {
 SpaceVerdict checkRoomFor(std::uint64_t packageBytes, const std::wstring& folder,
                           const helper::disk::IStorageProbe& probe);
 
-// The size the server announces for url, asked without fetching the body;
-// 0 when it announces none or cannot be asked.
+// The size the server announces for url, asked without fetching the body and
+// read whole, 4 GiB and beyond; 0 when it announces none or cannot be asked.
 std::uint64_t announcedPackageSize(const std::wstring& url);
 
 }  // namespace game

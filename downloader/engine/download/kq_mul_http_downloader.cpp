@@ -116,6 +116,20 @@ bool KQMulHttpDownloader::probeSize(const std::wstring& url, DWORD* size, int* e
 
 bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail)
 {
+    std::uint64_t length = 0;
+    if (!getFileSize(url, &length, errorCode, errorDetail)) {
+        return false;
+    }
+    if (size != nullptr) {
+        // A size of 4 GiB or more is no package of ours: 0 refuses it.
+        *size = length > MAXDWORD ? 0 : static_cast<DWORD>(length);
+    }
+    return true;
+}
+
+bool KQMulHttpDownloader::getFileSize(const std::wstring& url, std::uint64_t* size, int* errorCode,
+                                      int* errorDetail)
+{
     const utility::ScopedInternetHandle internet(
         ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!internet) {
@@ -141,10 +155,9 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
         return false;
     }
     WRITE_LOG(L"getFileSize 3");
-    // A size of 4 GiB or more is no package of ours: 0 refuses it.
     const std::int64_t length = utility::queryContentLength(request.get());
     if (size != nullptr) {
-        *size = length < 0 || length > static_cast<std::int64_t>(MAXDWORD) ? 0 : static_cast<DWORD>(length);
+        *size = length < 0 ? 0 : static_cast<std::uint64_t>(length);
     }
     WRITE_LOG(L"getFileSize 4");
     return true;

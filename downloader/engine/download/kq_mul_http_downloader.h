@@ -2,6 +2,7 @@
 
 #include "downloader/engine/download/kq_mul_downloader.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -25,8 +26,11 @@ public:
     [[nodiscard]] bool downloadFile(const std::wstring& url, const std::wstring& target, bool keepCache, int* errorCode,
                                     int* errorDetail);
 
-    // The Content-Length of the reply to a HEAD of url (0 when absent). The
-    // status is not judged here.
+    // The Content-Length of the reply to a HEAD of url, read whole (0 when
+    // absent). The status is not judged here.
+    static bool getFileSize(const std::wstring& url, std::uint64_t* size, int* errorCode, int* errorDetail);
+    // The same for the segmented download, whose offsets are 32 bits wide: a
+    // length of 4 GiB or more reads as 0, which the download refuses.
     static bool getFileSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail);
 
     // The request header text: Content-Type and User-Agent added when

@@ -78,7 +78,7 @@ GameIconPlan planGameIcon(const std::wstring& dataFolder, const std::wstring& sh
     if (shortcutUrl.size() <= kShortestIconUrl) {
         return plan;
     }
-    if (!shortcutName.empty() && !utility::ufile::acceptFileNameComponent(shortcutName, L"game icon name")) {
+    if (shortcutName.empty() || !utility::ufile::acceptFileNameComponent(shortcutName, L"game icon name")) {
         return plan;
     }
     const bool fromPng = shortcutUrl.compare(shortcutUrl.size() - 4, 4, L".png") == 0;

@@ -41,8 +41,9 @@ struct GameIconPlan {
     std::wstring iconPath;       // name + ".ico"
 };
 
-// Nothing is wanted, either, for a non-empty name that fails the file-name
-// check or files that would not lie inside the data folder.
+// Nothing is wanted, either, for an empty name (none configured, or one the
+// configuration reader refused as a file name), a name that fails the
+// file-name check or files that would not lie inside the data folder.
 GameIconPlan planGameIcon(const std::wstring& dataFolder, const std::wstring& shortcutName,
                           const std::wstring& shortcutUrl);
 

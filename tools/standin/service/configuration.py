@@ -95,8 +95,11 @@ GAME_LIST_OPENIDS = {
 }
 
 
-def list_game_url(base, game):
-    return "%s/gen/%d/%d/%s" % (base, game["size"], game["seed"], game["file"])
+def list_game_url(base, game, announced=None):
+    """The game's package; with `announced`, a HEAD of it announces that many
+    bytes (faults.py announce)."""
+    fault = "" if announced is None else "/fault/announce/%d" % announced
+    return "%s%s/gen/%d/%d/%s" % (base, fault, game["size"], game["seed"], game["file"])
 
 
 def game_list(openid):
@@ -104,14 +107,14 @@ def game_list(openid):
     return [LIST_GAMES[kind] for kind in GAME_LIST_OPENIDS.get(openid, ())]
 
 
-def region_openid_configuration(base, openid):
+def region_openid_configuration(base, openid, announced=None):
     value = _region_game_configuration(base, openid)
     games = game_list(openid)
     if games:
         data = value["data"]
         del data["gameid"]
         data.update(packageName=games[0]["package"], installFileName=games[0]["name"],
-                    installApkUrl=list_game_url(base, games[0]), resolution=games[0]["resolution"],
+                    installApkUrl=list_game_url(base, games[0], announced), resolution=games[0]["resolution"],
                     xapk=1 if games[0]["xapk"] else 0)
     return value
 
@@ -137,9 +140,9 @@ def _region_game_configuration(base, openid):
     }}
 
 
-def _list_app(base, game):
+def _list_app(base, game, announced):
     return {
-        "app_download_url": list_game_url(base, game),
+        "app_download_url": list_game_url(base, game, announced),
         "app_package_name": game["package"],
         "gamename": game["name"],
         "game_slt_url": picture_url(base, "game"),
@@ -149,11 +152,11 @@ def _list_app(base, game):
     }
 
 
-def properties_configuration(base, openid, package_name):
+def properties_configuration(base, openid, package_name, announced=None):
     value = _properties_game_configuration(base, openid, package_name)
     games = game_list(openid)
     if games:
-        value["result"] = [_list_app(base, game) for game in games]
+        value["result"] = [_list_app(base, game, announced) for game in games]
         value["runapp"] = games[-1]["package"]
     return value
 

@@ -98,7 +98,9 @@ def serve_source(handler, source, effects=None, head_only=False):
 
     handler.send_response(status)
     handler.send_header("Content-Type", source.content_type)
-    if not effects.no_length:
+    if head_only and effects.announced_length is not None:
+        handler.send_header("Content-Length", str(effects.announced_length))
+    elif not effects.no_length:
         handler.send_header("Content-Length", str(max(0, length + effects.length_delta)))
     handler.send_header("Accept-Ranges", "bytes")
     handler.send_header("ETag", source.etag)

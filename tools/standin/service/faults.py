@@ -7,6 +7,8 @@ Prefixes chain (/fault/slow/200/fault/drop-after/10/gen/...). The modes:
   short-body/<N>     the full Content-Length, N body bytes, then a clean close
   wrong-length/<d>   Content-Length off by d (may be negative), body correct,
                      connection closed after it
+  announce/<N>       a HEAD answers with Content-Length N, a GET as usual: a
+                     size announced that is never served
   full-200           Range ignored: 200 with the whole body
   slow/<ms>          a delay before the headers
   rate/<bytes/s>     the body paced at that rate
@@ -66,6 +68,7 @@ _ARGUMENTS = {
     "drop-after": [lambda t: _whole(t, "drop-after", 0)],
     "short-body": [lambda t: _whole(t, "short-body", 0)],
     "wrong-length": [lambda t: _whole(t, "wrong-length")],
+    "announce": [lambda t: _whole(t, "announce", 0)],
     "full-200": [],
     "slow": [lambda t: _whole(t, "slow", 0, 600000)],
     "rate": [lambda t: _whole(t, "rate", 1)],
@@ -116,6 +119,7 @@ class Effects:
     body_limit: Optional[int] = None
     reset_after_body: bool = False
     length_delta: int = 0
+    announced_length: Optional[int] = None  # what a HEAD says the body holds
     rate: Optional[int] = None
     hang_up: bool = False
     no_length: bool = False
@@ -156,6 +160,8 @@ def _apply(fault, effects):
         effects.body_limit = args[0] if effects.body_limit is None else min(effects.body_limit, args[0])
     elif mode == "wrong-length":
         effects.length_delta += args[0]
+    elif mode == "announce":
+        effects.announced_length = args[0]
     elif mode == "full-200":
         effects.ignore_range = True
     elif mode == "slow":

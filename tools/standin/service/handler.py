@@ -268,8 +268,10 @@ class StandinHandler(BaseHTTPRequestHandler):
         if not (openid and dot and extension == "data"):
             self._send_text(404, "nothing at %s" % self.path)
             return
-        value = configuration.region_openid_configuration(self._token_base(token), openid)
-        self._send_reply("region", value, settings.reply_fault(self._settings(token), "openid"))
+        values = self._settings(token)
+        value = configuration.region_openid_configuration(self._token_base(token), openid,
+                                                          settings.announced_game_size(values))
+        self._send_reply("region", value, settings.reply_fault(values, "openid"))
 
     def _properties(self, token):
         self.server.journal.record(token, self)
@@ -278,9 +280,11 @@ class StandinHandler(BaseHTTPRequestHandler):
         if not openid:
             self._send_text(400, "openid missing")
             return
+        values = self._settings(token)
         value = configuration.properties_configuration(self._token_base(token), openid,
-                                                       query.get("packageName", [""])[0])
-        self._send_reply("properties", value, settings.reply_fault(self._settings(token), "openid"))
+                                                       query.get("packageName", [""])[0],
+                                                       settings.announced_game_size(values))
+        self._send_reply("properties", value, settings.reply_fault(values, "openid"))
 
     def _get_settings(self, token):
         self._send_json(200, self._settings(token))

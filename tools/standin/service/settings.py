@@ -18,6 +18,10 @@ A setting in the path wins over a stored one.
   rate=<bytes/s>    every file served under the token (the packages, the
                     game packages, the pictures) is paced at that many bytes
                     per second per connection; 0 or absent: full speed
+  game-announce=<bytes>
+                    the game packages of the game lists are announced as that
+                    many bytes on a HEAD (their URLs carry the fault prefix
+                    /fault/announce/<bytes>, faults.py) and served as usual
 
 <modes> is a comma-separated list of:
   malformed         JSON cut in the middle
@@ -49,10 +53,11 @@ from . import hostile_transfers
 BODY_FAULTS = ("malformed", "missing-members", "no-editions", "wrong-types", "not-object", "empty", "hostile-names")
 PACKAGE_KINDS = ("signed", "unsigned", "tampered", "other-name", "untrusted-root", "self-signed", "missing",
                  "redirect-loop")
-NAMES = ("config", "openid", "package", "spare", "rate", "package-via", "spare-via")
+NAMES = ("config", "openid", "package", "spare", "rate", "package-via", "spare-via", "game-announce")
 LISTENERS = ("http", "trusted", "other-name", "expired", "self-signed")
 MAX_DELAY_MS = 600000
 MAX_RATE = 1 << 40
+MAX_ANNOUNCED = (1 << 63) - 1
 
 _STATUS = re.compile(r"^status-(\d{3})$")
 _SLOW = re.compile(r"^slow-(\d{1,6})$")
@@ -116,6 +121,9 @@ def _check(name, value):
     elif name == "rate":
         if not value.isdigit() or int(value) > MAX_RATE:
             raise SettingError("rate wants a whole number of bytes per second")
+    elif name == "game-announce":
+        if not value.isdigit() or int(value) > MAX_ANNOUNCED:
+            raise SettingError("game-announce wants a whole number of bytes")
     else:
         raise SettingError("unknown setting %r" % name)
 
@@ -168,6 +176,12 @@ def package_kind(values, name):
 def listener(values, name):
     """The listener a *-via setting names, or None."""
     return values.get(name)
+
+
+def announced_game_size(values):
+    """Bytes the game packages are announced as on a HEAD, or None."""
+    value = values.get("game-announce")
+    return int(value) if value is not None else None
 
 
 def content_rate(values):

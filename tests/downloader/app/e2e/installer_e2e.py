@@ -52,6 +52,12 @@ NATIVE_FIRST_OVERRIDE = ",".join(name[:-len(".dll")] for name in DELAY_LOADED_DL
 # Not shell32.dll and shcore.dll: Wine takes those from the program's folder
 # for the imports resolved at process start.
 PLANTED_DLL_NAMES = ["msftedit.dll", "msimg32.dll", "msi.dll", "ntdll.dll"] + DELAY_LOADED_DLL_NAMES
+# The game_too_large scenario announces the game's package as this size, or
+# as many times 4 GiB more as it takes to exceed the free space of the Wine
+# drive by the margin (other programs may free some meanwhile): its size
+# modulo 4 GiB (10^7 bytes) always fits.
+GAME_ANNOUNCED_ABOVE_4_GIB = (1 << 32) + 10 ** 7
+GAME_ROOM_MARGIN = 1 << 34
 # The wait of an orderly end: the engine's threads get 1000 ms each, the
 # reporter 5000 ms, then a fixed 1000 ms sleep.
 ORDERLY_END_S = 20
@@ -62,11 +68,13 @@ ORDERLY_END_S = 20
 QUIT_END_S = 6
 
 
+# The install folder the road chooses, below drive C as files_below names it.
+INSTALL_FOLDER = player.INSTALL_FOLDER.split("\\", 1)[1].lower() + "/"
 # Where the program itself writes, below drive C (lower case, '/' separated):
 # the install folder (with the data folder), the program's own folder, its
 # log and hand-over folders in the roaming application data, the temporary
 # folders, and WinINet's own cookie, cache and history stores.
-OWN_FOLDERS = ("vantorroad/", player.PROGRAM_FOLDER + "/", "users/*/appdata/roaming/downloader/",
+OWN_FOLDERS = (INSTALL_FOLDER, player.PROGRAM_FOLDER + "/", "users/*/appdata/roaming/downloader/",
                "users/*/appdata/roaming/kqdownloader/", "users/*/temp/", "users/*/appdata/local/temp/",
                "windows/temp/", "users/*/appdata/local/microsoft/windows/inetcookies/",
                "users/*/appdata/local/microsoft/windows/inetcache/",
@@ -86,6 +94,12 @@ def files_below(folder):
                 continue
             files[os.path.relpath(path, folder).replace(os.sep, "/").lower()] = (status.st_size, status.st_mtime_ns)
     return files
+
+
+def file_stem(path):
+    """The file name of a '/' separated path without its last extension:
+    empty for ".ico" as for ""."""
+    return path.rsplit("/", 1)[-1].rsplit(".", 1)[0]
 
 
 def in_own_folder(path):
@@ -297,6 +311,50 @@ class Scenario:
 
     def scenario_game_xapk(self):
         self.game(XAPK_EDITION, "com.vantor.standin.xapk", "Standin Xapk \u6d4b\u8bd5.xapk", (3 << 19) + 333, "")
+
+    def scenario_game_too_large(self):
+        """The game list's package is announced (on its HEAD) above 4 GiB and
+        above what the drive of the install folder has free, though the size
+        modulo 4 GiB would fit: the installer refuses it for want of room, so
+        nothing of it is fetched or installed, and starts the emulator without
+        a game."""
+        free = shutil.disk_usage(os.environ["WINEPREFIX"]).free
+        announced = GAME_ANNOUNCED_ABOVE_4_GIB
+        while announced <= free + GAME_ROOM_MARGIN:
+            announced += 1 << 32
+        self.say("%d bytes free on the Wine drive; the game is announced as %d bytes" % (free, announced))
+        self.failures.check(announced % (1 << 32) < free,
+                            "the announced size modulo 4 GiB does not fit: the row would not show a wrapping check")
+        self.settings(rate=PACE, **{"game-announce": str(announced)})
+        # The console tool's resolution command, which follows the downloads,
+        # waits for its release: the page shows the refusal meanwhile.
+        inst = self.installer_for(APK_EDITION, {"VANTOR_HXCONSOLE_FAULT": "hang:modify"})
+        road = self.road()
+        road.press_install(road.open_start_page())
+        road.watch_download()
+        road.watch_install()
+        try:
+            message = inst.wait_log(r"^game download failed: |^apkPath:", road.left(), "the game's download")
+            if self.failures.check(message == "game download failed: Standin Apk",
+                                   "the game's download was not refused: %s" % message):
+                inst.shot("game_refused_for_want_of_room", inst.main_window())
+        finally:
+            with open(self.install_file("hxconsole-release"), "w", encoding="ascii"):
+                pass
+        record = self.road_ended(road)
+        self.failures.check(self.logged(r"^no room for Standin Apk: %d bytes$" % announced),
+                            "the log does not name the want of room for the announced size")
+        self.failures.check("package=" not in record, "the emulator was started with a game: %r" % record)
+        commands = (self.read_install_file("hxconsole-commands.txt") or "").splitlines()
+        self.failures.check(not [c for c in commands if " installapk " in c],
+                            "the console tool installed a package: %r" % commands)
+        package_file = self.install_file("Standin Apk.apk")
+        self.failures.check(not os.path.exists(package_file) and not os.path.exists(package_file + ".tmp"),
+                            "the game package or its download target is in the install folder")
+        asked = [(e.get("method"), e.get("path", "")) for e in player.standin_journal(self.service)
+                 if "/standin-apk.apk" in e.get("path", "")]
+        self.failures.check([method for method, _ in asked] == ["HEAD"],
+                            "the game package was asked for other than by one HEAD: %s" % asked)
 
     def scenario_routes_fail_retry(self):
         """Every route fails (both URLs answer 404, over WinINet and libcurl):
@@ -557,6 +615,13 @@ class Scenario:
                             "the file the hostile version names was deleted or changed")
         self.failures.check(not [path for path in after if path.endswith("pwn.bat")],
                             "a pwn.bat was written: %s" % [path for path in after if path.endswith("pwn.bat")])
+        # A refused name is a missing one: nothing is written under an empty
+        # name ("data/.ico") in the install folder or its data folder.
+        installed = [path for path in after if path.startswith(INSTALL_FOLDER)]
+        nameless = [path for path in installed if not file_stem(path)]
+        self.failures.check(installed and not nameless,
+                            "files whose name is empty or only an extension: %s (of %d files in the install folder)"
+                            % (nameless, len(installed)))
         refusals = [m for m in inst.log_messages() if "refused as a file name" in m]
         for member in ("ver", "desktopGameName"):
             self.failures.check(any(m.startswith(member + " refused") for m in refusals),
@@ -675,8 +740,8 @@ class Scenario:
 
 
 SCENARIOS = ["sound", "game_apk", "game_xapk", "routes_fail_retry", "installer_error", "quit_during_download",
-             "quit_start_page", "second_instance", "emulator_running", "broken_skin", "hostile_names", "config_redirect_loop",
-             "config_endless", "package_redirect_loop", "planted_files"]
+             "quit_start_page", "second_instance", "emulator_running", "broken_skin", "hostile_names",
+             "game_too_large", "config_redirect_loop", "config_endless", "package_redirect_loop", "planted_files"]
 
 
 def main(argv=None):

@@ -34,7 +34,7 @@ set(e2e_environment "VANTOR_TEST_CHAIN_DIR=${VANTOR_TEST_CHAIN_DIR};VANTOR_STAND
 set(e2e_tests)
 set(e2e_definitions)
 foreach(scenario sound game_apk game_xapk routes_fail_retry installer_error quit_during_download quit_start_page
-                 second_instance emulator_running broken_skin hostile_names config_redirect_loop
+                 second_instance emulator_running broken_skin hostile_names game_too_large config_redirect_loop
                  config_endless package_redirect_loop planted_files)
   set(test installer_e2e_${scenario})
   string(APPEND e2e_definitions

@@ -1,6 +1,7 @@
 // The space check before each game's download: the verdict over a fake
-// machine's free space, and the road with the stand-in's games on a drive
-// that holds both, one or neither of them.
+// machine's free space, the road with the stand-in's games on a drive that
+// holds both, one or neither of them, and packages announced at 4 GiB and
+// beyond.
 
 #include "downloader/app/game/game_space_check.h"
 #include "downloader/app/game/hx_game_installer.h"
@@ -120,5 +121,54 @@ TEST_P(GameRoadSpaceTest, GameLargerThanTheFreeSpaceIsNeitherFetchedNorInstalled
 
 INSTANTIATE_TEST_SUITE_P(Table, GameRoadSpaceTest, ::testing::ValuesIn(kRoomCases),
                          [](const ::testing::TestParamInfo<RoomCase>& info) { return info.param.name; });
+
+// A size the server announces on the package's HEAD (the stand-in's announce
+// fault; a GET still brings the 1 MiB package) against a drive with 1 GiB
+// free. Sizes of 4 GiB and more are weighed whole, never cut to 32 bits.
+struct AnnouncedCase {
+    const char* name;
+    std::uint64_t announced;
+    bool fetched;
+};
+
+const AnnouncedCase kAnnouncedCases[] = {
+    {"ExactlyWhatIsFree", vantor_test::kGiB, true},
+    {"JustBelow4GiB", 4294967295ULL, false},
+    {"Exactly4GiB", 4294967296ULL, false},
+    {"TenMillionAbove4GiB", 4304967296ULL, false},
+    {"TwoHundredGigabytes", 200000000000ULL, false},
+};
+
+void PrintTo(const AnnouncedCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class GameRoadAnnouncedSizeTest : public GameRoadTest, public ::testing::WithParamInterface<AnnouncedCase> {};
+
+TEST_P(GameRoadAnnouncedSizeTest, AnnouncedSizeIsWeighedWholeAgainstTheFreeSpace)
+{
+    const AnnouncedCase& row = GetParam();
+    const GameInfo game = gametest::standinGame(
+        gametest::kApkName, L"/fault/announce/" + std::to_wstring(row.announced) + L"/gen/1052672/4243/a.apk",
+        L"com.vantor.standin.apk", L"", false);
+    EXPECT_EQ(game::announcedPackageSize(game.downloadUrl), row.announced);
+
+    vantor_test::FakeStorageProbe probe;
+    probe.drives[static_cast<wchar_t>(towupper(installPath[0]))].freeBytes = vantor_test::kGiB;
+    installer->setStorageProbe(probe);
+    ASSERT_TRUE(runRoad({game}));
+
+    const std::vector<std::wstring> fetched = {L"started 1/1", L"installing", L"finished com.vantor.standin.apk 0 0"};
+    const std::vector<std::wstring> refused = {L"started 1/1", L"download failed Standin Apk (no space)",
+                                               L"installing", L"finished  1 0"};
+    EXPECT_EQ(sink.events, row.fetched ? fetched : refused);
+    const std::wstring apk = installFile(std::wstring(gametest::kApkName) + L".apk");
+    EXPECT_EQ(utility::ufile::isFile(apk), row.fetched);
+    EXPECT_FALSE(utility::ufile::isExist(apk + L".tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GameRoadAnnouncedSizeTest, ::testing::ValuesIn(kAnnouncedCases),
+                         [](const ::testing::TestParamInfo<AnnouncedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -106,6 +106,27 @@ TEST(EmulatorPictures, HostileIconNameFetchesAndWritesNothing)
     EXPECT_EQ(testsupport::snapshotFiles(folder.path()), before);
 }
 
+// A name the configuration lacked, or that was refused as a file name, is
+// empty: the icon has no file to go to, and "data\.png" or "data\.ico" is
+// no icon the shortcut could name.
+TEST(EmulatorPictures, IconWithoutANameIsNeitherPlannedNorFetched)
+{
+    testsupport::ScratchFolder folder;
+    const std::wstring data = folder.pathOf(L"install\\data\\");
+    ASSERT_TRUE(utility::ufile::makeDir(data));
+    const auto before = testsupport::snapshotFiles(folder.path());
+    for (const wchar_t* url : {L"http://host/icon.png", L"http://host/icon.ico"}) {
+        SCOPED_TRACE(url);
+        const engine::GameIconPlan plan = engine::planGameIcon(data, L"", url);
+        EXPECT_FALSE(plan.wanted);
+        EXPECT_NE(plan.iconPath, data + L".ico");
+        FakeFetcher fetcher;
+        EXPECT_FALSE(engine::fetchGameIcon(plan, url, fetcher.fetcher(), 0));
+        EXPECT_TRUE(fetcher.urls.empty());
+    }
+    EXPECT_EQ(testsupport::snapshotFiles(folder.path()), before);
+}
+
 TEST(EmulatorPictures, PictureNamesThatLeaveTheDataFolderAreSkipped)
 {
     testsupport::ScratchFolder folder;
