@@ -425,12 +425,15 @@ class Installer:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True, capture_output=True)
 
     def click(self, window, point):
-        """A real click (XTEST through xdotool) at a point of the window."""
+        """A real click (XTEST through xdotool) at a point of the window;
+        returns the time just before the button went down."""
         x, y = window.x + point[0], window.y + point[1]
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True, capture_output=True)
         time.sleep(0.15)  # the hover state first, as under a hand
+        pressed = time.time()
         subprocess.run(["xdotool", "click", "1"], check=True, capture_output=True)
         time.sleep(0.2)
+        return pressed
 
     def wait_pixels(self, window, box, test, minimum, timeout_s, what):
         """Waits until at least `minimum` pixels of `box` pass `test`."""

@@ -214,13 +214,13 @@ class Scenario:
         exit code."""
         inst = self.installer
         shown = {int(window.wid) for window in inst.windows()}
-        pressed = time.time()
-        inst.click(box, button)
+        pressed = inst.click(box, button)
         gone_after = None
         end = pressed + QUIT_END_S
         while time.time() < end and inst.process.poll() is None:
             if gone_after is None and not inst.windows():
                 gone_after = time.time() - pressed
+                inst.screen_shot("screen_after_the_quit")
             time.sleep(0.05)
         ended_after = time.time() - pressed
         code = inst.exit_code(ORDERLY_END_S)
