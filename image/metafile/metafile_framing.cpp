@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "image/metafile/metafile_record.h"
+
 namespace {
 
 // Standard WMF header: 9 words; each record: size in words (32 bits), then
@@ -18,26 +20,7 @@ constexpr size_t kEmfHeaderSmallest = 88;
 // units away from any real picture would take the player minutes.
 constexpr int32_t kFarthestCoordinate = 1 << 20;
 
-uint16_t le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t le32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// A view of one record's bytes whose reads past the end answer "does not fit".
-struct Record {
-    const uint8_t* bytes;
-    size_t size;
-
-    bool Has(uint64_t offset, uint64_t length) const { return offset <= size && length <= size - offset; }
-    uint32_t U32(size_t offset) const { return Has(offset, 4) ? le32(bytes + offset) : 0; }
-    uint16_t U16(size_t offset) const { return Has(offset, 2) ? le16(bytes + offset) : 0; }
-};
+using Record = MetafileRecordView;
 
 uint64_t dibColourTableBytes(uint32_t bitCount, uint32_t colorsUsed, uint32_t compression)
 {
@@ -373,19 +356,19 @@ bool wmfRecordsFit(const uint8_t* bytes, size_t size)
     if (size < kWmfHeaderBytes) {
         return false;
     }
-    const size_t headerBytes = static_cast<size_t>(le16(bytes + 2)) * 2;
+    const size_t headerBytes = static_cast<size_t>(metafileLe16(bytes + 2)) * 2;
     if (headerBytes != kWmfHeaderBytes) {
         return false;
     }
     size_t at = headerBytes;
     while (size - at >= kWmfRecordHeaderBytes) {
-        const uint64_t recordBytes = static_cast<uint64_t>(le32(bytes + at)) * 2;
-        const uint16_t function = le16(bytes + at + 4);
+        const uint64_t recordBytes = static_cast<uint64_t>(metafileLe32(bytes + at)) * 2;
+        const uint16_t function = metafileLe16(bytes + at + 4);
         if (recordBytes < kWmfRecordHeaderBytes || recordBytes > size - at) {
             return false;
         }
         const Record params{bytes + at + kWmfRecordHeaderBytes, static_cast<size_t>(recordBytes) - kWmfRecordHeaderBytes};
-        if (!wmfRecordFits(function, params, le16(bytes + 10))) {
+        if (!wmfRecordFits(function, params, metafileLe16(bytes + 10))) {
             return false;
         }
         at += static_cast<size_t>(recordBytes);
@@ -400,12 +383,12 @@ bool emfRecordsFit(const uint8_t* bytes, size_t size)
 {
     size_t at = 0;
     while (size - at >= kEmfSmallestRecord) {
-        const uint32_t type = le32(bytes + at);
-        const uint32_t recordBytes = le32(bytes + at + 4);
+        const uint32_t type = metafileLe32(bytes + at);
+        const uint32_t recordBytes = metafileLe32(bytes + at + 4);
         if (recordBytes < kEmfSmallestRecord || recordBytes % 4 != 0 || recordBytes > size - at) {
             return false;
         }
-        const uint32_t handles = size >= kEmfHeaderSmallest ? le16(bytes + 56) : 0;
+        const uint32_t handles = size >= kEmfHeaderSmallest ? metafileLe16(bytes + 56) : 0;
         if ((at == 0) != (type == EMR_HEADER) ||
             !emfRecordFits(type, Record{bytes + at, recordBytes}, size, handles)) {
             return false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/metafile/metafile_record.h"
+
 namespace {
 
 // EMR_EXTTEXTOUT: its one text block (an EMRTEXT) starts at byte 36.
@@ -18,12 +20,7 @@ constexpr DWORD kEmrSmallTextOut = 108;
 
 uint32_t recordU32(const ENHMETARECORD& record, size_t offset)
 {
-    if (offset + 4 > record.nSize) {
-        return 0;
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+    return MetafileRecordView{reinterpret_cast<const uint8_t*>(&record), record.nSize}.U32(offset);
 }
 
 // The characters a record draws with the selected font; 0 for any other record.

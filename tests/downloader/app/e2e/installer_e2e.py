@@ -228,7 +228,7 @@ class Scenario:
                  ("%.2f s" % gone_after if gone_after is not None else "(not seen before the end)",
                   ended_after, code))
         self.failures.check(ended_after < QUIT_END_S, "the program ended %.1f s after the quit (bound %d s)" %
-                            (time.time() - pressed, QUIT_END_S))
+                            (ended_after, QUIT_END_S))
         arrived = [batch for batch in self.stored("/analytics/batches")
                    if batch.get("time", 0) >= pressed and report_key in (batch.get("body") or "")]
         if self.failures.check(bool(arrived), "no report with %s reached the stand-in after the quit" % report_key):

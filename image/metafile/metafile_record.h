@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Little-endian fields of metafile bytes the caller knows are there.
+inline uint16_t metafileLe16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+inline uint32_t metafileLe32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A view of one record's bytes whose reads past the end answer "does not fit":
+// Has is false, U16 and U32 give 0.
+struct MetafileRecordView {
+    const uint8_t* bytes;
+    size_t size;
+
+    bool Has(uint64_t offset, uint64_t length) const { return offset <= size && length <= size - offset; }
+    uint32_t U32(size_t offset) const { return Has(offset, 4) ? metafileLe32(bytes + offset) : 0; }
+    uint16_t U16(size_t offset) const { return Has(offset, 2) ? metafileLe16(bytes + offset) : 0; }
+};
