@@ -23,8 +23,6 @@ public:
     // that the warning is handled, so libtiff's own handlers stay silent.
     static int Handle(TIFF* tiff, void* log, const char* module, const char* format, va_list arguments);
 
-    unsigned Seen() const { return seen_; }
-
 private:
     unsigned seen_ = 0;
 };
