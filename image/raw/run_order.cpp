@@ -23,11 +23,20 @@ namespace {
 // the data offset.
 constexpr uint64_t kPlainShortfallDivisor = 8;
 
+// The samples the file must hold: those of the visible frame, or of the raw
+// frame where that is smaller. A staggered frame (DNG CFALayout 2) is shown
+// turned by half a right angle, about twice as large as the frame stored.
+uint64_t storedArea(const raw_context* p, uint64_t visibleArea)
+{
+    const uint64_t rawArea = static_cast<uint64_t>(p->raw_width) * p->raw_height;
+    return rawArea != 0 && rawArea < visibleArea ? rawArea : visibleArea;
+}
+
 bool plainFrameFits(const raw_context* p, uint64_t visibleArea, int64_t fileBytes)
 {
     const uint64_t bits = plain_bits_per_pixel(p);
     const uint64_t bytes = static_cast<uint64_t>(fileBytes < 0 ? 0 : fileBytes);
-    return bits == 0 || visibleArea * bits <= (bytes + bytes / kPlainShortfallDivisor) * 8;
+    return bits == 0 || storedArea(p, visibleArea) * bits <= (bytes + bytes / kPlainShortfallDivisor) * 8;
 }
 
 void demosaic(raw_context* p)

@@ -36,8 +36,19 @@ struct decoder_node {
 constexpr int kDecodeNodeCount = 2048;
 constexpr int kIfdInfoCount = 10;
 
+// Where a directory lists several strips: the position of its StripOffsets
+// values (0: the data is one run), their count, TIFF type and base, and the
+// rows each strip holds.
+struct strip_table {
+    int32_t offsets_at;
+    unsigned count, type;
+    int32_t base;
+    unsigned rows_per_strip;
+};
+
 struct ifd_record {
     int width, height, bits, compression, photometric, offset, orientation, samples, bytes;
+    strip_table strips;
 };
 
 struct phase_one_record {
@@ -192,6 +203,7 @@ struct raw_context {
     unsigned foveon_sensor;
     unsigned corrupt_reported;
     unsigned tile_width, tile_height;
+    strip_table raw_strips;
     unsigned gps_data[32];
     unsigned loader_flags;
     uint16_t raw_height, raw_width, height, width, top_margin, left_margin;

@@ -39,6 +39,7 @@ void resetIdentification(raw_context* p)
     p->compression = p->bits_per_sample = p->samples_per_pixel = 0;
     p->maker_data_size = 0;
     p->raw_data_start = 0;
+    p->raw_strips = strip_table{};
     p->loader_flags = 0;
     p->dng_version = 0;
     p->ff_stuffing = 0;

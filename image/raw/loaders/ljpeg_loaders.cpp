@@ -351,6 +351,39 @@ void storeDngRow(raw_context* p, const std::vector<uint16_t>& line, size_t count
     }
 }
 
+// Where each strip of the frame starts, when the directory lists several
+// strips and the data starts at the first one; empty when the frame is read
+// as one run.
+std::vector<int32_t> stripStarts(raw_context* p)
+{
+    const strip_table& table = p->raw_strips;
+    if (table.offsets_at == 0 || table.rows_per_strip == 0) {
+        return {};
+    }
+    const uint64_t needed = (uint64_t{p->raw_height} + table.rows_per_strip - 1) / table.rows_per_strip;
+    std::vector<int32_t> starts(static_cast<size_t>(needed < table.count ? needed : table.count));
+    const int32_t save = raw_tell(p);
+    raw_seek(p, table.offsets_at, 0);
+    for (int32_t& start : starts) {
+        start = static_cast<int32_t>(read_typed_u(p, table.type) + static_cast<uint32_t>(table.base));
+    }
+    raw_seek(p, save, 0);
+    if (starts.empty() || starts.front() != p->raw_data_start) {
+        return {};
+    }
+    return starts;
+}
+
+// Stands the stream at a strip's start, seeking only when the strip does not
+// follow the one before; false when the file has no such position.
+bool moveToStrip(raw_context* p, int32_t start)
+{
+    if (raw_tell(p) != start) {
+        raw_seek(p, start, 0);
+    }
+    return raw_tell(p) == start;
+}
+
 }  // namespace
 
 void adobe_dng_load_raw_nc(raw_context* p)
@@ -387,9 +420,17 @@ void adobe_dng_load_raw_nc(raw_context* p)
     const size_t perRow = static_cast<size_t>(p->raw_width) * spp;
     // One spare sample: the second shot of a two-shot row reads one ahead.
     std::vector<uint16_t> line(perRow + 2, 0);
-    for (int row = 0; row < p->raw_height; ++row) {
+    // Strips are read at their own offsets; back-to-back strips cost no seek.
+    const std::vector<int32_t> strips = stripStarts(p);
+    const unsigned rowsPerStrip = strips.empty() ? 0 : p->raw_strips.rows_per_strip;
+    for (unsigned row = 0; row < p->raw_height; ++row) {
+        const size_t strip = rowsPerStrip ? row / rowsPerStrip : 0;
+        if (rowsPerStrip && row % rowsPerStrip == 0 && strip < strips.size() && !moveToStrip(p, strips[strip])) {
+            report_corrupt_data(p);
+            return;
+        }
         readDngRow(p, line.data(), perRow);
-        storeDngRow(p, line, perRow, row, 0, p->raw_width);
+        storeDngRow(p, line, perRow, static_cast<int>(row), 0, p->raw_width);
     }
 }
 

@@ -305,6 +305,9 @@ int parse_tiff_directory(raw_context* p, int32_t base)
         case 277:
             d->samples = static_cast<int>(read_typed_u(p, type) & 7);
             break;
+        case 278:
+            d->strips.rows_per_strip = read_typed_u(p, type);
+            break;
         case 279:
         case 514:
             d->bytes = static_cast<int>(read_u32(p));
@@ -318,6 +321,9 @@ int parse_tiff_directory(raw_context* p, int32_t base)
                 }
                 p->raw_loader = raw_loader_id::panasonic_block;
                 p->loader_flags = 0x2008;
+            }
+            if (tag == 273 && count > 1) {
+                d->strips = strip_table{raw_tell(p), count, type, base, d->strips.rows_per_strip};
             }
             d->offset = static_cast<int>(read_u32(p) + static_cast<uint32_t>(base));
             if (d->bits == 0) {

@@ -135,6 +135,7 @@ void parse_tiff_file(raw_context* p, int32_t base)
             p->bits_per_sample = static_cast<unsigned>(d.bits);
             p->compression = static_cast<unsigned>(d.compression);
             p->raw_data_start = d.offset;
+            p->raw_strips = d.strips;
             p->ifd_orientation = d.orientation;
             p->samples_per_pixel = static_cast<unsigned>(d.samples);
             rawIndex = static_cast<int>(i);

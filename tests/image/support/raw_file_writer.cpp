@@ -369,16 +369,28 @@ std::string writeDng(const DngSpec& spec)
         entries.push_back(longs(324, offsets, true));
         entries.push_back(longs(325, sizes));
     } else {
-        data = encodePart(region(0, 0, spec.height, spec.width), spec.height, spec.width);
-        entries.push_back(longs(273, {0}, true));
-        entries.push_back(longs(278, {static_cast<uint32_t>(spec.height)}));
-        entries.push_back(longs(279, {static_cast<uint32_t>(data.size())}));
+        const int rowsPerStrip = spec.rowsPerStrip ? spec.rowsPerStrip : spec.height;
+        for (int top = 0; top < spec.height; top += rowsPerStrip) {
+            const int rows = std::min(rowsPerStrip, spec.height - top);
+            const std::string strip = encodePart(region(top, 0, rows, spec.width), rows, spec.width);
+            // The data starts at an even offset, so the alignment holds in the file too.
+            data.resize((data.size() + spec.stripAlignment - 1) / spec.stripAlignment * spec.stripAlignment, '\0');
+            offsets.push_back(static_cast<uint32_t>(data.size()));
+            sizes.push_back(static_cast<uint32_t>(strip.size()));
+            data += strip;
+            if (top + rows < spec.height) {
+                data.append(static_cast<size_t>(spec.stripGap), '\0');
+            }
+        }
+        entries.push_back(longs(273, offsets, true));
+        entries.push_back(longs(278, {static_cast<uint32_t>(rowsPerStrip)}));
+        entries.push_back(longs(279, sizes));
     }
     if (cfa) {
         entries.push_back(shorts(33421, {2, 2}));
         entries.push_back(bytes(33422, 1, std::string(reinterpret_cast<const char*>(spec.cfa), 4)));
         entries.push_back(bytes(50710, 1, std::string("\0\1\2", 3)));
-        entries.push_back(shorts(50711, {1}));
+        entries.push_back(shorts(50711, {static_cast<unsigned>(spec.cfaLayout)}));
     }
     entries.push_back(bytes(50706, 1, std::string("\1\1\0\0", 4)));
     entries.push_back(ascii(50708, spec.make + " " + spec.model));

@@ -20,10 +20,14 @@ struct DngSpec {
     std::vector<uint16_t> samples;  // width x height x samplesPerPixel, rows top first
     int bits = 16;                  // 16, or fewer for bit-packed samples
     int compression = 1;            // 1 uncompressed, 7 lossless JPEG
-    int tileWidth = 0;              // 0: one strip (or one JPEG stream)
+    int tileWidth = 0;              // 0: strips (or one JPEG stream)
     int tileHeight = 0;
+    int rowsPerStrip = 0;    // of an untiled image; 0: one strip
+    int stripGap = 0;        // bytes left unused after each strip
+    int stripAlignment = 1;  // each strip starts at an offset that is a multiple of this
     int jpegComponents = 2;  // samples per JPEG pixel of a lossless JPEG CFA image
     uint8_t cfa[4] = {0, 1, 1, 2};
+    int cfaLayout = 1;  // 2: staggered, the layout a diagonal sensor is converted to
     int orientation = 1;
     unsigned black = 0;
     unsigned white = 65535;

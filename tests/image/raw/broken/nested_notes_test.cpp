@@ -4,6 +4,7 @@
 #include <string>
 
 #include "image/raw/context/raw_context.h"
+#include "raw/support/counted_stream.h"
 #include "support/little_endian.h"
 #include "support/raw_session.h"
 
@@ -11,80 +12,6 @@ namespace {
 
 using image_test::le16;
 using image_test::le32;
-
-// Counts the decoder's stream calls and hands each on to the session's own
-// stream: the work a file makes the parsers do, without a clock.
-class CountedStream {
-public:
-    explicit CountedStream(raw::raw_context* p) : inner_(*p->stream_ops), innerStream_(p->stream)
-    {
-        ops_ = raw::raw_stream_ops{read, write, seek, close, gets, eof, tell, getc, scanf};
-        p->stream_ops = &ops_;
-        p->stream = this;
-    }
-    CountedStream(const CountedStream&) = delete;
-    CountedStream& operator=(const CountedStream&) = delete;
-
-    uint64_t calls() const { return calls_; }
-
-private:
-    static CountedStream& on(void* stream)
-    {
-        CountedStream& self = *static_cast<CountedStream*>(stream);
-        ++self.calls_;
-        return self;
-    }
-    static size_t read(void* s, void* buffer, size_t size, size_t count)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.read(c.innerStream_, buffer, size, count);
-    }
-    static size_t write(void* s, const void* buffer, size_t size, size_t count)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.write(c.innerStream_, buffer, size, count);
-    }
-    static int seek(void* s, int32_t offset, int origin)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.seek(c.innerStream_, offset, origin);
-    }
-    static int close(void* s)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.close(c.innerStream_);
-    }
-    static char* gets(void* s, char* buffer, int size)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.gets(c.innerStream_, buffer, size);
-    }
-    static int eof(void* s)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.eof(c.innerStream_);
-    }
-    static int32_t tell(void* s)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.tell(c.innerStream_);
-    }
-    static int getc(void* s)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.getc(c.innerStream_);
-    }
-    static int scanf(void* s, const char* format, void* output)
-    {
-        CountedStream& c = on(s);
-        return c.inner_.scanf(c.innerStream_, format, output);
-    }
-
-    raw::raw_stream_ops ops_{};
-    const raw::raw_stream_ops inner_;
-    void* const innerStream_;
-    uint64_t calls_ = 0;
-};
 
 std::string entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
 {
@@ -138,7 +65,7 @@ TEST(RawNestedNotes, ThumbnailNotesAreReadWithinABoundedAmountOfWork)
         const std::string file = nikonWithThumbnailNotes(row.thumbNotes, row.declaredEntries);
         ASSERT_LT(file.size(), 1u << 20);
         image_test::RawSession session(file);
-        CountedStream counted(session.context());
+        image_test::CountedStream counted(session.context());
         session.identify();
         raw::raw_context* p = session.context();
         EXPECT_STREQ(p->make, "NIKON");

@@ -109,6 +109,16 @@ std::string withoutFirstImageStart(std::string bytes)
     return bytes;
 }
 
+// The second value of the StripOffsets table set to `offset`.
+std::string withSecondStripAt(std::string bytes, uint32_t offset)
+{
+    const size_t at = entryOf(bytes, 273);
+    if (at) {
+        memcpy(&bytes[read32(bytes, at + 8) + 4], &offset, 4);
+    }
+    return bytes;
+}
+
 struct BrokenCase {
     const char* name;
     std::string bytes;
@@ -121,6 +131,10 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
     const std::string plain = image_test::writeDng(smallBayer(1));
     const std::string ljpeg = image_test::writeDng(smallBayer(7));
     const std::string tiles = image_test::writeDng(smallBayer(7, 16));
+    DngSpec apart = smallBayer(1);
+    apart.rowsPerStrip = 4;
+    apart.stripGap = 2;
+    const std::string strips = image_test::writeDng(apart);
     const size_t scan = ljpeg.find("\xFF\xDA");
     std::string badHuffman = ljpeg;
     const size_t dht = badHuffman.find("\xFF\xC4");
@@ -140,6 +154,11 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
         {"make count lies", withCount(plain, 271, 0xFFFFFFFF), ""},
         {"CFA pattern of no bytes", withCount(plain, 33422, 0), ""},
         {"tile offsets beyond the file", withValue(tiles, 324, 0x7FFFFF00), ""},
+        {"a later strip beyond the end of the file", withSecondStripAt(strips, 0x7FFFFFF0), ""},
+        {"a later strip offset negative", withSecondStripAt(strips, 0xFFFFFFF0), ""},
+        {"strip offsets count lies", withCount(strips, 273, 0xFFFFFFFF), ""},
+        {"no rows per strip", withValue(strips, 278, 0), ""},
+        {"rows per strip beyond the frame", withValue(strips, 278, 0xFFFFFFFF), ""},
         {"width beyond the memory limit", withValue(withValue(plain, 256, 60000), 257, 60000),
          "PIXIMAGE_MAX_MEMORY exceeded"},
         {"rows beyond what the file holds", withValue(withValue(plain, 256, 4000), 257, 3000),

@@ -2,11 +2,17 @@
 
 #include <tiffio.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "image/core/pix_image.h"
 #include "image/raw/loaders/raw_store.h"
+#include "image/raw/run_order.h"
+#include "image/stream/pix_mem_file.h"
+#include "raw/support/counted_stream.h"
+#include "support/mem_stream.h"
 #include "support/quiet_libtiff.h"
 #include "support/raw_file_writer.h"
 #include "support/raw_session.h"
@@ -197,6 +203,143 @@ TEST(RawDngLoader, UncompressedSamplesMatchLibtiffSampleForSample)
         }
         EXPECT_EQ(mismatches, 0);
     }
+}
+
+// How far two mosaics of the same size differ.
+struct Difference {
+    int samples = 0;
+    int largest = 0;
+};
+
+Difference differenceOf(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b)
+{
+    Difference d;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int by = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        d.samples += by != 0;
+        d.largest = by > d.largest ? by : d.largest;
+    }
+    return d;
+}
+
+// A one-sample-a-pixel mosaic as the loader stored it, and the seeks its
+// loading took (identification not counted).
+struct LoadedMosaic {
+    std::vector<uint16_t> samples;
+    uint64_t seeks = 0;
+    unsigned corrupt = 0;
+};
+
+LoadedMosaic loadMosaic(const std::string& file)
+{
+    LoadedMosaic loaded;
+    RawSession session(file);
+    image_test::CountedStream counted(session.context());
+    session.identify();
+    raw::raw_context* p = session.context();
+    if (!p->raw_count) {
+        ADD_FAILURE() << "not identified as raw";
+        return loaded;
+    }
+    const uint64_t before = counted.seeks();
+    try {
+        raw::prepare_and_load(p);
+    } catch (const raw::raw_fatal_error&) {
+        ADD_FAILURE() << session.text();
+        return loaded;
+    }
+    loaded.seeks = counted.seeks() - before;
+    loaded.corrupt = p->corrupt_reported;
+    for (int row = 0; row < p->height; ++row) {
+        for (int col = 0; col < p->width; ++col) {
+            loaded.samples.push_back(static_cast<uint16_t>(session.sample(row, col)));
+        }
+    }
+    return loaded;
+}
+
+TEST(RawDngLoader, StripsWithGapsAreReadAsTheirBackToBackTwin)
+{
+    struct Row {
+        const char* name;
+        int width, height, bits, rowsPerStrip, gap, alignment;
+    };
+    const Row rows[] = {
+        {"16-bit strips 2 bytes apart", 40, 30, 16, 4, 2, 1},
+        // 194 samples of 12 bits: 291 bytes a row, 1,455 a strip.
+        {"packed 12-bit strips of 1,455 bytes at even offsets", 194, 30, 12, 5, 0, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DngSpec spec;
+        spec.width = row.width;
+        spec.height = row.height;
+        spec.bits = row.bits;
+        spec.white = (1u << row.bits) - 1;
+        spec.samples = noiseSamples(static_cast<size_t>(row.width) * row.height, row.bits, 11u + row.width);
+        const std::string oneStrip = image_test::writeDng(spec);
+        spec.rowsPerStrip = row.rowsPerStrip;
+        const std::string backToBack = image_test::writeDng(spec);
+        spec.stripGap = row.gap;
+        spec.stripAlignment = row.alignment;
+        const std::string apart = image_test::writeDng(spec);
+        ASSERT_GT(apart.size(), backToBack.size());
+
+        const LoadedMosaic twin = loadMosaic(backToBack);
+        const LoadedMosaic gapped = loadMosaic(apart);
+        ASSERT_EQ(twin.samples.size(), spec.samples.size());
+        ASSERT_EQ(gapped.samples.size(), spec.samples.size());
+        const Difference fromTwin = differenceOf(gapped.samples, twin.samples);
+        EXPECT_EQ(fromTwin.samples, 0) << "largest difference " << fromTwin.largest;
+        EXPECT_EQ(differenceOf(twin.samples, spec.samples).samples, 0);
+        const Difference fromLibtiff =
+            differenceOf(gapped.samples, libtiffSamples(apart, row.width, row.height, 1, row.bits));
+        EXPECT_EQ(fromLibtiff.samples, 0) << "largest difference " << fromLibtiff.largest;
+        EXPECT_EQ(gapped.corrupt, 0u);
+        EXPECT_EQ(twin.corrupt, 0u);
+        // Strips that follow each other are read as one run: only the look at
+        // their offsets is added to the seeks of the same frame in one strip.
+        const uint64_t oneStripSeeks = loadMosaic(oneStrip).seeks;
+        EXPECT_LE(twin.seeks, oneStripSeeks + 2);
+        const uint64_t strips = (row.height + row.rowsPerStrip - 1) / row.rowsPerStrip;
+        EXPECT_LE(gapped.seeks, oneStripSeeks + 2 + strips);
+    }
+}
+
+// A diagonal sensor's frame stored in the staggered layout (CFALayout 2)
+// decodes to the same picture whether its samples are stored plain or as
+// lossless JPEG tiles: the plain file holds every sample of its frame,
+// though the frame it is turned into holds about twice as many.
+TEST(RawDngLoader, StaggeredLayoutDecodesAlikeFromPlainStripsAndJpegTiles)
+{
+    DngSpec spec;
+    spec.width = 960;
+    spec.height = 640;
+    spec.cfaLayout = 2;
+    spec.samples = noiseSamples(static_cast<size_t>(spec.width) * spec.height, 16, 23u);
+    spec.rowsPerStrip = 64;
+    const std::string plain = image_test::writeDng(spec);
+    spec.compression = 7;
+    spec.tileWidth = 240;
+    spec.tileHeight = 160;
+    const std::string tiles = image_test::writeDng(spec);
+    PixImage fromPlain;
+    PixImage fromTiles;
+    PixMemFile plainStream;
+    PixMemFile tileStream;
+    image_test::fillStream(plainStream, plain);
+    image_test::fillStream(tileStream, tiles);
+    ASSERT_TRUE(fromTiles.Decode(&tileStream, 19)) << fromTiles.LastError();
+    ASSERT_TRUE(fromPlain.Decode(&plainStream, 19)) << fromPlain.LastError();
+    ASSERT_EQ(fromPlain.Width(), fromTiles.Width());
+    ASSERT_EQ(fromPlain.Height(), fromTiles.Height());
+    ASSERT_EQ(fromPlain.BitCount(), fromTiles.BitCount());
+    const size_t rowBytes = (static_cast<size_t>(fromPlain.Width()) * fromPlain.BitCount() + 7) / 8;
+    int differingRows = 0;
+    for (int32_t y = 0; y < std::abs(fromPlain.Height()); ++y) {
+        differingRows += memcmp(fromPlain.RowAddress(y), fromTiles.RowAddress(y), rowBytes) != 0;
+    }
+    EXPECT_EQ(differingRows, 0);
 }
 
 TEST(RawDngLoader, IdentifiesSizesLevelsAndPattern)
