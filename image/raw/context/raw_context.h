@@ -120,6 +120,10 @@ struct raw_context {
     // stream
     const raw_stream_ops* stream_ops;
     void* stream;
+    // The stream's size, asked of it once per identification (a directory
+    // walk needs it at every entry); negative when the stream cannot tell it.
+    int64_t stream_bytes;
+    bool stream_bytes_known;
 
     // options
     char* dark_frame_path;

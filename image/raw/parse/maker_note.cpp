@@ -105,6 +105,7 @@ void parse_maker_note(raw_context* p, int32_t base, unsigned upper_tag)
     unsigned wbVersion = 0;
     uint8_t encryptedBalance[kNikonBalanceBlockSize] = {};
     const bool pentax = strstr(p->make, "PENTAX") != nullptr;
+    entries = entries_within_file(p, entries);
     while (entries-- && take_entry(p)) {
         unsigned tag, type, count;
         int32_t save;

@@ -26,6 +26,27 @@ void read_text(raw_context* p, char* field, int size)
     field[size - 1] = 0;
 }
 
+int64_t parsed_file_size(raw_context* p)
+{
+    if (!p->stream_bytes_known) {
+        p->stream_bytes = stream_size(p);
+        p->stream_bytes_known = true;
+    }
+    return p->stream_bytes;
+}
+
+unsigned entries_within_file(raw_context* p, unsigned entries)
+{
+    constexpr int64_t kEntryBytes = 12;
+    const int64_t size = parsed_file_size(p);
+    const int64_t here = raw_tell(p);
+    if (size < 0 || here < 0) {
+        return entries;
+    }
+    const int64_t present = here < size ? (size - here + kEntryBytes - 1) / kEntryBytes : 0;
+    return present < entries ? static_cast<unsigned>(present) : entries;
+}
+
 bool read_tiff_tag_header(raw_context* p, int32_t base, unsigned* tag, unsigned* type, unsigned* count, int32_t* save)
 {
     *tag = read_u16(p);
@@ -38,7 +59,7 @@ bool read_tiff_tag_header(raw_context* p, int32_t base, unsigned* tag, unsigned*
     }
     // A value larger than the whole file has a damaged count: its four
     // bytes may well be the value itself rather than an offset.
-    if (size > static_cast<uint64_t>(stream_size(p))) {
+    if (size > static_cast<uint64_t>(parsed_file_size(p))) {
         return false;
     }
     raw_seek(p, static_cast<int32_t>(read_u32(p) + static_cast<uint32_t>(base)), 0);

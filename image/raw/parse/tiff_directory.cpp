@@ -109,7 +109,7 @@ void readImaconBlock(raw_context* p, unsigned blockLength)
 
 void readNeutralLines(raw_context* p, unsigned count)
 {
-    const int64_t room = stream_size(p) - raw_tell(p);
+    const int64_t room = parsed_file_size(p) - raw_tell(p);
     if (room <= 0) {
         return;
     }
@@ -124,17 +124,22 @@ void readNeutralLines(raw_context* p, unsigned count)
     }
 }
 
-// Puts the decoder back on its own stream however the nested parse ends.
+// Puts the decoder back on its own stream, and its size, however the nested
+// parse ends.
 class StreamSwap {
 public:
-    StreamSwap(raw_context* p, PixFile* file) : p_(p), ops_(p->stream_ops), stream_(p->stream)
+    StreamSwap(raw_context* p, PixFile* file)
+        : p_(p), ops_(p->stream_ops), stream_(p->stream), bytes_(p->stream_bytes), bytesKnown_(p->stream_bytes_known)
     {
         attach_pixfile_stream(&table_, file, p);
+        p->stream_bytes_known = false;
     }
     ~StreamSwap()
     {
         p_->stream_ops = ops_;
         p_->stream = stream_;
+        p_->stream_bytes = bytes_;
+        p_->stream_bytes_known = bytesKnown_;
     }
     StreamSwap(const StreamSwap&) = delete;
     StreamSwap& operator=(const StreamSwap&) = delete;
@@ -143,6 +148,8 @@ private:
     raw_context* p_;
     const raw_stream_ops* ops_;
     void* stream_;
+    int64_t bytes_;
+    bool bytesKnown_;
     raw_stream_ops table_{};
 };
 
@@ -151,7 +158,7 @@ private:
 void parseSonyPrivateBlock(raw_context* p, const DirectoryState& s)
 {
     // The block can be no larger than the file that holds it.
-    const int64_t fileSize = stream_size(p);
+    const int64_t fileSize = parsed_file_size(p);
     if (s.sony_length == 0 || s.sony_length > fileSize || s.sony_offset > fileSize) {
         return;
     }
@@ -220,7 +227,8 @@ int parse_tiff_directory(raw_context* p, int32_t base)
     ++p->directories_read;
     ifd_record* d = &p->ifd_info[p->ifd_count++];
     DirectoryState s;
-    for (unsigned e = 0; e < entries && take_entry(p); ++e) {
+    const unsigned present = entries_within_file(p, entries);
+    for (unsigned e = 0; e < present && take_entry(p); ++e) {
         unsigned tag, type, count;
         int32_t save;
         if (!read_tiff_tag_header(p, base, &tag, &type, &count, &save)) {

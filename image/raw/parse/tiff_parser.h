@@ -31,6 +31,15 @@ constexpr int kMostDirectories = 256;
 // entry leads to another note of 65,535 entries would otherwise take seconds.
 constexpr int kMostEntries = 1 << 16;
 
+// The size of the stream being parsed, asked of the stream on first use and
+// kept until the next identification; negative when the stream cannot tell
+// it.
+int64_t parsed_file_size(raw_context* p);
+// Of the `entries` a directory standing at the stream's position declares,
+// those that begin within the file: the ones past its end are not there.
+// All of them when the file's size is unknown.
+unsigned entries_within_file(raw_context* p, unsigned entries);
+
 // Counts one entry against the file's budget; false once it is spent.
 inline bool take_entry(raw_context* p)
 {
@@ -46,6 +55,7 @@ inline bool take_entry(raw_context* p)
 template <class Handler>
 void walk_entries(raw_context* p, int32_t base, unsigned entries, Handler handle)
 {
+    entries = entries_within_file(p, entries);
     while (entries-- && take_entry(p)) {
         unsigned tag, type, count;
         int32_t save;

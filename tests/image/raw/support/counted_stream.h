@@ -7,8 +7,9 @@
 
 namespace image_test {
 
-// Counts the decoder's stream calls and hands each on to the session's own
-// stream: the work a file makes the parsers do, without a clock.
+// Counts the decoder's stream calls, seeks and tells apart, and hands each on
+// to the context's own stream: the work a file makes the parsers do, without
+// a clock.
 class CountedStream {
 public:
     explicit CountedStream(raw::raw_context* p) : inner_(*p->stream_ops), innerStream_(p->stream)
@@ -22,6 +23,7 @@ public:
 
     uint64_t calls() const { return calls_; }
     uint64_t seeks() const { return seeks_; }
+    uint64_t tells() const { return tells_; }
 
 private:
     static CountedStream& on(void* stream)
@@ -64,6 +66,7 @@ private:
     static int32_t tell(void* s)
     {
         CountedStream& c = on(s);
+        ++c.tells_;
         return c.inner_.tell(c.innerStream_);
     }
     static int getc(void* s)
@@ -82,6 +85,7 @@ private:
     void* const innerStream_;
     uint64_t calls_ = 0;
     uint64_t seeks_ = 0;
+    uint64_t tells_ = 0;
 };
 
 }  // namespace image_test
