@@ -24,15 +24,13 @@ constexpr uint16_t kSizFixedBytes = 38;
 // Every tile has at least one tile-part, whose header is at least an SOT
 // marker segment (12 bytes) and the SOD marker (2 bytes).
 constexpr uint64_t kLeastTileBytes = 14;
-// What OpenJPEG keeps for every declared tile from the main header on, and
-// for each of the tile's components (measured on OpenJPEG 2.5: the resident
-// memory grew by 9.9 KB a tile with one component, 1.1 KB more for each
-// further component).
+// OpenJPEG 2.5 keeps each tile's coding parameters and marker index to the end of the decode (measured 8.8-8.9 KB).
 constexpr uint64_t kTileStateBytes = 8800;
+// And each of its components' coding parameters (measured 1.1 KB).
 constexpr uint64_t kTileComponentStateBytes = 1100;
-// Real tiles hold coded data, usually hundreds of bytes at the least. Past
-// kPixAlwaysDecodableBytes of tile state, every 128 bytes of it need one
-// stored byte, so a file under 1 MB keeps the state within 128 MB.
+// Taken at any file size, since a real tile can be 20 bytes for 10 KB of state: 13,557 tiles of one component.
+constexpr uint64_t kAlwaysAdmittedTileStateBytes = 128u << 20;
+// Past that, every 128 bytes of tile state need one stored byte, as 1 MiB pays for the 128 MiB above.
 constexpr uint64_t kMostTileStateBytesPerStoredByte = 128;
 
 struct JasCodeStreamSpan {
@@ -122,7 +120,8 @@ bool tilesFit(PixStreamReader& reader, JasFormat format)
     }
     // Bounded now: at most 2^31 / 14 tiles of at most 65535 components.
     const uint64_t state = grid.tiles * (kTileStateBytes + grid.components * kTileComponentStateBytes);
-    return pixStoredDataCanYield(state, static_cast<int64_t>(stored), kMostTileStateBytesPerStoredByte);
+    return state <= kAlwaysAdmittedTileStateBytes ||
+           pixStoredDataCanYield(state, static_cast<int64_t>(stored), kMostTileStateBytesPerStoredByte);
 }
 
 }  // namespace

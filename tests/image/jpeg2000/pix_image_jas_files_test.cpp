@@ -37,6 +37,8 @@ const std::vector<FixtureRow> kFixtures = {
     {L"pnm\\p6.ppm", 14, 24, 0, true},              {L"pnm\\p6-16.ppm", 14, 24, 1, false},
     {L"sun\\rgb.ras", 15, 24, 0, false},            {L"sun\\rgb-type3.ras", 15, 24, 0, false},
     {L"sun\\palette.ras", 15, 24, 0, false},        {L"sun\\palette16.ras", 15, 24, 0, false},
+    // 2166 tiles of 4 x 4 in 58 KB.
+    {L"jp2\\rgb8-lossy-2166-tiles.j2k", 12, 24, 0, false},
 };
 
 TEST(PixImageJasFiles, MatchImageMagickAndStbImage)

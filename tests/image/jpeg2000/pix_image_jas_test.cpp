@@ -298,6 +298,10 @@ TEST(PixImageJas, DeclaredTilesAreWeighedAgainstTheBytesAfterTheSiz)
     const std::string perPixel = tiledCodeStreamStart(255, 257, 1, 1);
     // 128 x 128 tiles of three components hold about 200 MB of state.
     const std::string manySmallTiles = tiledCodeStreamStart(128, 128, 1, 3);
+    // 13,557 tiles of one component hold just under the 128 MiB of tile state
+    // taken at any size; 13,558 just over, which 1,048,627 bytes pay for.
+    const std::string mostTilesAtAnySize = tiledCodeStreamStart(13557, 1, 1, 1);
+    const std::string oneTileMore = tiledCodeStreamStart(13558, 1, 1, 1);
     struct Row {
         std::string name;
         std::string bytes;
@@ -316,6 +320,23 @@ TEST(PixImageJas, DeclaredTilesAreWeighedAgainstTheBytesAfterTheSiz)
          JasFormat::CodeStream, false},
         {"tile state within 128 times the file", manySmallTiles + std::string(1700000, 'x'), JasFormat::CodeStream,
          true},
+        // Real tiles of a few tens of bytes: a tile-part header and a byte or two per packet.
+        {"4096 tiles of one component at 20 bytes a tile",
+         tiledCodeStreamStart(2048, 2048, 32, 1) + std::string(4096 * 20, 'x'), JasFormat::CodeStream, true},
+        {"4096 tiles of three components at 36 bytes a tile",
+         tiledCodeStreamStart(4096, 4096, 64, 3) + std::string(4096 * 36, 'x'), JasFormat::CodeStream, true},
+        {"4096 tiles in a JP2 file",
+         jp2Around(tiledCodeStreamStart(2048, 2048, 32, 1) + std::string(4096 * 20, 'x'), 2048, 2048),
+         JasFormat::Jp2, true},
+        {"the most tiles taken at any size", mostTilesAtAnySize + std::string(13557 * 14, 'x'),
+         JasFormat::CodeStream, true},
+        {"one tile more", oneTileMore + std::string(13558 * 14, 'x'), JasFormat::CodeStream, false},
+        {"one tile more, its state paid by the file", oneTileMore + std::string(1048627, 'x'),
+         JasFormat::CodeStream, true},
+        {"one tile more, a byte short of paying", oneTileMore + std::string(1048626, 'x'), JasFormat::CodeStream,
+         false},
+        {"a tile per pixel with every tile-part header", perPixel + std::string(65535 * 14, 'x'),
+         JasFormat::CodeStream, false},
         {"a tile per pixel in a JP2 file", jp2Around(perPixel + std::string(88, 'x'), 255, 257), JasFormat::Jp2,
          false},
         {"a tile per pixel in a box to the end of the file",
@@ -369,6 +390,57 @@ TEST(PixImageJas, TilePerPixelStreamIsRefusedBeforeOpenJpegReadsIt)
         EXPECT_FALSE(decodeBytes(image, file.bytes, static_cast<uint32_t>(file.format)));
         EXPECT_STREQ(image.LastError(), "error: cannot load image data");
         EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(PixImageJas, ThousandsOfTilesDecodeAtALowBitRate)
+{
+    // 512 x 512 in tiles of 8: 4096 tiles, each of one value, so that every
+    // tile is a tile-part header and a few bytes of packets.
+    constexpr int32_t kSide = 512;
+    constexpr uint32_t kTileSide = 8;
+    constexpr uint32_t kTilesAcross = kSide / kTileSide;
+    const auto tileValue = [](int32_t i, uint32_t component) {
+        const uint32_t tile = (i / kSide / kTileSide) * kTilesAcross + (i % kSide) / kTileSide;
+        return static_cast<int32_t>((tile * 37 + component * 85) & 0xFF);
+    };
+    struct Row {
+        const char* name;
+        uint32_t precision;
+        uint32_t components;
+    };
+    const Row rows[] = {
+        {"one 8-bit component", 8, 1},
+        {"three 8-bit components", 8, 3},
+        {"one 16-bit component", 16, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t shift = row.precision - 8;
+        std::vector<J2kComponent> components(row.components);
+        for (uint32_t c = 0; c < row.components; ++c) {
+            for (int32_t i = 0; i < kSide * kSide; ++i) {
+                components[c].samples.push_back(tileValue(i, c) << shift);
+            }
+        }
+        const std::string codeStream = losslessCodeStream(kSide, kSide, row.precision, false, components, kTileSide);
+        ASSERT_FALSE(codeStream.empty());
+        // Some 21 bytes a tile of one component, 35 of three: a few thousandths of each tile's state in OpenJPEG.
+        ASSERT_LT(codeStream.size(), (kTilesAcross * kTilesAcross) * (20u + 8 * row.components));
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, codeStream, kCodeStream)) << image.LastError();
+        const PixelGrid grid = readGrid(image);
+        ASSERT_EQ(grid.size(), static_cast<size_t>(kSide));
+        int wrong = 0;
+        for (int32_t i = 0; i < kSide * kSide; ++i) {
+            uint32_t expected = static_cast<uint32_t>(tileValue(i, 0));
+            if (row.components == 3) {
+                expected = (expected << 16) | (static_cast<uint32_t>(tileValue(i, 1)) << 8) |
+                           static_cast<uint32_t>(tileValue(i, 2));
+            }
+            wrong += grid[i / kSide][i % kSide] != expected ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
