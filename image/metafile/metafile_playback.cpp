@@ -94,7 +94,7 @@ MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const R
     const Clock::time_point wallStart = Clock::now();
     const std::chrono::nanoseconds budget = std::chrono::milliseconds(budgetMilliseconds);
     PlaybackState state{wallStart,   threadProcessorTime(wallStart), budget, wallStart + budget,
-                        &escapeCode, area,    MetafilePlayback::Played};
+                        &escapeCode, area,                           MetafilePlayback::Played};
     EnumEnhMetaFile(dc, metafile, playOneRecord, &state, &area);
     return state.outcome;
 }
