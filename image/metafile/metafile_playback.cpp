@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_text_bound.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct PlaybackState {
     std::chrono::nanoseconds budget;
     Clock::time_point nextCheck;
     const volatile int32_t* escapeCode;
+    RECT area;
     MetafilePlayback outcome;
 
     bool outOfTime()
@@ -59,6 +61,10 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
     }
     if (state->outOfTime()) {
         state->outcome = MetafilePlayback::OutOfTime;
+        return 0;
+    }
+    if (!recordStaysNearPicture(dc, *record, state->area)) {
+        state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }
     const BoundedTextFont font(dc, *record);
@@ -88,7 +94,7 @@ MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const R
     const Clock::time_point wallStart = Clock::now();
     const std::chrono::nanoseconds budget = std::chrono::milliseconds(budgetMilliseconds);
     PlaybackState state{wallStart,   threadProcessorTime(wallStart), budget, wallStart + budget,
-                        &escapeCode, MetafilePlayback::Played};
+                        &escapeCode, area,                           MetafilePlayback::Played};
     EnumEnhMetaFile(dc, metafile, playOneRecord, &state, &area);
     return state.outcome;
 }

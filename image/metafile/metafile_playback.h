@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // How playing a metafile ended.
-enum class MetafilePlayback { Played, Cancelled, OutOfTime };
+enum class MetafilePlayback { Played, Cancelled, OutOfTime, OutOfReach };
 
 // The processor time playing a metafile of `metafileBytes` may take: half a
 // second up to a mebibyte, so that no small file holds a decode for long
@@ -23,6 +23,8 @@ uint32_t metafilePlaybackBudget(uint64_t metafileBytes);
 // of pixels across, a pen as wide, or a glyph as tall), so playing stops
 // between records once the calling thread has spent `budgetMilliseconds` of
 // processor time on it, or once `escapeCode` turns nonzero. Within a record,
-// text is drawn with its glyphs bounded (BoundedTextFont).
+// text is drawn with its glyphs bounded (BoundedTextFont), and playing stops
+// before a record that would draw far beyond `area` on the device
+// (recordStaysNearPicture).
 MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
                                           const volatile int32_t& escapeCode, uint32_t budgetMilliseconds);

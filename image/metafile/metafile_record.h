@@ -15,6 +15,13 @@ inline uint32_t metafileLe32(const uint8_t* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// EMF text records. EMR_EXTTEXTOUT: its one text block (an EMRTEXT) starts
+// at byte 36. EMR_POLYTEXTOUT: the number of blocks at 36, the 40-byte blocks
+// from 40. EMR_SMALLTEXTOUT (not named by every SDK's headers) has no block.
+constexpr size_t kEmfTextBlockAt = 36;
+constexpr size_t kEmfTextBlockBytes = 40;
+constexpr uint32_t kEmrSmallTextOut = 108;
+
 // A view of one record's bytes whose reads past the end answer "does not fit":
 // Has is false, U16 and U32 give 0.
 struct MetafileRecordView {

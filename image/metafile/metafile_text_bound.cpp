@@ -3,20 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/metafile/metafile_device_mapping.h"
 #include "image/metafile/metafile_record.h"
 
 namespace {
 
-// EMR_EXTTEXTOUT: its one text block (an EMRTEXT) starts at byte 36.
-// EMR_POLYTEXTOUT: the number of blocks at 36, the 40-byte blocks from 40.
-// EMR_SMALLTEXTOUT: the character count at 16. In a block, the character
-// count is at byte 8.
-constexpr size_t kTextBlockAt = 36;
-constexpr size_t kTextBlockBytes = 40;
+// EMR_SMALLTEXTOUT: the character count at 16. In a text block, the
+// character count is at byte 8.
 constexpr size_t kBlockCharactersAt = 8;
 constexpr size_t kSmallTextCharactersAt = 16;
-// Not named by every SDK's headers.
-constexpr DWORD kEmrSmallTextOut = 108;
 
 uint32_t recordU32(const ENHMETARECORD& record, size_t offset)
 {
@@ -29,13 +24,13 @@ uint64_t charactersDrawn(const ENHMETARECORD& record)
     switch (record.iType) {
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
-        return recordU32(record, kTextBlockAt + kBlockCharactersAt);
+        return recordU32(record, kEmfTextBlockAt + kBlockCharactersAt);
     case EMR_POLYTEXTOUTA:
     case EMR_POLYTEXTOUTW: {
         uint64_t characters = 0;
-        const uint32_t blocks = recordU32(record, kTextBlockAt);
-        for (uint64_t i = 0; i < blocks && kTextBlockAt + 4 + (i + 1) * kTextBlockBytes <= record.nSize; ++i) {
-            characters += recordU32(record, static_cast<size_t>(kTextBlockAt + 4 + i * kTextBlockBytes +
+        const uint32_t blocks = recordU32(record, kEmfTextBlockAt);
+        for (uint64_t i = 0; i < blocks && kEmfTextBlockAt + 4 + (i + 1) * kEmfTextBlockBytes <= record.nSize; ++i) {
+            characters += recordU32(record, static_cast<size_t>(kEmfTextBlockAt + 4 + i * kEmfTextBlockBytes +
                                                                 kBlockCharactersAt));
         }
         return characters;
@@ -45,24 +40,6 @@ uint64_t charactersDrawn(const ENHMETARECORD& record)
     default:
         return 0;
     }
-}
-
-// How many device pixels one logical unit spans at most, in any direction,
-// under the world transform and the window-to-viewport mapping the player has
-// set up so far.
-double devicePixelsPerUnit(HDC dc)
-{
-    XFORM world{1, 0, 0, 1, 0, 0};
-    SIZE window{1, 1};
-    SIZE viewport{1, 1};
-    GetWorldTransform(dc, &world);
-    GetWindowExtEx(dc, &window);
-    GetViewportExtEx(dc, &viewport);
-    const double scaleX = window.cx != 0 ? std::fabs(static_cast<double>(viewport.cx) / window.cx) : 1.0;
-    const double scaleY = window.cy != 0 ? std::fabs(static_cast<double>(viewport.cy) / window.cy) : 1.0;
-    const double alongX = std::hypot(world.eM11 * scaleX, world.eM12 * scaleY);
-    const double alongY = std::hypot(world.eM21 * scaleX, world.eM22 * scaleY);
-    return std::max(alongX, alongY);
 }
 
 // Scales a font dimension, keeping it nonzero: 0 would ask for the default size.
@@ -100,7 +77,7 @@ BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
         !GetTextMetricsW(dc, &metrics)) {
         return;
     }
-    const double unit = devicePixelsPerUnit(dc);
+    const double unit = DeviceMapping::of(dc).longestUnitStep();
     const double height = std::fabs(static_cast<double>(metrics.tmHeight)) * unit;
     const double width = std::fabs(static_cast<double>(metrics.tmMaxCharWidth)) * unit;
     const double scale = textFontScale(characters, height * std::max(height, width));

@@ -28,6 +28,7 @@ constexpr UINT kMostLogicalPaletteEntries = 0xFFFF;
 constexpr char kCorruptedWmf[] = "corrupted WMF";
 constexpr char kEmpty[] = "empty WMF";
 constexpr char kTooSlow[] = "WMF takes too long to draw";
+constexpr char kTooFar[] = "WMF draws far beyond its picture";
 
 struct EnhMetaFileTraits {
     using pointer = HENHMETAFILE;
@@ -246,7 +247,8 @@ bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
             RealizePalette(memory.get());
         }
     }
-    // A file whose records take longer than its size allows is refused.
+    // A file whose records take longer than its size allows, or draw far
+    // beyond the picture, is refused.
     const uint32_t budget = metafilePlaybackBudget(GetEnhMetaFileBits(metafile, 0, nullptr));
     const MetafilePlayback playback = playMetafileWithinBudget(memory.get(), metafile, area, info_.escapeCode, budget);
     SelectObject(memory.get(), previousBitmap);
@@ -255,6 +257,9 @@ bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
     }
     if (playback == MetafilePlayback::OutOfTime) {
         return Fail(kTooSlow);
+    }
+    if (playback == MetafilePlayback::OutOfReach) {
+        return Fail(kTooFar);
     }
     if (info_.escapeCode != 0) {
         return Fail(kPixCancelled);

@@ -2,15 +2,20 @@
 // bitmap), decoded through PixImage and compared with GDI's own playback into
 // a DIB in the same test; the size rules, broken files and mutation runs; the
 // records' object indexes, the glyph bound of text records and the playback's
-// time budget by file size.
+// time budget by file size; what a record draws, taken to device pixels, and
+// the records refused for drawing far beyond the picture.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cmath>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_framing.h"
 #include "image/metafile/metafile_playback.h"
 #include "image/metafile/metafile_text_bound.h"
@@ -434,6 +439,124 @@ TEST(PixImageWmf, LargeDrawingsGetTimeToDrawByTheirSize)
     EXPECT_GT(pixelsPainted(image), static_cast<size_t>(image.Width()) * image.Height() / 2);
 }
 
+// A recording of an ellipse whose header says the reference screen is
+// `millimetresTall` mm tall: its frame, taken to pixels with that, becomes a
+// sliver that the player stretches over the whole picture.
+std::string recordEllipseOnAScreenOfHeight(int32_t millimetresTall)
+{
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Ellipse(recorder, 10, 10, 90, 60);
+    std::string bytes = closeRecording(recorder);
+    bytes.replace(offsetof(ENHMETAHEADER, szlMillimeters) + sizeof(LONG), 4, le32(static_cast<uint32_t>(millimetresTall)));
+    return bytes;
+}
+
+TEST(PixImageWmf, ShapesHugeOnlyOnTheDeviceAreRefusedBeforeTheyDraw)
+{
+    // A 19 x 9 picture from a 1024 x 768 screen 270 x 203 mm large; the
+    // mapping below makes a logical unit 1024 x 768 device pixels, so a box
+    // 131072 units tall is a hundred million pixels tall on the device.
+    const EmfDevice screen{{1024, 768}, {270, 203}};
+    const RECT bounds{0, 0, 19, 9};
+    const RECT frame{0, 0, 502, 237};
+    const RECT tallBox{0, 131072, 19, 9};
+    const auto mapped = [&](const std::string& shape) {
+        return emfFile(bounds, frame, 1,
+                       {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)),
+                        emfRecord(EMR_SETVIEWPORTEXTEX, le32(1024) + le32(768)), shape},
+                       screen);
+    };
+    const XFORM eighthTurn{0.7071f, 0.7071f, -0.7071f, 0.7071f, 0, 0};
+    struct Row {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<Row> rows = {
+        {"arc under an anisotropic mapping", mapped(emfArc(EMR_ARC, tallBox, POINT{0, 0}, POINT{19, 9}))},
+        {"pie under an anisotropic mapping", mapped(emfArc(EMR_PIE, tallBox, POINT{0, 0}, POINT{19, 9}))},
+        {"chord under an anisotropic mapping", mapped(emfArc(EMR_CHORD, tallBox, POINT{0, 0}, POINT{19, 9}))},
+        {"ellipse under an anisotropic mapping", mapped(emfBox(EMR_ELLIPSE, tallBox))},
+        {"polygon under an anisotropic mapping", mapped(emfPoints16(EMR_POLYGON16, {{0, 0}, {19, 32767}, {0, 9}}))},
+        {"Bézier under an anisotropic mapping",
+         mapped(emfPoints16(EMR_POLYBEZIER16, {{0, 0}, {19, 32767}, {-19, 32767}, {0, 9}}))},
+        {"bitmap stretched under an anisotropic mapping", mapped(emfStretchDib(tallBox))},
+        {"ellipse under a world transform of a million",
+         emfFile(bounds, frame, 1, {emfWorldScale(1e6f), emfBox(EMR_ELLIPSE, RECT{0, 0, 19, 9})}, screen)},
+        {"ellipse far only through a corner the rotation brings out",
+         emfFile(bounds, frame, 1, {emfWorldTransform(eighthTurn), emfBox(EMR_ELLIPSE, RECT{0, -90000, 90000, 0})},
+                 screen)},
+        {"recorded ellipse on a screen said to be 268 km tall", recordEllipseOnAScreenOfHeight(0x10000000)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, row.file, kWmf));
+        EXPECT_STREQ(image.LastError(), "WMF draws far beyond its picture");
+        EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(PixImageWmf, HugeHeaderBoundsScaleTheFrameOntoTheLargestPictureOnly)
+{
+    // Bounds 8388607 x 50331695 pixels: the picture is clamped to 666 x 4000
+    // and the 19 x 9 pixel frame stretched over it, so the ellipse is a few
+    // thousand pixels large: it is played, and lands below the picture as it
+    // does when GDI plays the file.
+    const std::string file = emfFile(RECT{0, -50331648, 8388607, 47}, RECT{0, 0, 502, 237}, 1,
+                                     {emfBox(EMR_ELLIPSE, RECT{10, 10, 49, 34})}, EmfDevice{{1024, 768}, {270, 203}});
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, file, kWmf)) << image.LastError();
+    EXPECT_EQ(image.Width(), 666);
+    EXPECT_EQ(image.Height(), 4000);
+    HENHMETAFILE metafile =
+        SetEnhMetaFileBits(static_cast<UINT>(file.size()), reinterpret_cast<const BYTE*>(file.data()));
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_EQ(pixelsDifferingFromGdi(image, metafile), 0u);
+    DeleteEnhMetaFile(metafile);
+}
+
+TEST(PixImageWmf, DrawingsScaledByTheirMappingDrawAsGdiPlaysThem)
+{
+    struct Row {
+        const char* name;
+        int32_t windowExtent[2];
+        int32_t viewportExtent[2];
+        XFORM world;
+    };
+    // The scene is 200 x 120 units; each mapping draws it larger or smaller.
+    const std::vector<Row> rows = {
+        {"anisotropic, four times wider and three times taller", {200, 120}, {800, 360}, {1, 0, 0, 1, 0, 0}},
+        {"anisotropic, halved and flipped upside down", {200, 120}, {100, -60}, {1, 0, 0, 1, 0, 60}},
+        {"anisotropic under a rotating world transform", {100, 100}, {300, 300}, {0.8f, 0.6f, -0.6f, 0.8f, 80, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        SetGraphicsMode(recorder, GM_ADVANCED);
+        SetWorldTransform(recorder, &row.world);
+        SetMapMode(recorder, MM_ANISOTROPIC);
+        SetWindowExtEx(recorder, row.windowExtent[0], row.windowExtent[1], nullptr);
+        SetViewportExtEx(recorder, row.viewportExtent[0], row.viewportExtent[1], nullptr);
+        drawScene(recorder);
+        Arc(recorder, 5, 5, 60, 50, 60, 5, 5, 50);
+        Pie(recorder, 120, 60, 180, 115, 180, 60, 120, 60);
+        Chord(recorder, 60, 60, 110, 110, 60, 60, 110, 110);
+        const POINT curve[4] = {{0, 100}, {60, 0}, {140, 120}, {200, 20}};
+        PolyBezier(recorder, curve, 4);
+        const std::string bytes = closeRecording(recorder);
+
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, bytes, kWmf)) << image.LastError();
+        HENHMETAFILE metafile =
+            SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+        ASSERT_NE(metafile, nullptr);
+        EXPECT_EQ(pixelsDifferingFromGdi(image, metafile), 0u);
+        DeleteEnhMetaFile(metafile);
+        EXPECT_GT(pixelsPainted(image), static_cast<size_t>(image.Width()) * image.Height() / 10);
+        std::printf("%s: %dx%d picture compared with GDI's playback\n", row.name, image.Width(), image.Height());
+    }
+}
+
 TEST(PixImageWmf, MutatedFilesDecodeOrFailWithAMessage)
 {
     const std::string placeable = placeableHeader(0, 0, 200, 120, 96) + recordWindows();
@@ -517,6 +640,140 @@ TEST(MetafilePlayback, BudgetIsHalfASecondUpToAMebibyteThenGrowsWithTheFile)
     for (const Row& row : rows) {
         EXPECT_EQ(metafilePlaybackBudget(row.bytes), row.milliseconds) << row.bytes;
     }
+}
+
+std::string i32(int32_t value)
+{
+    return le32(static_cast<uint32_t>(value));
+}
+
+const ENHMETARECORD& asRecord(const std::string& bytes)
+{
+    return *reinterpret_cast<const ENHMETARECORD*>(bytes.data());
+}
+
+const std::string kNoBounds = i32(0) + i32(0) + i32(-1) + i32(-1);
+
+std::string textRecord(uint32_t options)
+{
+    // Bounds, graphics mode, scales; the block: reference point, one
+    // character at 76, options, rectangle, no spacing; the character.
+    return emfRecord(EMR_EXTTEXTOUTW, kNoBounds + le32(GM_COMPATIBLE) + le32(0x3F800000) + le32(0x3F800000) + i32(5) +
+                                          i32(6) + le32(1) + le32(76) + le32(options) + i32(-7) + i32(-8) + i32(70) +
+                                          i32(80) + le32(0) + le16('A'));
+}
+
+TEST(MetafileDeviceReach, ExtentCoversTheBoxPointsOrDestinationARecordDraws)
+{
+    struct Row {
+        const char* name;
+        std::string record;
+        bool empty;
+        bool fromCurrentPosition;
+        double left, top, right, bottom;
+    };
+    const std::vector<Row> rows = {
+        {"ellipse", emfBox(EMR_ELLIPSE, RECT{0, 131072, 19, 9}), false, false, 0, 9, 19, 131072},
+        // The radial points only give directions: far ones are harmless.
+        {"pie with far radials", emfArc(EMR_PIE, RECT{-5, -6, 7, 8}, POINT{-900000, 0}, POINT{0, 900000}), false, false,
+         -5, -6, 7, 8},
+        {"polygon of 16-bit points", emfPoints16(EMR_POLYGON16, {{3, -4}, {-32768, 9}, {32767, 2}}), false, false,
+         -32768, -4, 32767, 9},
+        {"polyline of 32-bit points",
+         emfRecord(EMR_POLYLINE, kNoBounds + le32(2) + i32(-70000) + i32(5) + i32(10) + i32(900000)), false, false,
+         -70000, 5, 10, 900000},
+        {"polypolygon of 16-bit points",
+         emfRecord(EMR_POLYPOLYGON16, kNoBounds + le32(2) + le32(4) + le32(2) + le32(2) + le16(1) + le16(2) + le16(3) +
+                                          le16(4) + le16(0xFFFB) + le16(6) + le16(7) + le16(0xFFF8)),
+         false, false, -5, -8, 7, 6},
+        {"line from the current position", emfRecord(EMR_LINETO, i32(40) + i32(-50)), false, true, 40, -50, 40, -50},
+        {"Bézier from the current position", emfPoints16(EMR_POLYBEZIERTO16, {{1, 2}, {3, 4}, {5, 6}}), false, true, 1,
+         2, 5, 6},
+        {"bitmap stretched over a box drawn right to left", emfStretchDib(RECT{100, 10, -300, 90}), false, false, -300,
+         10, 100, 90},
+        {"bitmap onto a parallelogram: the fourth corner completes it",
+         emfRecord(EMR_PLGBLT, kNoBounds + i32(0) + i32(0) + i32(100) + i32(10) + i32(-20) + i32(50)), false, false,
+         -20, 0, 100, 60},
+        {"gradient through its vertices",
+         emfRecord(EMR_GRADIENTFILL, kNoBounds + le32(2) + le32(1) + le32(GRADIENT_FILL_RECT_H) + i32(-9) + i32(4) +
+                                         le32(0) + le32(0) + i32(30) + i32(-40) + le32(0) + le32(0) + le32(0) + le32(1)),
+         false, false, -9, -40, 30, 4},
+        {"text with its rectangle filled", textRecord(ETO_OPAQUE), false, false, -7, -8, 70, 80},
+        {"text with its rectangle only clipping", textRecord(ETO_CLIPPED), true, false, 0, 0, 0, 0},
+        {"mapping mode", emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), true, false, 0, 0, 0, 0},
+        {"ellipse cut short", emfRecord(EMR_ELLIPSE, i32(1) + i32(2)), true, false, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RecordExtent extent = recordExtent(asRecord(row.record));
+        EXPECT_EQ(extent.empty, row.empty);
+        EXPECT_EQ(extent.fromCurrentPosition, row.fromCurrentPosition);
+        if (!row.empty) {
+            EXPECT_EQ(extent.left, row.left);
+            EXPECT_EQ(extent.top, row.top);
+            EXPECT_EQ(extent.right, row.right);
+            EXPECT_EQ(extent.bottom, row.bottom);
+        }
+    }
+}
+
+TEST(MetafileDeviceReach, DeviceBoxIsTakenThroughAllFourCorners)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double half = std::sqrt(0.5);
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    // 45 degrees: (x, y) goes to ((x - y) / sqrt 2, (x + y) / sqrt 2).
+    const DeviceMapping rotated{half, half, -half, half, 0, 0};
+    struct Row {
+        const char* name;
+        RECT box;
+        DeviceMapping mapping;
+        bool staysNear;
+    };
+    const std::vector<Row> rows = {
+        {"on the picture", RECT{0, 0, 400, 300}, identity, true},
+        {"running over the picture's edges", RECT{-2000, -2000, 3000, 3000}, identity, true},
+        {"as far off as the reach allows", RECT{-65536, 0, 400 + 65536, 300}, identity, true},
+        {"a pixel beyond the reach", RECT{0, 0, 400 + 65537, 300}, identity, false},
+        {"small, but scaled 1024 times", RECT{0, 0, 100, 100}, DeviceMapping{1024, 0, 0, 1024, 0, 0}, false},
+        {"small, but moved far", RECT{0, 0, 10, 10}, DeviceMapping{1, 0, 0, 1, 0, -1e6}, false},
+        // Two of its corners land near, (0, -90000) and (90000, 0); the
+        // corner (90000, -90000) lands 127000 pixels to the right.
+        {"rotated so that only a third corner lands far", RECT{0, -90000, 90000, 0}, rotated, false},
+        {"a transform gone to NaN", RECT{0, 0, 10, 10}, DeviceMapping{nan, 0, 0, 1, 0, 0}, false},
+    };
+    const RECT area{0, 0, 400, 300};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordExtent extent;
+        extent.add(row.box.left, row.box.top);
+        extent.add(row.box.right, row.box.bottom);
+        EXPECT_EQ(extentStaysNear(extent, row.mapping, area), row.staysNear);
+    }
+    EXPECT_TRUE(extentStaysNear(RecordExtent{}, DeviceMapping{1e9, 0, 0, 1e9, 0, 0}, area));
+}
+
+TEST(MetafileDeviceReach, MappingOfADeviceContextFollowsItsTransformAndExtents)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM shear{2, 0, 1, 3, 5, 7};
+    SetWorldTransform(dc, &shear);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 10, 20, nullptr);
+    SetViewportExtEx(dc, 30, -40, nullptr);
+    SetWindowOrgEx(dc, 1, 2, nullptr);
+    SetViewportOrgEx(dc, 100, 200, nullptr);
+    const DeviceMapping mapping = DeviceMapping::of(dc);
+    // LPtoDP is GDI's own answer for points that stay small.
+    for (POINT point : {POINT{0, 0}, POINT{10, -20}, POINT{-300, 70}}) {
+        POINT device = point;
+        LPtoDP(dc, &device, 1);
+        EXPECT_NEAR(mapping.deviceX(point.x, point.y), device.x, 0.5) << point.x << "," << point.y;
+        EXPECT_NEAR(mapping.deviceY(point.x, point.y), device.y, 0.5) << point.x << "," << point.y;
+    }
+    DeleteDC(dc);
 }
 
 }  // namespace

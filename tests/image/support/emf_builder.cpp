@@ -11,9 +11,6 @@ namespace {
 constexpr uint32_t kHeaderBytes = 108;
 constexpr uint32_t kEmfSignature = 0x464D4520;
 constexpr uint32_t kEmfVersion = 0x10000;
-// The reference device: a 1920 x 1080 screen 508 x 286 mm large.
-constexpr int32_t kDevicePixels[2] = {1920, 1080};
-constexpr int32_t kDeviceMillimetres[2] = {508, 286};
 
 std::string i32(int32_t value)
 {
@@ -41,7 +38,8 @@ std::string emfRecord(uint32_t type, const std::string& payload)
     return le32(type) + le32(static_cast<uint32_t>(8 + padded.size())) + padded;
 }
 
-std::string emfFile(const RECT& bounds, const RECT& frame, uint16_t handles, const std::vector<std::string>& records)
+std::string emfFile(const RECT& bounds, const RECT& frame, uint16_t handles, const std::vector<std::string>& records,
+                    const EmfDevice& device)
 {
     std::string body;
     for (const std::string& record : records) {
@@ -51,9 +49,9 @@ std::string emfFile(const RECT& bounds, const RECT& frame, uint16_t handles, con
     const uint32_t total = static_cast<uint32_t>(kHeaderBytes + body.size());
     const std::string header = rect(bounds) + rect(frame) + le32(kEmfSignature) + le32(kEmfVersion) + le32(total) +
                                le32(static_cast<uint32_t>(records.size() + 2)) + le16(handles) + le16(0) +
-                               le32(0) + le32(0) + le32(0) + i32(kDevicePixels[0]) + i32(kDevicePixels[1]) +
-                               i32(kDeviceMillimetres[0]) + i32(kDeviceMillimetres[1]) + le32(0) + le32(0) +
-                               le32(0) + i32(kDeviceMillimetres[0] * 1000) + i32(kDeviceMillimetres[1] * 1000);
+                               le32(0) + le32(0) + le32(0) + i32(device.pixels[0]) + i32(device.pixels[1]) +
+                               i32(device.millimetres[0]) + i32(device.millimetres[1]) + le32(0) + le32(0) +
+                               le32(0) + i32(device.millimetres[0] * 1000) + i32(device.millimetres[1] * 1000);
     return emfRecord(EMR_HEADER, header) + body;
 }
 
@@ -105,13 +103,56 @@ std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text)
 
 std::string emfWorldScale(float scale)
 {
-    return emfRecord(EMR_SETWORLDTRANSFORM, f32(scale) + f32(0) + f32(0) + f32(scale) + f32(0) + f32(0));
+    return emfWorldTransform(XFORM{scale, 0, 0, scale, 0, 0});
+}
+
+std::string emfWorldTransform(const XFORM& transform)
+{
+    return emfRecord(EMR_SETWORLDTRANSFORM, f32(transform.eM11) + f32(transform.eM12) + f32(transform.eM21) +
+                                                f32(transform.eM22) + f32(transform.eDx) + f32(transform.eDy));
 }
 
 std::vector<std::string> emfMappingScale(int32_t scale)
 {
     return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, i32(1) + i32(1)),
             emfRecord(EMR_SETVIEWPORTEXTEX, i32(scale) + i32(scale))};
+}
+
+std::string emfBox(uint32_t type, const RECT& box)
+{
+    return emfRecord(type, rect(box));
+}
+
+std::string emfArc(uint32_t type, const RECT& box, POINT start, POINT end)
+{
+    return emfRecord(type, rect(box) + i32(start.x) + i32(start.y) + i32(end.x) + i32(end.y));
+}
+
+std::string emfPoints16(uint32_t type, const std::vector<POINT>& points)
+{
+    std::string payload = rect(RECT{0, 0, -1, -1}) + le32(static_cast<uint32_t>(points.size()));
+    for (const POINT& point : points) {
+        payload += le16(static_cast<uint16_t>(point.x)) + le16(static_cast<uint16_t>(point.y));
+    }
+    return emfRecord(type, payload);
+}
+
+std::string emfStretchDib(const RECT& destination)
+{
+    // Bounds, destination corner, source corner and size, where the bitmap
+    // info and the bits lie, usage, raster operation, destination size;
+    // then a 32-bit BITMAPINFOHEADER and four pixels.
+    constexpr uint32_t kInfoAt = 80;
+    constexpr uint32_t kInfoBytes = 40;
+    constexpr uint32_t kBitsBytes = 16;
+    const std::string info = le32(kInfoBytes) + i32(2) + i32(2) + le16(1) + le16(32) + le32(BI_RGB) +
+                             le32(kBitsBytes) + le32(0) + le32(0) + le32(0) + le32(0);
+    const std::string bits = le32(0x00C01020) + le32(0x0020C010) + le32(0x001020C0) + le32(0x00C0C0C0);
+    return emfRecord(EMR_STRETCHDIBITS, rect(RECT{0, 0, -1, -1}) + i32(destination.left) + i32(destination.top) +
+                                            i32(0) + i32(0) + i32(2) + i32(2) + le32(kInfoAt) + le32(kInfoBytes) +
+                                            le32(kInfoAt + kInfoBytes) + le32(kBitsBytes) + le32(DIB_RGB_COLORS) +
+                                            le32(SRCCOPY) + i32(destination.right - destination.left) +
+                                            i32(destination.bottom - destination.top) + info + bits);
 }
 
 }  // namespace image_test

@@ -14,10 +14,19 @@ namespace image_test {
 // One record: its type, its size in bytes, then `payload` padded to 4 bytes.
 std::string emfRecord(uint32_t type, const std::string& payload);
 
+// The reference device a header names: its size in pixels and in millimetres.
+struct EmfDevice {
+    int32_t pixels[2];
+    int32_t millimetres[2];
+};
+// A 1920 x 1080 screen 508 x 286 mm large.
+constexpr EmfDevice kEmfScreen{{1920, 1080}, {508, 286}};
+
 // A whole file: the header (bounds in reference pixels, frame in 0.01 mm,
 // `handles` slots in the object table, slot 0 being the file's own), the
 // records and the end-of-file record.
-std::string emfFile(const RECT& bounds, const RECT& frame, uint16_t handles, const std::vector<std::string>& records);
+std::string emfFile(const RECT& bounds, const RECT& frame, uint16_t handles, const std::vector<std::string>& records,
+                    const EmfDevice& device = kEmfScreen);
 
 std::string emfCreateBrush(uint32_t slot, COLORREF colour);
 // A font of the given height in logical units (negative: the em height).
@@ -30,5 +39,16 @@ std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text);
 // transform or by an anisotropic window-to-viewport mapping.
 std::string emfWorldScale(float scale);
 std::vector<std::string> emfMappingScale(int32_t scale);
+// Any world transform.
+std::string emfWorldTransform(const XFORM& transform);
+
+// EMR_RECTANGLE, EMR_ELLIPSE: a box. EMR_ARC, EMR_CHORD, EMR_PIE: a box, then
+// the start and end points.
+std::string emfBox(uint32_t type, const RECT& box);
+std::string emfArc(uint32_t type, const RECT& box, POINT start, POINT end);
+// EMR_POLYGON16, EMR_POLYLINE16, EMR_POLYBEZIER16 and the like.
+std::string emfPoints16(uint32_t type, const std::vector<POINT>& points);
+// EMR_STRETCHDIBITS of a 2 x 2 bitmap stretched over `destination`.
+std::string emfStretchDib(const RECT& destination);
 
 }  // namespace image_test

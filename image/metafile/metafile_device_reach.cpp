@@ -1,0 +1,259 @@
+#include "image/metafile/metafile_device_reach.h"
+
+#include <algorithm>
+
+#include "image/metafile/metafile_record.h"
+
+namespace {
+
+// Field offsets in the records, after the type and the size (8 bytes) and,
+// for most drawing records, the recorder's bounds (16 bytes).
+constexpr size_t kBoxAt = 8;
+constexpr size_t kCountAt = 24;
+constexpr size_t kPointsAt = 28;
+constexpr size_t kPolyCountsAt = 32;
+constexpr size_t kDestinationAt = 24;
+constexpr size_t kStretchDibDestinationSizeAt = 72;
+constexpr size_t kDibToDeviceSourceSizeAt = 40;
+constexpr size_t kGradientVerticesAt = 36;
+constexpr size_t kGradientVertexBytes = 16;
+// A text block: reference point, character count, string offset, options,
+// then the rectangle. EMR_SMALLTEXTOUT has its options at 20 and its
+// rectangle at 36 unless the options say it has none.
+constexpr size_t kBlockOptionsAt = 16;
+constexpr size_t kBlockRectangleAt = 20;
+constexpr size_t kSmallTextOptionsAt = 20;
+constexpr size_t kSmallTextRectangleAt = 36;
+constexpr uint32_t kEtoNoRect = 0x100;
+
+class ExtentReader {
+public:
+    explicit ExtentReader(const ENHMETARECORD& record)
+        : view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
+    {
+    }
+
+    RecordExtent& extent() { return extent_; }
+
+    bool has(uint64_t offset, uint64_t length) const { return view_.Has(offset, length); }
+    double I32(size_t offset) const { return static_cast<int32_t>(view_.U32(offset)); }
+    uint32_t U32(size_t offset) const { return view_.U32(offset); }
+
+    void addBox(size_t offset)
+    {
+        if (view_.Has(offset, 16)) {
+            extent_.add(I32(offset), I32(offset + 4));
+            extent_.add(I32(offset + 8), I32(offset + 12));
+        }
+    }
+
+    // A corner and a width and height that may be negative (a mirrored blit).
+    void addCornerAndSize(size_t cornerAt, size_t sizeAt)
+    {
+        if (view_.Has(cornerAt, 8) && view_.Has(sizeAt, 8)) {
+            extent_.add(I32(cornerAt), I32(cornerAt + 4));
+            extent_.add(I32(cornerAt) + I32(sizeAt), I32(cornerAt + 4) + I32(sizeAt + 4));
+        }
+    }
+
+    // `count` points of `pointBytes` (8: two 32-bit values, 4: two 16-bit
+    // ones), `stride` bytes apart, from `offset`.
+    void addPoints(size_t offset, uint64_t count, size_t pointBytes, size_t stride)
+    {
+        for (uint64_t i = 0; i < count && view_.Has(offset + i * stride, pointBytes); ++i) {
+            const size_t at = static_cast<size_t>(offset + i * stride);
+            if (pointBytes == 8) {
+                extent_.add(I32(at), I32(at + 4));
+            } else {
+                extent_.add(static_cast<int16_t>(view_.U16(at)), static_cast<int16_t>(view_.U16(at + 2)));
+            }
+        }
+    }
+
+    void addFilledTextRectangle(uint32_t options, size_t rectangleAt)
+    {
+        if ((options & ETO_OPAQUE) != 0) {
+            addBox(rectangleAt);
+        }
+    }
+
+private:
+    MetafileRecordView view_;
+    RecordExtent extent_;
+};
+
+bool drawsFromCurrentPosition(DWORD type)
+{
+    switch (type) {
+    case EMR_LINETO:
+    case EMR_ARCTO:
+    case EMR_ANGLEARC:
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void readExtent(DWORD type, ExtentReader& reader)
+{
+    switch (type) {
+    // The arcs' start and end points only give directions from the centre.
+    case EMR_RECTANGLE:
+    case EMR_ELLIPSE:
+    case EMR_ROUNDRECT:
+    case EMR_ARC:
+    case EMR_ARCTO:
+    case EMR_CHORD:
+    case EMR_PIE:
+        reader.addBox(kBoxAt);
+        break;
+    case EMR_ANGLEARC: {
+        const double x = reader.I32(kBoxAt);
+        const double y = reader.I32(kBoxAt + 4);
+        const double radius = reader.U32(kBoxAt + 8);
+        reader.extent().add(x - radius, y - radius);
+        reader.extent().add(x + radius, y + radius);
+        break;
+    }
+    case EMR_LINETO:
+        reader.addPoints(kBoxAt, 1, 8, 8);
+        break;
+    case EMR_POLYBEZIER:
+    case EMR_POLYGON:
+    case EMR_POLYLINE:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYLINETO:
+    case EMR_POLYDRAW:
+        reader.addPoints(kPointsAt, reader.U32(kCountAt), 8, 8);
+        break;
+    case EMR_POLYBEZIER16:
+    case EMR_POLYGON16:
+    case EMR_POLYLINE16:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16:
+    case EMR_POLYDRAW16:
+        reader.addPoints(kPointsAt, reader.U32(kCountAt), 4, 4);
+        break;
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16: {
+        const size_t pointBytes = (type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYGON) ? 8 : 4;
+        const uint64_t pointsAt = kPolyCountsAt + uint64_t{reader.U32(kCountAt)} * 4;
+        reader.addPoints(static_cast<size_t>(pointsAt), reader.U32(kPointsAt), pointBytes, pointBytes);
+        break;
+    }
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
+        reader.addFilledTextRectangle(reader.U32(kEmfTextBlockAt + kBlockOptionsAt),
+                                      kEmfTextBlockAt + kBlockRectangleAt);
+        break;
+    case EMR_POLYTEXTOUTA:
+    case EMR_POLYTEXTOUTW: {
+        const uint64_t blocks = reader.U32(kEmfTextBlockAt);
+        for (uint64_t i = 0; i < blocks; ++i) {
+            const uint64_t blockAt = kEmfTextBlockAt + 4 + i * kEmfTextBlockBytes;
+            if (!reader.has(blockAt, kEmfTextBlockBytes)) {
+                break;
+            }
+            const size_t at = static_cast<size_t>(blockAt);
+            reader.addFilledTextRectangle(reader.U32(at + kBlockOptionsAt), at + kBlockRectangleAt);
+        }
+        break;
+    }
+    case kEmrSmallTextOut: {
+        const uint32_t options = reader.U32(kSmallTextOptionsAt);
+        if ((options & kEtoNoRect) == 0) {
+            reader.addFilledTextRectangle(options, kSmallTextRectangleAt);
+        }
+        break;
+    }
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT:
+    case EMR_MASKBLT:
+    case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT:
+        reader.addCornerAndSize(kDestinationAt, kDestinationAt + 8);
+        break;
+    case EMR_PLGBLT: {
+        // Three corners of the destination parallelogram; the fourth
+        // completes it.
+        reader.addPoints(kDestinationAt, 3, 8, 8);
+        const double x = reader.I32(kDestinationAt + 8) + reader.I32(kDestinationAt + 16) - reader.I32(kDestinationAt);
+        const double y =
+            reader.I32(kDestinationAt + 12) + reader.I32(kDestinationAt + 20) - reader.I32(kDestinationAt + 4);
+        reader.extent().add(x, y);
+        break;
+    }
+    case EMR_SETDIBITSTODEVICE:
+        reader.addCornerAndSize(kDestinationAt, kDibToDeviceSourceSizeAt);
+        break;
+    case EMR_STRETCHDIBITS:
+        reader.addCornerAndSize(kDestinationAt, kStretchDibDestinationSizeAt);
+        break;
+    case EMR_GRADIENTFILL:
+        reader.addPoints(kGradientVerticesAt, reader.U32(kCountAt), 8, kGradientVertexBytes);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void RecordExtent::add(double x, double y)
+{
+    if (empty) {
+        left = right = x;
+        top = bottom = y;
+        empty = false;
+        return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+}
+
+RecordExtent recordExtent(const ENHMETARECORD& record)
+{
+    ExtentReader reader(record);
+    readExtent(record.iType, reader);
+    reader.extent().fromCurrentPosition = !reader.extent().empty && drawsFromCurrentPosition(record.iType);
+    return reader.extent();
+}
+
+bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, const RECT& area)
+{
+    if (extent.empty) {
+        return true;
+    }
+    const double corners[4][2] = {
+        {extent.left, extent.top}, {extent.right, extent.top}, {extent.left, extent.bottom}, {extent.right, extent.bottom}};
+    for (const auto& corner : corners) {
+        const double x = mapping.deviceX(corner[0], corner[1]);
+        const double y = mapping.deviceY(corner[0], corner[1]);
+        // Written so that a transform gone to NaN counts as far.
+        if (!(x >= area.left - kDeviceReach && x <= area.right + kDeviceReach && y >= area.top - kDeviceReach &&
+              y <= area.bottom + kDeviceReach)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool recordStaysNearPicture(HDC dc, const ENHMETARECORD& record, const RECT& area)
+{
+    RecordExtent extent = recordExtent(record);
+    POINT position{};
+    if (extent.fromCurrentPosition && GetCurrentPositionEx(dc, &position)) {
+        extent.add(position.x, position.y);
+    }
+    return extentStaysNear(extent, DeviceMapping::of(dc), area);
+}

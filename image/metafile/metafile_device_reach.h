@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "image/metafile/metafile_device_mapping.h"
+
+// The player rasterises an ellipse, arc, polygon or Bézier whole before it
+// clips it to the picture, at a cost that grows with its size in device
+// pixels: an ellipse 130 million pixels tall takes gigabytes and seconds
+// inside a single record, or brings the player down. The record checks bound
+// the logical coordinates, but the mapping mode, the extents, the world
+// transform and the frame the header gives can make a small box huge on the
+// device. So before a record plays, what it draws is taken to device pixels
+// with the player's state as it stands and must stay within kDeviceReach
+// pixels of the picture (some sixteen of the largest pictures away: far more
+// than a drawing that merely runs over its edges needs, and an ellipse that
+// large still draws in tens of milliseconds).
+constexpr double kDeviceReach = 65536.0;
+
+// The logical box around what a drawing record draws: the corners of its
+// box, its points, its destination rectangle or its gradient's vertices,
+// and, for records that draw on from the current position, that position.
+// Empty for records with no geometry of their own, and for text unless its
+// rectangle is filled (the glyphs themselves are bounded by BoundedTextFont).
+struct RecordExtent {
+    bool empty = true;
+    bool fromCurrentPosition = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+
+    void add(double x, double y);
+};
+RecordExtent recordExtent(const ENHMETARECORD& record);
+
+// Whether `extent`, taken to device pixels through `mapping` by its four
+// corners (the world transform may rotate or shear it), stays within
+// kDeviceReach of `area`.
+bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, const RECT& area);
+
+// The two together, with `dc`'s state and current position as they stand.
+bool recordStaysNearPicture(HDC dc, const ENHMETARECORD& record, const RECT& area);
