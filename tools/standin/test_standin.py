@@ -562,6 +562,33 @@ class ServiceFaultTest(SharedServer):
         self.assertEqual((status, how, body), (200, "eof", generated_bytes(0, 5000, 2)))
         self.assertNotIn("content-length", headers)
 
+    def test_chunked_sends_the_body_in_chunks_without_a_length(self):
+        status, headers, body, how = raw_get(self.port, "/fault/chunked/gen/200000/2")
+        self.assertEqual((status, how, headers.get("transfer-encoding")), (200, "eof", "chunked"))
+        self.assertNotIn("content-length", headers)
+        pieces = []
+        while True:
+            size_line, _, body = body.partition(b"\r\n")
+            size = int(size_line, 16)
+            self.assertEqual(body[size:size + 2], b"\r\n")
+            pieces.append(body[:size])
+            body = body[size + 2:]
+            if size == 0:
+                break
+        self.assertEqual((b"".join(pieces), body), (generated_bytes(0, 200000, 2), b""))
+        self.assertGreater(len(pieces), 2)
+        status, headers, body = self.get("/fault/announce/1000/fault/chunked/gen/5000/2", method="HEAD")
+        self.assertEqual((status, headers["content-length"], body), (200, "1000", b""))
+        # A keeping client reads the decoded body and the connection serves on.
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        try:
+            for _ in range(2):
+                connection.request("GET", "/fault/chunked/gen/5000/2")
+                reply = connection.getresponse()
+                self.assertEqual((reply.status, reply.read()), (200, generated_bytes(0, 5000, 2)))
+        finally:
+            connection.close()
+
     def test_content_hang_up_sends_nothing(self):
         with socket.create_connection(("127.0.0.1", self.port), timeout=30) as connection:
             connection.sendall(b"GET /fault/hang-up/gen/10/1 HTTP/1.1\r\nHost: x\r\n\r\n")

@@ -8,8 +8,8 @@ namespace utility {
 
 CHttpDownload2FileSink::CHttpDownload2FileSink(const std::wstring& path, const RunableThread* cancelToken,
                                                CHttpDownloader::IHttpDownloadSink* progress,
-                                               std::int64_t resumeOffset)
-    : path_(path), cancelToken_(cancelToken), progress_(progress), resumeOffset_(resumeOffset)
+                                               std::int64_t resumeOffset, IDownloadBodyLimit* limit)
+    : path_(path), cancelToken_(cancelToken), progress_(progress), limit_(limit), resumeOffset_(resumeOffset)
 {
 }
 
@@ -33,6 +33,10 @@ bool CHttpDownload2FileSink::onHttpRecvHeader(std::int64_t contentLength, int st
         WRITE_LOG(L"range not honoured (status %d), starting over", status);
         resumeOffset_ = 0;
     }
+    const std::int64_t fileLength = contentLength < 0 ? contentLength : contentLength + resumeOffset_;
+    if (limit_ != nullptr && !limit_->admitsDeclaredLength(fileLength)) {
+        return false;
+    }
     if (resumeOffset_ <= 0) {
         return createFile();
     }
@@ -47,6 +51,9 @@ bool CHttpDownload2FileSink::onHttpRecvData(const void* bytes, unsigned count)
         return false;
     }
     received_ += count;
+    if (limit_ != nullptr && !limit_->admitsReceived(static_cast<std::uint64_t>(received_))) {
+        return false;
+    }
     if (progress_ != nullptr && !progress_->onDownloadProgress(bytes, count, received_, total_)) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utility/files/file_handle.h"
+#include "utility/net/download_body_limit.h"
 #include "utility/net/http_client.h"
 #include "utility/net/http_downloader.h"
 
@@ -13,16 +14,19 @@ namespace utility {
 
 // Writes a 2xx body straight to a file, chunk by chunk, with progress
 // reports. With a resume offset the body is appended to the bytes already in
-// the file. A failed transfer leaves the partly written file behind.
+// the file. A failed transfer leaves the partly written file behind; a body
+// the limit refuses is not written from the refused piece on (before its
+// first byte, when its declared length is refused).
 class CHttpDownload2FileSink : public CHttpClient::IHttpClientSink {
 public:
     // Reported as the total when the server sends no length; the received
     // count may pass it.
     static constexpr std::int64_t kAssumedTotalBytes = 0xA00000;
 
-    // cancelToken and progress are not owned and may be null.
+    // cancelToken, progress and limit are not owned and may be null.
     CHttpDownload2FileSink(const std::wstring& path, const RunableThread* cancelToken,
-                           CHttpDownloader::IHttpDownloadSink* progress, std::int64_t resumeOffset);
+                           CHttpDownloader::IHttpDownloadSink* progress, std::int64_t resumeOffset,
+                           IDownloadBodyLimit* limit = nullptr);
 
     void onHttpError(int stage, unsigned long code) override;
     bool onHttpRecvHeader(std::int64_t contentLength, int status) override;
@@ -39,6 +43,7 @@ private:
     std::wstring path_;
     const RunableThread* cancelToken_;
     CHttpDownloader::IHttpDownloadSink* progress_;
+    IDownloadBodyLimit* limit_;
     std::int64_t received_ = 0;
     std::int64_t total_ = 0;
     std::int64_t resumeOffset_;

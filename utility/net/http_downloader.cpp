@@ -35,7 +35,7 @@ bool CHttpDownloader::download2mem(std::string& out, const std::wstring& url)
 }
 
 bool CHttpDownloader::download2file(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
-                                    bool resume)
+                                    bool resume, IDownloadBodyLimit* limit)
 {
     close();
     removeHeader(kRangeHeader);
@@ -45,7 +45,7 @@ bool CHttpDownloader::download2file(const std::wstring& url, const std::wstring&
     }
     cancelToken_.stop(kResetTimeoutMs);
 
-    CHttpDownload2FileSink sink(path, &cancelToken_, progress, resumeOffset_);
+    CHttpDownload2FileSink sink(path, &cancelToken_, progress, resumeOffset_, limit);
     const bool result = open(url, &sink) && sendRequest();
     close();
     sink.closeFile();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utility/net/download_body_limit.h"
 #include "utility/net/http_client.h"
 #include "utility/tasks/runable_thread.h"
 
@@ -36,9 +37,11 @@ public:
     // written file stays behind for the caller to delete or resume. With
     // resume, the bytes already in the file are kept and only the rest is
     // asked for (a Range request); a file of 2 GiB or more cannot be resumed.
-    // The transfer gets the client's time limit (setTimeLimit).
+    // The transfer gets the client's time limit (setTimeLimit). A limit
+    // (not owned, may be null) is asked about the body before it is written
+    // (download_body_limit.h); its sizes count the resumed bytes too.
     [[nodiscard]] bool download2file(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
-                                     bool resume);
+                                     bool resume, IDownloadBodyLimit* limit = nullptr);
 
     // From another thread: makes the running transfer fail soon and leaves
     // the downloader ready for the next one.

@@ -23,7 +23,8 @@ SpaceVerdict checkRoomFor(std::uint64_t packageBytes, const std::wstring& folder
                           const helper::disk::IStorageProbe& probe);
 
 // The size the server announces for url, asked without fetching the body and
-// read whole, 4 GiB and beyond; 0 when it announces none or cannot be asked.
+// read whole, 4 GiB and beyond; 0 when it announces none, refuses the HEAD
+// (any status but 2xx) or cannot be asked.
 std::uint64_t announcedPackageSize(const std::wstring& url);
 
 }  // namespace game

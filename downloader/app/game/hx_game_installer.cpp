@@ -3,6 +3,7 @@
 #include "downloader/app/game/console_tool.h"
 #include "downloader/app/game/game_package_names.h"
 #include "downloader/app/game/game_space_check.h"
+#include "downloader/app/game/package_body_limit.h"
 #include "downloader/engine/emulator/emulator_start.h"
 #include "downloader/engine/model/hx_downloader_model.h"
 #include "downloader/engine/transfer/kq_curl_downloader.h"
@@ -152,27 +153,41 @@ bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& tar
         return false;
     }
     WRITE_LOG(L"apkPath:%s", target.c_str());
-    bool whole = apkDownloader_.download2file(game.downloadUrl, target, this, false);
-    if (!whole && !stopRequested()) {
+    game::PackageBodyLimit limit(announced, installPath_, *storage_);
+    // A body the limit refused is the server's answer, not a broken line:
+    // another route would only fetch the same bytes again.
+    const auto mayTryAgain = [&](bool whole) {
+        return !whole && !stopRequested() && limit.refusal() == game::BodyRefusal::kNone;
+    };
+    bool whole = apkDownloader_.download2file(game.downloadUrl, target, this, false, &limit);
+    if (mayTryAgain(whole)) {
         WRITE_LOG(L"download apk error. try");
-        whole = apkDownloader_.download2file(game.downloadUrl, target, this, false);
+        whole = apkDownloader_.download2file(game.downloadUrl, target, this, false, &limit);
     }
-    if (!whole && !stopRequested()) {
+    if (mayTryAgain(whole)) {
         WRITE_LOG(L"download apk by kqcurl");
-        whole = KQCurlDownloader::downloadFile(target, utility::ustring::wideToAnsi(game.downloadUrl),
-                                               [this](int percent, double, double) {
-                                                   post([this, percent] { sink_.onGameCurlProgress(percent); });
-                                               });
+        whole = KQCurlDownloader::downloadFile(
+            target, utility::ustring::wideToAnsi(game.downloadUrl),
+            [this](int percent, double, double) { post([this, percent] { sink_.onGameCurlProgress(percent); }); },
+            &limit);
     }
     std::uint64_t size = 0;
     utility::ufile::getFileSize(target, size);
     WRITE_LOG(L"apk size:%lld", static_cast<long long>(size));
-    if (!whole || size < kMinPackageBytes) {
-        // A body cut short is no package, however large the part that came.
-        WRITE_LOG(L"apk download failed: %s", game.gameName.c_str());
-        return false;
+    // A body cut short is no package, however large the part that came.
+    if (whole && size >= kMinPackageBytes &&
+        utility::ufile::moveFile(target, package, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        return true;
     }
-    return utility::ufile::moveFile(target, package, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+    WRITE_LOG(L"apk download failed: %s", game.gameName.c_str());
+    if (limit.refusal() == game::BodyRefusal::kNoRoom) {
+        failure = game::GameDownloadFailure::kNoSpace;
+    }
+    // What came of the body would hold the drive's space until the next run.
+    if (utility::ufile::isExist(target)) {
+        utility::ufile::removeFile(target);
+    }
+    return false;
 }
 
 bool HXGameInstaller::installGames(const std::vector<bool>& downloaded, std::wstring& lastPackage,

@@ -88,9 +88,13 @@ public:
 private:
     // One game's package into its file: nothing when the size the server
     // announces exceeds the free space of the install folder's drive (the
-    // failure is then set), else two WinINet attempts, then libcurl; true
+    // failure is then set), else two WinINet attempts, then libcurl, each
+    // bounded by a PackageBodyLimit; a body it refuses (a declared length
+    // that does not fit, which sets the failure too, or a body longer than
+    // the size weighed) ends the download without another attempt. True
     // when a route brought the whole body of at least kMinPackageBytes and
-    // it was moved to the package file.
+    // it was moved to the package file; otherwise the download target is
+    // removed.
     bool downloadGame(const GameInfo& game, const std::wstring& target, const std::wstring& package,
                       game::GameDownloadFailure& failure);
     // The packages that arrived, installed in list order; the package name of

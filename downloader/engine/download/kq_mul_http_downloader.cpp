@@ -128,7 +128,7 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
 }
 
 bool KQMulHttpDownloader::getFileSize(const std::wstring& url, std::uint64_t* size, int* errorCode,
-                                      int* errorDetail)
+                                      int* errorDetail, DWORD* status)
 {
     const utility::ScopedInternetHandle internet(
         ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
@@ -147,8 +147,8 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, std::uint64_t* si
     head.configure = &setTimeouts;
     utility::ScopedInternetHandle connection;
     utility::ScopedInternetHandle request;
-    DWORD status = 0;
-    if (utility::sendFollowingRedirects(internet.get(), url, head, {&connection, &request, nullptr}, status) !=
+    DWORD replyStatus = 0;
+    if (utility::sendFollowingRedirects(internet.get(), url, head, {&connection, &request, nullptr}, replyStatus) !=
         utility::WinInetRequestFailure::kNone) {
         kqMulSetOutputs(errorCode, errorDetail, kProbeOpenUrlFailed, static_cast<int>(::GetLastError()));
         logLastResponse();
@@ -158,6 +158,9 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, std::uint64_t* si
     const std::int64_t length = utility::queryContentLength(request.get());
     if (size != nullptr) {
         *size = length < 0 ? 0 : static_cast<std::uint64_t>(length);
+    }
+    if (status != nullptr) {
+        *status = replyStatus;
     }
     WRITE_LOG(L"getFileSize 4");
     return true;

@@ -27,8 +27,10 @@ public:
                                     int* errorDetail);
 
     // The Content-Length of the reply to a HEAD of url, read whole (0 when
-    // absent). The status is not judged here.
-    static bool getFileSize(const std::wstring& url, std::uint64_t* size, int* errorCode, int* errorDetail);
+    // absent). The status is not judged here; status (may be null) receives
+    // it for callers that do.
+    static bool getFileSize(const std::wstring& url, std::uint64_t* size, int* errorCode, int* errorDetail,
+                            DWORD* status = nullptr);
     // The same for the segmented download, whose offsets are 32 bits wide: a
     // length of 4 GiB or more reads as 0, which the download refuses.
     static bool getFileSize(const std::wstring& url, DWORD* size, int* errorCode, int* errorDetail);

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -96,15 +97,52 @@ size_t WriteMemoryCallbackPost(char* data, size_t size, size_t count, void* sink
     return written;
 }
 
-size_t writeFileCallback(char* data, size_t size, size_t count, void* file)
+// The file a fetch writes its body to, and what the caller's limit has let
+// through so far.
+struct FileTarget {
+    HANDLE file;
+    CURL* curl;
+    utility::IDownloadBodyLimit* limit;  // may be null
+    std::uint64_t received = 0;
+    bool lengthAsked = false;
+};
+
+// The body's declared length once its first piece is here (libcurl then has
+// the final reply's headers, after any redirect); -1 when it declares none.
+std::int64_t declaredLength(CURL* curl)
 {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+        return -1;
+    }
+    return length;
+}
+
+bool admittedByLimit(FileTarget& target, size_t bytes)
+{
+    if (target.limit == nullptr) {
+        return true;
+    }
+    if (!target.lengthAsked) {
+        target.lengthAsked = true;
+        if (!target.limit->admitsDeclaredLength(declaredLength(target.curl))) {
+            return false;
+        }
+    }
+    target.received += bytes;
+    return target.limit->admitsReceived(target.received);
+}
+
+// A short count makes libcurl end the transfer with a write error.
+size_t writeFileCallback(char* data, size_t size, size_t count, void* record)
+{
+    FileTarget& target = *static_cast<FileTarget*>(record);
     const size_t bytes = size * count;
-    if (bytes > MAXDWORD) {
+    if (bytes > MAXDWORD || !admittedByLimit(target, bytes)) {
         return 0;
     }
     DWORD written = 0;
-    if (!::WriteFile(static_cast<HANDLE>(file), data, static_cast<DWORD>(bytes), &written, nullptr) ||
-        written != bytes) {
+    if (!::WriteFile(target.file, data, static_cast<DWORD>(bytes), &written, nullptr) || written != bytes) {
         return 0;
     }
     return bytes;
@@ -206,7 +244,8 @@ bool KQCurlDownloader::postUtf8Request(const std::string& utf8Body, std::string&
 }
 
 bool KQCurlDownloader::downloadFile(const std::wstring& path, const std::string& url,
-                                    const engine::KQCurlProgressFunction& progress)
+                                    const engine::KQCurlProgressFunction& progress,
+                                    utility::IDownloadBodyLimit* limit)
 {
     WRITE_LOG(L"KQCurlDownloader::downloadfile start");
     ScopedCurl curl = engine::openCurlEasy();
@@ -223,8 +262,9 @@ bool KQCurlDownloader::downloadFile(const std::wstring& path, const std::string&
     engine::KQCurlProgress record;
     record.function = progress;
     engine::CurlTransferOptions options;
+    FileTarget target{file.get(), curl.get(), limit};
     options.write = writeFileCallback;
-    options.writeData = file.get();
+    options.writeData = &target;
     options.progress = progressCallback;
     options.progressData = &record;
     options.followRedirects = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/engine/transfer/kq_curl_progress.h"
+#include "utility/net/download_body_limit.h"
 
 #include <list>
 #include <string>
@@ -38,9 +39,12 @@ public:
     // GET into a file created anew, with progress at most once a second (see
     // kq_curl_progress.h) and up to 5 redirects; it fails when nothing
     // arrives for a minute, and after two hours in any case. On failure
-    // the partly written file stays for the caller to delete or reuse.
+    // the partly written file stays for the caller to delete or reuse. A
+    // limit (not owned, may be null) is asked about the body before its
+    // first byte and each piece is written (download_body_limit.h).
     [[nodiscard]] static bool downloadFile(const std::wstring& path, const std::string& url,
-                                           const engine::KQCurlProgressFunction& progress);
+                                           const engine::KQCurlProgressFunction& progress,
+                                           utility::IDownloadBodyLimit* limit = nullptr);
 
     // HTTP PUT of a file's bytes with the given content type; succeeds only
     // when the server answers exactly 200. Ten minutes at most, and a

@@ -40,16 +40,23 @@ class _Pacer:
             time.sleep(ahead)
 
 
-def _write_body(handler, source, first, length, rate):
+def _chunk_frame(data):
+    """One chunk of the chunked transfer coding; nothing for no data, whose
+    empty chunk would end the body."""
+    return b"%x\r\n" % len(data) + data + b"\r\n" if data else b""
+
+
+def _write_body(handler, source, first, length, rate, chunked):
     pacer = _Pacer(rate) if rate else None
+    write = (lambda data: handler.wfile.write(_chunk_frame(data))) if chunked else handler.wfile.write
     for chunk in source.chunks(first, length):
         if pacer is None:
-            handler.wfile.write(chunk)
+            write(chunk)
             continue
         step = pacer.piece_size()
         for start in range(0, len(chunk), step):
             piece = chunk[start:start + step]
-            handler.wfile.write(piece)
+            write(piece)
             pacer.account(len(piece))
 
 
@@ -100,6 +107,8 @@ def serve_source(handler, source, effects=None, head_only=False):
     handler.send_header("Content-Type", source.content_type)
     if head_only and effects.announced_length is not None:
         handler.send_header("Content-Length", str(effects.announced_length))
+    elif effects.chunked:
+        handler.send_header("Transfer-Encoding", "chunked")
     elif not effects.no_length:
         handler.send_header("Content-Length", str(max(0, length + effects.length_delta)))
     handler.send_header("Accept-Ranges", "bytes")
@@ -117,6 +126,8 @@ def serve_source(handler, source, effects=None, head_only=False):
         return
 
     sent = length if effects.body_limit is None else min(length, effects.body_limit)
-    _write_body(handler, source, first, sent, effects.rate)
+    _write_body(handler, source, first, sent, effects.rate, effects.chunked)
     if effects.reset_after_body:
         reset_connection(handler)
+    elif effects.chunked and sent == length:
+        handler.wfile.write(b"0\r\n\r\n")

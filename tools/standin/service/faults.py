@@ -19,6 +19,7 @@ Prefixes chain (/fault/slow/200/fault/drop-after/10/gen/...). The modes:
                      (so a size probe passes while the first part fails)
   hang-up            the connection is reset before any reply
   no-length          no Content-Length: the body ends when the connection closes
+  chunked            no Content-Length: the body in chunked transfer coding
   redirect/<N>       307 to the same path with N - 1 (the prefix gone at 0)
   redirect-loop, endless, endless-declared, redirect-endless
                      transfers without end (see hostile_transfers.py)
@@ -77,6 +78,7 @@ _ARGUMENTS = {
     "flaky-range": [lambda t: _whole(t, "flaky-range", 0), lambda t: _key(t, "flaky-range")],
     "hang-up": [],
     "no-length": [],
+    "chunked": [],
     "redirect": [lambda t: _whole(t, "redirect", 0, 100)],
     "reply-code": [lambda t: _whole(t, "reply-code")],
     "reply-omit": [lambda t: _key(t, "reply-omit")],
@@ -123,6 +125,7 @@ class Effects:
     rate: Optional[int] = None
     hang_up: bool = False
     no_length: bool = False
+    chunked: bool = False
     redirects: int = 0
     reply_code: Optional[int] = None
     reply_omit: tuple = ()
@@ -174,6 +177,8 @@ def _apply(fault, effects):
         effects.hang_up = True
     elif mode == "no-length":
         effects.no_length = True
+    elif mode == "chunked":
+        effects.chunked = True
     elif mode == "redirect":
         effects.redirects = args[0]
     elif mode == "reply-code":

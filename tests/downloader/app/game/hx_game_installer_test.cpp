@@ -162,6 +162,9 @@ TEST_P(GameRoadDownloadTest, AFailedDownloadIsReportedAndNeverStartedWith)
     const std::wstring xapk = installFile(std::wstring(kXapkName) + L".xapk");
     EXPECT_EQ(utility::ufile::isExist(apk), row.apkKept);
     EXPECT_EQ(utility::ufile::isExist(xapk), row.xapkKept);
+    // What came of a failed download does not hold the drive's space.
+    EXPECT_FALSE(utility::ufile::isExist(apk + L".tmp"));
+    EXPECT_FALSE(utility::ufile::isExist(xapk + L".tmp"));
     std::vector<std::wstring> installed;
     for (const std::wstring& line : test_support::consoleToolCommands(folder.path())) {
         if (!installedFile(line).empty()) {
