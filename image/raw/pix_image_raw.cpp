@@ -11,6 +11,7 @@
 #include "image/format/pix_decoder_entry.h"
 #include "image/raw/context/raw_context.h"
 #include "image/raw/context/pixfile_stream.h"
+#include "image/raw/context/pixfile_window.h"
 #include "image/raw/identify/identify.h"
 #include "image/raw/loaders/loader_table.h"
 #include "image/raw/output/output_rows.h"
@@ -66,8 +67,9 @@ bool PixImageRAW::Decode(PixFile* stream)
         if (p->camera_matrix_mode < 0) {
             p->camera_matrix_mode = p->camera_white_balance;
         }
+        raw::PixFileWindow window(*stream);
         raw::raw_stream_ops table;
-        raw::attach_pixfile_stream(&table, stream, p);
+        raw::attach_pixfile_stream(&table, &window, p);
 
         raw::identify_raw_file(p);
         if (!p->raw_count) {

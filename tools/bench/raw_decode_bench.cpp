@@ -17,12 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
 #include "image/raw/bits/lossless_jpeg.h"
 #include "image/raw/context/pixfile_stream.h"
+#include "image/raw/context/pixfile_window.h"
 #include "image/raw/identify/identify.h"
 #include "image/raw/loaders/raw_store.h"
 #include "image/raw/output/output_rows.h"
@@ -190,6 +192,7 @@ void referenceBilinear(raw::raw_context* p)
 struct Session {
     std::unique_ptr<raw::raw_context> context = std::make_unique<raw::raw_context>();
     PixMemFile stream;
+    std::optional<raw::PixFileWindow> window;
     raw::raw_stream_ops table{};
     char error[256] = {};
 
@@ -202,7 +205,8 @@ struct Session {
         p->file_name = "PixImageRAW";
         p->error_text = error;
         p->error_text_size = sizeof error;
-        raw::attach_pixfile_stream(&table, &stream, p);
+        window.emplace(stream);
+        raw::attach_pixfile_stream(&table, &*window, p);
     }
     ~Session() { raw::free_raw_context(context.get()); }
 };

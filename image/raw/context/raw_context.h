@@ -174,6 +174,9 @@ struct raw_context {
     int parse_depth;
     int directories_read;
     int entries_read;
+    // The budget of entries_read, in proportion to the file's size; 0 until
+    // the first entry is taken.
+    int most_entries;
 
     // identification
     short byte_order;

@@ -72,6 +72,7 @@ void resetIdentification(raw_context* p)
     p->parse_depth = 0;
     p->directories_read = 0;
     p->entries_read = 0;
+    p->most_entries = 0;
     p->stream_bytes_known = false;
 }
 

@@ -17,6 +17,15 @@ unsigned typeSize(unsigned type)
     return type < 14 ? static_cast<unsigned>(kSizes[type] - '0') : 1;
 }
 
+int entryBudgetFor(int64_t fileBytes)
+{
+    if (fileBytes < 0) {
+        return kMostEntries;
+    }
+    const int64_t budget = kLeastEntries + fileBytes / kFileBytesPerEntry;
+    return budget < kMostEntries ? static_cast<int>(budget) : kMostEntries;
+}
+
 }  // namespace
 
 void read_text(raw_context* p, char* field, int size)
@@ -33,6 +42,14 @@ int64_t parsed_file_size(raw_context* p)
         p->stream_bytes_known = true;
     }
     return p->stream_bytes;
+}
+
+int entry_budget(raw_context* p)
+{
+    if (p->most_entries == 0) {
+        p->most_entries = entryBudgetFor(parsed_file_size(p));
+    }
+    return p->most_entries;
 }
 
 unsigned entries_within_file(raw_context* p, unsigned entries)

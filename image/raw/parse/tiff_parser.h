@@ -30,6 +30,13 @@ constexpr int kMostDirectories = 256;
 // Real files hold a few hundred entries in all; nested notes whose every
 // entry leads to another note of 65,535 entries would otherwise take seconds.
 constexpr int kMostEntries = 1 << 16;
+// A smaller file gets a smaller budget: it holds at most one entry per 10
+// bytes (a CIFF record; a TIFF entry takes 12), and visits beyond that can
+// only be the same entries again, through directories that lead back.
+// More than all the directories of any real file hold together:
+constexpr int kLeastEntries = 4096;
+// One visit per 4 bytes lets every stored entry be read two and a half times:
+constexpr int kFileBytesPerEntry = 4;
 
 // The size of the stream being parsed, asked of the stream on first use and
 // kept until the next identification; negative when the stream cannot tell
@@ -40,10 +47,15 @@ int64_t parsed_file_size(raw_context* p);
 // All of them when the file's size is unknown.
 unsigned entries_within_file(raw_context* p, unsigned entries);
 
+// The budget of the file being parsed, in proportion to its size (the most
+// when its size is unknown), measured on first use and kept until the next
+// identification.
+int entry_budget(raw_context* p);
+
 // Counts one entry against the file's budget; false once it is spent.
 inline bool take_entry(raw_context* p)
 {
-    if (p->entries_read >= kMostEntries) {
+    if (p->entries_read >= entry_budget(p)) {
         return false;
     }
     ++p->entries_read;

@@ -18,7 +18,14 @@ RawSession::RawSession(const std::string& bytes) : context_(std::make_unique<raw
     p->error_text = error_;
     p->error_text_size = sizeof error_;
     p->camera_matrix_mode = p->camera_white_balance;
-    raw::attach_pixfile_stream(&table_, &stream_, p);
+    readThrough(stream_);
+}
+
+void RawSession::readThrough(PixFile& file)
+{
+    window_.reset();
+    window_.emplace(file);
+    raw::attach_pixfile_stream(&table_, &*window_, context_.get());
 }
 
 RawSession::~RawSession()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "image/raw/context/pixfile_window.h"
 #include "image/raw/context/raw_context.h"
 #include "image/stream/pix_mem_file.h"
 
@@ -18,6 +20,11 @@ public:
     RawSession& operator=(const RawSession&) = delete;
 
     raw::raw_context* context() { return context_.get(); }
+    // The in-memory file the decoder reads, through its window.
+    PixMemFile& file() { return stream_; }
+    // The decoder reads `file` (over file()) from now on, through a window of
+    // its own: a test sees what reaches the file.
+    void readThrough(PixFile& file);
     // identify_raw_file.
     void identify();
     // identify, then the loader; false with the error text when a step
@@ -32,6 +39,7 @@ public:
 private:
     std::unique_ptr<raw::raw_context> context_;
     PixMemFile stream_;
+    std::optional<raw::PixFileWindow> window_;
     raw::raw_stream_ops table_{};
     char error_[256] = {};
 };

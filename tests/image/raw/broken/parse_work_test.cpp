@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "image/raw/context/pixfile_window.h"
+#include "image/raw/parse/tiff_parser.h"
+#include "raw/support/counted_pix_file.h"
 #include "raw/support/counted_stream.h"
 #include "support/little_endian.h"
 #include "support/png_fixtures.h"
@@ -17,17 +21,18 @@ using image_test::le16;
 using image_test::le32;
 using image_test::le_tiff_entry;
 
-// A little-endian NIKON file whose EXIF maker note holds `thumbNotes`
+// A little-endian NIKON file whose EXIF directory holds `makerNotes`
+// entries, each leading to the same maker note. The note holds `thumbNotes`
 // entries 0xB028, each leading to the same thumbnail note. That note
 // declares `declaredEntries` entries and holds two: the thumbnail's offset
 // (136) and length (137).
-std::string nikonWithThumbnailNotes(unsigned thumbNotes, uint16_t declaredEntries)
+std::string nikonWithThumbnailNotes(unsigned thumbNotes, uint16_t declaredEntries, unsigned makerNotes = 1)
 {
     const std::string make = std::string("NIKON CORPORATION") + '\0';
     const uint32_t ifd0 = 8;
     const uint32_t makeAt = ifd0 + 2 + 2 * 12 + 4;
     const uint32_t exifAt = makeAt + static_cast<uint32_t>(make.size());
-    const uint32_t noteAt = exifAt + 2 + 12 + 4;
+    const uint32_t noteAt = exifAt + 2 + 12 * makerNotes + 4;
     // Offsets inside the note count from its embedded TIFF header.
     const uint32_t noteDirectory = 8;
     const uint32_t thumbNoteAt = noteDirectory + 2 + 12 * thumbNotes + 4;
@@ -42,8 +47,11 @@ std::string nikonWithThumbnailNotes(unsigned thumbNotes, uint16_t declaredEntrie
     std::string file = "II" + le16(42) + le32(ifd0);
     file += le16(2) + le_tiff_entry(271, 2, static_cast<uint32_t>(make.size()), makeAt) + le_tiff_entry(34665, 4, 1, exifAt) + le32(0);
     file += make;
-    file += le16(1) + le_tiff_entry(37500, 7, static_cast<uint32_t>(note.size()), noteAt) + le32(0);
-    return file + note;
+    file += le16(static_cast<uint16_t>(makerNotes));
+    for (unsigned i = 0; i < makerNotes; ++i) {
+        file += le_tiff_entry(37500, 7, static_cast<uint32_t>(note.size()), noteAt);
+    }
+    return file + le32(0) + note;
 }
 
 TEST(RawNestedNotes, ThumbnailNotesAreReadWithinABoundedAmountOfWork)
@@ -120,6 +128,23 @@ DirectoryAt stored(uint16_t count, const std::string& last)
         directory.reserve(2 + 12u * count + 4);
         for (unsigned i = 1; i < count; ++i) {
             directory += le_tiff_entry(0xC000, 5, 1, 0);
+        }
+        return directory + last + le32(0);
+    };
+}
+
+// A GPS directory of `count` stored entries: every one but the last a
+// latitude (three rationals), read from anywhere in the file up to the
+// directory's end, the last one `last`.
+DirectoryAt latitudesAllOver(uint16_t count, const std::string& last)
+{
+    return [count, last](uint32_t directoryAt) {
+        constexpr uint32_t kLatitudeBytes = 24;
+        const uint32_t room = directoryAt + 12u * count - kLatitudeBytes;
+        std::string directory = le16(count);
+        directory.reserve(2 + 12u * count + 4);
+        for (unsigned i = 1; i < count; ++i) {
+            directory += le_tiff_entry(2, 5, 3, i * 7919u % room);
         }
         return directory + last + le32(0);
     };
@@ -255,6 +280,90 @@ TEST(RawDirectoryWalk, StoredEntriesAreAllReadWithoutAskingTheSizeOfTheFileEach)
             EXPECT_LE(work.seeks - fewest.seeks, 2 * more);
             EXPECT_LE(work.tells - fewest.tells, more);
         }
+    }
+}
+
+// Every entry stored in the file is read, and the file itself is read about
+// once over: seeking to an entry's value and back again stays within the
+// bytes the decoder's window holds.
+TEST(RawDirectoryWalk, StoredEntriesReachTheFileAboutOncePerPage)
+{
+    struct Row {
+        const char* container;
+        uint16_t pointerTag;
+        std::function<DirectoryAt(uint16_t, const std::string&)> directory;
+        std::string last;  // the directory's last entry
+        ContextCheck lastRead;
+    };
+    const Row rows[] = {
+        {"GPS directory", kGpsPointer, stored, le_tiff_entry(1, 2, 2, 'N'),
+         [](const raw::raw_context* p) { return p->gps_data[29] == 'N'; }},
+        {"EXIF directory", kExifPointer, stored, le_tiff_entry(34855, 3, 1, 400),
+         [](const raw::raw_context* p) { return p->iso_sensitivity == 400; }},
+        {"GPS directory of latitudes read from all over the file", kGpsPointer, latitudesAllOver,
+         le_tiff_entry(1, 2, 2, 'S'), [](const raw::raw_context* p) { return p->gps_data[29] == 'S'; }},
+    };
+    // The window made and handed back, the file's size asked: a few calls
+    // besides a page's seek and read.
+    constexpr uint64_t kFewMore = 16;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.container);
+        const std::string file = plainTiff(row.pointerTag, row.directory(0xFFFF, row.last), "");
+        ASSERT_LT(file.size(), size_t{1} << 20);
+        image_test::RawSession session(file);
+        image_test::CountedPixFile counted(session.file());
+        session.readThrough(counted);
+        session.identify();
+        const raw::raw_context* p = session.context();
+        EXPECT_EQ(p->entries_read, 1 + 0xFFFF);
+        EXPECT_TRUE(row.lastRead(p));
+        const uint64_t pages = file.size() / raw::PixFileWindow::kPageBytes + 1;
+        EXPECT_LE(counted.seeks(), pages + kFewMore);
+        EXPECT_LE(counted.reads(), pages + kFewMore);
+        EXPECT_LE(counted.tells(), kFewMore);
+    }
+}
+
+// A CIFF file: its heap holds the make and model, then `loops` records that
+// each lead back into the heap itself.
+std::string ciffLeadingBack(unsigned loops)
+{
+    std::string text = std::string("Canon\0EOS Loop\0", 15);
+    text.resize(80, '\0');
+    const uint32_t tableAt = static_cast<uint32_t>(text.size());
+    const uint32_t heapBytes = tableAt + 2 + 10 * (1 + loops) + 4;
+    std::string heap = text + le16(static_cast<uint16_t>(1 + loops)) + le16(0x080A) +
+                       le32(static_cast<uint32_t>(text.size())) + le32(0);
+    for (unsigned i = 0; i < loops; ++i) {
+        heap += le16(0x2804) + le32(heapBytes) + le32(0);
+    }
+    std::string header = "II" + le32(26) + "HEAPCCDR";
+    header.resize(26, '\0');
+    return header + heap + le32(tableAt);
+}
+
+// Records and directories that lead back to themselves are walked no
+// further than the file's size allows: a file of a few kilobytes holds a few
+// hundred entries, and is walked a few thousand entries at most, not up to
+// the budget of a file of any size.
+TEST(RawEntryBudget, LoopsAreWalkedInProportionToTheFile)
+{
+    struct Row {
+        const char* name;
+        std::string file;
+        const char* make;
+        ContextCheck read;  // what the walk still reads
+    };
+    const Row rows[] = {
+        {"CIFF heap whose records lead back into it", ciffLeadingBack(99), "Canon",
+         [](const raw::raw_context* p) { return strcmp(p->model, "EOS Loop") == 0; }},
+        {"EXIF maker notes that lead to the same notes", nikonWithThumbnailNotes(100, 2, 100), "NIKON",
+         [](const raw::raw_context* p) { return p->thumb_size == 0x100u; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Work work = identify(row.file, row.make, row.read);
+        EXPECT_LE(work.entries, raw::kLeastEntries + static_cast<int>(row.file.size()) / raw::kFileBytesPerEntry);
     }
 }
 

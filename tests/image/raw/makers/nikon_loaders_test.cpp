@@ -308,7 +308,7 @@ TEST(NikonHuffman, AfterTheSplitAReportNeedsSixteenAboveTheOldMax)
     }
 }
 
-NefSpec brokenSeed()
+NefSpec brokenNefSeed()
 {
     NefSpec spec;
     spec.first = 0x44;
@@ -325,7 +325,7 @@ NefSpec brokenSeed()
 
 TEST(NikonHuffman, BrokenFilesEndWithAPictureOrTheFatalError)
 {
-    const NefSpec spec = brokenSeed();
+    const NefSpec spec = brokenNefSeed();
     const NefFile file = encodeNef(spec);
     const auto geometry = [&file](raw::raw_context* p) {
         image_test::prepareMakerContext(p, 24, 8, 24, 8);
@@ -380,7 +380,7 @@ TEST(NikonHuffman, SeededMutationsNeverCrashOrHang)
     lossless.height = 8;
     lossless.bits = 14;
     lossless.targets = ramp(24, 8, 16383);
-    for (const NefSpec& spec : {brokenSeed(), lossless}) {
+    for (const NefSpec& spec : {brokenNefSeed(), lossless}) {
         const NefFile file = encodeNef(spec);
         const auto geometry = [&file, &spec](raw::raw_context* p) {
             image_test::prepareMakerContext(p, 24, 8, 24, 8);

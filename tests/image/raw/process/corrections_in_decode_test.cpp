@@ -15,23 +15,23 @@
 
 namespace {
 
-constexpr int kWidth = 48;
-constexpr int kHeight = 36;
+constexpr int kPictureWidth = 48;
+constexpr int kPictureHeight = 36;
 
 // A Bayer DNG of the smooth picture (values / 4 plus a black of 256).
 image_test::DngSpec smoothDng()
 {
-    const image_test::TruthPicture truth = image_test::smoothPicture(kWidth, kHeight);
+    const image_test::TruthPicture truth = image_test::smoothPicture(kPictureWidth, kPictureHeight);
     image_test::DngSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
+    spec.width = kPictureWidth;
+    spec.height = kPictureHeight;
     spec.black = 256;
     spec.white = 16383;
-    spec.samples.resize(kWidth * kHeight);
-    for (int row = 0; row < kHeight; ++row) {
-        for (int col = 0; col < kWidth; ++col) {
+    spec.samples.resize(kPictureWidth * kPictureHeight);
+    for (int row = 0; row < kPictureHeight; ++row) {
+        for (int col = 0; col < kPictureWidth; ++col) {
             const int colour = spec.cfa[(row & 1) * 2 + (col & 1)];
-            spec.samples[row * kWidth + col] = static_cast<uint16_t>(256 + truth.at(row, col, colour) / 4);
+            spec.samples[row * kPictureWidth + col] = static_cast<uint16_t>(256 + truth.at(row, col, colour) / 4);
         }
     }
     return spec;
@@ -40,8 +40,8 @@ image_test::DngSpec smoothDng()
 TEST(RawCorrectionsInDecode, DeadPixelsAreFixedBeforeTheDarkFrameIsSubtracted)
 {
     image_test::DngSpec spec = smoothDng();
-    spec.samples[10 * kWidth + 11] = 16383;  // dead green at column 11, row 10
-    std::vector<uint16_t> dark(kWidth * kHeight);
+    spec.samples[10 * kPictureWidth + 11] = 16383;  // dead green at column 11, row 10
+    std::vector<uint16_t> dark(kPictureWidth * kPictureHeight);
     image_test::NoiseSource noise(3);
     for (uint16_t& d : dark) {
         d = static_cast<uint16_t>(200 + std::fabs(noise.next(40)));
@@ -60,15 +60,15 @@ TEST(RawCorrectionsInDecode, DeadPixelsAreFixedBeforeTheDarkFrameIsSubtracted)
     ASSERT_TRUE(session.load()) << session.text();
     EXPECT_EQ(p->black_level, 0u);
     int wrong = 0;
-    for (int row = 0; row < kHeight; ++row) {
-        for (int col = 0; col < kWidth; ++col) {
-            int raw = spec.samples[row * kWidth + col];
+    for (int row = 0; row < kPictureHeight; ++row) {
+        for (int col = 0; col < kPictureWidth; ++col) {
+            int raw = spec.samples[row * kPictureWidth + col];
             if (row == 10 && col == 11) {
                 // The four diagonal greens of the raw file.
-                raw = (spec.samples[9 * kWidth + 10] + spec.samples[9 * kWidth + 12] + spec.samples[11 * kWidth + 10] +
-                       spec.samples[11 * kWidth + 12]) / 4;
+                raw = (spec.samples[9 * kPictureWidth + 10] + spec.samples[9 * kPictureWidth + 12] + spec.samples[11 * kPictureWidth + 10] +
+                       spec.samples[11 * kPictureWidth + 12]) / 4;
             }
-            const int expected = std::max(raw - dark[row * kWidth + col], 0);
+            const int expected = std::max(raw - dark[row * kPictureWidth + col], 0);
             wrong += static_cast<int>(session.sample(row, col)) != expected;
         }
     }
