@@ -421,6 +421,15 @@ class Installer:
         subprocess.run(["import", "-window", "root", path], capture_output=True)
         return path
 
+    def keep_log(self, name):
+        """A copy of the program's whole log beside the screenshots."""
+        source = self.log_path()
+        if not self.shots or not source:
+            return None
+        path = os.path.join(self.shots, "%s.log" % name)
+        shutil.copyfile(source, path)
+        return path
+
     def move_pointer(self, x, y):
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True, capture_output=True)
 

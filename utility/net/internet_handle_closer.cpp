@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <new>
@@ -13,6 +14,17 @@
 namespace utility {
 
 namespace {
+
+constexpr DWORD kHeldPollMs = 1;
+
+std::atomic<int> closerHolds{0};
+
+void waitWhileHeld() noexcept
+{
+    while (closerHolds.load(std::memory_order_acquire) > 0) {
+        ::Sleep(kHeldPollMs);
+    }
+}
 
 // Closes the handles in the chain's order (a vector's destructor promises
 // none).
@@ -76,6 +88,7 @@ private:
     void closeUntilEmpty() noexcept
     {
         for (;;) {
+            waitWhileHeld();
             InternetHandleChain chain;
             {
                 CriticalSectionLock guard(lock_);
@@ -142,6 +155,16 @@ void closeInternetHandlesLater(InternetHandleChain chain) noexcept
         return;
     }
     queue->add(chain);
+}
+
+InternetHandleCloserHold::InternetHandleCloserHold() noexcept
+{
+    closerHolds.fetch_add(1, std::memory_order_acq_rel);
+}
+
+InternetHandleCloserHold::~InternetHandleCloserHold()
+{
+    closerHolds.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 }  // namespace utility

@@ -33,4 +33,14 @@ using InternetHandleChain = std::vector<ScopedInternetHandle>;
 // thread.
 void closeInternetHandlesLater(InternetHandleChain chain) noexcept;
 
+// While a hold lives, closers take no further chain; chains wait meanwhile.
+// A test's way to have the closing run late, as on a loaded machine.
+class InternetHandleCloserHold {
+public:
+    InternetHandleCloserHold() noexcept;
+    ~InternetHandleCloserHold();
+    InternetHandleCloserHold(const InternetHandleCloserHold&) = delete;
+    InternetHandleCloserHold& operator=(const InternetHandleCloserHold&) = delete;
+};
+
 }  // namespace utility

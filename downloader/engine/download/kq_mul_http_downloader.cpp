@@ -4,6 +4,7 @@
 #include "downloader/engine/download/kq_mul_url.h"
 #include "downloader/engine/download/kq_mul_part_writer.h"
 #include "utility/net/http_client.h"
+#include "utility/net/internet_handle_closer.h"
 #include "utility/net/wininet_redirects.h"
 #include "utility/net/wininet_reply.h"
 #include "utility/log/log.h"
@@ -11,6 +12,7 @@
 
 #include <wininet.h>
 
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,34 @@ constexpr ULONGLONG kProbeTimeLimitMs = 30000;
 struct PartStepFailure {
     int code;
     const wchar_t* what;
+};
+
+// The size probe's handles. A redirect's request and connection stay open
+// until the probe ends and then close with the root as one chain, every
+// handle before its parent: closing the root first would free their values,
+// and a closer thread reaching them late could then close whatever handle of
+// the next request had been given the same value.
+struct ProbeHandles {
+    utility::ScopedInternetHandle root;
+    utility::ScopedInternetHandle connection;
+    utility::ScopedInternetHandle request;
+    utility::InternetHandleChain hops;
+
+    explicit ProbeHandles(HINTERNET internet) : root(internet) {}
+    ProbeHandles(const ProbeHandles&) = delete;
+    ProbeHandles& operator=(const ProbeHandles&) = delete;
+    // Without a redirect behind them the members close in place, the
+    // request first.
+    ~ProbeHandles()
+    {
+        if (hops.empty()) {
+            return;
+        }
+        hops.push_back(std::move(request));
+        hops.push_back(std::move(connection));
+        hops.push_back(std::move(root));
+        utility::closeInternetHandlesLater(std::move(hops));
+    }
 };
 
 PartStepFailure partStepFailure(utility::WinInetRequestFailure failure)
@@ -130,14 +160,13 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, DWORD* size, int*
 bool KQMulHttpDownloader::getFileSize(const std::wstring& url, std::uint64_t* size, int* errorCode,
                                       int* errorDetail, DWORD* status)
 {
-    const utility::ScopedInternetHandle internet(
-        ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!internet) {
+    ProbeHandles handles(::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!handles.root) {
         kqMulSetOutputs(errorCode, errorDetail, kProbeOpenFailed, static_cast<int>(::GetLastError()));
         return false;
     }
     WRITE_LOG(L"getFileSize 2");
-    setConnectTimeout(internet.get());
+    setConnectTimeout(handles.root.get());
     // A HEAD, not a GET: WinINet reads whatever is left of a body when its
     // handle closes, so a GET would fetch the whole package just to learn
     // its size (and look like a slow line doing so).
@@ -145,17 +174,16 @@ bool KQMulHttpDownloader::getFileSize(const std::wstring& url, std::uint64_t* si
     head.verb = L"HEAD";
     head.deadline = ::GetTickCount64() + kProbeTimeLimitMs;
     head.configure = &setTimeouts;
-    utility::ScopedInternetHandle connection;
-    utility::ScopedInternetHandle request;
     DWORD replyStatus = 0;
-    if (utility::sendFollowingRedirects(internet.get(), url, head, {&connection, &request, nullptr}, replyStatus) !=
-        utility::WinInetRequestFailure::kNone) {
+    if (utility::sendFollowingRedirects(handles.root.get(), url, head,
+                                        {&handles.connection, &handles.request, nullptr, &handles.hops},
+                                        replyStatus) != utility::WinInetRequestFailure::kNone) {
         kqMulSetOutputs(errorCode, errorDetail, kProbeOpenUrlFailed, static_cast<int>(::GetLastError()));
         logLastResponse();
         return false;
     }
     WRITE_LOG(L"getFileSize 3");
-    const std::int64_t length = utility::queryContentLength(request.get());
+    const std::int64_t length = utility::queryContentLength(handles.request.get());
     if (size != nullptr) {
         *size = length < 0 ? 0 : static_cast<std::uint64_t>(length);
     }

@@ -767,6 +767,7 @@ def main(argv=None):
             inst = scenario.installer
             if failures is None or failures:
                 inst.screen_shot("failure")
+                inst.keep_log("failure")
                 tail = inst.log_messages()[-20:]
                 print("[%s] the log's last lines:\n  %s" % (args.scenario, "\n  ".join(tail)), flush=True)
             inst.stop()

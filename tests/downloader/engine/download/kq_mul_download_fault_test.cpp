@@ -1,12 +1,16 @@
+#include "downloader/engine/download/kq_mul_http_downloader.h"
 #include "downloader/engine/download/kq_mul_part_file.h"
+#include "utility/net/internet_handle_closer.h"
 #include "tests/downloader/engine/support/segmented_download_run.h"
 #include "tests/support/standin.h"
 #include "tests/utility/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -122,6 +126,35 @@ TEST_P(KQMulDownloadFault, GivesThePackageOrAFailure)
 std::string rowName(const ::testing::TestParamInfo<std::tuple<SegmentedRoute, FaultRow>>& info)
 {
     return std::string(testsupport::routeName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+}
+
+// A size probe that runs into a redirect loop leaves ten redirects' handles
+// to be closed. However late they are closed, the probe after it keeps its
+// own handles, whichever values they were given.
+TEST(KQMulSizeProbe, ProbeAfterARedirectLoopKeepsItsHandlesHoweverLateTheLoopIsClosed)
+{
+    const std::wstring looping = standinUrl(L"/fault/redirect-loop" + generatedPath(kFaultSize, kFaultSeed));
+    // Its reply comes after half a second, with its handles open meanwhile.
+    const std::wstring slow = standinUrl(L"/fault/slow/500" + generatedPath(kFaultSize, kFaultSeed));
+    constexpr DWORD kSlowProbeUnderWayMs = 200;
+    auto hold = std::make_unique<utility::InternetHandleCloserHold>();
+    std::uint64_t size = 0;
+    int code = 0;
+    int detail = 0;
+    ASSERT_FALSE(KQMulHttpDownloader::getFileSize(looping, &size, &code, &detail, nullptr));
+    EXPECT_EQ(detail, 12156) << "the loop did not end at the redirect bound";
+
+    bool answered = false;
+    std::uint64_t slowSize = 0;
+    int slowCode = 0;
+    int slowDetail = 0;
+    std::thread probe(
+        [&] { answered = KQMulHttpDownloader::getFileSize(slow, &slowSize, &slowCode, &slowDetail, nullptr); });
+    ::Sleep(kSlowProbeUnderWayMs);
+    hold.reset();
+    probe.join();
+    EXPECT_TRUE(answered) << "code " << slowCode << " detail " << slowDetail;
+    EXPECT_EQ(slowSize, kFaultSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, KQMulDownloadFault,
