@@ -251,6 +251,11 @@ bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, c
 bool recordStaysNearPicture(HDC dc, const ENHMETARECORD& record, const RECT& area)
 {
     RecordExtent extent = recordExtent(record);
+    // Most records draw nothing: the player's state is asked only of those
+    // that do.
+    if (extent.empty) {
+        return true;
+    }
     POINT position{};
     if (extent.fromCurrentPosition && GetCurrentPositionEx(dc, &position)) {
         extent.add(position.x, position.y);
