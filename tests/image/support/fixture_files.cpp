@@ -40,6 +40,22 @@ ReferencePicture formatFixtureReference(const std::wstring& relative, int frame)
     return readPam(readFixture(relative + suffix));
 }
 
+std::wstring producedFile(const std::wstring& format, const std::wstring& name)
+{
+    return std::wstring(VANTOR_PRODUCED_FILES_W) + L"\\" + format + L"\\produced\\" + name;
+}
+
+std::string readProduced(const std::wstring& format, const std::wstring& name)
+{
+    return readWholeFile(producedFile(format, name));
+}
+
+ReferencePicture producedReference(const std::wstring& format, const std::wstring& name)
+{
+    return readPam(readWholeFile(std::wstring(VANTOR_PRODUCED_REFERENCES_W) + L"\\" + format + L"\\" + name +
+                                 L".ref.pam"));
+}
+
 bool decodeFile(PixImage& image, const std::wstring& path, uint32_t typeId, int32_t frame)
 {
     image.Info().frameIndex = frame;

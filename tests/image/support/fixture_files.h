@@ -25,6 +25,12 @@ std::string readFixture(const std::wstring& relative);
 // frame N of an animation).
 ReferencePicture formatFixtureReference(const std::wstring& relative, int frame = -1);
 
+// A file that a real program wrote, checked in as
+// tests/image/FORMAT/produced/NAME, and ImageMagick's reading of it.
+std::wstring producedFile(const std::wstring& format, const std::wstring& name);
+std::string readProduced(const std::wstring& format, const std::wstring& name);
+ReferencePicture producedReference(const std::wstring& format, const std::wstring& name);
+
 // Decodes a file with our dispatch for the given type and frame.
 bool decodeFile(PixImage& image, const std::wstring& path, uint32_t typeId, int32_t frame = 0);
 std::string baseName(const std::wstring& path);
