@@ -43,7 +43,7 @@ private:
     // How rows of libtiff's RGBA reader (ABGR words) go into the bitmap.
     struct RgbaRowStore {
         bool alpha;
-        // Colours under unassociated alpha, which the reader premultiplied.
+        // Colours multiplied by their alpha, to be divided back.
         bool premultiplied;
     };
     enum class BandRead { Done, Cancelled, NotBanded };

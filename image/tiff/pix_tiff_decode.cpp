@@ -9,6 +9,7 @@
 #include "image/format/pix_format_registry.h"
 #include "image/stream/pix_file.h"
 #include "image/tiff/pix_image_tif.h"
+#include "image/tiff/tiff_alpha.h"
 #include "image/tiff/tiff_client.h"
 #include "image/tiff/tiff_read_context.h"
 
@@ -55,12 +56,12 @@ uint64_t pageBytes(const TiffReadContext& context)
     return rowBytes * context.height;
 }
 
-bool hasUnassociatedAlpha(TIFF* tiff)
+// The RGBA reader multiplies colours under unassociated alpha by it and
+// hands associated alpha's colours over as stored, multiplied already.
+bool readerGivesPremultipliedColours(TIFF* tiff)
 {
-    uint16_t count = 0;
-    uint16_t* kinds = nullptr;
-    return TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 && kinds != nullptr &&
-           kinds[0] == EXTRASAMPLE_UNASSALPHA;
+    const uint16_t alpha = tiffFirstExtraSample(tiff);
+    return alpha == EXTRASAMPLE_UNASSALPHA || alpha == EXTRASAMPLE_ASSOCALPHA;
 }
 
 }  // namespace
@@ -207,9 +208,8 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
         return Finish(context, kNoRaster);
     }
     const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
-    // libtiff hands unassociated alpha over premultiplied; the bitmap keeps
-    // straight colours beside its alpha plane.
-    const RgbaRowStore store{withAlpha, withAlpha && hasUnassociatedAlpha(context.tiff)};
+    // The bitmap keeps straight colours beside its alpha plane.
+    const RgbaRowStore store{withAlpha, withAlpha && readerGivesPremultipliedColours(context.tiff)};
     switch (ReadRgbaBands(context, store)) {
     case BandRead::Done:
         return true;

@@ -5,8 +5,9 @@
 class PixFile;
 class TiffWarningLog;
 
-// The largest block libtiff may take for one page's directory, strip or
-// tile: a bitmap never exceeds it either.
+// The image library's PIXIMAGE_MAX_MEMORY, the largest bitmap it creates:
+// no single block of a decode, libtiff's for a directory, strip or tile or
+// the decoder's own for its strips, may be larger.
 constexpr tmsize_t kTiffMostSingleAllocation = 256 * 1024 * 1024;
 
 // Opens a TIFF handle that reads through the PixFile; closing the handle

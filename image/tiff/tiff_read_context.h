@@ -27,6 +27,8 @@ struct TiffReadContext {
     // (-1 when the stream cannot say).
     int64_t fileBytes = -1;
 
+    // Grey levels multiplied by the alpha beside them, to be divided back.
+    bool premultipliedGrey = false;
     // Palette indices wider than 8 bits, looked up row by row.
     bool widePalette = false;
     std::vector<RGBQUAD> palette;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "image/tiff/pix_image_tif.h"
+#include "image/tiff/tiff_alpha.h"
 #include "image/tiff/tiff_read_context.h"
 
 namespace {
@@ -16,17 +17,6 @@ namespace {
 // that the strip buffer libtiff allocates for each band is not made again
 // every strip or two.
 constexpr uint64_t kBandPixels = 1u << 20;
-
-// libtiff stores (level x alpha + 127) / 255; this undoes it, rounded to
-// the nearest level. A transparent pixel has no colour left to recover.
-BYTE unpremultiply(uint32_t level, uint32_t alpha)
-{
-    if (alpha == 0) {
-        return 0;
-    }
-    const uint32_t straight = (level * 255 + alpha / 2) / alpha;
-    return static_cast<BYTE>(straight > 255 ? 255 : straight);
-}
 
 struct RgbaImageEnd {
     TIFFRGBAImage* image;
@@ -86,9 +76,9 @@ void PixImageTIF::StoreRgbaRow(const RgbaRowStore& store, const uint32_t* source
         for (uint32_t x = 0; x < width; ++x, target += 3) {
             const uint32_t abgr = source[x];
             const uint32_t opacity = TIFFGetA(abgr);
-            target[0] = unpremultiply(TIFFGetB(abgr), opacity);
-            target[1] = unpremultiply(TIFFGetG(abgr), opacity);
-            target[2] = unpremultiply(TIFFGetR(abgr), opacity);
+            target[0] = tiffStraightLevel(TIFFGetB(abgr), opacity);
+            target[1] = tiffStraightLevel(TIFFGetG(abgr), opacity);
+            target[2] = tiffStraightLevel(TIFFGetR(abgr), opacity);
             alpha[x] = static_cast<BYTE>(opacity);
         }
         return;

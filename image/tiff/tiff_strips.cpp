@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "image/tiff/pix_image_tif.h"
+#include "image/tiff/tiff_alpha.h"
+#include "image/tiff/tiff_client.h"
 #include "image/tiff/tiff_read_context.h"
 
 namespace {
@@ -70,6 +72,16 @@ BYTE labChannel(double value)
     return scaled >= 255 ? 255 : static_cast<BYTE>(scaled);
 }
 
+// Black-is-zero grey with associated alpha, pixels interleaved: the
+// palette is the identity ramp there, so a divided level is its index.
+bool storesPremultipliedGrey(const TiffReadContext& context)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(context.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    return context.samples == 2 && context.bits == 8 && context.photometric == PHOTOMETRIC_MINISBLACK &&
+           planar == PLANARCONFIG_CONTIG && tiffFirstExtraSample(context.tiff) == EXTRASAMPLE_ASSOCALPHA;
+}
+
 }  // namespace
 
 bool PixImageTIF::ReadStripPage(TiffReadContext& context)
@@ -77,6 +89,7 @@ bool PixImageTIF::ReadStripPage(TiffReadContext& context)
     if (!BuildPalette(context)) {
         return false;
     }
+    context.premultipliedGrey = alpha_ != nullptr && storesPremultipliedGrey(context);
     if (context.samples >= 3 && header_.biBitCount != 24) {
         if (Create(header_.biWidth, header_.biHeight, 24, info_.typeId) == nullptr) {
             return Finish(context, kNoMemory);
@@ -158,9 +171,12 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
     uint32_t tileLength = 0;
     StripBuffers buffers;
     // Every buffer is sized by the header; none may be larger than the file
-    // could fill.
+    // could fill, nor than the most libtiff may take at once: a bogus
+    // BitsPerSample makes a strip of a large file gigabytes long, which the
+    // file's size alone would let through.
     const auto allocate = [&context](std::vector<BYTE>& buffer, uint64_t bytes) {
-        return tiffFileCanYield(context, bytes) && StripBuffers::Allocate(buffer, bytes);
+        return bytes <= static_cast<uint64_t>(kTiffMostSingleAllocation) && tiffFileCanYield(context, bytes) &&
+               StripBuffers::Allocate(buffer, bytes);
     };
     if (tiled) {
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -292,9 +308,12 @@ void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t 
             }
         } else if (context.samples == 2) {
             for (uint32_t x = 0; x < context.width && 2 * static_cast<uint64_t>(x) + 1 < pitch; ++x) {
-                PutPixelIndex(static_cast<int32_t>(x), bitmapRow, row[2 * x]);
+                const BYTE level = row[2 * x];
+                const BYTE opacity = row[2 * x + 1];
+                PutPixelIndex(static_cast<int32_t>(x), bitmapRow,
+                              context.premultipliedGrey ? tiffStraightLevel(level, opacity) : level);
                 if (alpha_ != nullptr) {
-                    PutAlpha(static_cast<int32_t>(x), bitmapRow, row[2 * x + 1]);
+                    PutAlpha(static_cast<int32_t>(x), bitmapRow, opacity);
                 }
             }
         } else {

@@ -1,8 +1,12 @@
 // Damaged TIFF files: directories that loop or point outside the file, cut
-// files, lying sizes, and a seeded mutation run. Each decodes or fails with
-// a text; none crashes or hangs.
+// files, lying sizes, a damaged camera raw file read as a TIFF, and a
+// seeded mutation run. Each decodes or fails with a text; none crashes or
+// hangs.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <psapi.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/tiff/tiff_client.h"
 #include "image/tiff/tiff_warning_log.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
@@ -123,7 +128,95 @@ TiffWarningLines countTiffWarningLines(const std::vector<std::wstring>& lines)
     return counted;
 }
 
+uint32_t readLe(const std::string& bytes, size_t at, size_t width)
+{
+    uint32_t value = 0;
+    for (size_t i = width; i-- > 0;) {
+        value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+// Where the entry of `tag` in the first directory of a little-endian TIFF
+// starts; 0 when the directory has none.
+size_t firstDirectoryEntry(const std::string& file, uint16_t tag)
+{
+    const size_t directory = readLe(file, 4, 4);
+    const uint32_t entries = readLe(file, directory, 2);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + 12 * static_cast<size_t>(i);
+        if (readLe(file, entry, 2) == tag) {
+            return entry;
+        }
+    }
+    return 0;
+}
+
+// The Canon EOS 30D raw file of the camera-raw tests with its first
+// directory damaged as a fuzzer left it: the Compression entry blanked, so
+// the preview's JPEG bytes read as uncompressed samples (and, without a
+// Photometric tag, as grey), and BitsPerSample's pointer moved onto the text
+// of another entry.
+struct DamagedRawDirectory {
+    const char* name;
+    uint16_t bitsFromTag;  // 0: BitsPerSample stays where it was
+    uint32_t bitsFromByte;  // into that tag's text
+    bool decodes;
+    const char* error;
+};
+
+std::string damagedCanonRaw(const DamagedRawDirectory& damage)
+{
+    std::string file = readWholeFile(std::wstring(VANTOR_RAW_30D_W) + L"\\IMG_5952.CR2");
+    const size_t compression = file.size() > 8 ? firstDirectoryEntry(file, TIFFTAG_COMPRESSION) : 0;
+    const size_t bits = file.size() > 8 ? firstDirectoryEntry(file, TIFFTAG_BITSPERSAMPLE) : 0;
+    if (compression == 0 || bits == 0) {
+        return {};
+    }
+    file.replace(compression, 12, std::string(12, '\0'));
+    if (damage.bitsFromTag != 0) {
+        const size_t text = firstDirectoryEntry(file, damage.bitsFromTag);
+        if (text == 0) {
+            return {};
+        }
+        file.replace(bits + 8, 4, le32(readLe(file, text + 8, 4) + damage.bitsFromByte));
+    }
+    return file;
+}
+
+size_t peakWorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakWorkingSetSize : 0;
+}
+
 }  // namespace
+
+TEST(PixImageTiffBroken, DamagedCameraRawAsksForNoBlockBeyondThePictureLimit)
+{
+    QuietLibtiff quiet;
+    const DamagedRawDirectory cases[] = {
+        // "09" of the date: 14,640 bits a sample, strips of 3.6 GB.
+        {"BitsPerSample on the date", TIFFTAG_DATETIME, 2, false, "PixImageTIF can't allocate memory"},
+        // "30" of "Canon EOS 30D": 12,339 bits a sample, 3.1 GB.
+        {"BitsPerSample on the model", TIFFTAG_MODEL, 10, false, "PixImageTIF can't allocate memory"},
+        {"BitsPerSample left at 8", 0, 0, true, ""},
+    };
+    for (const DamagedRawDirectory& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = damagedCanonRaw(c);
+        ASSERT_FALSE(file.empty());
+        const size_t peakBefore = peakWorkingSet();
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, file, kTiff), c.decodes) << image.LastError();
+        if (!c.decodes) {
+            EXPECT_STREQ(image.LastError(), c.error);
+        }
+        ASSERT_NE(peakBefore, 0u);
+        EXPECT_LT(peakWorkingSet() - peakBefore, static_cast<size_t>(kTiffMostSingleAllocation));
+    }
+}
 
 TEST(PixImageTiffBroken, WarningsGoToTheLogBoundedPerFileAndNeverToStandardError)
 {

@@ -244,14 +244,15 @@ TEST(PixImageTiffDecode, CentimetreResolutionAndOrientation)
     EXPECT_EQ(indexAt(image, 0, 0), 5);
 }
 
-TEST(PixImageTiffDecode, UnassociatedAlphaKeepsStraightColoursAssociatedKeepsLibtiffs)
+TEST(PixImageTiffDecode, UnassociatedAndAssociatedAlphaGiveStraightColoursUnspecifiedKeepsLibtiffs)
 {
     QuietLibtiff quiet;
     struct Pixel {
         uint8_t red, green, blue, alpha;
     };
     // libtiff rounds each colour to alpha / 255 of a level, so dividing back
-    // recovers it to within 255 / (2 x alpha) levels.
+    // recovers it to within 255 / (2 x alpha) levels. Associated alpha's
+    // colours are stored so and come back as the nearest straight level.
     struct Case {
         const char* name;
         uint16_t extraSample;
@@ -264,7 +265,12 @@ TEST(PixImageTiffDecode, UnassociatedAlphaKeepsStraightColoursAssociatedKeepsLib
         {"unassociated, nearly transparent", EXTRASAMPLE_UNASSALPHA, {255, 128, 0, 16}, {255, 128, 0, 16}, 8},
         {"unassociated, opaque", EXTRASAMPLE_UNASSALPHA, {10, 20, 30, 255}, {10, 20, 30, 255}, 0},
         {"unassociated, transparent has no colour left", EXTRASAMPLE_UNASSALPHA, {90, 90, 90, 0}, {0, 0, 0, 0}, 0},
-        {"associated, half opaque", EXTRASAMPLE_ASSOCALPHA, {100, 50, 25, 128}, {100, 50, 25, 128}, 0},
+        {"associated, half opaque", EXTRASAMPLE_ASSOCALPHA, {100, 50, 25, 128}, {199, 100, 50, 128}, 0},
+        {"associated, nearly transparent", EXTRASAMPLE_ASSOCALPHA, {15, 7, 1, 16}, {239, 112, 16, 16}, 0},
+        {"associated, opaque", EXTRASAMPLE_ASSOCALPHA, {10, 20, 30, 255}, {10, 20, 30, 255}, 0},
+        {"associated, transparent has no colour left", EXTRASAMPLE_ASSOCALPHA, {90, 90, 90, 0}, {0, 0, 0, 0}, 0},
+        {"associated, colour above its alpha ends at white", EXTRASAMPLE_ASSOCALPHA, {200, 100, 40, 100},
+         {255, 255, 102, 100}, 0},
         {"unspecified is read as associated", EXTRASAMPLE_UNSPECIFIED, {100, 50, 25, 128}, {100, 50, 25, 128}, 0},
     };
     for (const Case& c : cases) {

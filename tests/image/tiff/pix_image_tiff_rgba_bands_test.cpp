@@ -98,6 +98,16 @@ std::string writeBandPage(const BandCase& page)
     return file;
 }
 
+// A level multiplied by alpha, divided back to the nearest level; nothing
+// is left of a colour under alpha 0.
+uint32_t straightLevel(uint32_t level, uint32_t alpha)
+{
+    if (alpha == 0) {
+        return 0;
+    }
+    return std::min<uint32_t>(255, (2 * level * 255 + alpha) / (2 * alpha));
+}
+
 struct WholePage {
     bool read = false;
     uint32_t width = 0;
@@ -154,14 +164,21 @@ TEST(PixImageTiffRgbaBands, PagesMatchTheWholePageReader)
         ASSERT_EQ(image.Height(), static_cast<int32_t>(whole.height));
         const bool alpha = page.samples == 4;
         ASSERT_EQ(image.AlphaPlane() != nullptr, alpha);
+        // The reader hands associated alpha's colours over as stored,
+        // multiplied by alpha; the bitmap holds them divided back.
+        const bool divided = alpha && page.extraSample == EXTRASAMPLE_ASSOCALPHA;
         int wrong = 0;
         for (uint32_t row = 0; row < whole.height && wrong == 0; ++row) {
             const BYTE* pixels = image.RowAddress(static_cast<int32_t>(row));
             const BYTE* alphas = alpha ? image.AlphaPlane() + static_cast<size_t>(row) * whole.width : nullptr;
             for (uint32_t x = 0; x < whole.width; ++x) {
                 const uint32_t abgr = whole.raster[static_cast<size_t>(row) * whole.width + x];
-                const bool same = pixels[3 * x] == TIFFGetB(abgr) && pixels[3 * x + 1] == TIFFGetG(abgr) &&
-                                  pixels[3 * x + 2] == TIFFGetR(abgr) &&
+                const auto expected = [divided, abgr](uint32_t level) {
+                    return divided ? straightLevel(level, TIFFGetA(abgr)) : level;
+                };
+                const bool same = pixels[3 * x] == expected(TIFFGetB(abgr)) &&
+                                  pixels[3 * x + 1] == expected(TIFFGetG(abgr)) &&
+                                  pixels[3 * x + 2] == expected(TIFFGetR(abgr)) &&
                                   (alphas == nullptr || alphas[x] == TIFFGetA(abgr));
                 if (!same) {
                     ADD_FAILURE() << "bitmap row " << row << ", pixel " << x << " differs";

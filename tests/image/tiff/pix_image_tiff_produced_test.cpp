@@ -1,0 +1,122 @@
+// TIFF files that GIMP and ImageMagick wrote with associated alpha, their
+// colours stored multiplied by alpha (tests/image/tiff/produced/produce.sh):
+// decoded, they show the straight picture each program was given, as
+// ImageMagick reads them too.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "image/core/pix_image.h"
+#include "tests/image/support/fixture_files.h"
+#include "tests/image/support/format_ids.h"
+#include "tests/image/support/quiet_libtiff.h"
+
+using namespace image_test;
+
+namespace {
+
+struct PremultipliedCase {
+    const wchar_t* file;
+    const wchar_t* straightSource;  // the picture the program was given
+};
+
+const PremultipliedCase kPremultipliedFiles[] = {
+    {L"magick_rgba_associated.tif", L"soft_edges.png"},
+    {L"magick_grey_associated.tif", L"soft_edges_grey.png"},
+    {L"gimp_rgba_associated.tif", L"soft_edges.png"},
+    {L"gimp_grey_associated.tif", L"soft_edges_grey.png"},
+};
+
+// A level multiplied by alpha is stored whole: dividing it back recovers
+// the straight level to within 255 / (2 x alpha) levels.
+int straightTolerance(int alpha)
+{
+    return (255 + 2 * alpha - 1) / (2 * alpha);
+}
+
+struct StraightComparison {
+    bool sameSize = false;
+    int alphaDifferences = 0;
+    int colourDifferences = 0;
+    int colouredPixels = 0;
+    std::string first;
+};
+
+StraightComparison compareStraight(const ReferencePicture& ours, const ReferencePicture& straight)
+{
+    StraightComparison result;
+    result.sameSize = ours.width == straight.width && ours.height == straight.height &&
+                      ours.rgba.size() == straight.rgba.size();
+    if (!result.sameSize) {
+        return result;
+    }
+    for (size_t i = 0; i < straight.rgba.size(); i += 4) {
+        const int alpha = straight.rgba[i + 3];
+        if (ours.rgba[i + 3] != alpha) {
+            ++result.alphaDifferences;
+            continue;
+        }
+        if (alpha == 0) {
+            continue;  // no colour survives full transparency
+        }
+        ++result.colouredPixels;
+        for (size_t channel = 0; channel < 3; ++channel) {
+            if (std::abs(ours.rgba[i + channel] - straight.rgba[i + channel]) > straightTolerance(alpha)) {
+                if (result.colourDifferences == 0) {
+                    result.first = "pixel " + std::to_string(i / 4) + " channel " + std::to_string(channel) +
+                                   ": " + std::to_string(ours.rgba[i + channel]) + " for " +
+                                   std::to_string(straight.rgba[i + channel]) + " under alpha " +
+                                   std::to_string(alpha);
+                }
+                ++result.colourDifferences;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+void expectStraight(const ReferencePicture& ours, const ReferencePicture& straight)
+{
+    ASSERT_TRUE(straight.error.empty()) << straight.error;
+    const StraightComparison result = compareStraight(ours, straight);
+    ASSERT_TRUE(result.sameSize);
+    EXPECT_EQ(result.alphaDifferences, 0);
+    EXPECT_EQ(result.colourDifferences, 0) << "first: " << result.first;
+    // Most of the picture is neither opaque nor transparent.
+    EXPECT_GT(result.colouredPixels, ours.width * ours.height / 2);
+}
+
+ReferencePicture decodeProduced(const wchar_t* name)
+{
+    PixImage image;
+    if (!decodeFile(image, producedFile(L"tiff", name), kTiff)) {
+        ReferencePicture refused;
+        refused.error = image.LastError();
+        return refused;
+    }
+    return pictureOf(image);
+}
+
+}  // namespace
+
+// Against the picture each program was given, and against ImageMagick's
+// reading of the file.
+TEST(PixImageTiffProduced, AssociatedAlphaShowsTheStraightPictureTheFileWasMadeFrom)
+{
+    QuietLibtiff quiet;
+    for (const PremultipliedCase& c : kPremultipliedFiles) {
+        SCOPED_TRACE(narrow(c.file));
+        const ReferencePicture ours = decodeProduced(c.file);
+        ASSERT_TRUE(ours.error.empty()) << ours.error;
+        {
+            SCOPED_TRACE("against the straight source");
+            expectStraight(ours, producedReference(L"tiff", c.straightSource));
+        }
+        {
+            SCOPED_TRACE("against ImageMagick's reading");
+            expectStraight(ours, producedReference(L"tiff", c.file));
+        }
+    }
+}
