@@ -16,6 +16,10 @@ constexpr uint32_t kEmfSmallestRecord = 8;
 constexpr size_t kEmfRegionHeaderBytes = 32;
 constexpr size_t kEmfLogFontBytes = 92;
 constexpr size_t kEmfHeaderSmallest = 88;
+// The header's first extension (the pixel format's size, offset and the
+// OpenGL flag) ends at byte 100. A header may end before it, or give the
+// bytes after the base header to its description instead.
+constexpr size_t kEmfHeaderFirstExtensionEnd = 100;
 // Shapes are drawn by walking their outline; one reaching millions of
 // units away from any real picture would take the player minutes.
 constexpr int32_t kFarthestCoordinate = 1 << 20;
@@ -218,7 +222,9 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
             (description != 0 && !record.Has(descriptionOffset, static_cast<uint64_t>(description) * 2))) {
             return false;
         }
-        return record.size < 100 || record.U32(88) == 0 || record.Has(record.U32(92), record.U32(88));
+        const bool hasFirstExtension = record.size >= kEmfHeaderFirstExtensionEnd &&
+                                       (descriptionOffset == 0 || descriptionOffset >= kEmfHeaderFirstExtensionEnd);
+        return !hasFirstExtension || record.U32(88) == 0 || record.Has(record.U32(92), record.U32(88));
     }
     case EMR_POLYBEZIER:
     case EMR_POLYGON:

@@ -1,5 +1,6 @@
 #include "image/metafile/pix_image_wmf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,9 +20,10 @@ constexpr uint32_t kStandardHeaderBytes = 18;
 constexpr uint16_t kLargestUnitsPerInch = 2540;
 constexpr uint32_t kEnhancedHeaderBytes = 108;
 constexpr uint32_t kEmfSignature = 0x464D4520;
-// The picture description SetWinMetaFileBits gets: 10 cm square, stretched
-// to the placeable header's size when played.
-constexpr LONG kPictureExtent = 10000;
+// The picture description's unit, HIMETRIC: 0.01 mm, 2540 to the inch.
+constexpr int64_t kHimetricPerInch = 2540;
+// Where the standard header keeps the metafile's size in words.
+constexpr size_t kStandardSizeFieldAt = 6;
 // A logical palette counts its entries in 16 bits.
 constexpr UINT kMostLogicalPaletteEntries = 0xFFFF;
 
@@ -54,10 +56,21 @@ bool readExactly(PixStreamReader& reader, std::vector<uint8_t>& bytes, uint64_t 
     return reader.ReadBytes(bytes.data(), bytes.size());
 }
 
-HENHMETAFILE convertWindowsMetafile(const std::vector<uint8_t>& bytes)
+// The box's own size: played into the box, a description of another shape
+// would stretch where the glyphs stand but not the glyphs, spreading text
+// apart or running it off the picture.
+METAFILEPICT pictureOfBox(const PixImageWMF::PlaceableHeader& header)
+{
+    const int64_t units = header.unitsPerInch;
+    const int64_t width = (static_cast<int64_t>(header.right) - header.left) * kHimetricPerInch / units;
+    const int64_t height = (static_cast<int64_t>(header.bottom) - header.top) * kHimetricPerInch / units;
+    return METAFILEPICT{MM_ANISOTROPIC, static_cast<LONG>(width), static_cast<LONG>(height), nullptr};
+}
+
+HENHMETAFILE convertWindowsMetafile(const std::vector<uint8_t>& bytes, const PixImageWMF::PlaceableHeader& header)
 {
     ScopedScreenDc screen(GetDC(nullptr));
-    METAFILEPICT picture{MM_ANISOTROPIC, kPictureExtent, kPictureExtent, nullptr};
+    METAFILEPICT picture = pictureOfBox(header);
     HENHMETAFILE metafile = SetWinMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data(), screen.get(), &picture);
     if (metafile == nullptr) {
         picture.mm = MM_TEXT;
@@ -119,6 +132,7 @@ HENHMETAFILE PixImageWMF::LoadPlaceableMetafile(PixFile* stream, PlaceableHeader
 {
     PixStreamReader reader(*stream);
     const int64_t start = reader.Position();
+    const int64_t fileBytes = reader.Remaining();
     header.key = reader.ReadU32();
     header.handle = reader.ReadU16();
     header.left = static_cast<int16_t>(reader.ReadU16());
@@ -137,12 +151,25 @@ HENHMETAFILE PixImageWMF::LoadPlaceableMetafile(PixFile* stream, PlaceableHeader
     if (reader.Failed() || (type != 1 && type != 2) || metafileBytes < kStandardHeaderBytes) {
         return nullptr;
     }
+    // Some writers count the placeable header in the metafile's size, and so
+    // state more bytes than follow it: the metafile is what is there, as long
+    // as its records are whole up to the end-of-file record.
+    if (metafileBytes > static_cast<uint64_t>(fileBytes) || !reader.SeekTo(start + kPlaceableHeaderBytes)) {
+        return nullptr;
+    }
     std::vector<uint8_t> bytes;
-    if (!reader.SeekTo(start + kPlaceableHeaderBytes) || !readExactly(reader, bytes, metafileBytes) ||
+    if (!readExactly(reader, bytes, std::min(metafileBytes, static_cast<uint64_t>(reader.Remaining()))) ||
         !wmfRecordsFit(bytes.data(), bytes.size())) {
         return nullptr;
     }
-    return convertWindowsMetafile(bytes);
+    if (bytes.size() < metafileBytes) {
+        // The converter is handed a header that agrees with its bytes.
+        const uint32_t words = static_cast<uint32_t>(bytes.size() / 2);
+        for (size_t i = 0; i < 4; ++i) {
+            bytes[kStandardSizeFieldAt + i] = static_cast<uint8_t>(words >> (8 * i));
+        }
+    }
+    return convertWindowsMetafile(bytes, header);
 }
 
 HENHMETAFILE PixImageWMF::LoadEnhancedMetafile(PixFile* stream, ENHMETAHEADER& header)

@@ -187,8 +187,9 @@ TEST(PixImageWmf, PlaceableMetafileMatchesGdisPlaybackAtTheHeadersSize)
     EXPECT_EQ(image.Width(), (400 * screenDpi(LOGPIXELSX) + 360) / 720);
     EXPECT_EQ(image.Height(), (240 * screenDpi(LOGPIXELSY) + 360) / 720);
 
+    // Converted at the box's own size, in 0.01 mm.
     HDC screen = GetDC(nullptr);
-    METAFILEPICT picture{MM_ANISOTROPIC, 10000, 10000, nullptr};
+    METAFILEPICT picture{MM_ANISOTROPIC, 400 * 2540 / 720, 240 * 2540 / 720, nullptr};
     HENHMETAFILE metafile = SetWinMetaFileBits(static_cast<UINT>(wmf.size()),
                                                reinterpret_cast<const BYTE*>(wmf.data()), screen, &picture);
     ReleaseDC(nullptr, screen);

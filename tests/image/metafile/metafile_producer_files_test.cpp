@@ -1,0 +1,374 @@
+// Metafiles that real programs wrote (Inkscape, LibreOffice, fig2dev; see
+// produced/produce.sh), each decoded through PixImage and compared with GDI's
+// own playback of the same file at the same size in the same run: a placeable
+// WMF converted with its box's own extents, an EMF loaded as it is. Around
+// them, the writers' quirks taken to their edges: metafile sizes that count
+// the placeable header, EMF headers whose description takes the place of the
+// extension fields, and placeable boxes of every shape.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/metafile/metafile_framing.h"
+#include "support/fixture_files.h"
+#include "support/little_endian.h"
+#include "support/memory_canvas.h"
+#include "support/picture_compare.h"
+#include "support/png_fixtures.h"
+#include "utility/scoped_resource.h"
+
+namespace {
+
+using namespace image_test;
+
+constexpr uint32_t kMetafileTypeId = 10;
+// Byte offsets in a placeable file.
+enum PlaceableFileOffset : size_t {
+    kPlaceableBoxAt = 6,  // left, top, right, bottom, units per inch
+    kPlaceableChecksumAt = 20,
+    kPlaceableBytes = 22,
+    kStatedWordsAt = 28,  // the standard header's size of the metafile, in words
+};
+// The end-of-file record of a WMF: 3 words, function 0.
+constexpr size_t kWmfEndRecordBytes = 6;
+// Byte offsets in an EMF header record.
+enum EmfHeaderOffset : size_t {
+    kEmfDescriptionCountAt = 60,
+    kEmfDescriptionOffsetAt = 64,
+    kEmfPixelFormatBytesAt = 88,
+    kEmfPixelFormatOffsetAt = 92,
+};
+
+struct EnhMetaFileOwner {
+    using pointer = HENHMETAFILE;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer metafile) noexcept { ::DeleteEnhMetaFile(metafile); }
+};
+using ProducedEnhMetaFile = utility::ScopedResource<EnhMetaFileOwner>;
+
+std::string producedMetafile(const wchar_t* name)
+{
+    return readProduced(L"metafile", name);
+}
+
+uint16_t wordAt(const std::string& bytes, size_t offset)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | (static_cast<uint8_t>(bytes[offset + 1]) << 8));
+}
+
+uint32_t dwordAt(const std::string& bytes, size_t offset)
+{
+    return wordAt(bytes, offset) | (static_cast<uint32_t>(wordAt(bytes, offset + 2)) << 16);
+}
+
+std::string withDword(std::string bytes, size_t offset, uint32_t value)
+{
+    return bytes.replace(offset, 4, le32(value));
+}
+
+bool isPlaceable(const std::string& file)
+{
+    return file.size() >= kPlaceableBytes && dwordAt(file, 0) == 0x9AC6CDD7;
+}
+
+// The placeable box as the file gives it.
+struct ProducedBox {
+    int32_t left, top, right, bottom;
+    int32_t unitsPerInch;
+};
+
+ProducedBox boxOf(const std::string& file)
+{
+    auto signedWord = [&](size_t offset) { return static_cast<int32_t>(static_cast<int16_t>(wordAt(file, offset))); };
+    return ProducedBox{signedWord(kPlaceableBoxAt), signedWord(kPlaceableBoxAt + 2), signedWord(kPlaceableBoxAt + 4),
+                       signedWord(kPlaceableBoxAt + 6), wordAt(file, kPlaceableBoxAt + 8)};
+}
+
+// The file with another box and units, its placeable checksum made anew.
+std::string withBox(std::string file, const ProducedBox& box)
+{
+    const int32_t fields[] = {box.left, box.top, box.right, box.bottom, box.unitsPerInch};
+    for (size_t i = 0; i < 5; ++i) {
+        file.replace(kPlaceableBoxAt + 2 * i, 2, le16(static_cast<uint16_t>(fields[i])));
+    }
+    uint16_t checksum = 0;
+    for (size_t at = 0; at < kPlaceableChecksumAt; at += 2) {
+        checksum ^= wordAt(file, at);
+    }
+    return file.replace(kPlaceableChecksumAt, 2, le16(checksum));
+}
+
+int screenPixelsPerInchFor(int index)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, index);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// What GDI makes of the file: a placeable WMF's standard metafile converted
+// with a picture description of the box's own size in 0.01 mm, an EMF as
+// it is.
+ProducedEnhMetaFile gdiMetafileOf(const std::string& file)
+{
+    if (!isPlaceable(file)) {
+        return ProducedEnhMetaFile(
+            SetEnhMetaFileBits(static_cast<UINT>(file.size()), reinterpret_cast<const BYTE*>(file.data())));
+    }
+    const ProducedBox box = boxOf(file);
+    METAFILEPICT picture{MM_ANISOTROPIC, (box.right - box.left) * 2540 / box.unitsPerInch,
+                         (box.bottom - box.top) * 2540 / box.unitsPerInch, nullptr};
+    HDC screen = GetDC(nullptr);
+    HENHMETAFILE metafile = SetWinMetaFileBits(static_cast<UINT>(file.size() - kPlaceableBytes),
+                                               reinterpret_cast<const BYTE*>(file.data() + kPlaceableBytes), screen,
+                                               &picture);
+    ReleaseDC(nullptr, screen);
+    return ProducedEnhMetaFile(metafile);
+}
+
+// At most 4000 pixels on either side, the longer side first.
+SIZE withinLargestPicture(int64_t width, int64_t height)
+{
+    constexpr int64_t kLargest = 4000;
+    if (width > kLargest) {
+        height = height * kLargest / width;
+        width = kLargest;
+    }
+    if (height > kLargest) {
+        width = width * kLargest / height;
+        height = kLargest;
+    }
+    return SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
+}
+
+// The size a user sees the picture at: the placeable box at the screen's
+// resolution, or the EMF's bounds.
+SIZE expectedPictureSize(const std::string& file, HENHMETAFILE metafile)
+{
+    if (isPlaceable(file)) {
+        const ProducedBox box = boxOf(file);
+        const int64_t half = box.unitsPerInch / 2;
+        return withinLargestPicture(
+            ((box.right - box.left) * int64_t{screenPixelsPerInchFor(LOGPIXELSX)} + half) / box.unitsPerInch,
+            ((box.bottom - box.top) * int64_t{screenPixelsPerInchFor(LOGPIXELSY)} + half) / box.unitsPerInch);
+    }
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(metafile, sizeof(header), &header);
+    return withinLargestPicture(header.rclBounds.right - header.rclBounds.left,
+                                header.rclBounds.bottom - header.rclBounds.top);
+}
+
+uint32_t windowBackground()
+{
+    const COLORREF colour = GetSysColor(COLOR_WINDOW);
+    return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+}
+
+// GDI playing the metafile into a DIB of the given size on the window
+// background, as 8-bit RGBA rows top first.
+ReferencePicture gdiPlayback(HENHMETAFILE metafile, int32_t width, int32_t height)
+{
+    MemoryCanvas canvas(width, height, windowBackground());
+    ReferencePicture picture;
+    if (!canvas.ready()) {
+        picture.error = "no canvas";
+        return picture;
+    }
+    const RECT area{0, 0, width, height};
+    PlayEnhMetaFile(canvas.dc(), metafile, &area);
+    picture.width = width;
+    picture.height = height;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t colour = canvas.pixel(x, y);
+            picture.rgba.insert(picture.rgba.end(), {static_cast<uint8_t>(colour >> 16),
+                                                     static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour),
+                                                     255});
+        }
+    }
+    return picture;
+}
+
+// The share of the picture not left on the window background.
+double paintedShare(const ReferencePicture& picture)
+{
+    const uint32_t background = windowBackground();
+    size_t painted = 0;
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        const uint32_t colour = (picture.rgba[i] << 16) | (picture.rgba[i + 1] << 8) | picture.rgba[i + 2];
+        painted += colour != background ? 1 : 0;
+    }
+    return picture.rgba.empty() ? 0.0 : static_cast<double>(painted) / (picture.rgba.size() / 4);
+}
+
+// Decodes the file and holds it against GDI's playback of `reference` (the
+// file itself unless a variant should draw as its original does).
+void expectDrawnAsGdiPlaysIt(const std::string& file, const std::string& reference)
+{
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, file, kMetafileTypeId)) << image.LastError();
+    const ProducedEnhMetaFile metafile = gdiMetafileOf(reference);
+    ASSERT_TRUE(metafile);
+    const SIZE size = expectedPictureSize(reference, metafile.get());
+    ASSERT_EQ(image.Width(), size.cx);
+    ASSERT_EQ(image.Height(), size.cy);
+    EXPECT_EQ(image.TypeId(), kMetafileTypeId);
+    const ReferencePicture gdi = gdiPlayback(metafile.get(), size.cx, size.cy);
+    const PictureDifference difference = comparePictures(pictureOf(image), gdi, 0, false);
+    EXPECT_TRUE(difference.sameSize);
+    EXPECT_EQ(difference.differingPixels, 0u);
+    // The comparison means something only when the file draws.
+    EXPECT_GT(paintedShare(gdi), 0.1);
+    std::printf("%ldx%ld picture, %zu pixels differing from GDI's playback\n", size.cx, size.cy,
+                difference.differingPixels);
+}
+
+TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
+{
+    struct Row {
+        const wchar_t* name;
+        const char* what;
+    };
+    const Row rows[] = {
+        {L"inkscape-shapes.wmf", "Inkscape: the metafile's size counts the placeable header"},
+        {L"libreoffice-wide-text.wmf", "LibreOffice: text in a box four times wider than tall"},
+        {L"libreoffice-tall-text.wmf", "LibreOffice: text in a box four times taller than wide"},
+        {L"fig2dev-shapes.emf", "fig2dev: the description right after the base header"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string file = producedMetafile(row.name);
+        ASSERT_FALSE(file.empty());
+        expectDrawnAsGdiPlaysIt(file, file);
+    }
+}
+
+TEST(MetafileProducerFiles, PlaceableMetafileIsTheBytesThereWhenItsRecordsEndBeforeTheStatedSize)
+{
+    const std::string inkscape = producedMetafile(L"inkscape-shapes.wmf");
+    const std::string libreOffice = producedMetafile(L"libreoffice-wide-text.wmf");
+    ASSERT_EQ(dwordAt(inkscape, kStatedWordsAt) * 2, inkscape.size());
+    ASSERT_EQ(dwordAt(libreOffice, kStatedWordsAt) * 2, libreOffice.size() - kPlaceableBytes);
+    const uint32_t inkscapeWords = dwordAt(inkscape, kStatedWordsAt);
+    // Without its end-of-file record, stating the shortened file's length
+    // the way Inkscape counts it.
+    std::string inkscapeUnended = inkscape.substr(0, inkscape.size() - kWmfEndRecordBytes);
+    inkscapeUnended = withDword(inkscapeUnended, kStatedWordsAt, static_cast<uint32_t>(inkscapeUnended.size() / 2));
+    // Cut inside its last drawing record, the end-of-file record kept.
+    const std::string inkscapeCutRecord = inkscape.substr(0, inkscape.size() - kWmfEndRecordBytes - 4) +
+                                          inkscape.substr(inkscape.size() - kWmfEndRecordBytes);
+    const std::string libreOfficeCut = libreOffice.substr(0, libreOffice.size() - 20);
+
+    struct Row {
+        const char* name;
+        std::string file;
+        const std::string* drawsAs;  // null: refused as corrupted
+    };
+    const std::vector<Row> rows = {
+        {"Inkscape's size: the whole file, placeable header included", inkscape, &inkscape},
+        {"Inkscape's file with bytes after its end-of-file record", inkscape + std::string(40, '\x55'), &inkscape},
+        {"the exact size, as LibreOffice states it", libreOffice, &libreOffice},
+        {"LibreOffice's size counting the placeable header too",
+         withDword(libreOffice, kStatedWordsAt, static_cast<uint32_t>(libreOffice.size() / 2)), &libreOffice},
+        {"a stated size one word past the whole file", withDword(inkscape, kStatedWordsAt, inkscapeWords + 1),
+         nullptr},
+        {"a stated size of 8 GB", withDword(inkscape, kStatedWordsAt, 0xFFFFFFFFu), nullptr},
+        {"records that stop before the end-of-file record", inkscapeUnended, nullptr},
+        {"a record cut short before the end-of-file record", inkscapeCutRecord, nullptr},
+        {"the exact size stated, the file cut before it", libreOfficeCut, nullptr},
+        {"a stated size too small for the standard header", withDword(inkscape, kStatedWordsAt, 8), nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.drawsAs != nullptr) {
+            expectDrawnAsGdiPlaysIt(row.file, *row.drawsAs);
+            continue;
+        }
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, row.file, kMetafileTypeId));
+        EXPECT_STREQ(image.LastError(), "corrupted WMF");
+        EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(MetafileProducerFiles, EmfHeaderExtensionIsReadOnlyWhereTheDescriptionLeavesItRoom)
+{
+    const std::string fig2dev = producedMetafile(L"fig2dev-shapes.emf");
+    const uint32_t headerBytes = dwordAt(fig2dev, 4);
+    ASSERT_EQ(dwordAt(fig2dev, kEmfDescriptionOffsetAt), 88u);
+    ASSERT_GE(headerBytes, 200u);
+    // The description moved so that it starts at `offset` and holds
+    // `characters`, and the bytes at 88-95 read as a pixel format of `size`
+    // bytes at `at`.
+    auto variant = [&](uint32_t offset, uint32_t characters, uint32_t size, uint32_t at) {
+        std::string file = withDword(fig2dev, kEmfDescriptionOffsetAt, offset);
+        file = withDword(file, kEmfDescriptionCountAt, characters);
+        file = withDword(file, kEmfPixelFormatBytesAt, size);
+        return withDword(file, kEmfPixelFormatOffsetAt, at);
+    };
+    const uint32_t pastTheHeader = headerBytes + 4;
+    const uint32_t inTheHeader = headerBytes - 40;
+    struct Row {
+        const char* name;
+        std::string file;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"fig2dev's header: the description's text at 88", fig2dev, true},
+        {"description at 88, its text reading as a pixel format past the header",
+         variant(88, 20, 0x1000, pastTheHeader), true},
+        {"description at 96, inside the extension", variant(96, 20, 0x1000, pastTheHeader), true},
+        {"description at 100, a pixel format past the header", variant(100, 20, 0x1000, pastTheHeader), false},
+        {"description at 108, a pixel format past the header", variant(108, 20, 0x1000, pastTheHeader), false},
+        {"description at 100, a pixel format inside the header", variant(100, 20, 40, inTheHeader), true},
+        {"no description, a pixel format past the header", variant(0, 0, 0x1000, pastTheHeader), false},
+        {"no description, a pixel format inside the header", variant(0, 0, 40, inTheHeader), true},
+        {"no description, no pixel format", variant(0, 0, 0, 0x7FFFFFFF), true},
+        {"description at 88 running past the header", variant(88, headerBytes, 0, 0), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(emfRecordsFit(reinterpret_cast<const uint8_t*>(row.file.data()), row.file.size()), row.accepted);
+        PixImage image;
+        const bool decoded = decodeBytes(image, row.file, kMetafileTypeId);
+        EXPECT_EQ(decoded, row.accepted) << image.LastError();
+        if (decoded) {
+            expectDrawnAsGdiPlaysIt(row.file, row.file);
+        } else {
+            EXPECT_STREQ(image.LastError(), "corrupted WMF");
+        }
+    }
+}
+
+TEST(MetafileProducerFiles, PlaceableBoxOfAnyShapeDrawsAsGdiPlaysItAtThatShape)
+{
+    const std::string wide = producedMetafile(L"libreoffice-wide-text.wmf");
+    const ProducedBox own = boxOf(wide);
+    ASSERT_GT(own.right - own.left, 4 * (own.bottom - own.top));
+    const int32_t width = own.right - own.left;
+    const int32_t height = own.bottom - own.top;
+    struct Row {
+        const char* name;
+        ProducedBox box;
+    };
+    const Row rows[] = {
+        {"its own box", own},
+        {"a square box", ProducedBox{0, 0, width, width, own.unitsPerInch}},
+        {"the box turned on its side", ProducedBox{0, 0, height, width, own.unitsPerInch}},
+        {"a box away from the origin", ProducedBox{-width / 2, 1000, width - width / 2, 1000 + height, own.unitsPerInch}},
+        {"a box fifty times wider than tall", ProducedBox{0, 0, 30000, 600, 2540}},
+        {"the widest box at one unit per inch, clamped to 4000 pixels", ProducedBox{-32768, 0, 32767, 100, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = withBox(wide, row.box);
+        expectDrawnAsGdiPlaysIt(file, file);
+    }
+}
+
+}  // namespace

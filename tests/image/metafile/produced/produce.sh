@@ -1,0 +1,62 @@
+#!/bin/bash
+# Made once, by the real producers, and checked in; not run by the build or CI
+# (which have none of these programs). Each picture is written here from a
+# source this script writes first.
+#   inkscape-shapes.wmf         Inkscape 1.2.2: a placeable WMF whose standard
+#                               header counts the placeable header in its size
+#   libreoffice-wide-text.wmf   LibreOffice 7.4 Draw: a wide text figure
+#   libreoffice-tall-text.wmf   LibreOffice 7.4 Draw: a tall text figure
+#   fig2dev-shapes.emf          fig2dev 3.2.8b: an EMF whose header has its
+#                               description right after the 88-byte base header
+set -euo pipefail
+out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+cat > inkscape-shapes.svg <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="160" height="100" viewBox="0 0 160 100">
+  <rect x="8" y="8" width="70" height="50" fill="#d01e28" stroke="#004080" stroke-width="3"/>
+  <circle cx="110" cy="55" r="35" fill="#1e3cc8"/>
+  <path d="M 5 95 L 80 70 L 155 95 Z" fill="#20a040"/>
+  <text x="12" y="85" font-family="DejaVu Sans" font-size="14" fill="#101010">Vantor</text>
+</svg>
+EOF
+inkscape --export-type=wmf --export-filename="$out/inkscape-shapes.wmf" inkscape-shapes.svg
+
+cat > libreoffice-wide-text.svg <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="495" height="132" viewBox="0 0 495 132">
+  <rect x="1" y="1" width="493" height="130" fill="#f0e8a0" stroke="#202060" stroke-width="2"/>
+  <text x="12" y="48" font-family="DejaVu Sans" font-size="30" fill="#a01010">Vantor installer</text>
+  <text x="12" y="104" font-family="DejaVu Sans" font-size="30" fill="#103080">wide text figure</text>
+</svg>
+EOF
+cat > libreoffice-tall-text.svg <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="132" height="495" viewBox="0 0 132 495">
+  <rect x="1" y="1" width="130" height="493" fill="#a0e8f0" stroke="#602020" stroke-width="2"/>
+  <text x="10" y="60" font-family="DejaVu Sans" font-size="26" fill="#a01010">Tall</text>
+  <text x="10" y="180" font-family="DejaVu Sans" font-size="26" fill="#103080">text</text>
+  <text x="10" y="300" font-family="DejaVu Sans" font-size="26" fill="#106010">figure</text>
+  <text x="10" y="420" font-family="DejaVu Sans" font-size="26" fill="#202020">Vantor</text>
+</svg>
+EOF
+HOME="$work/home" soffice --headless --convert-to wmf --outdir "$out" libreoffice-wide-text.svg libreoffice-tall-text.svg
+
+cat > fig2dev-shapes.fig <<'EOF'
+#FIG 3.2  Produced by hand
+Landscape
+Center
+Inches
+Letter
+100.00
+Single
+-2
+1200 2
+2 2 0 2 1 4 50 -1 20 0.000 0 0 -1 0 0 5
+	 30 30 230 30 230 150 30 150 30 30
+1 2 0 1 0 2 40 -1 20 0.000 1 0.0000 300 160 80 60 220 100 380 220
+2 1 0 2 12 7 30 -1 -1 0.000 0 0 -1 0 0 2
+	 30 230 380 60
+4 0 0 20 -1 0 5 0.0000 4 60 200 50 210 Vantor\001
+EOF
+fig2dev -L emf fig2dev-shapes.fig "$out/fig2dev-shapes.emf"
