@@ -33,12 +33,11 @@ uint64_t storedArea(const raw_context* p, uint64_t visibleArea)
 }
 
 // A diagonal sensor's frame, stored staggered (DNG CFALayout 2) or in a
-// maker's own diagonal layout, is shown turned by half a right angle. The
-// turned frame is as wide and as high as the stored height plus half the
-// stored width: about twice the stored samples when the stored frame is twice
-// as wide as high, and far more for a frame of a few columns and many rows,
-// which no sensor has. Four times admits every stored frame between about a
-// third and eleven times as wide as high.
+// maker's own diagonal layout, is shown turned by half a right angle: as
+// wide and as high as the stored rows plus half the stored columns. For a
+// real sensor that is about twice the samples stored; for a stored frame of
+// a few columns and many rows, hundreds of times as many. Four times admits
+// a staggered frame from about a third to eleven times as wide as high.
 constexpr uint64_t kMostTurnedPerStored = 4;
 
 bool turnedFrameInProportion(const raw_context* p, uint64_t rawArea, uint64_t visibleArea)
