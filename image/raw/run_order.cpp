@@ -32,6 +32,19 @@ uint64_t storedArea(const raw_context* p, uint64_t visibleArea)
     return rawArea != 0 && rawArea < visibleArea ? rawArea : visibleArea;
 }
 
+// A diagonal sensor's frame, stored staggered (DNG CFALayout 2) or in a
+// maker's own diagonal layout, is shown turned by half a right angle: as
+// wide and as high as the stored rows plus half the stored columns. For a
+// real sensor that is about twice the samples stored; for a stored frame of
+// a few columns and many rows, hundreds of times as many. Four times admits
+// a staggered frame from about a third to eleven times as wide as high.
+constexpr uint64_t kMostTurnedPerStored = 4;
+
+bool turnedFrameInProportion(const raw_context* p, uint64_t rawArea, uint64_t visibleArea)
+{
+    return p->fuji_width == 0 || visibleArea <= rawArea * kMostTurnedPerStored;
+}
+
 bool plainFrameFits(const raw_context* p, uint64_t visibleArea, int64_t fileBytes)
 {
     const uint64_t bits = plain_bits_per_pixel(p);
@@ -71,13 +84,17 @@ void prepare_and_load(raw_context* p)
     } else {
         p->camera_white_balance = 1;
     }
-    // A picture the image could not hold, or raw data that cannot be in
-    // a file of this size, is refused before anything is allocated.
+    // A picture the image could not hold, a turned frame out of all
+    // proportion to the samples stored, or raw data that cannot be in a file
+    // of this size, is refused before anything is allocated.
     if (!PixImage::WithinMemoryLimit(p->width, p->height, 24, 0)) {
         report_refusal(p, "PIXIMAGE_MAX_MEMORY exceeded");
     }
     const uint64_t rawArea = static_cast<uint64_t>(p->raw_width) * p->raw_height;
     const uint64_t visibleArea = static_cast<uint64_t>(p->width) * p->height;
+    if (!turnedFrameInProportion(p, rawArea, visibleArea)) {
+        report_refusal(p, "PixImageRAW: turned frame out of proportion to the stored one");
+    }
     const int64_t fileBytes = stream_size(p);
     if ((rawArea > visibleArea ? rawArea : visibleArea) > most_samples_in(fileBytes) ||
         !plainFrameFits(p, visibleArea, fileBytes)) {

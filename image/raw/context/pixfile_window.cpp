@@ -170,7 +170,8 @@ bool PixFileWindow::AtEnd()
 
 int32_t PixFileWindow::HasError()
 {
-    return file_.HasError();
+    // A file in memory is in error while it stands past its end.
+    return ByTheFile([&] { return file_.HasError(); });
 }
 
 int PixFileWindow::GetByte()

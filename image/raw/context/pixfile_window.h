@@ -14,12 +14,12 @@ namespace raw {
 // are answered from memory: a directory walk seeks to every entry's value and
 // back, and on a file on disk each stdio seek drops the read buffer and
 // reaches the system. Every operation answers as the file itself would, the
-// end-of-file flag included; lines, formatted values and writes are the
-// file's own, at the window's position. A seek before the start fails and
-// leaves the position where it was, as C says of fseek (the C runtime, after
-// a read, leaves the file at the end of its read-ahead). A file that cannot
-// tell or set its position is used directly. The window hands the file back
-// at its own position when it goes.
+// end-of-file flag included; lines, formatted values, writes and the error
+// state are the file's own, at the window's position. A seek before the start
+// fails and leaves the position where it was, as C says of fseek (the C
+// runtime, after a read, leaves the file at the end of its read-ahead). A
+// file that cannot tell or set its position is used directly. The window
+// hands the file back at its own position when it goes.
 class PixFileWindow : public PixFile {
 public:
     static constexpr size_t kPageBytes = 16 * 1024;

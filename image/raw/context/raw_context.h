@@ -49,6 +49,8 @@ struct strip_table {
 struct ifd_record {
     int width, height, bits, compression, photometric, offset, orientation, samples, bytes;
     strip_table strips;
+    // NewSubFileType: bit 0 set for a reduced-resolution copy such as a preview.
+    unsigned subfile_type;
 };
 
 struct phase_one_record {

@@ -306,7 +306,9 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
             const uint16_t* rp = ljpeg_decode_row(p, jrow, &jh);
             const uint16_t* rowEnd = rp + static_cast<ptrdiff_t>(jh.columns) * jh.components;
             for (int jcol = 0; jcol < jwide && rp + step + (p->raw_count == 2 ? 1 : 0) <= rowEnd; ++jcol) {
-                if (tileCol + c < p->raw_width && r < tileHeight) {
+                // Padding past the frame's last column or row is dropped: in
+                // a turned frame, a padding row would land inside the picture.
+                if (tileCol + c < p->raw_width && r < tileHeight && tileRow + r < p->raw_height) {
                     dng_store_pixel(p, static_cast<int>(tileRow + r), static_cast<int>(tileCol + c), &rp);
                 } else {
                     rp += step;

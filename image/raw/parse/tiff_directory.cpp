@@ -236,6 +236,9 @@ int parse_tiff_directory(raw_context* p, int32_t base)
             continue;
         }
         switch (tag) {
+        case 254:
+            d->subfile_type = read_typed_u(p, type);
+            break;
         case 2:
         case 256:
             d->width = static_cast<int>(read_typed_u(p, type));

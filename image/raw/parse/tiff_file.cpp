@@ -91,6 +91,37 @@ void chooseLoader(raw_context* p, const ifd_record& raw)
     }
 }
 
+constexpr int kPhotometricRgb = 2;
+constexpr int kPhotometricYcbcr = 6;
+constexpr int kPhotometricCfa = 32803;
+constexpr int kPhotometricLinearRaw = 34892;
+
+// The main image of a DNG: not marked as a reduced copy, its samples a
+// colour filter array's or linear raw ones.
+bool holdsRawData(const ifd_record& d)
+{
+    return d.subfile_type == 0 && (d.photometric == kPhotometricCfa || d.photometric == kPhotometricLinearRaw);
+}
+
+// A picture made from the raw data: marked as a reduced copy, or of 8-bit
+// RGB or YCbCr samples.
+bool isPreview(const ifd_record& d)
+{
+    return (d.subfile_type & 1) != 0 ||
+           (d.bits == 8 && (d.photometric == kPhotometricRgb || d.photometric == kPhotometricYcbcr));
+}
+
+// The raw image is the largest; a converter may write a preview as large as
+// the raw data, and in the directory before it.
+bool replacesRawImage(const ifd_record& candidate, uint64_t area, uint64_t chosenArea, const ifd_record* chosen)
+{
+    if (candidate.compression == 6 && candidate.samples == 3) {
+        return false;
+    }
+    return area > chosenArea ||
+           (area == chosenArea && chosen != nullptr && isPreview(*chosen) && holdsRawData(candidate));
+}
+
 }  // namespace
 
 void parse_tiff_file(raw_context* p, int32_t base)
@@ -129,7 +160,8 @@ void parse_tiff_file(raw_context* p, int32_t base)
     for (unsigned i = 0; i < p->ifd_count; ++i) {
         const ifd_record& d = p->ifd_info[i];
         const uint64_t area = static_cast<uint64_t>(static_cast<uint32_t>(d.width)) * static_cast<uint32_t>(d.height);
-        if (area > static_cast<uint64_t>(p->raw_width) * p->raw_height && !(d.compression == 6 && d.samples == 3)) {
+        const ifd_record* chosen = rawIndex >= 0 ? &p->ifd_info[rawIndex] : nullptr;
+        if (replacesRawImage(d, area, static_cast<uint64_t>(p->raw_width) * p->raw_height, chosen)) {
             p->raw_width = static_cast<uint16_t>(d.width);
             p->raw_height = static_cast<uint16_t>(d.height);
             p->bits_per_sample = static_cast<unsigned>(d.bits);

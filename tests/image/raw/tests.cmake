@@ -23,9 +23,10 @@ add_custom_target(raw_30d_fixture DEPENDS "${VANTOR_RAW_30D}/.stamp")
 add_dependencies(image_test_support raw_30d_fixture)
 target_compile_definitions(image_test_support PUBLIC VANTOR_RAW_30D_W=L"Z:${VANTOR_RAW_30D}")
 
-# Known pictures, mosaics and dark frames of the processing steps' tests.
+# Known pictures, mosaics and dark frames of the processing steps' tests, and the DNG loaders' twins.
 target_sources(image_test_support PRIVATE "${PROJECT_SOURCE_DIR}/tests/image/raw/support/mosaic_truth.cpp"
-  "${PROJECT_SOURCE_DIR}/tests/image/raw/support/exiftool_tags.cpp")
+  "${PROJECT_SOURCE_DIR}/tests/image/raw/support/exiftool_tags.cpp"
+  "${PROJECT_SOURCE_DIR}/tests/image/raw/support/dng_twins.cpp")
 
 # Files whose maker notes hold the camera's white balance (third_party/testdata/white_balance.sh),
 # with ExifTool's reading of each.

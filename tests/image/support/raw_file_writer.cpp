@@ -124,29 +124,26 @@ Entry rationals(uint16_t tag, bool isSigned, const std::vector<double>& values)
     return e;
 }
 
-// Header, one directory, its values, then the data; or, with `dataFirst`,
-// the data right after the header and the directory after it.
-std::string writeTiff(std::vector<Entry> entries, const std::string& data, bool dataFirst = false)
+// The bytes a directory takes: its table, then the values too large to
+// stand in it, each at an even offset.
+uint32_t laidSize(const std::vector<Entry>& entries)
 {
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
-    const uint32_t directorySize = 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
-    const uint32_t paddedData = static_cast<uint32_t>((data.size() + 1) & ~size_t{1});
-    const uint32_t directoryAt = dataFirst ? 8 + paddedData : 8;
-    const uint32_t valuesAt = directoryAt + directorySize;
-    uint32_t valuesSize = 0;
+    uint32_t size = 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
     for (const Entry& e : entries) {
         if (e.value.size() > 4) {
-            valuesSize += static_cast<uint32_t>((e.value.size() + 1) & ~size_t{1});
+            size += static_cast<uint32_t>((e.value.size() + 1) & ~size_t{1});
         }
     }
-    const uint32_t dataAt = dataFirst ? 8 : valuesAt + valuesSize;
-    std::string out = "II";
-    add16(out, 42);
-    add32(out, directoryAt);
-    if (dataFirst) {
-        out += data;
-        out.resize(directoryAt, '\0');
-    }
+    return size;
+}
+
+// One directory laid out at `at`, its values after it; values marked as
+// offsets into the data count from `dataAt`.
+std::string layDirectory(std::vector<Entry> entries, uint32_t at, uint32_t dataAt)
+{
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    const uint32_t valuesAt = at + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+    std::string out;
     add16(out, static_cast<unsigned>(entries.size()));
     std::string values;
     for (Entry& e : entries) {
@@ -174,7 +171,52 @@ std::string writeTiff(std::vector<Entry> entries, const std::string& data, bool 
         }
     }
     add32(out, 0);
-    return dataFirst ? out + values : out + values + data;
+    return out + values;
+}
+
+std::string tiffHeader(uint32_t firstDirectoryAt)
+{
+    std::string out = "II";
+    add16(out, 42);
+    add32(out, firstDirectoryAt);
+    return out;
+}
+
+uint32_t evenSize(const std::string& bytes)
+{
+    return static_cast<uint32_t>((bytes.size() + 1) & ~size_t{1});
+}
+
+// Header, one directory, its values, then the data; or, with `dataFirst`,
+// the data right after the header and the directory after it.
+std::string writeTiff(const std::vector<Entry>& entries, const std::string& data, bool dataFirst = false)
+{
+    const uint32_t directoryAt = dataFirst ? 8 + evenSize(data) : 8;
+    const uint32_t dataAt = dataFirst ? 8 : directoryAt + laidSize(entries);
+    std::string out = tiffHeader(directoryAt);
+    if (dataFirst) {
+        out += data;
+        out.resize(directoryAt, '\0');
+    }
+    out += layDirectory(entries, directoryAt, dataAt);
+    return dataFirst ? out : out + data;
+}
+
+// Header, the first directory, the one its SubIFDs entry names, then the
+// data of each.
+std::string writeTiffWithSubDirectory(std::vector<Entry> entries, const std::string& data,
+                                      const std::vector<Entry>& subEntries, const std::string& subData)
+{
+    entries.push_back(Entry{330, 4, 1, std::string(4, '\0')});
+    const uint32_t subAt = 8 + laidSize(entries);
+    entries.back().value.clear();
+    add32(entries.back().value, subAt);
+    const uint32_t dataAt = subAt + laidSize(subEntries);
+    const uint32_t subDataAt = dataAt + evenSize(data);
+    std::string out = tiffHeader(8) + layDirectory(entries, 8, dataAt) + layDirectory(subEntries, subAt, subDataAt);
+    out += data;
+    out.resize(subDataAt, '\0');
+    return out + subData;
 }
 
 std::string packSamples(const uint16_t* samples, size_t count, int bits)
@@ -289,7 +331,10 @@ std::string encodeLosslessJpeg(const std::vector<uint16_t>& samples, int columns
     return out;
 }
 
-std::string writeDng(const DngSpec& spec)
+namespace {
+
+// The raw image's own tags, its data in `data`.
+std::vector<Entry> rawImageEntries(const DngSpec& spec, std::string& data)
 {
     const bool cfa = spec.samplesPerPixel == 1;
     std::vector<Entry> entries;
@@ -304,21 +349,20 @@ std::string writeDng(const DngSpec& spec)
     }
     entries.push_back(shorts(259, {static_cast<unsigned>(spec.compression)}));
     entries.push_back(shorts(262, {cfa ? 32803u : 34892u}));
-    entries.push_back(ascii(271, spec.make));
-    entries.push_back(ascii(272, spec.model));
-    entries.push_back(shorts(274, {static_cast<unsigned>(spec.orientation)}));
     entries.push_back(shorts(277, {static_cast<unsigned>(spec.samplesPerPixel)}));
-    if (!spec.software.empty()) {
-        entries.push_back(ascii(305, spec.software));
-    }
     const int spp = spec.samplesPerPixel;
+    // Past the frame, a tile holds zeros, or its last row and column again.
     auto region = [&spec, spp](int top, int left, int rows, int cols) {
         std::vector<uint16_t> part(static_cast<size_t>(rows) * cols * spp, 0);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
+                int y = top + r;
+                int x = left + c;
+                if (spec.tilePaddingRepeatsEdge) {
+                    y = std::min(y, spec.height - 1);
+                    x = std::min(x, spec.width - 1);
+                }
                 for (int s = 0; s < spp; ++s) {
-                    const int y = top + r;
-                    const int x = left + c;
                     if (y < spec.height && x < spec.width) {
                         part[(static_cast<size_t>(r) * cols + c) * spp + s] =
                             spec.samples[(static_cast<size_t>(y) * spec.width + x) * spp + s];
@@ -348,7 +392,6 @@ std::string writeDng(const DngSpec& spec)
         }
         return packed;
     };
-    std::string data;
     std::vector<uint32_t> offsets;
     std::vector<uint32_t> sizes;
     if (spec.tileWidth) {
@@ -392,20 +435,89 @@ std::string writeDng(const DngSpec& spec)
         entries.push_back(bytes(50710, 1, std::string("\0\1\2", 3)));
         entries.push_back(shorts(50711, {static_cast<unsigned>(spec.cfaLayout)}));
     }
-    entries.push_back(bytes(50706, 1, std::string("\1\1\0\0", 4)));
-    entries.push_back(ascii(50708, spec.make + " " + spec.model));
     entries.push_back(longs(50714, {spec.black}));
     entries.push_back(longs(50717, {spec.white}));
+    if (spec.activeArea[2]) {
+        entries.push_back(longs(50829, {spec.activeArea[0], spec.activeArea[1], spec.activeArea[2], spec.activeArea[3]}));
+    }
+    return entries;
+}
+
+// The tags of the whole file, which a DNG keeps in its first directory.
+std::vector<Entry> dngFileEntries(const DngSpec& spec)
+{
+    std::vector<Entry> entries;
+    entries.push_back(ascii(271, spec.make));
+    entries.push_back(ascii(272, spec.model));
+    entries.push_back(shorts(274, {static_cast<unsigned>(spec.orientation)}));
+    if (!spec.software.empty()) {
+        entries.push_back(ascii(305, spec.software));
+    }
+    entries.push_back(bytes(50706, 1, std::string("\1\1\0\0", 4)));
+    entries.push_back(ascii(50708, spec.make + " " + spec.model));
     if (!spec.colorMatrix.empty()) {
         entries.push_back(rationals(50721, true, spec.colorMatrix));
     }
     if (!spec.asShotNeutral.empty()) {
         entries.push_back(rationals(50728, false, spec.asShotNeutral));
     }
-    if (spec.activeArea[2]) {
-        entries.push_back(longs(50829, {spec.activeArea[0], spec.activeArea[1], spec.activeArea[2], spec.activeArea[3]}));
+    return entries;
+}
+
+// A preview of the raw frame's size in one strip of 8-bit RGB, its data in
+// `data`.
+std::vector<Entry> previewEntries(const DngSpec& spec, std::string& data)
+{
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            data += static_cast<char>(x * 5 + y);
+            data += static_cast<char>(128 + x - y * 3);
+            data += static_cast<char>(x ^ y);
+        }
     }
-    return writeTiff(entries, data, spec.dataFirst);
+    std::vector<Entry> entries = {
+        longs(256, {static_cast<uint32_t>(spec.width)}),
+        longs(257, {static_cast<uint32_t>(spec.height)}),
+        shorts(258, {8, 8, 8}),
+        shorts(259, {1}),
+        shorts(262, {2}),
+        longs(273, {0}, true),
+        shorts(277, {3}),
+        longs(278, {static_cast<uint32_t>(spec.height)}),
+        longs(279, {static_cast<uint32_t>(data.size())}),
+    };
+    if (spec.previewMarked) {
+        entries.push_back(longs(254, {1}));
+    }
+    return entries;
+}
+
+std::vector<Entry> joined(std::vector<Entry> entries, const std::vector<Entry>& more)
+{
+    entries.insert(entries.end(), more.begin(), more.end());
+    return entries;
+}
+
+}  // namespace
+
+std::string writeDng(const DngSpec& spec)
+{
+    std::string rawData;
+    const std::vector<Entry> raw = rawImageEntries(spec, rawData);
+    std::string previewData;
+    switch (spec.preview) {
+    case DngPreview::firstWithRawInSubIfd: {
+        const std::vector<Entry> preview = previewEntries(spec, previewData);
+        return writeTiffWithSubDirectory(joined(preview, dngFileEntries(spec)), previewData, raw, rawData);
+    }
+    case DngPreview::inSubIfdOfRaw: {
+        const std::vector<Entry> preview = previewEntries(spec, previewData);
+        return writeTiffWithSubDirectory(joined(raw, dngFileEntries(spec)), rawData, preview, previewData);
+    }
+    case DngPreview::none:
+        break;
+    }
+    return writeTiff(joined(raw, dngFileEntries(spec)), rawData, spec.dataFirst);
 }
 
 std::string writePlainTiffRaw(int width, int height, int bits, const std::vector<uint16_t>& samples,

@@ -12,6 +12,11 @@ namespace image_test {
 std::string encodeLosslessJpeg(const std::vector<uint16_t>& samples, int columns, int rows, int components,
                                int precision, int predictor);
 
+// Where a DNG keeps a preview of its raw image's size, 8-bit RGB, as DNG
+// converters write one: none; in the first directory, with the raw image in
+// its SubIFD; or in the SubIFD of the raw image's directory.
+enum class DngPreview { none, firstWithRawInSubIfd, inSubIfdOfRaw };
+
 // A DNG (TIFF 6.0 with the DNG tags) holding one raw image.
 struct DngSpec {
     int width = 0;  // of the stored raw frame
@@ -26,6 +31,7 @@ struct DngSpec {
     int stripGap = 0;        // bytes left unused after each strip
     int stripAlignment = 1;  // each strip starts at an offset that is a multiple of this
     int jpegComponents = 2;  // samples per JPEG pixel of a lossless JPEG CFA image
+    bool tilePaddingRepeatsEdge = false;  // past the frame, tiles repeat its last row and column; else zeros
     uint8_t cfa[4] = {0, 1, 1, 2};
     int cfaLayout = 1;  // 2: staggered, the layout a diagonal sensor is converted to
     int orientation = 1;
@@ -39,6 +45,8 @@ struct DngSpec {
     std::string model = "Synthetic";
     std::string software;
     bool dataFirst = false;  // the raw data right after the header, the directory after it
+    DngPreview preview = DngPreview::none;
+    bool previewMarked = true;  // the preview's NewSubFileType (1) says what it is
 };
 std::string writeDng(const DngSpec& spec);
 

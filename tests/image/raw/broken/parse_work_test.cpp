@@ -7,9 +7,11 @@
 
 #include "image/raw/context/pixfile_window.h"
 #include "image/raw/parse/tiff_parser.h"
+#include "image/stream/pix_mem_file.h"
 #include "raw/support/counted_pix_file.h"
 #include "raw/support/counted_stream.h"
 #include "support/little_endian.h"
+#include "support/mem_stream.h"
 #include "support/png_fixtures.h"
 #include "support/raw_session.h"
 
@@ -310,8 +312,12 @@ TEST(RawDirectoryWalk, StoredEntriesReachTheFileAboutOncePerPage)
         SCOPED_TRACE(row.container);
         const std::string file = plainTiff(row.pointerTag, row.directory(0xFFFF, row.last), "");
         ASSERT_LT(file.size(), size_t{1} << 20);
+        // The session's window hands the file back to the counter when it
+        // goes: the counter and its file outlive the session.
+        PixMemFile stream;
+        image_test::fillStream(stream, file);
+        image_test::CountedPixFile counted(stream);
         image_test::RawSession session(file);
-        image_test::CountedPixFile counted(session.file());
         session.readThrough(counted);
         session.identify();
         const raw::raw_context* p = session.context();

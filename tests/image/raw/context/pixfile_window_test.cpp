@@ -38,7 +38,7 @@ std::string content()
     return bytes;
 }
 
-enum class Op { Read, Seek, GetByte, ReadLine, Scan, Write, Tell };
+enum class Op { Read, Seek, GetByte, ReadLine, Scan, Write, Tell, Error };
 
 struct Step {
     Op op;
@@ -75,6 +75,10 @@ Step tell()
 {
     return {Op::Tell};
 }
+Step error()
+{
+    return {Op::Error};
+}
 
 // One step on a file: its answer, the bytes it gave, and where the file then
 // stands.
@@ -109,6 +113,9 @@ std::string run(PixFile& file, const Step& step)
         out << "written " << file.WriteBlock(step.text.data(), 1, step.text.size());
         break;
     case Op::Tell:
+        break;
+    case Op::Error:
+        out << "error " << file.HasError();
         break;
     }
     out << " at " << file.Position() << " end " << file.AtEnd();
@@ -218,6 +225,12 @@ TEST(RawPixFileWindow, AnswersAsTheFileItselfDoes)
          {tell(), getByte(), seek(-1, 1), getByte(), read(1, 1)}},
         {"made in the middle", {seek(P + 3, 0)}, {read(1, 4), seek(-8, 1), read(1, 4)}},
         {"handed back at its end", {}, {seek(-1, 2), read(1, 4)}},
+        // A file in memory is in error while it stands past its end.
+        {"errors where the window stands",
+         {},
+         {error(), seek(S + 100, 0), error(), read(1, 4), error(), seek(P, 0), error(), read(1, 3), error(),
+          seek(-1, 2), getByte(), getByte(), error(), seek(1, 1), error(), seek(3, 0), error()}},
+        {"errors of a window made past the end", {seek(S + 7, 0)}, {error(), read(1, 2), error(), seek(0, 0), error()}},
     };
     const std::string bytes = content();
     for (const Kind& kind : kKinds) {

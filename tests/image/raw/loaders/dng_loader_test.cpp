@@ -2,17 +2,12 @@
 
 #include <tiffio.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "image/core/pix_image.h"
 #include "image/raw/loaders/raw_store.h"
-#include "image/raw/run_order.h"
-#include "image/stream/pix_mem_file.h"
-#include "raw/support/counted_stream.h"
-#include "support/mem_stream.h"
+#include "raw/support/dng_twins.h"
 #include "support/quiet_libtiff.h"
 #include "support/raw_file_writer.h"
 #include "support/raw_session.h"
@@ -20,19 +15,14 @@
 
 namespace {
 
+using image_test::DecodedPicture;
+using image_test::Difference;
 using image_test::DngSpec;
+using image_test::LoadedMosaic;
 using image_test::RawSession;
-
-std::vector<uint16_t> noiseSamples(size_t count, int bits, uint32_t seed)
-{
-    std::vector<uint16_t> samples(count);
-    uint32_t state = seed;
-    for (uint16_t& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<uint16_t>((state >> 8) & ((1u << bits) - 1));
-    }
-    return samples;
-}
+using image_test::differenceOf;
+using image_test::loadMosaic;
+using image_test::noiseSamples;
 
 struct DngCase {
     const char* name;
@@ -205,59 +195,6 @@ TEST(RawDngLoader, UncompressedSamplesMatchLibtiffSampleForSample)
     }
 }
 
-// How far two mosaics of the same size differ.
-struct Difference {
-    int samples = 0;
-    int largest = 0;
-};
-
-Difference differenceOf(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b)
-{
-    Difference d;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const int by = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-        d.samples += by != 0;
-        d.largest = by > d.largest ? by : d.largest;
-    }
-    return d;
-}
-
-// A one-sample-a-pixel mosaic as the loader stored it, and the seeks its
-// loading took (identification not counted).
-struct LoadedMosaic {
-    std::vector<uint16_t> samples;
-    uint64_t seeks = 0;
-    unsigned corrupt = 0;
-};
-
-LoadedMosaic loadMosaic(const std::string& file)
-{
-    LoadedMosaic loaded;
-    RawSession session(file);
-    image_test::CountedStream counted(session.context());
-    session.identify();
-    raw::raw_context* p = session.context();
-    if (!p->raw_count) {
-        ADD_FAILURE() << "not identified as raw";
-        return loaded;
-    }
-    const uint64_t before = counted.seeks();
-    try {
-        raw::prepare_and_load(p);
-    } catch (const raw::raw_fatal_error&) {
-        ADD_FAILURE() << session.text();
-        return loaded;
-    }
-    loaded.seeks = counted.seeks() - before;
-    loaded.corrupt = p->corrupt_reported;
-    for (int row = 0; row < p->height; ++row) {
-        for (int col = 0; col < p->width; ++col) {
-            loaded.samples.push_back(static_cast<uint16_t>(session.sample(row, col)));
-        }
-    }
-    return loaded;
-}
-
 TEST(RawDngLoader, StripsWithGapsAreReadAsTheirBackToBackTwin)
 {
     struct Row {
@@ -323,23 +260,13 @@ TEST(RawDngLoader, StaggeredLayoutDecodesAlikeFromPlainStripsAndJpegTiles)
     spec.tileWidth = 240;
     spec.tileHeight = 160;
     const std::string tiles = image_test::writeDng(spec);
-    PixImage fromPlain;
-    PixImage fromTiles;
-    PixMemFile plainStream;
-    PixMemFile tileStream;
-    image_test::fillStream(plainStream, plain);
-    image_test::fillStream(tileStream, tiles);
-    ASSERT_TRUE(fromTiles.Decode(&tileStream, 19)) << fromTiles.LastError();
-    ASSERT_TRUE(fromPlain.Decode(&plainStream, 19)) << fromPlain.LastError();
-    ASSERT_EQ(fromPlain.Width(), fromTiles.Width());
-    ASSERT_EQ(fromPlain.Height(), fromTiles.Height());
-    ASSERT_EQ(fromPlain.BitCount(), fromTiles.BitCount());
-    const size_t rowBytes = (static_cast<size_t>(fromPlain.Width()) * fromPlain.BitCount() + 7) / 8;
-    int differingRows = 0;
-    for (int32_t y = 0; y < std::abs(fromPlain.Height()); ++y) {
-        differingRows += memcmp(fromPlain.RowAddress(y), fromTiles.RowAddress(y), rowBytes) != 0;
-    }
-    EXPECT_EQ(differingRows, 0);
+    const DecodedPicture fromTiles = image_test::decodePicture(tiles);
+    const DecodedPicture fromPlain = image_test::decodePicture(plain);
+    ASSERT_TRUE(fromTiles.decoded) << fromTiles.error;
+    ASSERT_TRUE(fromPlain.decoded) << fromPlain.error;
+    ASSERT_EQ(fromPlain.width, fromTiles.width);
+    ASSERT_EQ(fromPlain.height, fromTiles.height);
+    EXPECT_EQ(image_test::differingRows(fromPlain, fromTiles), 0);
 }
 
 TEST(RawDngLoader, IdentifiesSizesLevelsAndPattern)
