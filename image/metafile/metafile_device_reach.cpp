@@ -365,6 +365,9 @@ bool usesPath(DWORD type)
            type == EMR_FILLPATH || type == EMR_SELECTCLIPPATH;
 }
 
+// A pen narrower than this on the device draws one pixel wide, clipped.
+constexpr double kThinPenPixels = 1.5;
+
 // Whether the player pays for the whole of what a record of `type` draws,
 // wherever it lands, with a pen `penPixels` wide under `mapping`: lines only
 // when their pen is wider than a pixel, a rectangle only when the mapping
@@ -372,7 +375,7 @@ bool usesPath(DWORD type)
 bool paysForTheWhole(DWORD type, double penPixels, const DeviceMapping& mapping)
 {
     if (drawsLines(type)) {
-        return penPixels > 1;
+        return penPixels >= kThinPenPixels;
     }
     if (type == EMR_RECTANGLE) {
         return mapping.m12 != 0 || mapping.m21 != 0;

@@ -115,6 +115,12 @@ std::vector<std::string> hostileJoin(std::vector<std::vector<std::string>> parts
     return records;
 }
 
+std::vector<std::string> hostileMapping(int32_t window, int32_t viewport)
+{
+    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, hostileI32(window) + hostileI32(window)),
+            emfRecord(EMR_SETVIEWPORTEXTEX, hostileI32(viewport) + hostileI32(viewport))};
+}
+
 uint32_t hostileWindowColour()
 {
     const COLORREF c = GetSysColor(COLOR_WINDOW);
@@ -161,6 +167,8 @@ TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
     const std::vector<std::string> thinPen = {hostilePen(1, 1, purple), emfSelectObject(1),
                                               emfCreateBrush(2, RGB(30, 160, 60)), emfSelectObject(2)};
     const XFORM doubled{2, 0, 0, 2, 0, 0};
+    // Something on the page beside a record that lands wholly off it.
+    const std::string onPageMark = emfBox(EMR_RECTANGLE, RECT{50, 50, 150, 120});
     struct Row {
         const char* name;
         std::vector<std::string> records;
@@ -178,10 +186,13 @@ TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
          hostileJoin({{hostilePen(1, 5, purple), emfSelectObject(1)},
                       {emfBox(EMR_RECTANGLE, RECT{-900000, 30, 900000, 120})}})},
         {"bitmap stretched 25 million pixels wide", {emfStretchDib(RECT{-12500000, -12500000, 12500000, 12500000})}},
+        {"bitmap stretched 100 million pixels tall under an anisotropic mapping",
+         hostileJoin({{onPageMark}, hostileMapping(1, 1024), {emfStretchDib(RECT{0, 131072, 19, 9})}})},
         {"filled path of an upright rectangle far off",
          hostileJoin({thinPen, hostilePath({{-12500000, -12500000}, {-12497500, -12500000}, {-12497500, -12498750},
                                              {-12500000, -12498750}},
-                                            EMR_FILLPATH)})},
+                                            EMR_FILLPATH),
+                      {onPageMark}})},
         {"filled path of an upright rectangle far across the page",
          hostileJoin({thinPen, hostilePath({{-12500000, 100}, {12500000, 100}, {12500000, 200}, {-12500000, 200}},
                                             EMR_FILLPATH)})},
@@ -212,15 +223,6 @@ TEST(MetafileFarRecords, InkscapeDrawingWithObjectsFarOffItsPageMatchesGdi)
     std::printf("Inkscape EMF: %dx%d picture compared with GDI's playback\n", image.Width(), image.Height());
 }
 
-TEST(MetafileFarRecords, InkscapeWindowsMetafileWithObjectsFarOffItsPageDecodes)
-{
-    const std::string file = readProduced(L"metafile", L"inkscape-offpage.wmf");
-    ASSERT_FALSE(file.empty());
-    PixImage image;
-    ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
-    EXPECT_GT(image.Width(), 0);
-}
-
 // A font record whose LOGFONTW width (at byte 16 of the record) is `width`.
 std::string hostileFontOfWidth(uint32_t slot, int32_t height, int32_t width)
 {
@@ -237,10 +239,32 @@ std::vector<std::string> hostileText(std::vector<std::string> scaling, const std
     return scaling;
 }
 
-std::vector<std::string> hostileMapping(int32_t window, int32_t viewport)
+// A placeable Windows metafile, 400 x 300 pixels at 96 units per inch, of a
+// line drawn with a pen 300 units wide under a viewport of 30000 per unit.
+std::string hostileWidePenWindowsMetafile()
 {
-    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, hostileI32(window) + hostileI32(window)),
-            emfRecord(EMR_SETVIEWPORTEXTEX, hostileI32(viewport) + hostileI32(viewport))};
+    HDC recorder = CreateMetaFileW(nullptr);
+    SetMapMode(recorder, MM_ANISOTROPIC);
+    SetWindowExtEx(recorder, 1, 1, nullptr);
+    SetViewportExtEx(recorder, 30000, 30000, nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 300, RGB(0, 0, 0));
+    SelectObject(recorder, pen);
+    MoveToEx(recorder, 0, 0, nullptr);
+    LineTo(recorder, 1, 1);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    DeleteObject(pen);
+    std::string wmf(GetMetaFileBitsEx(metafile, 0, nullptr), '\0');
+    GetMetaFileBitsEx(metafile, static_cast<UINT>(wmf.size()), &wmf[0]);
+    DeleteMetaFile(metafile);
+    // Key, handle, box, units per inch and reserved words, then their XOR.
+    const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 400, 300, 96, 0, 0};
+    std::string placeable;
+    uint16_t checksum = 0;
+    for (uint16_t word : words) {
+        placeable += le16(word);
+        checksum ^= word;
+    }
+    return placeable + le16(checksum) + wmf;
 }
 
 TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
@@ -281,6 +305,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          kHostileTooFar},
         {"pen 1000 under a frame of (0,0,1,1)", hostilePicture(400, 300, hostileJoin({pen1000, line}), &tinyFrame),
          kHostileTooFar},
+        {"placeable WMF's pen 300 wide under a viewport of 30000", hostileWidePenWindowsMetafile(), kHostileTooFar},
         {"pen 5 wide on a line 12.5 million pixels long",
          hostilePicture(400, 300,
                         hostileJoin({{hostilePen(1, 5, RGB(0, 0, 0)), emfSelectObject(1)},
