@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_framing.h"
 #include "image/metafile/metafile_gradient_weight.h"
 #include "support/emf_builder.h"
@@ -399,6 +400,37 @@ TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnTheP
     }
     const std::string notGradient = emfBox(EMR_RECTANGLE, RECT{0, 0, 400, 300});
     EXPECT_EQ(gradientDevicePixels(*reinterpret_cast<const ENHMETARECORD*>(notGradient.data()), identity, area), 0);
+}
+
+TEST(MetafilePenWidth, SelectedPenWidthIsReadFromPlainAndExtendedPens)
+{
+    const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+    struct Row {
+        const char* name;
+        HPEN pen;
+        double width;
+    };
+    const std::vector<Row> rows = {
+        {"plain pen 7 wide", CreatePen(PS_SOLID, 7, RGB(0, 0, 0)), 7},
+        {"plain pen of width 0, a pixel wide", CreatePen(PS_SOLID, 0, RGB(0, 0, 0)), 0},
+        {"plain null pen", CreatePen(PS_NULL, 9, RGB(0, 0, 0)), 0},
+        {"geometric pen 25 wide", ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND, 25, &solid, 0, nullptr), 25},
+        {"geometric dashed pen 40 wide",
+         ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 40, &solid, 2, std::vector<DWORD>{30, 10}.data()), 40},
+        {"cosmetic pen", ExtCreatePen(PS_COSMETIC | PS_SOLID, 1, &solid, 0, nullptr), 1},
+        {"geometric null pen", ExtCreatePen(PS_GEOMETRIC | PS_NULL, 300, &solid, 0, nullptr), 0},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.pen, nullptr);
+        HGDIOBJ previous = SelectObject(dc, row.pen);
+        EXPECT_EQ(selectedPenWidth(dc), row.width);
+        SelectObject(dc, previous);
+        DeleteObject(row.pen);
+    }
+    DeleteDC(dc);
 }
 
 }  // namespace
