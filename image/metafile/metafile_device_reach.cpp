@@ -1,6 +1,10 @@
 #include "image/metafile/metafile_device_reach.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <vector>
 
 #include "image/metafile/metafile_record.h"
 
@@ -81,6 +85,28 @@ private:
     MetafileRecordView view_;
     RecordExtent extent_;
 };
+
+bool isTextRecord(DWORD type)
+{
+    return type == EMR_EXTTEXTOUTA || type == EMR_EXTTEXTOUTW || type == EMR_POLYTEXTOUTA ||
+           type == EMR_POLYTEXTOUTW || type == kEmrSmallTextOut;
+}
+
+bool drawsLines(DWORD type)
+{
+    switch (type) {
+    case EMR_LINETO:
+    case EMR_POLYLINE:
+    case EMR_POLYLINE16:
+    case EMR_POLYLINETO:
+    case EMR_POLYLINETO16:
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYLINE16:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool drawsFromCurrentPosition(DWORD type)
 {
@@ -248,17 +274,161 @@ bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, c
     return true;
 }
 
-bool recordStaysNearPicture(HDC dc, const ENHMETARECORD& record, const RECT& area)
+bool rasterisedWhole(DWORD type)
 {
-    RecordExtent extent = recordExtent(record);
-    // Most records draw nothing: the player's state is asked only of those
-    // that do.
-    if (extent.empty) {
+    static constexpr DWORD kTypes[] = {
+        EMR_ELLIPSE, EMR_ROUNDRECT, EMR_ARC, EMR_ARCTO, EMR_CHORD, EMR_PIE, EMR_ANGLEARC,
+        EMR_POLYBEZIER, EMR_POLYBEZIER16, EMR_POLYBEZIERTO, EMR_POLYBEZIERTO16, EMR_POLYDRAW, EMR_POLYDRAW16,
+        EMR_POLYGON, EMR_POLYGON16, EMR_POLYPOLYGON, EMR_POLYPOLYGON16,
+        EMR_EXTTEXTOUTA, EMR_EXTTEXTOUTW, EMR_POLYTEXTOUTA, EMR_POLYTEXTOUTW, kEmrSmallTextOut,
+        EMR_GRADIENTFILL,
+    };
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+bool drawnWithPen(DWORD type)
+{
+    if (drawsLines(type) || type == EMR_RECTANGLE || type == EMR_STROKEPATH || type == EMR_STROKEANDFILLPATH ||
+        type == EMR_WIDENPATH) {
+        return true;
+    }
+    // Every shape rasterised whole has an outline, text and gradients excepted.
+    return rasterisedWhole(type) && type != EMR_GRADIENTFILL && !isTextRecord(type);
+}
+
+double selectedPenWidth(HDC dc)
+{
+    HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+    if (pen == nullptr) {
+        return 0;
+    }
+    if (GetObjectType(pen) == OBJ_PEN) {
+        LOGPEN logical{};
+        if (GetObjectW(pen, sizeof(logical), &logical) != sizeof(logical) ||
+            (logical.lopnStyle & PS_STYLE_MASK) == PS_NULL) {
+            return 0;
+        }
+        return std::fabs(static_cast<double>(logical.lopnWidth.x));
+    }
+    // An extended pen's description ends in its dash lengths, as many as it has.
+    const int bytes = GetObjectW(pen, 0, nullptr);
+    if (bytes < static_cast<int>(offsetof(EXTLOGPEN, elpNumEntries))) {
+        return 0;
+    }
+    std::vector<uint8_t> description(static_cast<size_t>(bytes) + sizeof(EXTLOGPEN));
+    auto* extended = reinterpret_cast<EXTLOGPEN*>(description.data());
+    if (GetObjectW(pen, bytes, extended) == 0 || (extended->elpPenStyle & PS_STYLE_MASK) == PS_NULL) {
+        return 0;
+    }
+    return static_cast<double>(extended->elpWidth);
+}
+
+namespace {
+
+// The closed path of `dc`: the logical box around it, and whether it is one
+// rectangle whose sides run along the device's axes (the player fills such a
+// path as a rectangle, clipped; any other it walks whole).
+struct PathShape {
+    RecordExtent extent;
+    bool uprightRectangle = false;
+};
+
+PathShape pathShape(HDC dc, const DeviceMapping& mapping)
+{
+    PathShape shape;
+    const int count = GetPath(dc, nullptr, nullptr, 0);
+    if (count <= 0) {
+        return shape;
+    }
+    std::vector<POINT> points(static_cast<size_t>(count));
+    std::vector<BYTE> kinds(static_cast<size_t>(count));
+    const int read = GetPath(dc, points.data(), kinds.data(), count);
+    for (int i = 0; i < read; ++i) {
+        shape.extent.add(points[i].x, points[i].y);
+    }
+    if (mapping.m12 != 0 || mapping.m21 != 0 || read != 4 || kinds[0] != PT_MOVETO) {
+        return shape;
+    }
+    bool upright = true;
+    for (int i = 0; i < 4; ++i) {
+        const POINT& from = points[i];
+        const POINT& to = points[(i + 1) % 4];
+        upright = upright && (i == 0 || (kinds[i] & ~PT_CLOSEFIGURE) == PT_LINETO) &&
+                  ((from.x == to.x) != (from.y == to.y));
+    }
+    shape.uprightRectangle = upright;
+    return shape;
+}
+
+bool usesPath(DWORD type)
+{
+    return type == EMR_STROKEPATH || type == EMR_STROKEANDFILLPATH || type == EMR_WIDENPATH ||
+           type == EMR_FILLPATH || type == EMR_SELECTCLIPPATH;
+}
+
+// A pen narrower than this on the device draws one pixel wide, clipped.
+constexpr double kThinPenPixels = 1.5;
+
+// Whether the player pays for the whole of what a record of `type` draws,
+// wherever it lands, with a pen `penPixels` wide under `mapping`: lines only
+// when their pen is wider than a pixel, a rectangle only when the mapping
+// slants it.
+bool paysForTheWhole(DWORD type, double penPixels, const DeviceMapping& mapping)
+{
+    if (drawsLines(type)) {
+        return penPixels >= kThinPenPixels;
+    }
+    if (type == EMR_RECTANGLE) {
+        return mapping.m12 != 0 || mapping.m21 != 0;
+    }
+    return rasterisedWhole(type);
+}
+
+}  // namespace
+
+bool DeviceReachGuard::allows(HDC dc, const ENHMETARECORD& record)
+{
+    const DWORD type = record.iType;
+    if (type == EMR_BEGINPATH) {
+        insidePath_ = true;
+        return true;
+    }
+    if (type == EMR_ENDPATH || type == EMR_ABORTPATH) {
+        insidePath_ = false;
+        return true;
+    }
+    // Inside a path bracket a shape only adds to the path; text still lays
+    // out its glyphs and fills its rectangle.
+    if (insidePath_ && !isTextRecord(type)) {
+        return true;
+    }
+    const bool withPen = drawnWithPen(type);
+    if (!withPen && !rasterisedWhole(type) && !usesPath(type)) {
+        return true;
+    }
+    const DeviceMapping mapping = DeviceMapping::of(dc);
+    const double penPixels = withPen ? selectedPenWidth(dc) * mapping.longestUnitStep() : 0;
+    // Written so that a transform gone to NaN counts as too wide.
+    if (!(penPixels <= kDeviceReach)) {
+        return false;
+    }
+    RecordExtent extent;
+    if (usesPath(type)) {
+        // Filled, stroked, widened or made the clip, a path is walked whole
+        // unless it is a filled upright rectangle.
+        const PathShape path = pathShape(dc, mapping);
+        if (type == EMR_FILLPATH && path.uprightRectangle) {
+            return true;
+        }
+        extent = path.extent;
+    } else if (paysForTheWhole(type, penPixels, mapping)) {
+        extent = recordExtent(record);
+    } else {
         return true;
     }
     POINT position{};
     if (extent.fromCurrentPosition && GetCurrentPositionEx(dc, &position)) {
         extent.add(position.x, position.y);
     }
-    return extentStaysNear(extent, DeviceMapping::of(dc), area);
+    return extentStaysNear(extent, mapping, area_);
 }

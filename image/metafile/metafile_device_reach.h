@@ -38,5 +38,32 @@ RecordExtent recordExtent(const ENHMETARECORD& record);
 // kDeviceReach of `area`.
 bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, const RECT& area);
 
-// The two together, with `dc`'s state and current position as they stand.
-bool recordStaysNearPicture(HDC dc, const ENHMETARECORD& record, const RECT& area);
+// Other records cost the player only what lands on the picture, wherever
+// they lie: blits, lines drawn with a pen at most a pixel wide, rectangles
+// the mapping does not slant, a filled path that is one upright rectangle,
+// and any shape inside a path bracket, which only adds to the path. A path
+// filled, stroked, widened or made the clip is walked whole, so its box must
+// stay near as a shape's does; so must a line's drawn with a wider pen. And
+// whatever a record strokes with its pen, the pen must be no wider than
+// kDeviceReach on the device: the player builds a wide pen's outline whole
+// (a line 65536 pixels wide takes half a second).
+bool rasterisedWhole(DWORD type);
+bool drawnWithPen(DWORD type);
+
+// The width of the pen selected into `dc`, in logical units: 0 for a null pen.
+double selectedPenWidth(HDC dc);
+
+// Follows a metafile's records as they play and answers, for each before it
+// plays, whether the player may draw it (see above), with `dc`'s state and
+// current position as they stand.
+class DeviceReachGuard {
+public:
+    explicit DeviceReachGuard(const RECT& area) : area_(area) {}
+
+    bool allows(HDC dc, const ENHMETARECORD& record);
+    const RECT& area() const { return area_; }
+
+private:
+    RECT area_;
+    bool insidePath_ = false;
+};

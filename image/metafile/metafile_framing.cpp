@@ -176,6 +176,35 @@ bool handleFits(const Record& record, size_t offset, uint32_t handles, bool stoc
     return index >= 1 && index < handles;
 }
 
+// EMR_GRADIENTFILL: the vertex count, the shape count and the mode after the
+// bounds, then the 16-byte vertices, then the shapes, each its corners' vertex
+// indexes. The player reads as many vertices and shapes as the counts say and
+// follows every index.
+bool gradientFits(const Record& record)
+{
+    constexpr size_t kVerticesAt = 36;
+    constexpr uint64_t kVertexBytes = 16;
+    const uint64_t vertices = record.U32(24);
+    const uint64_t shapes = record.U32(28);
+    const uint32_t mode = record.U32(32);
+    if (!record.Has(0, kVerticesAt) || !record.Has(kVerticesAt, vertices * kVertexBytes)) {
+        return false;
+    }
+    const uint64_t corners = mode == GRADIENT_FILL_TRIANGLE                                    ? 3
+                             : (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) ? 2
+                                                                                               : 0;
+    const uint64_t shapesAt = kVerticesAt + vertices * kVertexBytes;
+    if (!record.Has(shapesAt, shapes * corners * 4)) {
+        return false;
+    }
+    for (uint64_t i = 0; i < shapes * corners; ++i) {
+        if (record.U32(static_cast<size_t>(shapesAt + i * 4)) >= vertices) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool boxIsNear(const Record& record, size_t offset)
 {
     if (!record.Has(offset, 16)) {
@@ -304,6 +333,8 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
         return regionFits(record, 8, 16);
     case EMR_GDICOMMENT:
         return record.Has(12, record.U32(8));
+    case EMR_GRADIENTFILL:
+        return gradientFits(record);
     case EMR_CREATEPALETTE:
         return handleFits(record, 8, handles, false) && record.Has(16, static_cast<uint64_t>(record.U16(14)) * 4);
     case EMR_SETPALETTEENTRIES:

@@ -1,8 +1,10 @@
 #include "image/metafile/metafile_playback.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "image/metafile/metafile_device_reach.h"
+#include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_text_bound.h"
 
 namespace {
@@ -34,8 +36,14 @@ struct PlaybackState {
     std::chrono::nanoseconds budget;
     Clock::time_point nextCheck;
     const volatile int32_t* escapeCode;
-    RECT area;
+    DeviceReachGuard reach;
     MetafilePlayback outcome;
+
+    // Whether the processor time used and `ahead` more would pass the budget.
+    bool outOfTimeWith(std::chrono::nanoseconds ahead)
+    {
+        return threadProcessorTime(wallStart) - processorStart + ahead >= budget;
+    }
 
     bool outOfTime()
     {
@@ -63,11 +71,23 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::OutOfTime;
         return 0;
     }
-    if (!recordStaysNearPicture(dc, *record, state->area)) {
+    if (!state->reach.allows(dc, *record)) {
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }
+    if (record->iType == EMR_GRADIENTFILL) {
+        const double pixels = gradientDevicePixels(*record, DeviceMapping::of(dc), state->reach.area());
+        if (state->outOfTimeWith(std::chrono::nanoseconds(static_cast<int64_t>(
+                std::min(pixels * kGradientNanosecondsPerPixel, 1e15))))) {
+            state->outcome = MetafilePlayback::OutOfTime;
+            return 0;
+        }
+    }
     const BoundedTextFont font(dc, *record);
+    if (!font.drawable()) {
+        state->outcome = MetafilePlayback::OutOfReach;
+        return 0;
+    }
     PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(handleCount));
     return 1;
 }
@@ -94,7 +114,7 @@ MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const R
     const Clock::time_point wallStart = Clock::now();
     const std::chrono::nanoseconds budget = std::chrono::milliseconds(budgetMilliseconds);
     PlaybackState state{wallStart,   threadProcessorTime(wallStart), budget, wallStart + budget,
-                        &escapeCode, area,                           MetafilePlayback::Played};
+                        &escapeCode, DeviceReachGuard(area),         MetafilePlayback::Played};
     EnumEnhMetaFile(dc, metafile, playOneRecord, &state, &area);
     return state.outcome;
 }

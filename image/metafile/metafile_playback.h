@@ -22,9 +22,11 @@ uint32_t metafilePlaybackBudget(uint64_t metafileBytes);
 // be checked against beforehand (a few bytes can ask for a polygon millions
 // of pixels across, a pen as wide, or a glyph as tall), so playing stops
 // between records once the calling thread has spent `budgetMilliseconds` of
-// processor time on it, or once `escapeCode` turns nonzero. Within a record,
-// text is drawn with its glyphs bounded (BoundedTextFont), and playing stops
-// before a record that would draw far beyond `area` on the device
-// (recordStaysNearPicture).
+// processor time on it, or once `escapeCode` turns nonzero, and before a
+// gradient whose weight (gradientDevicePixels) would take it past the budget.
+// Within a record, text is drawn with its glyphs bounded (BoundedTextFont),
+// and playing stops before a record that would draw far beyond `area` on the
+// device or with a pen too wide there (DeviceReachGuard), or whose glyphs
+// cannot be bounded.
 MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
                                           const volatile int32_t& escapeCode, uint32_t budgetMilliseconds);

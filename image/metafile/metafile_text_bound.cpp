@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "image/metafile/metafile_device_mapping.h"
+#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_record.h"
 
 namespace {
@@ -42,14 +43,18 @@ uint64_t charactersDrawn(const ENHMETARECORD& record)
     }
 }
 
-// Scales a font dimension, keeping it nonzero: 0 would ask for the default size.
-LONG scaled(LONG value, double scale)
+// Scales a font's height and width; false when either would fall to zero,
+// which would ask for the default size instead of a smaller one.
+bool scaleFont(LOGFONTW& font, double scale)
 {
-    const double result = std::trunc(static_cast<double>(value) * scale);
-    if (result == 0) {
-        return value < 0 ? -1 : 1;
+    const double height = std::trunc(static_cast<double>(font.lfHeight) * scale);
+    const double width = std::trunc(static_cast<double>(font.lfWidth) * scale);
+    if ((font.lfHeight != 0 && height == 0) || (font.lfWidth != 0 && width == 0)) {
+        return false;
     }
-    return static_cast<LONG>(result);
+    font.lfHeight = static_cast<LONG>(height);
+    font.lfWidth = static_cast<LONG>(width);
+    return true;
 }
 
 }  // namespace
@@ -72,26 +77,50 @@ BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
     }
     HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
     LOGFONTW font{};
-    TEXTMETRICW metrics{};
-    if (current == nullptr || GetObjectW(current, sizeof(font), &font) != sizeof(font) ||
-        !GetTextMetricsW(dc, &metrics)) {
+    if (current == nullptr || GetObjectW(current, sizeof(font), &font) != sizeof(font)) {
         return;
     }
     const double unit = DeviceMapping::of(dc).longestUnitStep();
+    // The system's font code is not asked about a font larger on the device
+    // than the reach: some such sizes bring it down.
+    const double declared =
+        std::max(std::fabs(static_cast<double>(font.lfHeight)), std::fabs(static_cast<double>(font.lfWidth))) * unit;
+    if (!(declared <= kDeviceReach)) {
+        const double scale = kDeviceReach / declared;
+        if (!(scale > 0) || !scaleFont(font, scale) || !select(font)) {
+            drawable_ = false;
+            return;
+        }
+    }
+    TEXTMETRICW metrics{};
+    if (!GetTextMetricsW(dc, &metrics)) {
+        return;
+    }
     const double height = std::fabs(static_cast<double>(metrics.tmHeight)) * unit;
     const double width = std::fabs(static_cast<double>(metrics.tmMaxCharWidth)) * unit;
     const double scale = textFontScale(characters, height * std::max(height, width));
     if (scale >= 1.0) {
         return;
     }
-    font.lfHeight = scaled(font.lfHeight != 0 ? font.lfHeight : metrics.tmHeight, scale);
-    if (font.lfWidth != 0) {
-        font.lfWidth = scaled(font.lfWidth, scale);
+    if (font.lfHeight == 0) {
+        font.lfHeight = metrics.tmHeight;
     }
-    font_.reset(CreateFontIndirectW(&font));
-    if (font_) {
-        previous_ = SelectObject(dc, font_.get());
+    drawable_ = scaleFont(font, scale) && select(font);
+}
+
+bool BoundedTextFont::select(const LOGFONTW& font)
+{
+    utility::ScopedGdiObject created(CreateFontIndirectW(&font));
+    if (!created) {
+        return false;
     }
+    HGDIOBJ replaced = SelectObject(dc_, created.get());
+    if (previous_ == nullptr) {
+        previous_ = replaced;
+    }
+    // The font this one replaces, if it was one of ours, is no longer selected.
+    font_ = std::move(created);
+    return true;
 }
 
 BoundedTextFont::~BoundedTextFont()

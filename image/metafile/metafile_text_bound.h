@@ -20,8 +20,11 @@ constexpr double kTextGlyphPixelBudget = 4000.0 * 4000.0;
 double textFontScale(uint64_t characters, double glyphPixels);
 
 // While it lives, `dc` draws `record` (when it is a text record over the
-// budget) with a scaled-down copy of the font the metafile has selected; the
-// metafile's own font is selected back when it goes.
+// budget, or whose font is larger than kDeviceReach on the device) with a
+// scaled-down copy of the font the metafile has selected; the metafile's own
+// font is selected back when it goes. A font that cannot be scaled down
+// enough, its height or width falling below one logical unit, is not
+// drawable: the record must not play.
 class BoundedTextFont {
 public:
     BoundedTextFont(HDC dc, const ENHMETARECORD& record);
@@ -29,8 +32,13 @@ public:
     BoundedTextFont(const BoundedTextFont&) = delete;
     BoundedTextFont& operator=(const BoundedTextFont&) = delete;
 
+    bool drawable() const { return drawable_; }
+
 private:
+    bool select(const LOGFONTW& font);
+
     HDC dc_;
     utility::ScopedGdiObject font_;
     HGDIOBJ previous_ = nullptr;
+    bool drawable_ = true;
 };

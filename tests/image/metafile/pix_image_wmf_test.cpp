@@ -480,7 +480,6 @@ TEST(PixImageWmf, ShapesHugeOnlyOnTheDeviceAreRefusedBeforeTheyDraw)
         {"polygon under an anisotropic mapping", mapped(emfPoints16(EMR_POLYGON16, {{0, 0}, {19, 32767}, {0, 9}}))},
         {"Bézier under an anisotropic mapping",
          mapped(emfPoints16(EMR_POLYBEZIER16, {{0, 0}, {19, 32767}, {-19, 32767}, {0, 9}}))},
-        {"bitmap stretched under an anisotropic mapping", mapped(emfStretchDib(tallBox))},
         {"ellipse under a world transform of a million",
          emfFile(bounds, frame, 1, {emfWorldScale(1e6f), emfBox(EMR_ELLIPSE, RECT{0, 0, 19, 9})}, screen)},
         {"ellipse far only through a corner the rotation brings out",

@@ -8,6 +8,10 @@
 #   libreoffice-tall-text.wmf   LibreOffice 7.4 Draw: a tall text figure
 #   fig2dev-shapes.emf          fig2dev 3.2.8b: an EMF whose header has its
 #                               description right after the 88-byte base header
+#   inkscape-offpage.emf, .wmf  Inkscape 1.2.2: a small drawing on its page with
+#                               two filled rectangles a million pixels off it,
+#                               which Inkscape writes as they are (some 12.5
+#                               million units away)
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -60,3 +64,15 @@ Single
 4 0 0 20 -1 0 5 0.0000 4 60 200 50 210 Vantor\001
 EOF
 fig2dev -L emf fig2dev-shapes.fig "$out/fig2dev-shapes.emf"
+
+cat > inkscape-offpage.svg <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="100" height="75" viewBox="0 0 100 75">
+  <rect x="0" y="0" width="100" height="75" fill="#f0e8d0"/>
+  <rect x="10" y="10" width="60" height="40" fill="#2050c0"/>
+  <circle cx="70" cy="45" r="20" fill="#e03020"/>
+  <rect x="-1000000" y="-1000000" width="200" height="100" fill="#20a040"/>
+  <rect x="1000000" y="30" width="50" height="50" fill="#806010"/>
+</svg>
+EOF
+inkscape --export-type=emf --export-filename="$out/inkscape-offpage.emf" inkscape-offpage.svg
+inkscape --export-type=wmf --export-filename="$out/inkscape-offpage.wmf" inkscape-offpage.svg

@@ -1,0 +1,436 @@
+// Metafile records whose cost on the player has no bound of its own: far
+// shapes that cost nothing there and still play as GDI plays them, an
+// Inkscape drawing with objects far off its page, and small hostile files
+// (absurd pens, gradients that lie about their size or cover too much, fonts
+// absurd on the device) that are refused or drawn, never crash.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/metafile/metafile_device_reach.h"
+#include "image/metafile/metafile_framing.h"
+#include "image/metafile/metafile_gradient_weight.h"
+#include "support/emf_builder.h"
+#include "support/fixture_files.h"
+#include "support/little_endian.h"
+#include "support/memory_canvas.h"
+#include "support/picture_compare.h"
+#include "support/png_fixtures.h"
+
+namespace {
+
+using namespace image_test;
+
+constexpr uint32_t kHostileWmfType = 10;
+constexpr char kHostileTooFar[] = "WMF draws far beyond its picture";
+constexpr char kHostileTooSlow[] = "WMF takes too long to draw";
+constexpr char kHostileCorrupted[] = "corrupted WMF";
+
+std::string hostileI32(int32_t value)
+{
+    return le32(static_cast<uint32_t>(value));
+}
+
+// The bounds field drawing records carry; the player does not read it.
+std::string hostileNoBounds()
+{
+    return hostileI32(0) + hostileI32(0) + hostileI32(-1) + hostileI32(-1);
+}
+
+// A picture `width` x `height` pixels whose frame is that many pixels of the
+// reference screen, so that a logical unit is a device pixel.
+std::string hostilePicture(int32_t width, int32_t height, const std::vector<std::string>& records,
+                           const RECT* frame = nullptr)
+{
+    const RECT ownFrame{0, 0, width * kEmfScreen.millimetres[0] * 100 / kEmfScreen.pixels[0],
+                        height * kEmfScreen.millimetres[1] * 100 / kEmfScreen.pixels[1]};
+    return emfFile(RECT{0, 0, width, height}, frame != nullptr ? *frame : ownFrame, 3, records);
+}
+
+std::string hostilePen(uint32_t slot, int32_t width, COLORREF colour)
+{
+    return emfRecord(EMR_CREATEPEN,
+                     le32(slot) + le32(PS_SOLID) + hostileI32(width) + hostileI32(0) + le32(colour));
+}
+
+std::string hostileMoveTo(int32_t x, int32_t y)
+{
+    return emfRecord(EMR_MOVETOEX, hostileI32(x) + hostileI32(y));
+}
+
+std::string hostileLineTo(int32_t x, int32_t y)
+{
+    return emfRecord(EMR_LINETO, hostileI32(x) + hostileI32(y));
+}
+
+// EMR_POLYLINE (32-bit points) or a record of the same layout.
+std::string hostilePoints32(uint32_t type, const std::vector<POINT>& points)
+{
+    std::string payload = hostileNoBounds() + le32(static_cast<uint32_t>(points.size()));
+    for (const POINT& point : points) {
+        payload += hostileI32(point.x) + hostileI32(point.y);
+    }
+    return emfRecord(type, payload);
+}
+
+// A closed path through `corners`, then `use` (EMR_FILLPATH, EMR_STROKEPATH...).
+std::vector<std::string> hostilePath(const std::vector<POINT>& corners, uint32_t use)
+{
+    std::vector<std::string> records{emfRecord(EMR_BEGINPATH, ""), hostileMoveTo(corners[0].x, corners[0].y)};
+    for (size_t i = 1; i < corners.size(); ++i) {
+        records.push_back(hostileLineTo(corners[i].x, corners[i].y));
+    }
+    records.push_back(emfRecord(EMR_CLOSEFIGURE, ""));
+    records.push_back(emfRecord(EMR_ENDPATH, ""));
+    records.push_back(emfRecord(use, hostileNoBounds()));
+    return records;
+}
+
+// EMR_GRADIENTFILL: `declaredVertices` in its count, `vertices` stored, then
+// the shapes' vertex indexes as given.
+std::string hostileGradient(uint32_t mode, uint32_t declaredVertices, const std::vector<POINT>& vertices,
+                            uint32_t shapes, const std::vector<uint32_t>& indexes)
+{
+    std::string payload = hostileNoBounds() + le32(declaredVertices) + le32(shapes) + le32(mode);
+    uint16_t shade = 0;
+    for (const POINT& vertex : vertices) {
+        payload += hostileI32(vertex.x) + hostileI32(vertex.y) + le16(shade) + le16(0xFF00) + le16(0) + le16(0);
+        shade = static_cast<uint16_t>(shade + 0x5500);
+    }
+    for (uint32_t index : indexes) {
+        payload += le32(index);
+    }
+    return emfRecord(EMR_GRADIENTFILL, payload);
+}
+
+std::vector<std::string> hostileJoin(std::vector<std::vector<std::string>> parts)
+{
+    std::vector<std::string> records;
+    for (std::vector<std::string>& part : parts) {
+        records.insert(records.end(), part.begin(), part.end());
+    }
+    return records;
+}
+
+std::vector<std::string> hostileMapping(int32_t window, int32_t viewport)
+{
+    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, hostileI32(window) + hostileI32(window)),
+            emfRecord(EMR_SETVIEWPORTEXTEX, hostileI32(viewport) + hostileI32(viewport))};
+}
+
+uint32_t hostileWindowColour()
+{
+    const COLORREF c = GetSysColor(COLOR_WINDOW);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// GDI's own playback of `bytes` into a 32-bit DIB of the decoded picture's
+// size on the window background: the pixels that differ, and those that GDI
+// painted at all.
+struct HostileComparison {
+    size_t differing = 0;
+    size_t painted = 0;
+};
+
+HostileComparison compareHostileWithGdi(const PixImage& image, const std::string& bytes)
+{
+    HostileComparison result;
+    HENHMETAFILE metafile =
+        SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+    EXPECT_NE(metafile, nullptr);
+    if (metafile == nullptr) {
+        return result;
+    }
+    MemoryCanvas canvas(image.Width(), image.Height(), hostileWindowColour());
+    EXPECT_TRUE(canvas.ready());
+    const RECT area{0, 0, image.Width(), image.Height()};
+    PlayEnhMetaFile(canvas.dc(), metafile, &area);
+    DeleteEnhMetaFile(metafile);
+    const ReferencePicture ours = pictureOf(image);
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const uint8_t* p = &ours.rgba[(static_cast<size_t>(y) * image.Width() + x) * 4];
+            const uint32_t colour = (p[0] << 16) | (p[1] << 8) | p[2];
+            result.differing += colour != canvas.pixel(x, y) ? 1 : 0;
+            result.painted += canvas.pixel(x, y) != hostileWindowColour() ? 1 : 0;
+        }
+    }
+    return result;
+}
+
+TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
+{
+    const COLORREF purple = RGB(128, 0, 128);
+    const std::vector<std::string> thinPen = {hostilePen(1, 1, purple), emfSelectObject(1),
+                                              emfCreateBrush(2, RGB(30, 160, 60)), emfSelectObject(2)};
+    const XFORM doubled{2, 0, 0, 2, 0, 0};
+    // Something on the page beside a record that lands wholly off it.
+    const std::string onPageMark = emfBox(EMR_RECTANGLE, RECT{50, 50, 150, 120});
+    struct Row {
+        const char* name;
+        std::vector<std::string> records;
+    };
+    const std::vector<Row> rows = {
+        {"line to a point 12.5 million pixels away",
+         hostileJoin({thinPen, {hostileMoveTo(10, 10), hostileLineTo(12500000, 4000000), hostileLineTo(-12500000, 200)}})},
+        {"polyline through far points",
+         hostileJoin({thinPen, {hostilePoints32(EMR_POLYLINE, {{5, 5}, {12500000, 7}, {-12500000, 12500000}, {200, 290}})}})},
+        {"rectangle around the page from -100000 to 100000",
+         hostileJoin({thinPen, {emfBox(EMR_RECTANGLE, RECT{-100000, -100000, 100000, 150})}})},
+        {"rectangle a million pixels across under a doubling transform",
+         hostileJoin({thinPen, {emfWorldTransform(doubled), emfBox(EMR_RECTANGLE, RECT{-1000000, 20, 1000000, 60})}})},
+        {"rectangle with a 5-pixel pen far across",
+         hostileJoin({{hostilePen(1, 5, purple), emfSelectObject(1)},
+                      {emfBox(EMR_RECTANGLE, RECT{-900000, 30, 900000, 120})}})},
+        {"bitmap stretched 25 million pixels wide", {emfStretchDib(RECT{-12500000, -12500000, 12500000, 12500000})}},
+        {"bitmap stretched 100 million pixels tall under an anisotropic mapping",
+         hostileJoin({{onPageMark}, hostileMapping(1, 1024), {emfStretchDib(RECT{0, 131072, 19, 9})}})},
+        {"filled path of an upright rectangle far off",
+         hostileJoin({thinPen, hostilePath({{-12500000, -12500000}, {-12497500, -12500000}, {-12497500, -12498750},
+                                             {-12500000, -12498750}},
+                                            EMR_FILLPATH),
+                      {onPageMark}})},
+        {"filled path of an upright rectangle far across the page",
+         hostileJoin({thinPen, hostilePath({{-12500000, 100}, {12500000, 100}, {12500000, 200}, {-12500000, 200}},
+                                            EMR_FILLPATH)})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = hostilePicture(400, 300, row.records);
+        ASSERT_LT(file.size(), 1024u);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+        EXPECT_EQ(image.Width(), 400);
+        const HostileComparison comparison = compareHostileWithGdi(image, file);
+        EXPECT_EQ(comparison.differing, 0u);
+        EXPECT_GT(comparison.painted, 0u);
+    }
+}
+
+TEST(MetafileFarRecords, InkscapeDrawingWithObjectsFarOffItsPageMatchesGdi)
+{
+    const std::string file = readProduced(L"metafile", L"inkscape-offpage.emf");
+    ASSERT_FALSE(file.empty());
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+    const HostileComparison comparison = compareHostileWithGdi(image, file);
+    EXPECT_EQ(comparison.differing, 0u);
+    // The page is drawn: its background, the blue rectangle and the red disc.
+    EXPECT_GT(comparison.painted, static_cast<size_t>(image.Width()) * image.Height() / 2);
+    std::printf("Inkscape EMF: %dx%d picture compared with GDI's playback\n", image.Width(), image.Height());
+}
+
+// A font record whose LOGFONTW width (at byte 16 of the record) is `width`.
+std::string hostileFontOfWidth(uint32_t slot, int32_t height, int32_t width)
+{
+    std::string record = emfCreateFont(slot, height, L"Arial");
+    record.replace(16, 4, hostileI32(width));
+    return record;
+}
+
+std::vector<std::string> hostileText(std::vector<std::string> scaling, const std::string& font)
+{
+    scaling.push_back(font);
+    scaling.push_back(emfSelectObject(1));
+    scaling.push_back(emfTextOut(0, 0, L"W"));
+    return scaling;
+}
+
+// A placeable Windows metafile, 400 x 300 pixels at 96 units per inch, of a
+// line drawn with a pen 300 units wide under a viewport of 30000 per unit.
+std::string hostileWidePenWindowsMetafile()
+{
+    HDC recorder = CreateMetaFileW(nullptr);
+    SetMapMode(recorder, MM_ANISOTROPIC);
+    SetWindowExtEx(recorder, 1, 1, nullptr);
+    SetViewportExtEx(recorder, 30000, 30000, nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 300, RGB(0, 0, 0));
+    SelectObject(recorder, pen);
+    MoveToEx(recorder, 0, 0, nullptr);
+    LineTo(recorder, 1, 1);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    DeleteObject(pen);
+    std::string wmf(GetMetaFileBitsEx(metafile, 0, nullptr), '\0');
+    GetMetaFileBitsEx(metafile, static_cast<UINT>(wmf.size()), &wmf[0]);
+    DeleteMetaFile(metafile);
+    // Key, handle, box, units per inch and reserved words, then their XOR.
+    const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 400, 300, 96, 0, 0};
+    std::string placeable;
+    uint16_t checksum = 0;
+    for (uint16_t word : words) {
+        placeable += le16(word);
+        checksum ^= word;
+    }
+    return placeable + le16(checksum) + wmf;
+}
+
+TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
+{
+    // Under the tiny frame a logical unit is some ten thousand pixels.
+    const RECT tinyFrame{0, 0, 1, 1};
+    const std::vector<std::string> line = {hostileMoveTo(1, 1), hostileLineTo(300, 200)};
+    const std::vector<std::string> penMillions = {hostilePen(1, 10000000, RGB(0, 0, 0)), emfSelectObject(1)};
+    const std::vector<std::string> pen1000 = {hostilePen(1, 1000, RGB(0, 0, 0)), emfSelectObject(1)};
+    const std::vector<POINT> triangle = {{0, 0}, {4000, 0}, {0, 4000}};
+    std::vector<uint32_t> sixtyTriangles;
+    for (int i = 0; i < 60; ++i) {
+        sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
+    }
+    struct Row {
+        const char* name;
+        std::string file;
+        const char* message;  // null: decodes
+    };
+    const std::vector<Row> rows = {
+        {"pen 10 million wide, one line", hostilePicture(400, 300, hostileJoin({penMillions, line})), kHostileTooFar},
+        {"pen 10 million wide, rectangle",
+         hostilePicture(400, 300, hostileJoin({penMillions, {emfBox(EMR_RECTANGLE, RECT{1, 1, 300, 200})}})),
+         kHostileTooFar},
+        {"pen 10 million wide, 16-bit polyline",
+         hostilePicture(400, 300, hostileJoin({penMillions, {emfPoints16(EMR_POLYLINE16, {{1, 1}, {300, 200}})}})),
+         kHostileTooFar},
+        {"pen 10 million wide, stroked path",
+         hostilePicture(400, 300, hostileJoin({penMillions, hostilePath({{1, 1}, {300, 1}, {300, 200}}, EMR_STROKEPATH)})),
+         kHostileTooFar},
+        {"pen 1000 under a mapping of 1:3000",
+         hostilePicture(400, 300, hostileJoin({hostileMapping(1, 3000), pen1000, line})), kHostileTooFar},
+        {"pen 1000 under a mapping of 1:100000",
+         hostilePicture(400, 300, hostileJoin({hostileMapping(1, 100000), pen1000, line})), kHostileTooFar},
+        {"pen 10 under a world transform of a million",
+         hostilePicture(400, 300,
+                        hostileJoin({{emfWorldScale(1e6f), hostilePen(1, 10, RGB(0, 0, 0)), emfSelectObject(1)}, line})),
+         kHostileTooFar},
+        {"pen 1000 under a frame of (0,0,1,1)", hostilePicture(400, 300, hostileJoin({pen1000, line}), &tinyFrame),
+         kHostileTooFar},
+        {"placeable WMF's pen 300 wide under a viewport of 30000", hostileWidePenWindowsMetafile(), kHostileTooFar},
+        {"pen 5 wide on a line 12.5 million pixels long",
+         hostilePicture(400, 300,
+                        hostileJoin({{hostilePen(1, 5, RGB(0, 0, 0)), emfSelectObject(1)},
+                                     {hostileMoveTo(1, 1), hostileLineTo(12500000, 12500000)}})),
+         kHostileTooFar},
+        {"gradient of 0x10000000 vertices with none stored",
+         hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_TRIANGLE, 0x10000000, {}, 1, {0, 1, 2})}),
+         kHostileCorrupted},
+        {"gradient rectangle of 0x10000000 vertices with none stored",
+         hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_RECT_H, 0x10000000, {}, 1, {0, 1})}),
+         kHostileCorrupted},
+        {"gradient of 100000 vertices with three stored",
+         hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_TRIANGLE, 100000, triangle, 1, {0, 1, 2})}),
+         kHostileCorrupted},
+        {"gradient with more triangles than stored",
+         hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 2, {0, 1, 2})}),
+         kHostileCorrupted},
+        {"gradient triangle naming a vertex past the count",
+         hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 3})}),
+         kHostileCorrupted},
+        {"gradient rectangle naming a vertex past the count",
+         hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_RECT_V, 2, {{0, 0}, {400, 300}}, 1, {0, 7})}),
+         kHostileCorrupted},
+        {"gradient of 60 triangles each over half of a 4000-pixel picture",
+         hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
+         kHostileTooSlow},
+        {"gradient of one triangle over half of a 4000-pixel picture",
+         hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})}), nullptr},
+        {"font 1 unit tall under a world transform of 300000",
+         hostilePicture(400, 300, hostileText({emfWorldScale(3e5f)}, emfCreateFont(1, -1, L"Arial"))),
+         kHostileTooFar},
+        {"font 1 unit tall under a mapping of 1:30000",
+         hostilePicture(400, 300, hostileText(hostileMapping(1, 30000), emfCreateFont(1, -1, L"Arial"))),
+         kHostileTooFar},
+        {"font 536870912 units wide under a stretching frame",
+         hostilePicture(400, 300, hostileText({}, hostileFontOfWidth(1, -12, 536870912)), &tinyFrame), kHostileTooFar},
+        {"font 536870912 units wide", hostilePicture(400, 300, hostileText({}, hostileFontOfWidth(1, -12, 536870912))),
+         kHostileTooFar},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LT(row.file.size(), 1024u);
+        PixImage image;
+        const bool decoded = decodeBytes(image, row.file, kHostileWmfType);
+        if (row.message == nullptr) {
+            EXPECT_TRUE(decoded) << image.LastError();
+            EXPECT_TRUE(image.HasDib());
+        } else {
+            EXPECT_FALSE(decoded);
+            EXPECT_STREQ(image.LastError(), row.message);
+            EXPECT_FALSE(image.HasDib());
+        }
+    }
+}
+
+TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnThePicture)
+{
+    const RECT area{0, 0, 400, 300};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    struct Row {
+        const char* name;
+        std::string record;
+        DeviceMapping mapping;
+        double pixels;
+    };
+    const std::vector<Row> rows = {
+        {"rectangle inside the picture",
+         hostileGradient(GRADIENT_FILL_RECT_H, 2, {{10, 20}, {110, 70}}, 1, {0, 1}), identity, 100.0 * 50},
+        {"rectangle given by its other corners",
+         hostileGradient(GRADIENT_FILL_RECT_V, 2, {{110, 70}, {10, 20}}, 1, {0, 1}), identity, 100.0 * 50},
+        {"rectangle over the picture's edges counts only what lands",
+         hostileGradient(GRADIENT_FILL_RECT_H, 2, {{-1000, -1000}, {100000, 100000}}, 1, {0, 1}), identity,
+         400.0 * 300},
+        {"rectangle wholly off the picture",
+         hostileGradient(GRADIENT_FILL_RECT_H, 2, {{500, 0}, {900, 300}}, 1, {0, 1}), identity, 0},
+        {"triangle by the box of its corners",
+         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, {{0, 0}, {200, 0}, {0, 100}}, 1, {0, 1, 2}), identity,
+         200.0 * 100},
+        {"each shape counts, the same one twice",
+         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, {{0, 0}, {200, 0}, {0, 100}}, 2, {0, 1, 2, 2, 1, 0}), identity,
+         2 * 200.0 * 100},
+        {"shapes taken through the mapping",
+         hostileGradient(GRADIENT_FILL_RECT_H, 2, {{0, 0}, {10, 10}}, 1, {0, 1}), DeviceMapping{3, 0, 0, 2, 5, 5},
+         30.0 * 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string& bytes = row.record;
+        const auto& record = *reinterpret_cast<const ENHMETARECORD*>(bytes.data());
+        EXPECT_DOUBLE_EQ(gradientDevicePixels(record, row.mapping, area), row.pixels);
+    }
+    const std::string notGradient = emfBox(EMR_RECTANGLE, RECT{0, 0, 400, 300});
+    EXPECT_EQ(gradientDevicePixels(*reinterpret_cast<const ENHMETARECORD*>(notGradient.data()), identity, area), 0);
+}
+
+TEST(MetafilePenWidth, SelectedPenWidthIsReadFromPlainAndExtendedPens)
+{
+    const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
+    struct Row {
+        const char* name;
+        HPEN pen;
+        double width;
+    };
+    const std::vector<Row> rows = {
+        {"plain pen 7 wide", CreatePen(PS_SOLID, 7, RGB(0, 0, 0)), 7},
+        {"plain pen of width 0, a pixel wide", CreatePen(PS_SOLID, 0, RGB(0, 0, 0)), 0},
+        {"plain null pen", CreatePen(PS_NULL, 9, RGB(0, 0, 0)), 0},
+        {"geometric pen 25 wide", ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND, 25, &solid, 0, nullptr), 25},
+        {"geometric dashed pen 40 wide",
+         ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 40, &solid, 2, std::vector<DWORD>{30, 10}.data()), 40},
+        {"cosmetic pen", ExtCreatePen(PS_COSMETIC | PS_SOLID, 1, &solid, 0, nullptr), 1},
+        {"geometric null pen", ExtCreatePen(PS_GEOMETRIC | PS_NULL, 300, &solid, 0, nullptr), 0},
+    };
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.pen, nullptr);
+        HGDIOBJ previous = SelectObject(dc, row.pen);
+        EXPECT_EQ(selectedPenWidth(dc), row.width);
+        SelectObject(dc, previous);
+        DeleteObject(row.pen);
+    }
+    DeleteDC(dc);
+}
+
+}  // namespace
