@@ -361,6 +361,16 @@ psd_status readLayerRecord(psd_reader* reader, psd_layer* layer)
     return readAdditionalInfoBlocks(reader, layer, extraStart, extraLength);
 }
 
+// The format pads an odd length to an even one, but GIMP states the odd
+// length and leaves the pad byte out, ending its section right there. The
+// enclosing section's own length decides: a pad byte that would lie past its
+// end is not in the document, and must not shift the merged picture after it.
+int32_t layerInfoLength(int32_t start, int32_t stated, int64_t sectionEnd)
+{
+    const bool padded = stated % 2 != 0 && stated < INT32_MAX && static_cast<int64_t>(start) + stated < sectionEnd;
+    return padded ? stated + 1 : stated;
+}
+
 void linkGroups(psd_reader* reader)
 {
     psd_layer* current = nullptr;
@@ -440,16 +450,14 @@ void* psd_layer_add_entry(psd_layer* layer, int32_t type, size_t size)
     return record;
 }
 
-psd_status psd_read_layer_info(psd_reader* reader)
+psd_status psd_read_layer_info(psd_reader* reader, int64_t section_end)
 {
-    int32_t length = psd_read_i32(reader);
-    if (length % 2 != 0 && length < INT32_MAX) {
-        ++length;
-    }
-    if (length <= 0) {
+    const int32_t stated = psd_read_i32(reader);
+    if (stated <= 0) {
         return psd_status_done;
     }
     const int32_t start = reader->consumed;
+    const int32_t length = layerInfoLength(start, stated, section_end);
     int32_t count = static_cast<int16_t>(psd_read_u16(reader));
     if (count < 0) {
         reader->merged_transparency_marked = true;
@@ -507,7 +515,8 @@ psd_status psd_read_layer_and_mask(psd_reader* reader)
         return psd_status_done;
     }
     const int32_t start = reader->consumed;
-    psd_status status = psd_read_layer_info(reader);
+    const int64_t end = static_cast<int64_t>(start) + length;
+    psd_status status = psd_read_layer_info(reader, end);
     std::free(reader->decode_buffer);
     reader->decode_buffer = nullptr;
     reader->decode_capacity = 0;
@@ -519,16 +528,16 @@ psd_status psd_read_layer_and_mask(psd_reader* reader)
     }
     // Some writers count the layer information one byte short of its pad:
     // a global mask is read only when its length still lies in the section.
-    if (static_cast<int64_t>(start) + length - reader->consumed >= 4) {
+    if (end - reader->consumed >= 4) {
         status = psd_read_global_mask(reader);
     }
-    while (static_cast<int64_t>(start) + length - reader->consumed > 12) {
+    while (end - reader->consumed > 12) {
         if (psd_read_key(reader) != psd_key("8BIM")) {
             break;
         }
         const uint32_t key = psd_read_key(reader);
         if (key == psd_key("Lr16")) {
-            status = psd_read_layer_info(reader);
+            status = psd_read_layer_info(reader, end);
             if (status != psd_status_done) {
                 break;
             }

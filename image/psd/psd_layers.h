@@ -50,7 +50,10 @@ constexpr int32_t psd_blend_multiply = 3;
 constexpr int32_t psd_blend_screen = 7;
 constexpr int32_t psd_blend_pass_through = 23;
 
-psd_status psd_read_layer_info(psd_reader* reader);
+// One layer-information block of the layer and mask section that ends at
+// `section_end` (in consumed bytes): an odd length counts a pad byte only
+// when that byte lies inside the section.
+psd_status psd_read_layer_info(psd_reader* reader, int64_t section_end);
 psd_status psd_read_global_mask(psd_reader* reader);
 int32_t psd_read_blend_key(psd_reader* reader);
 void psd_layer_release(psd_layer* layer);

@@ -306,6 +306,52 @@ TEST(PsdLayers, SixteenBitLayerBlockReplacesTheLayers)
     EXPECT_STREQ(run->layers[1].name, "q");
 }
 
+// The content of a layer-information block (count, one record, its channel
+// data) that takes an odd number of bytes: one pixel of one raw channel.
+std::string oddLayerContent()
+{
+    PsdLayerSpec layer = named("odd");
+    layer.bottom = 1;
+    layer.right = 1;
+    layer.channels = {{0, psdRawChannel("\x07")}};
+    const std::string block = psdLayerInfo({layer});
+    // Without the block's length and the pad byte psdLayerInfo adds.
+    return block.substr(4, block.size() - 5);
+}
+
+TEST(PsdLayers, MergedPictureFollowsTheLayerSectionWithOrWithoutPadByte)
+{
+    const std::string odd = oddLayerContent();
+    ASSERT_EQ(odd.size() % 2, 1u);
+    const std::string oddLength = be32(static_cast<uint32_t>(odd.size()));
+    const std::string noGlobalMask = be32(0);
+    struct Case {
+        const char* what;
+        std::string section;
+    };
+    const Case cases[] = {
+        {"odd length without its pad byte, ending the section", oddLength + odd},
+        {"odd length, pad byte, global mask", oddLength + odd + '\0' + noGlobalMask},
+        {"odd length, pad byte, ending the section", oddLength + odd + '\0'},
+        {"odd length without its pad byte, global mask", oddLength + odd + noGlobalMask},
+        {"even length counting a pad byte that is not there, global mask",
+         be32(static_cast<uint32_t>(odd.size() + 1)) + odd + noGlobalMask},
+        {"16-bit block of odd length without its pad byte, ending the section",
+         be32(0) + noGlobalMask + "8BIMLr16" + oddLength + odd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PsdReaderRun run(documentWith(c.section));
+        EXPECT_EQ(run.Run(), psd_status_done);
+        EXPECT_EQ(run->layer_count, 1);
+        if (run->layer_count == 1) {
+            EXPECT_STREQ(run->layers[0].name, "odd");
+        }
+        const psd_argb merged = run->merged != nullptr ? run->merged[0] : 0;
+        EXPECT_EQ(merged, psd_make_argb(255, 'a', 'b', 'c'));
+    }
+}
+
 TEST(PsdLayers, Failures)
 {
     struct Case {
