@@ -239,6 +239,7 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"libreoffice-wide-text.wmf", "LibreOffice: text in a box four times wider than tall"},
         {L"libreoffice-tall-text.wmf", "LibreOffice: text in a box four times taller than wide"},
         {L"fig2dev-shapes.emf", "fig2dev: the description right after the base header"},
+        {L"inkscape-offpage.wmf", "Inkscape: shapes written a million pixels off the page, as they are"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
