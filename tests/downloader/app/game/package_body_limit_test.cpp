@@ -233,10 +233,10 @@ const RoadRow kRoadRows[] = {
      1, 0},
     // Both WinINet tries refused: libcurl's reply declares more than is free.
     {"CurlRouteDeclaresMoreThanIsFree", L"", 3, L"", kLongerBytes, 2 * kMiB, false, L" (no space)", 3, std::nullopt},
-    // The first try breaks off after 2 MiB of 3, which its file holds; the
+    // The first try's body ends after 2 MiB of 3, which its file holds; the
     // second try's length, weighed again, fits once that file is counted as
     // the free space it becomes.
-    {"SecondTryWeighsItsLengthOverTheFirstTrysFile", kAnnounce, 2, L"/fault/drop-after/" + std::to_wstring(2 * kMiB),
+    {"SecondTryWeighsItsLengthOverTheFirstTrysFile", kAnnounce, 2, L"/fault/short-body/" + std::to_wstring(2 * kMiB),
      kLongerBytes, 4 * kMiB, false, nullptr, 2, kLongerBytes},
     // A write the drive refuses fails the same way on every route.
     {"DriveFullWhileWriting", L"", 0, L"", kAnnouncedBytes, 2 * kGiB, true, L" (no space)", 1, kAnnouncedBytes},
