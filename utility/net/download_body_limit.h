@@ -17,6 +17,9 @@ public:
     // Before each piece of the body is written: the bytes the file would hold
     // with it. False ends the transfer with the piece unwritten.
     virtual bool admitsReceived(std::uint64_t received) = 0;
+    // A piece the limit admitted could not be written (the drive is full,
+    // say): the transfer ends as a failed one. error: GetLastError's value.
+    virtual void onWriteFailed(unsigned long error) = 0;
 
 protected:
     ~IDownloadBodyLimit() = default;

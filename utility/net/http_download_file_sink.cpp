@@ -57,7 +57,15 @@ bool CHttpDownload2FileSink::onHttpRecvData(const void* bytes, unsigned count)
     if (progress_ != nullptr && !progress_->onDownloadProgress(bytes, count, received_, total_)) {
         return false;
     }
-    return file_.write(bytes, count);
+    if (!file_.write(bytes, count)) {
+        const DWORD error = ::GetLastError();
+        WRITE_LOG(L"write file error %lu: %s", error, path_.c_str());
+        if (limit_ != nullptr) {
+            limit_->onWriteFailed(error);
+        }
+        return false;
+    }
+    return true;
 }
 
 void CHttpDownload2FileSink::onHttpComplete()

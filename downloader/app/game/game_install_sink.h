@@ -31,7 +31,8 @@ public:
     // A game's download begins; gameIndex counts from 1.
     virtual void onGameDownloadStarted(int gameIndex, int gameCount) = 0;
     // The WinINet download of the current game: at most once a second, and
-    // at once when the last byte arrived.
+    // at once when the last byte arrived. total is 0 when the server stated
+    // no length.
     virtual void onGameDownloadProgress(int gameIndex, int gameCount, std::int64_t received,
                                         std::int64_t total) = 0;
     // The libcurl download of the current game (the last route), in percent.

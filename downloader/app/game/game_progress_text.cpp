@@ -27,6 +27,9 @@ std::wstring gameSizeLabel(std::int64_t received, std::int64_t total)
     const std::int64_t mebibytes = received / kMebibyte;
     const std::wstring receivedText =
         mebibytes != 0 ? std::to_wstring(mebibytes) + L"M" : std::to_wstring(received / kKibibyte) + L"KB";
+    if (total <= 0) {
+        return receivedText;
+    }
     return receivedText + L"<c b8b8ba> / " + std::to_wstring(total / kMebibyte) + L"M</c>";
 }
 

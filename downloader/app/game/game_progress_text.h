@@ -16,7 +16,8 @@ std::wstring gameDownloadLabel(int gameIndex, int gameCount);
 std::wstring gameInstallLabel();
 
 // The received size ("<n>M", or "<n>KB" below one MiB), "<c b8b8ba> / ",
-// the total in MiB and "M</c>"; integer divisions.
+// the total in MiB and "M</c>"; integer divisions. The received size alone
+// while the total is not known (0).
 std::wstring gameSizeLabel(std::int64_t received, std::int64_t total);
 
 // received / total x 100, truncated; 0 while the total is unknown.

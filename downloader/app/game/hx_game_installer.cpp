@@ -153,9 +153,11 @@ bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& tar
         return false;
     }
     WRITE_LOG(L"apkPath:%s", target.c_str());
-    game::PackageBodyLimit limit(announced, installPath_, *storage_);
+    game::PackageBodyLimit limit(announced, target, installPath_, *storage_);
+    activeLimit_ = &limit;
     // A body the limit refused is the server's answer, not a broken line:
-    // another route would only fetch the same bytes again.
+    // another route would only fetch the same bytes again. A write the drive
+    // refused would fail the same way on every route.
     const auto mayTryAgain = [&](bool whole) {
         return !whole && !stopRequested() && limit.refusal() == game::BodyRefusal::kNone;
     };
@@ -171,6 +173,7 @@ bool HXGameInstaller::downloadGame(const GameInfo& game, const std::wstring& tar
             [this](int percent, double, double) { post([this, percent] { sink_.onGameCurlProgress(percent); }); },
             &limit);
     }
+    activeLimit_ = nullptr;
     std::uint64_t size = 0;
     utility::ufile::getFileSize(target, size);
     WRITE_LOG(L"apk size:%lld", static_cast<long long>(size));
@@ -242,12 +245,16 @@ bool HXGameInstaller::onDownloadProgress(const void*, unsigned, std::int64_t rec
     if (stopRequested()) {
         return false;
     }
+    // Without a declared length the transfer reports a total of its own
+    // assuming; the page is told that none is known.
+    const std::int64_t knownTotal = activeLimit_ != nullptr && !activeLimit_->lengthDeclared() ? 0 : total;
+    const bool lastBlock = knownTotal > 0 && received >= knownTotal;
     const DWORD now = ::GetTickCount();
-    if (now - lastProgressTick_ < kProgressIntervalMs && received < total) {
+    if (now - lastProgressTick_ < kProgressIntervalMs && !lastBlock) {
         return true;
     }
     lastProgressTick_ = now;
-    post([this, received, total] {
+    post([this, received, total = knownTotal] {
         const int gameCount = static_cast<int>(games_.size());
         sink_.onGameDownloadProgress(gameIndex_, gameCount, received, total);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "downloader/app/game/game_install_sink.h"
+#include "downloader/app/game/package_body_limit.h"
 #include "downloader/engine/model/hx_downloader_model_records.h"
 #include "utility/disk/storage_probe.h"
 #include "utility/net/http_downloader.h"
@@ -77,7 +78,8 @@ public:
     void _threadDownloadApk();
 
     // Download thread: reports progress at most once a second (at once for
-    // the last block); false (abort) once a stop was requested.
+    // the last block of a body of declared length), with a total of 0 when
+    // the reply declared none; false (abort) once a stop was requested.
     bool onDownloadProgress(const void* bytes, unsigned count, std::int64_t received, std::int64_t total) override;
 
     // Worker thread: the console tool's resolution command, waited for
@@ -90,8 +92,10 @@ private:
     // announces exceeds the free space of the install folder's drive (the
     // failure is then set), else two WinINet attempts, then libcurl, each
     // bounded by a PackageBodyLimit; a body it refuses (a declared length
-    // that does not fit, which sets the failure too, or a body longer than
-    // the size weighed) ends the download without another attempt. True
+    // that does not fit or a body of no stated size that would leave the
+    // drive too little, which set the failure too, or a body longer than
+    // the size weighed) and a write that failed end the download without
+    // another attempt. True
     // when a route brought the whole body of at least kMinPackageBytes and
     // it was moved to the package file; otherwise the download target is
     // removed.
@@ -123,6 +127,8 @@ private:
     int gameIndex_ = 0;
     // Download thread only.
     DWORD lastProgressTick_ = 0;
+    // The limit of the game being downloaded; null between downloads.
+    const game::PackageBodyLimit* activeLimit_ = nullptr;
 
     utility::CHttpDownloader apkDownloader_;
     TaskOwner taskOwner_;

@@ -143,6 +143,11 @@ size_t writeFileCallback(char* data, size_t size, size_t count, void* record)
     }
     DWORD written = 0;
     if (!::WriteFile(target.file, data, static_cast<DWORD>(bytes), &written, nullptr) || written != bytes) {
+        const DWORD error = ::GetLastError();
+        WRITE_LOG(L"write file error %lu", error);
+        if (target.limit != nullptr) {
+            target.limit->onWriteFailed(error);
+        }
         return 0;
     }
     return bytes;

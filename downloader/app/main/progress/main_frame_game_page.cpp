@@ -32,6 +32,11 @@ void HXDownloaderMainFrame::onGameDownloadProgress(int index, int count, std::in
     const int percent = game::gameDownloadPercent(received, total);
     setControlText(L"apkinstallprogresslabel", game::gameDownloadLabel(index, count));
     setControlText(L"apkfilenamelabel", game::gameSizeLabel(received, total));
+    if (total <= 0) {
+        // Without a total there is no share to show: the bar stays where it is.
+        WRITE_LOG(L"download apk progress: %lld bytes, no size", static_cast<long long>(received));
+        return;
+    }
     WRITE_LOG(L"download apk progress: %d", percent);
     setProgressValue(L"apkinstallprogressbar", game::gameDownloadBarValue(percent));
 }

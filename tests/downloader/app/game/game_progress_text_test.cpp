@@ -40,6 +40,27 @@ TEST(GameProgressTextTest, SizesInWholeMebibytesOrKibibytes)
     EXPECT_EQ(game::gameSizeLabel(5368709120ll, 6442450944ll), L"5120M<c b8b8ba> / 6144M</c>");
 }
 
+// A body of no stated length shows what came, never a total that is not the body's.
+TEST(GameProgressTextTest, WithoutATotalOnlyTheReceivedSizeIsShown)
+{
+    struct Case {
+        std::int64_t received;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0, L"0KB"},
+        {20480, L"20KB"},
+        {1048575, L"1023KB"},
+        {1048576, L"1M"},
+        {643825664, L"614M"},
+        {1066401792, L"1017M"},
+        {5368709120ll, L"5120M"},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(game::gameSizeLabel(row.received, 0), row.text) << row.received;
+    }
+}
+
 TEST(GameProgressTextTest, PercentAndBarValues)
 {
     EXPECT_EQ(game::gameDownloadPercent(0, 0), 0);

@@ -221,6 +221,13 @@ TEST_F(MainFrameProgressPage, GamePageShowsWhatTheWorkerReports)
     EXPECT_EQ(barValue(L"apkinstallprogressbar"), 3);
     frame->onGameCurlProgress(64);
     EXPECT_EQ(barValue(L"apkinstallprogressbar"), 64);
+    // A body of no stated length: what came, without a total, and the bar
+    // stays where it was.
+    frame->onGameDownloadProgress(1, 1, 643825664, 0);
+    EXPECT_EQ(text(L"apkinstallprogresslabel"), L"正在下载游戏 ...");
+    EXPECT_EQ(text(L"apkfilenamelabel"), L"614M");
+    EXPECT_EQ(barValue(L"apkinstallprogressbar"), 64);
+    shot(window, "page2_game_downloading_no_size");
 
     GameInfo lost;
     lost.gameName = L"Lost";
