@@ -6,6 +6,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/jpeg2000/jas_colour_rows.h"
+#include "image/jpeg2000/jas_colour_layout.h"
 #include "image/jpeg2000/jas_raster.h"
 
 // The walk takes the picture's rows in mirrored pairs from the middle out:
@@ -43,11 +44,11 @@ std::optional<size_t> jasColourRowsOffsetInPlane(int32_t width, int32_t height, 
     return static_cast<size_t>(offset);
 }
 
-void jasStoreColourRowsInPlane(const JasRaster& raster, BYTE* plane, size_t rowsOffset)
+void jasStoreColourRowsInPlane(const JasColourLayout& layout, bool ycc, BYTE* plane, size_t rowsOffset)
 {
-    const JasColourRowWriter writer(raster);
-    const int32_t width = raster.components[0].width;
-    const int32_t height = raster.components[0].height;
+    JasColourRowWriter writer(layout, ycc);
+    const int32_t width = layout.colour[0]->width;
+    const int32_t height = layout.colour[0]->height;
     const size_t stride = colourStride(width);
     const size_t pixelBytes = 3 * static_cast<size_t>(width);
     BYTE* const rows = plane + rowsOffset;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-struct JasRaster;
+struct JasColourLayout;
 
 // A decoded sample takes 4 bytes and a 24-bit pixel 3, so the bitmap of an
 // evenly sized colour picture fits inside the plane of its first component,
@@ -19,10 +19,9 @@ struct JasRaster;
 // such place (a narrow picture gains too little on each row).
 std::optional<size_t> jasColourRowsOffsetInPlane(int32_t width, int32_t height, uintptr_t planeAddress);
 
-// Writes the colour rows of `raster` (three components of one size and
-// precision, as jasStoreColourRows takes them) into component 0's own plane,
-// bottom row first from plane + rowsOffset, rows padded with zeros to the
-// bitmap's stride; the bytes before rowsOffset are left to the caller.
-// rowsOffset comes from jasColourRowsOffsetInPlane. The samples are gone
-// afterwards.
-void jasStoreColourRowsInPlane(const JasRaster& raster, BYTE* plane, size_t rowsOffset);
+// Writes the colour rows of an even layout (as jasStoreColourRows takes
+// them) into the first colour component's own plane, bottom row first from
+// plane + rowsOffset, rows padded with zeros to the bitmap's stride; the
+// bytes before rowsOffset are left to the caller. rowsOffset comes from
+// jasColourRowsOffsetInPlane. The samples are gone afterwards.
+void jasStoreColourRowsInPlane(const JasColourLayout& layout, bool ycc, BYTE* plane, size_t rowsOffset);

@@ -54,22 +54,22 @@ void storeScaledRow(const int32_t* r, const int32_t* g, const int32_t* b, const 
 
 }  // namespace
 
-JasColourRowWriter::JasColourRowWriter(const JasRaster& raster)
-    : red_(raster.components[0]),
-      green_(raster.components[1]),
-      blue_(raster.components[2]),
+JasColourRowWriter::JasColourRowWriter(const JasColourLayout& layout, bool ycc)
+    : red_(*layout.colour[0]),
+      redRows_(red_, red_),
+      greenRows_(*layout.colour[1], red_),
+      blueRows_(*layout.colour[2], red_),
       scale_(red_, red_.precision > 8 ? red_.precision - 8 : 0),
-      ycc_(raster.ycc),
-      plain_(!raster.ycc && scale_.offset == 0 && scale_.shift == 0)
+      ycc_(ycc),
+      plain_(!ycc && scale_.offset == 0 && scale_.shift == 0)
 {
 }
 
-void JasColourRowWriter::Store(int32_t y, BYTE* out) const
+void JasColourRowWriter::Store(int32_t y, BYTE* out)
 {
-    const size_t base = static_cast<size_t>(y) * red_.width;
-    const int32_t* r = red_.samples + base;
-    const int32_t* g = green_.samples + base;
-    const int32_t* b = blue_.samples + base;
+    const int32_t* r = redRows_.Row(y);
+    const int32_t* g = greenRows_.Row(y);
+    const int32_t* b = blueRows_.Row(y);
     if (plain_) {
         storePlainRow(r, g, b, scale_.largest, out, red_.width);
     } else {
@@ -77,10 +77,10 @@ void JasColourRowWriter::Store(int32_t y, BYTE* out) const
     }
 }
 
-void jasStoreColourRows(const JasRaster& raster, BYTE* pixels, size_t stride)
+void jasStoreColourRows(const JasColourLayout& layout, bool ycc, BYTE* pixels, size_t stride)
 {
-    const JasColourRowWriter writer(raster);
-    const int32_t height = raster.components[0].height;
+    JasColourRowWriter writer(layout, ycc);
+    const int32_t height = layout.colour[0]->height;
     for (int32_t y = 0; y < height; ++y) {
         writer.Store(y, pixels + static_cast<size_t>(height - 1 - y) * stride);
     }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr OPJ_SIZE_T kStreamChunkBytes = 1 << 16;
 constexpr char kTooManyTiles[] = "more tiles declared than the file can hold";
+constexpr char kTooManyPackets[] = "more packets declared than the file can hold";
 // No picture is read whose samples alone would pass what the largest bitmap
 // may hold (OpenJPEG keeps 4 bytes per sample).
 
@@ -80,8 +81,23 @@ bool componentsFit(const opj_image_t& image)
     return samples <= kJasMostSamples;
 }
 
-void describe(const opj_image_t& image, JasRaster& raster, bool withSamples)
+bool colourSpaceUnstated(const opj_image_t& image)
 {
+    return image.color_space == OPJ_CLRSPC_UNSPECIFIED || image.color_space == OPJ_CLRSPC_UNKNOWN;
+}
+
+// Chroma sampled more coarsely than luma is what YCbCr is made for, and RGB
+// is never stored so.
+bool chromaSubsampled(const opj_image_t& image)
+{
+    return image.numcomps == 3 &&
+           (image.comps[1].dx != image.comps[0].dx || image.comps[1].dy != image.comps[0].dy ||
+            image.comps[2].dx != image.comps[0].dx || image.comps[2].dy != image.comps[0].dy);
+}
+
+void describe(const opj_image_t& image, JasFormat format, JasRaster& raster, bool withSamples)
+{
+    bool opacityNamed = false;
     for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
         const opj_image_comp_t& source = image.comps[c];
         JasComponent component;
@@ -89,10 +105,24 @@ void describe(const opj_image_t& image, JasRaster& raster, bool withSamples)
         component.height = static_cast<int32_t>(source.h);
         component.precision = source.prec;
         component.isSigned = source.sgnd != 0;
+        component.stepX = source.dx;
+        component.stepY = source.dy;
+        component.left = source.x0;
+        component.top = source.y0;
+        // OpenJPEG marks the opacity (plain or premultiplied) that a JP2
+        // file's channel definitions name.
+        component.opacity = source.alpha != 0;
+        opacityNamed = opacityNamed || component.opacity;
         component.samples = withSamples ? source.data : nullptr;
         raster.components.push_back(component);
     }
-    raster.ycc = image.color_space == OPJ_CLRSPC_SYCC;
+    // A bare code stream cannot name its channels: a fourth component beside
+    // three colours is taken for opacity, as the programs that write RGBA
+    // pictures so mean it.
+    if (format == JasFormat::CodeStream && image.numcomps == 4 && !opacityNamed) {
+        raster.components[3].opacity = true;
+    }
+    raster.ycc = image.color_space == OPJ_CLRSPC_SYCC || (colourSpaceUnstated(image) && chromaSubsampled(image));
 }
 
 }  // namespace
@@ -104,8 +134,14 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
     if (source.start < 0 || total < source.start) {
         return false;
     }
-    if (!jasTilesFitStream(stream, format)) {
+    switch (jasWeighCodeStream(stream, format)) {
+    case JasStreamVerdict::Fits:
+        break;
+    case JasStreamVerdict::TooManyTiles:
         error = kTooManyTiles;
+        return false;
+    case JasStreamVerdict::TooManyPackets:
+        error = kTooManyPackets;
         return false;
     }
     JasOpenJpegCodec codec(opj_create_decompress(format == JasFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
@@ -138,7 +174,7 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
         return false;
     }
     if (headerOnly) {
-        describe(*image, raster, false);
+        describe(*image, format, raster, false);
         return true;
     }
     if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get())) {
@@ -149,7 +185,7 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
             return false;
         }
     }
-    describe(*image, raster, true);
+    describe(*image, format, raster, true);
     raster.keeper = image;
     raster.releaseFirstPlane = [image]() {
         PixPixelBlock plane(reinterpret_cast<BYTE*>(image->comps[0].data), PixBlockRelease{releaseOpenJpegPlane});

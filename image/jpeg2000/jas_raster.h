@@ -16,13 +16,21 @@ struct JasComponent {
     int32_t height = 0;
     uint32_t precision = 0;
     bool isSigned = false;
+    // One sample for every stepX columns and stepY rows of the picture's
+    // reference grid, the first at (left x stepX, top x stepY).
+    uint32_t stepX = 1;
+    uint32_t stepY = 1;
+    uint32_t left = 0;
+    uint32_t top = 0;
+    // The file says this component is the picture's opacity.
+    bool opacity = false;
     // width x height samples; null after a header-only read.
     const int32_t* samples = nullptr;
 };
 
 struct JasRaster {
     std::vector<JasComponent> components;
-    // Three components holding luma and two chroma differences (sYCC).
+    // The colour components hold luma and two chroma differences (sYCC).
     bool ycc = false;
     // Left unfilled on allocation: every reader writes each sample or fails.
     std::vector<std::unique_ptr<int32_t[]>> planes;

@@ -4,12 +4,22 @@
 
 class PixFile;
 
-// Whether the tiles that a JPEG 2000 code stream (bare, or inside a JP2
-// file) declares in its SIZ segment could all be present in the bytes that
-// follow it, and whether the state OpenJPEG keeps for them stays within a
-// fixed allowance or in proportion to those bytes. OpenJPEG reserves that
-// state for every declared tile as soon as it reads the main header, so a
-// file is judged before it is handed on. Reads from the stream's position and
-// leaves the stream there. A file whose SIZ cannot be found or makes no sense
-// passes: OpenJPEG refuses it on its own.
-bool jasTilesFitStream(PixFile& stream, JasFormat format);
+enum class JasStreamVerdict {
+    Fits,
+    TooManyTiles,
+    TooManyPackets,
+};
+
+// Weighs what a JPEG 2000 code stream (bare, or inside a JP2 file) declares
+// in its main header against the bytes that follow its SIZ segment, before
+// OpenJPEG is handed the file:
+// - its tiles: each needs a tile-part header in those bytes, and the state
+//   OpenJPEG reserves for every declared tile as soon as it reads the main
+//   header must stay within a fixed allowance or in proportion to the bytes;
+// - its packets: tiles x layers x resolution levels x components of the
+//   main header's coding style (the fewest a tile's size allows), of which
+//   a stream holds at most one per byte, while OpenJPEG's work grows with
+//   every declared one.
+// Reads from the stream's position and leaves the stream there. What cannot
+// be found or makes no sense passes: OpenJPEG refuses it on its own.
+JasStreamVerdict jasWeighCodeStream(PixFile& stream, JasFormat format);

@@ -7,7 +7,9 @@
 
 #include "image/format/pix_decoder_entry.h"
 #include "image/jpeg2000/jas_colour_in_plane.h"
+#include "image/jpeg2000/jas_colour_layout.h"
 #include "image/jpeg2000/jas_colour_rows.h"
+#include "image/jpeg2000/jas_component_on_grid.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "image/jpeg2000/jas_sample_scale.h"
@@ -22,6 +24,7 @@ constexpr size_t kMostComponents = 64;
 
 constexpr char kUnknownFormat[] = "error: unknowm format";
 constexpr char kTooManyComponents[] = "error: too many components";
+constexpr char kCannotAllocate[] = "error: cannot allocate memory";
 
 bool readRaster(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
 {
@@ -41,27 +44,30 @@ bool readRaster(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& r
     }
 }
 
-bool isEvenColour(const JasRaster& raster)
+uint32_t plannedAlphaPlanes(const JasColourLayout& layout)
 {
-    if (raster.components.size() != 3) {
-        return false;
-    }
-    const JasComponent& first = raster.components[0];
-    return std::all_of(raster.components.begin(), raster.components.end(), [&](const JasComponent& c) {
-        return c.width == first.width && c.height == first.height && c.precision == first.precision;
-    });
+    return layout.alpha != nullptr ? 1 : 0;
 }
 
 // Where the colour bitmap's rows can start inside component 0's plane, when
-// the plane can be handed over and the bitmap is allowed at all (past the
-// limit, the fresh bitmap's refusal gives the message).
-std::optional<size_t> colourRowsOffsetInPlane(const JasRaster& raster)
+// component 0 is red (or luma) in an even layout, the plane can be handed
+// over and the bitmap is allowed at all (past the limit, the fresh bitmap's
+// refusal gives the message).
+std::optional<size_t> colourRowsOffsetInPlane(const JasRaster& raster, const JasColourLayout& layout)
 {
     const JasComponent& red = raster.components[0];
-    if (!raster.releaseFirstPlane || !PixImage::WithinMemoryLimit(red.width, red.height, 24, 0)) {
+    if (!layout.even || layout.colour[0] != &red || !raster.releaseFirstPlane ||
+        !PixImage::WithinMemoryLimit(red.width, red.height, 24, plannedAlphaPlanes(layout))) {
         return std::nullopt;
     }
     return jasColourRowsOffsetInPlane(red.width, red.height, reinterpret_cast<uintptr_t>(red.samples));
+}
+
+// Opacity is a fraction of full scale at any precision.
+BYTE opacityByte(int32_t sample, int32_t offset, int64_t largest)
+{
+    const int64_t level = std::clamp<int64_t>(static_cast<int64_t>(sample) + offset, 0, largest);
+    return static_cast<BYTE>((level * 255 + largest / 2) / largest);
 }
 
 }  // namespace
@@ -112,31 +118,55 @@ bool PixImageJAS::Store(JasRaster& raster, uint32_t typeId)
         return Fail(kTooManyComponents);
     }
     ForgetTransparency();
-    if (!isEvenColour(raster)) {
+    const std::optional<JasColourLayout> layout = jasColourLayout(raster);
+    if (!layout) {
         return StoreComponent(raster, typeId);
     }
-    const std::optional<size_t> rowsOffset = colourRowsOffsetInPlane(raster);
-    return rowsOffset ? StoreColourInPlane(raster, *rowsOffset, typeId) : StoreColour(raster, typeId);
+    const std::optional<size_t> rowsOffset = colourRowsOffsetInPlane(raster, *layout);
+    const bool stored = rowsOffset ? StoreColourInPlane(raster, *layout, *rowsOffset, typeId)
+                                   : StoreColour(raster, *layout, typeId);
+    return stored && (layout->alpha == nullptr || StoreOpacity(*layout));
 }
 
-bool PixImageJAS::StoreColourInPlane(JasRaster& raster, size_t rowsOffset, uint32_t typeId)
+bool PixImageJAS::StoreColourInPlane(JasRaster& raster, const JasColourLayout& layout, size_t rowsOffset,
+                                     uint32_t typeId)
 {
     const JasComponent& red = raster.components[0];
     PixPixelBlock plane = raster.releaseFirstPlane();
     const size_t planeBytes = sizeof(int32_t) * static_cast<size_t>(red.width) * static_cast<size_t>(red.height);
-    jasStoreColourRowsInPlane(raster, plane.get(), rowsOffset);
+    jasStoreColourRowsInPlane(layout, raster.ycc, plane.get(), rowsOffset);
     return AdoptColourBlock(std::move(plane), planeBytes, rowsOffset - sizeof(BITMAPINFOHEADER), red.width,
                             red.height, typeId);
 }
 
-bool PixImageJAS::StoreColour(const JasRaster& raster, uint32_t typeId)
+bool PixImageJAS::StoreColour(const JasRaster& raster, const JasColourLayout& layout, uint32_t typeId)
 {
-    const JasComponent& red = raster.components[0];
+    const JasComponent& red = *layout.colour[0];
     // The creation's message (size limit, memory) stays in lastError.
-    if (Create(red.width, red.height, 24, typeId) == nullptr) {
+    if (Create(red.width, red.height, 24, typeId, plannedAlphaPlanes(layout)) == nullptr) {
         return false;
     }
-    jasStoreColourRows(raster, info_.pixelData, info_.rowStride);
+    jasStoreColourRows(layout, raster.ycc, info_.pixelData, info_.rowStride);
+    return true;
+}
+
+bool PixImageJAS::StoreOpacity(const JasColourLayout& layout)
+{
+    if (!ReserveAlphaPlane()) {
+        return Fail(kCannotAllocate);
+    }
+    const JasComponent& opacity = *layout.alpha;
+    const JasSampleScale scale(opacity, 0);
+    JasComponentOnGrid rows(opacity, *layout.colour[0]);
+    const int32_t width = Width();
+    const int32_t height = Height();
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t* samples = rows.Row(y);
+        BYTE* out = alpha_ + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width);
+        for (int32_t x = 0; x < width; ++x) {
+            out[x] = opacityByte(samples[x], scale.offset, scale.largest);
+        }
+    }
     return true;
 }
 

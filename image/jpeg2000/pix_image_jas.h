@@ -4,15 +4,17 @@
 
 #include "image/core/pix_image.h"
 
+struct JasColourLayout;
 struct JasRaster;
 struct PixFormatEntry;
 
 // The JPEG 2000 family: JP2 files (type 11) and code streams (12) through
 // OpenJPEG, PGX (13), PNM P1-P6 (14) and Sun raster (15) read here. Three
-// components of one size and precision make a 24-bit colour picture (samples
-// above 8 bits shifted down); any other layout is shown one component at a
-// time as a grey picture, the component chosen by frameIndex, with
-// frameCount set to the number of components.
+// colour components of one precision, and a fourth that is opacity, make a
+// 24-bit colour picture with an alpha plane (samples above 8 bits shifted
+// down, subsampled chroma spread over the picture); any other layout is
+// shown one component at a time as a grey picture, the component chosen by
+// frameIndex, with frameCount set to the number of components.
 class PixImageJAS : public PixImage {
 public:
     PixImageJAS();
@@ -32,8 +34,9 @@ private:
     bool Store(JasRaster& raster, uint32_t typeId);
     // The bitmap built inside component 0's own plane, its rows from
     // rowsOffset on, which the image then owns.
-    bool StoreColourInPlane(JasRaster& raster, size_t rowsOffset, uint32_t typeId);
-    bool StoreColour(const JasRaster& raster, uint32_t typeId);
+    bool StoreColourInPlane(JasRaster& raster, const JasColourLayout& layout, size_t rowsOffset, uint32_t typeId);
+    bool StoreColour(const JasRaster& raster, const JasColourLayout& layout, uint32_t typeId);
+    bool StoreOpacity(const JasColourLayout& layout);
     bool StoreComponent(const JasRaster& raster, uint32_t typeId);
     // Sets frameCount to the number of components; false when frameIndex
     // names none of them.

@@ -28,6 +28,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/jpeg2000/jas_colour_in_plane.h"
+#include "image/jpeg2000/jas_colour_layout.h"
 #include "image/jpeg2000/jas_colour_rows.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_raster.h"
@@ -326,12 +327,13 @@ void jp2Stages(const std::string& file, int rounds)
         }
         library.push_back(nowMs() - start);
         const JasComponent& first = raster.components[0];
+        const JasColourLayout layout = *jasColourLayout(raster);
         start = nowMs();
         PixImage bitmap(first.width, first.height, 24, 11);
-        jasStoreColourRows(raster, bitmap.Info().pixelData, bitmap.Info().rowStride);
+        jasStoreColourRows(layout, raster.ycc, bitmap.Info().pixelData, bitmap.Info().rowStride);
         fresh.push_back(nowMs() - start);
         start = nowMs();
-        jasStoreColourRows(raster, bitmap.Info().pixelData, bitmap.Info().rowStride);
+        jasStoreColourRows(layout, raster.ycc, bitmap.Info().pixelData, bitmap.Info().rowStride);
         warm.push_back(nowMs() - start);
         start = nowMs();
         auto* plane = reinterpret_cast<BYTE*>(const_cast<int32_t*>(first.samples));
@@ -341,7 +343,7 @@ void jp2Stages(const std::string& file, int rounds)
             std::printf("  stages: the picture is too narrow for its own plane\n");
             return;
         }
-        jasStoreColourRowsInPlane(raster, plane, *rowsOffset);
+        jasStoreColourRowsInPlane(layout, raster.ycc, plane, *rowsOffset);
         inPlane.push_back(nowMs() - start);
     }
     std::printf("%-22s stages (medians): OpenJPEG into planes %.1f ms, new bitmap filled %.2f ms, "

@@ -55,7 +55,7 @@ int decodeAndReportPeak(const wchar_t* path)
     benchFillStream(stream, bytes);
     const size_t fileBytes = bytes.size();
     bytes = std::string();
-    const bool admitted = jasTilesFitStream(stream, JasFormat::CodeStream);
+    const bool admitted = jasWeighCodeStream(stream, JasFormat::CodeStream) == JasStreamVerdict::Fits;
     PixImage image;
     const bool decoded = image.Decode(&stream, kCodeStreamTypeId);
     PROCESS_MEMORY_COUNTERS memory{};

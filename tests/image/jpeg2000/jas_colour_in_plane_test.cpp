@@ -12,6 +12,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/jpeg2000/jas_colour_in_plane.h"
+#include "image/jpeg2000/jas_colour_layout.h"
 #include "image/jpeg2000/jas_colour_rows.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "support/fixture_files.h"
@@ -135,13 +136,13 @@ TEST(JasColourInPlane, WalkWritesTheRowsOfTheFreshBitmapPath)
             ColourPlanes planes(row.width, row.height, row.precision, row.isSigned, row.ycc, misalignment);
             const size_t stride = strideOf(row.width);
             std::vector<BYTE> expected(stride * static_cast<size_t>(row.height), 0);
-            jasStoreColourRows(planes.Raster(), expected.data(), stride);
+            jasStoreColourRows(*jasColourLayout(planes.Raster()), row.ycc, expected.data(), stride);
 
             auto* plane = reinterpret_cast<BYTE*>(planes.FirstPlane());
             const std::optional<size_t> offset =
                 jasColourRowsOffsetInPlane(row.width, row.height, reinterpret_cast<uintptr_t>(plane));
             ASSERT_TRUE(offset.has_value());
-            jasStoreColourRowsInPlane(planes.Raster(), plane, *offset);
+            jasStoreColourRowsInPlane(*jasColourLayout(planes.Raster()), row.ycc, plane, *offset);
             const size_t planeBytes = 4 * static_cast<size_t>(row.width) * row.height;
             ASSERT_LE(*offset + expected.size(), planeBytes);
             for (int32_t r = 0; r < row.height; ++r) {
@@ -169,21 +170,22 @@ TEST(JasColourInPlane, CodeStreamsDecodeToTheirSamplesInPlaneOrThroughTheFallbac
         int32_t height;
         uint32_t precision;
         bool isSigned;
-        // Of the second and third components; any but 1 takes the grey
-        // component path, which must leave the first plane alone.
-        uint32_t chromaSubsampling;
+        // Of the first component; any but 1 makes it coarser than the
+        // others, which takes the grey component path, and that must leave
+        // the first plane alone.
+        uint32_t firstSubsampling;
     };
     const Row rows[] = {
         {"16-bit colour in place", 131, 37, 16, false, 1},
         {"signed 12-bit colour in place", 160, 36, 12, true, 1},
         {"8-bit colour too narrow for the plane", 9, 5, 8, false, 1},
-        {"subsampled chroma, shown per component", 131, 37, 8, false, 2},
+        {"first component subsampled, shown per component", 131, 37, 8, false, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<J2kComponent> components(3);
         for (size_t c = 0; c < components.size(); ++c) {
-            const uint32_t step = c == 0 ? 1 : row.chromaSubsampling;
+            const uint32_t step = c == 0 ? row.firstSubsampling : 1;
             const size_t count = static_cast<size_t>((row.width + step - 1) / step) * ((row.height + step - 1) / step);
             components[c].subsampling = step;
             // Within the precision: a lossless code stream keeps them as they are.
@@ -197,7 +199,7 @@ TEST(JasColourInPlane, CodeStreamsDecodeToTheirSamplesInPlaneOrThroughTheFallbac
         }
         const std::string file = losslessCodeStream(row.width, row.height, row.precision, row.isSigned, components);
         ASSERT_FALSE(file.empty());
-        const bool colour = row.chromaSubsampling == 1;
+        const bool colour = row.firstSubsampling == 1;
         for (int32_t frame = 0; frame < (colour ? 1 : 3); ++frame) {
             SCOPED_TRACE("frame " + std::to_string(frame));
             PixImage image;

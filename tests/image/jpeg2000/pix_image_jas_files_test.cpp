@@ -29,6 +29,8 @@ const std::vector<FixtureRow> kFixtures = {
     {L"jp2\\rgb8-lossless.jp2", 11, 24, 0, false},  {L"jp2\\rgb8-lossy.jp2", 11, 24, 0, false},
     {L"jp2\\rgb12-lossless.jp2", 11, 24, 1, false}, {L"jp2\\rgb16-lossless.jp2", 11, 24, 1, false},
     {L"jp2\\grey8-lossless.jp2", 11, 8, 0, false},  {L"jp2\\rgb8-lossless.j2k", 12, 24, 0, false},
+    // Its channel definition box names the fourth component opacity.
+    {L"jp2\\rgba8-lossless.jp2", 11, 24, 0, false},
     {L"jp2\\grey8-lossy.j2k", 12, 8, 0, false},     {L"pgx\\grey8.pgx", 13, 8, 0, false},
     {L"pgx\\grey16.pgx", 13, 8, 1, false},          {L"pnm\\p1.pbm", 14, 1, 0, false},
     {L"pnm\\p2.pgm", 14, 8, 0, false},              {L"pnm\\p3.ppm", 14, 24, 0, false},
@@ -69,33 +71,51 @@ TEST(PixImageJasFiles, MatchImageMagickAndStbImage)
     std::printf("JPEG 2000 family: %d comparisons with ImageMagick and stb_image\n", compared);
 }
 
-TEST(PixImageJasFiles, FourComponentsAreShownOneAtATimeAsGrey)
+// Files that opj_compress and ImageMagick wrote (tests/image/jpeg2000/produced),
+// each against an independent reading of its picture: the source picture of
+// a lossless file, or ImageMagick's reading of the same samples in a JP2 file
+// whose colour specification it follows.
+TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
 {
-    const std::wstring name = L"jp2\\rgba8-lossless.jp2";
-    const ReferencePicture reference = formatFixtureReference(name);
-    for (int component = 0; component < 4; ++component) {
-        SCOPED_TRACE(component);
-        PixImage image;
-        image.Info().frameIndex = component;
-        ASSERT_TRUE(decodeBytes(image, readFixture(name), 11)) << image.LastError();
-        EXPECT_EQ(image.Info().frameCount, 4);
-        EXPECT_EQ(image.BitCount(), 8u);
-        const ReferencePicture ours = pictureOf(image);
-        ReferencePicture channel = reference;
-        for (size_t i = 0; i < channel.rgba.size(); i += 4) {
-            const uint8_t value = reference.rgba[i + static_cast<size_t>(component)];
-            channel.rgba[i] = channel.rgba[i + 1] = channel.rgba[i + 2] = value;
-            channel.rgba[i + 3] = 255;
+    struct Row {
+        const wchar_t* name;
+        uint32_t typeId;
+        const wchar_t* reference;
+        // ImageMagick rounds the sYCC conversion where we cut it: each is
+        // within a level of the exact value.
+        int tolerance;
+        bool hasAlpha;
+    };
+    const Row rows[] = {
+        {L"rgba.j2k", 12, L"rgba-source.png", 0, true},
+        {L"rgba-opj.jp2", 11, L"rgba-source.png", 0, true},
+        {L"rgba-magick.jp2", 11, L"rgba-source.png", 0, true},
+        {L"ycc420.jp2", 11, L"ycc420.jp2", 2, false},
+        {L"ycc420.j2k", 12, L"ycc420.jp2", 2, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(narrow(row.name));
+        const std::string bytes = readProduced(L"jpeg2000", row.name);
+        ASSERT_FALSE(bytes.empty());
+        const ReferencePicture reference = producedReference(L"jpeg2000", row.reference);
+        ASSERT_FALSE(reference.rgba.empty()) << reference.error;
+        for (uint32_t typeId : {row.typeId, 0u}) {
+            PixImage image;
+            ASSERT_TRUE(decodeBytes(image, bytes, typeId)) << image.LastError();
+            EXPECT_EQ(image.TypeId(), row.typeId);
+            EXPECT_EQ(image.BitCount(), 24u);
+            EXPECT_EQ(image.AlphaPlane() != nullptr, row.hasAlpha);
+            const PictureDifference difference = comparePictures(pictureOf(image), reference, row.tolerance, true);
+            EXPECT_TRUE(difference.sameSize);
+            EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
+
+            PixImage header;
+            header.Info().escapeCode = -1;
+            ASSERT_TRUE(decodeBytes(header, bytes, typeId));
+            EXPECT_EQ(header.Width(), reference.width);
+            EXPECT_EQ(header.Height(), reference.height);
         }
-        const PictureDifference difference = comparePictures(ours, channel, 0, true);
-        EXPECT_TRUE(difference.sameSize);
-        EXPECT_EQ(difference.differingPixels, 0u);
     }
-    PixImage beyond;
-    beyond.Info().frameIndex = 4;
-    EXPECT_FALSE(decodeBytes(beyond, readFixture(name), 11));
-    EXPECT_STREQ(beyond.LastError(), "wrong frame!");
-    EXPECT_EQ(beyond.Info().frameCount, 4);
 }
 
 TEST(PixImageJasFiles, HeaderOnlyReadsGiveSizeTypeAndTheirMessage)
@@ -135,13 +155,21 @@ TEST(PixImageJasFiles, MutatedFilesDecodeOrFailWithAMessage)
                                        {L"pnm\\p3.ppm", 14, 100},            {L"pnm\\p1.pbm", 14, 100},
                                        {L"sun\\palette.ras", 15, 300},      {L"pnm\\p6.ppm", 14, 100},
                                        {L"pnm\\p5.pgm", 14, 100}};
+    // Subsampled chroma and opacity.
+    const std::vector<Seeded> produced = {{L"ycc420.j2k", 12, 200}, {L"ycc420.jp2", 11, 200}, {L"rgba.j2k", 12, 200}};
     uint32_t seed = 11001;
-    for (const Seeded& file : files) {
+    const auto run = [&seed](const Seeded& file, const std::string& bytes) {
         SCOPED_TRACE(narrow(file.name));
-        const MutationTally outcome = runMutations({readFixture(file.name)}, file.typeId, file.rounds, seed++);
+        const MutationTally outcome = runMutations({bytes}, file.typeId, file.rounds, seed++);
         EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
         std::printf("%s mutation run: %d decoded, %d refused with a message\n", narrow(file.name).c_str(),
                     outcome.decoded, outcome.refused);
+    };
+    for (const Seeded& file : files) {
+        run(file, readFixture(file.name));
+    }
+    for (const Seeded& file : produced) {
+        run(file, readProduced(L"jpeg2000", file.name));
     }
 }
 

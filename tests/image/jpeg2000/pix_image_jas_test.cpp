@@ -249,16 +249,21 @@ std::string jp2Box(const char* type, const std::string& contents)
 
 enum class CodeBoxLength { Exact, ToTheEnd, SixtyFourBit };
 
-// A JP2 file of one 8-bit grey component around the code stream.
+constexpr uint32_t kJp2Grey = 17;
+constexpr uint32_t kJp2Srgb = 16;
+
+// A JP2 file of 8-bit components (one grey one by default) around the code
+// stream, without channel definitions.
 std::string jp2Around(const std::string& codeStream, uint32_t width, uint32_t height,
-                      CodeBoxLength length = CodeBoxLength::Exact)
+                      CodeBoxLength length = CodeBoxLength::Exact, uint16_t components = 1,
+                      uint32_t colourSpace = kJp2Grey)
 {
     const std::string signature = be32(12) + "jP  " + "\r\n\x87\n";
     const std::string fileType = jp2Box("ftyp", "jp2 " + be32(0) + "jp2 ");
-    // One component of 8 bits, compressed as JPEG 2000, no intellectual property box.
+    // Components of 8 bits, compressed as JPEG 2000, no intellectual property box.
     const std::string imageHeader =
-        jp2Box("ihdr", be32(height) + be32(width) + be16(1) + std::string("\x07\x07\x00\x00", 4));
-    const std::string colour = jp2Box("colr", std::string("\x01\x00\x00", 3) + be32(17));
+        jp2Box("ihdr", be32(height) + be32(width) + be16(components) + std::string("\x07\x07\x00\x00", 4));
+    const std::string colour = jp2Box("colr", std::string("\x01\x00\x00", 3) + be32(colourSpace));
     std::string file = signature + fileType + jp2Box("jp2h", imageHeader + colour);
     switch (length) {
     case CodeBoxLength::Exact:
@@ -288,7 +293,7 @@ bool tilesFitBytes(const std::string& bytes, JasFormat format, size_t prefix = 0
 {
     PixMemFile stream;
     fillStream(stream, bytes, prefix);
-    const bool fits = jasTilesFitStream(stream, format);
+    const bool fits = jasWeighCodeStream(stream, format) == JasStreamVerdict::Fits;
     EXPECT_EQ(stream.Position(), static_cast<int32_t>(prefix));
     return fits;
 }
@@ -467,6 +472,298 @@ TEST(PixImageJas, TiledStreamsStillDecodeBareAndInEveryCodeBoxForm)
         ASSERT_EQ(grid[0].size(), 32u);
         for (int i = 0; i < 32 * 24; ++i) {
             EXPECT_EQ(grid[i / 32][i % 32], static_cast<uint32_t>(samples.samples[i])) << "pixel " << i;
+        }
+    }
+}
+
+// Samples of one component on its own grid, every one different from its
+// neighbours and from the other components' at the same place.
+J2kComponent patternComponent(int32_t width, int32_t height, uint32_t step, uint32_t component, uint32_t precision)
+{
+    J2kComponent result;
+    result.subsampling = step;
+    const int32_t across = (width + static_cast<int32_t>(step) - 1) / static_cast<int32_t>(step);
+    const int32_t down = (height + static_cast<int32_t>(step) - 1) / static_cast<int32_t>(step);
+    const int32_t largest = (1 << precision) - 1;
+    for (int32_t i = 0; i < across * down; ++i) {
+        result.samples.push_back((i * 29 + static_cast<int32_t>(component) * 71) & largest);
+    }
+    return result;
+}
+
+// The sample of a component that covers picture pixel (x, y), rows from the top.
+int32_t sampleAt(const J2kComponent& component, int32_t width, int32_t x, int32_t y)
+{
+    const int32_t step = static_cast<int32_t>(component.subsampling);
+    const int32_t across = (width + step - 1) / step;
+    return component.samples[static_cast<size_t>((y / step) * across + x / step)];
+}
+
+TEST(PixImageJas, SubsampledComponentsAreSpreadOverThePicturesGrid)
+{
+    struct Row {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        std::vector<uint32_t> steps;
+        // A JP2 file saying sRGB, whose samples are taken as they are; a
+        // bare code stream of four components, the fourth opacity.
+        bool inSrgbJp2;
+    };
+    const Row rows[] = {
+        {"4:2:0 of odd size", 41, 31, {1, 2, 2}, true},
+        {"4:2:0 of even size", 40, 30, {1, 2, 2}, true},
+        {"blue every fourth sample", 37, 19, {1, 1, 4}, true},
+        {"opacity at half resolution", 21, 10, {1, 1, 1, 2}, false},
+        {"chroma and opacity at half resolution", 21, 11, {1, 2, 2, 2}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<J2kComponent> components;
+        for (size_t c = 0; c < row.steps.size(); ++c) {
+            components.push_back(patternComponent(row.width, row.height, row.steps[c], static_cast<uint32_t>(c), 8));
+        }
+        const std::string codeStream = losslessCodeStream(row.width, row.height, 8, false, components);
+        ASSERT_FALSE(codeStream.empty());
+        const std::string file = row.inSrgbJp2 ? jp2Around(codeStream, static_cast<uint32_t>(row.width),
+                                                           static_cast<uint32_t>(row.height), CodeBoxLength::Exact,
+                                                           static_cast<uint16_t>(row.steps.size()), kJp2Srgb)
+                                               : codeStream;
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, row.inSrgbJp2 ? kJp2 : kCodeStream)) << image.LastError();
+        ASSERT_EQ(image.Width(), row.width);
+        ASSERT_EQ(image.Height(), row.height);
+        EXPECT_EQ(image.BitCount(), 24u);
+        const PixelGrid colours = readGrid(image);
+        const bool withAlpha = row.steps.size() == 4;
+        ASSERT_EQ(image.AlphaPlane() != nullptr, withAlpha);
+        const PixelGrid opacity = withAlpha ? readAlphaGrid(image) : PixelGrid();
+        int wrong = 0;
+        for (int32_t y = 0; y < row.height; ++y) {
+            for (int32_t x = 0; x < row.width; ++x) {
+                const uint32_t expected = static_cast<uint32_t>(sampleAt(components[0], row.width, x, y)) << 16 |
+                                          static_cast<uint32_t>(sampleAt(components[1], row.width, x, y)) << 8 |
+                                          static_cast<uint32_t>(sampleAt(components[2], row.width, x, y));
+                wrong += colours[y][x] != expected ? 1 : 0;
+                if (withAlpha) {
+                    wrong += opacity[y][x] != static_cast<uint32_t>(sampleAt(components[3], row.width, x, y)) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(PixImageJas, OpacityIsAFractionOfFullScaleAtAnyPrecision)
+{
+    struct Row {
+        uint32_t precision;
+        std::vector<int32_t> opacity;
+        std::vector<uint32_t> alpha;
+    };
+    const Row rows[] = {
+        {8, {0, 1, 128, 255}, {0, 1, 128, 255}},
+        // Half of 65535 and more rounds up to 128.
+        {16, {0, 0x7F, 0x8000, 0xFFFF}, {0, 0, 128, 255}},
+        {12, {0, 0x800, 0x7FF, 0xFFF}, {0, 128, 127, 255}},
+        // 15 is full scale: 8 / 15 of it is 136.
+        {4, {0, 8, 7, 15}, {0, 136, 119, 255}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.precision);
+        // Four rows alike: the smallest resolution keeps a sample.
+        constexpr int32_t kRows = 4;
+        std::vector<J2kComponent> components(4);
+        for (uint32_t c = 0; c < 3; ++c) {
+            components[c].samples.assign(row.opacity.size() * kRows, static_cast<int32_t>(c + 1));
+        }
+        for (int32_t y = 0; y < kRows; ++y) {
+            components[3].samples.insert(components[3].samples.end(), row.opacity.begin(), row.opacity.end());
+        }
+        const std::string codeStream =
+            losslessCodeStream(static_cast<int32_t>(row.opacity.size()), kRows, row.precision, false, components);
+        ASSERT_FALSE(codeStream.empty());
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, codeStream, kCodeStream)) << image.LastError();
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        EXPECT_EQ(readAlphaGrid(image), PixelGrid(kRows, row.alpha));
+    }
+}
+
+TEST(PixImageJas, LayoutsThatAreNoColourPictureAreShownOneComponentAtATime)
+{
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> steps;
+        bool inSrgbJp2;
+    };
+    const Row rows[] = {
+        {"two components", {1, 1}, false},
+        {"five components", {1, 1, 1, 1, 1}, false},
+        {"first component coarser than the others", {2, 1, 1}, false},
+        // Without channel definitions a JP2 file's fourth component is no opacity.
+        {"four components in a JP2 file without channel definitions", {1, 1, 1, 1}, true},
+    };
+    constexpr int32_t kWidth = 12;
+    constexpr int32_t kHeight = 9;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<J2kComponent> components;
+        for (size_t c = 0; c < row.steps.size(); ++c) {
+            components.push_back(patternComponent(kWidth, kHeight, row.steps[c], static_cast<uint32_t>(c), 8));
+        }
+        std::string file = losslessCodeStream(kWidth, kHeight, 8, false, components);
+        ASSERT_FALSE(file.empty());
+        if (row.inSrgbJp2) {
+            file = jp2Around(file, kWidth, kHeight, CodeBoxLength::Exact, static_cast<uint16_t>(row.steps.size()),
+                             kJp2Srgb);
+        }
+        const uint32_t typeId = row.inSrgbJp2 ? kJp2 : kCodeStream;
+        const int32_t count = static_cast<int32_t>(components.size());
+        for (int32_t frame = 0; frame < count; ++frame) {
+            SCOPED_TRACE(frame);
+            const J2kComponent& component = components[static_cast<size_t>(frame)];
+            const int32_t step = static_cast<int32_t>(component.subsampling);
+            const int32_t across = (kWidth + step - 1) / step;
+            const int32_t down = (kHeight + step - 1) / step;
+            PixImage image;
+            image.Info().frameIndex = frame;
+            ASSERT_TRUE(decodeBytes(image, file, typeId)) << image.LastError();
+            EXPECT_EQ(image.Info().frameCount, count);
+            EXPECT_EQ(image.BitCount(), 8u);
+            EXPECT_EQ(image.AlphaPlane(), nullptr);
+            PixelGrid expected(static_cast<size_t>(down));
+            for (int32_t i = 0; i < across * down; ++i) {
+                expected[static_cast<size_t>(i / across)].push_back(static_cast<uint32_t>(component.samples[i]));
+            }
+            EXPECT_EQ(readGrid(image), expected);
+        }
+        PixImage beyond;
+        beyond.Info().frameIndex = count;
+        EXPECT_FALSE(decodeBytes(beyond, file, typeId));
+        EXPECT_STREQ(beyond.LastError(), "wrong frame!");
+        EXPECT_EQ(beyond.Info().frameCount, count);
+    }
+}
+
+// The COD segment of a code stream's main header: `layers` quality layers,
+// `levels` decomposition levels, code-blocks of 64 x 64, the 5-3 wavelet.
+std::string codingStyleSegment(uint16_t layers, uint8_t levels)
+{
+    return std::string("\xFF\x52", 2) + be16(12) + std::string(2, '\0') + be16(layers) + std::string(1, '\0') +
+           static_cast<char>(levels) + std::string("\x04\x04\x00\x01", 4);
+}
+
+// A COC segment giving component 0 (of fewer than 257) its own levels.
+std::string componentStyleSegment(uint8_t levels)
+{
+    return std::string("\xFF\x53", 2) + be16(9) + std::string(2, '\0') + static_cast<char>(levels) +
+           std::string("\x04\x04\x00\x01", 4);
+}
+
+// The marker of a tile-part and the bytes up to `stored` after the SIZ
+// segment, counting the main header's segments before it.
+std::string firstTilePart(const std::string& segments, size_t stored)
+{
+    const std::string start = segments + std::string("\xFF\x90", 2);
+    return start + std::string(stored > start.size() ? stored - start.size() : 0, 'x');
+}
+
+// The code stream with the layers of its main header's COD replaced.
+std::string withMainHeaderLayers(std::string codeStream, uint16_t layers)
+{
+    size_t at = 4 + (static_cast<uint8_t>(codeStream[4]) << 8 | static_cast<uint8_t>(codeStream[5]));
+    while (at + 4 <= codeStream.size() && codeStream.compare(at, 2, "\xFF\x52", 2) != 0) {
+        at += 2 + (static_cast<uint8_t>(codeStream[at + 2]) << 8 | static_cast<uint8_t>(codeStream[at + 3]));
+    }
+    if (at + 8 <= codeStream.size()) {
+        codeStream.replace(at + 6, 2, be16(layers));
+    }
+    return codeStream;
+}
+
+TEST(PixImageJas, DeclaredPacketsAreWeighedAgainstTheBytesAfterTheSiz)
+{
+    // One tile of 16 x 16 and one component: 4 levels give 5 resolutions, so
+    // 5 packets a layer. 80 stored bytes take 640 packets: 128 layers.
+    const std::string oneTile = tiledCodeStreamStart(16, 16, 16, 1);
+    // 16 tiles of 2 x 2 and 3 components: a 2 x 2 tile keeps 1 of 5 levels,
+    // so 2 resolutions and 16 x 3 x 2 packets a layer.
+    const std::string smallTiles = tiledCodeStreamStart(8, 8, 2, 3);
+    struct Row {
+        std::string name;
+        std::string bytes;
+        JasStreamVerdict verdict;
+    };
+    const std::vector<Row> rows = {
+        {"128 layers of 5 packets in 80 bytes", oneTile + firstTilePart(codingStyleSegment(128, 4), 80),
+         JasStreamVerdict::Fits},
+        {"129 layers of 5 packets in 80 bytes", oneTile + firstTilePart(codingStyleSegment(129, 4), 80),
+         JasStreamVerdict::TooManyPackets},
+        {"129 layers of 5 packets in 81 bytes", oneTile + firstTilePart(codingStyleSegment(129, 4), 81),
+         JasStreamVerdict::Fits},
+        {"65535 layers", oneTile + firstTilePart(codingStyleSegment(65535, 4), 80), JasStreamVerdict::TooManyPackets},
+        // The component's own COC: no decomposition, one resolution.
+        {"640 layers of one resolution in 80 bytes",
+         oneTile + firstTilePart(codingStyleSegment(640, 4) + componentStyleSegment(0), 80), JasStreamVerdict::Fits},
+        {"641 layers of one resolution in 80 bytes",
+         oneTile + firstTilePart(codingStyleSegment(641, 4) + componentStyleSegment(0), 80),
+         JasStreamVerdict::TooManyPackets},
+        // 1024 bytes take 8192 packets: 85 layers of 96.
+        {"85 layers of tiles too small for their levels",
+         smallTiles + firstTilePart(codingStyleSegment(85, 5), 1024), JasStreamVerdict::Fits},
+        {"86 layers of tiles too small for their levels",
+         smallTiles + firstTilePart(codingStyleSegment(86, 5), 1024), JasStreamVerdict::TooManyPackets},
+        {"packets weighed in a JP2 file too",
+         jp2Around(oneTile + firstTilePart(codingStyleSegment(129, 4), 80), 16, 16), JasStreamVerdict::TooManyPackets},
+        {"tiles weighed before packets", tiledCodeStreamStart(32, 32, 16, 1) + firstTilePart(codingStyleSegment(1, 4), 55),
+         JasStreamVerdict::TooManyTiles},
+        // What cannot be read is left to OpenJPEG.
+        {"no COD before the tile-part", oneTile + firstTilePart("", 80), JasStreamVerdict::Fits},
+        {"COD longer than the stream", oneTile + codingStyleSegment(65535, 4).replace(2, 2, be16(200)) + "xx",
+         JasStreamVerdict::Fits},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (size_t prefix : {0u, 5u}) {
+            PixMemFile stream;
+            fillStream(stream, row.bytes, prefix);
+            const JasFormat format = row.bytes.compare(0, 4, "\xFF\x4F\xFF\x51", 4) == 0 ? JasFormat::CodeStream
+                                                                                          : JasFormat::Jp2;
+            EXPECT_EQ(jasWeighCodeStream(stream, format), row.verdict);
+            EXPECT_EQ(stream.Position(), static_cast<int32_t>(prefix));
+        }
+    }
+}
+
+TEST(PixImageJas, ThousandsOfLayersOverThousandsOfTilesAreRefusedBeforeOpenJpegDecodes)
+{
+    // ImageMagick's 2166 tiles of 4 x 4 in 58 KB, one layer each.
+    const std::string original = readFixture(L"jp2\\rgb8-lossy-2166-tiles.j2k");
+    ASSERT_GT(original.size(), 50000u);
+    const ReferencePicture reference = formatFixtureReference(L"jp2\\rgb8-lossy-2166-tiles.j2k");
+    struct Row {
+        uint16_t layers;
+        bool refused;
+    };
+    const Row rows[] = {{1, false}, {1024, true}, {65535, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.layers);
+        const std::string bytes = withMainHeaderLayers(original, row.layers);
+        ASSERT_EQ(bytes == original, row.layers == 1);
+        PixMemFile stream;
+        fillStream(stream, bytes);
+        JasRaster raster;
+        std::string error;
+        EXPECT_EQ(jasReadOpenJpeg(stream, JasFormat::CodeStream, true, raster, error), !row.refused);
+        EXPECT_EQ(error, row.refused ? "more packets declared than the file can hold" : "");
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, bytes, kCodeStream), !row.refused) << image.LastError();
+        if (row.refused) {
+            EXPECT_STREQ(image.LastError(), "error: cannot load image data");
+            EXPECT_FALSE(image.HasDib());
+        } else {
+            EXPECT_EQ(comparePicture(image, reference, true).differingPixels, 0u);
         }
     }
 }
