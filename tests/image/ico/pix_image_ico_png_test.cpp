@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "support/fixture_files.h"
 #include "support/format_ids.h"
 #include "support/little_endian.h"
 #include "support/png_fixtures.h"
@@ -72,6 +73,41 @@ TEST(PixImageIcoPng, LargePicturesComeBackFromTheirEmbeddedPng)
         ASSERT_TRUE(decodeBytes(header, icon, kIco));
         EXPECT_EQ(header.Width(), size.first);
         EXPECT_EQ(header.Height(), size.second);
+        EXPECT_EQ(header.TypeId(), kIco);
+    }
+}
+
+// pamtowinicon stores entries of 128 pixels and more (fewer with
+// -pngthreshold) as PNG and writes their real size in the directory, not the
+// 0 that stands for 256.
+TEST(PixImageIcoPng, PngEntriesOfAnySizeAreFoundByTheirSignature)
+{
+    struct Row {
+        const wchar_t* file;
+        int32_t width;
+        int32_t height;
+    };
+    const std::vector<Row> rows = {
+        {L"netpbm-png24x16.ico", 24, 16},
+        {L"netpbm-png128.ico", 128, 128},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(narrow(row.file));
+        const std::string icon = readProduced(L"ico", row.file);
+        PixImage image(0);
+        ASSERT_TRUE(decodeBytes(image, icon, kIco)) << image.LastError();
+        EXPECT_EQ(image.TypeId(), kIco);
+        const ReferencePicture magick = producedReference(L"ico", row.file);
+        ASSERT_TRUE(magick.error.empty()) << magick.error;
+        const PictureDifference difference = comparePictures(pictureOf(image), magick, 0, true);
+        EXPECT_TRUE(difference.sameSize);
+        EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
+
+        PixImage header(0);
+        header.Info().escapeCode = -1;
+        ASSERT_TRUE(decodeBytes(header, icon, kIco));
+        EXPECT_EQ(header.Width(), row.width);
+        EXPECT_EQ(header.Height(), row.height);
         EXPECT_EQ(header.TypeId(), kIco);
     }
 }

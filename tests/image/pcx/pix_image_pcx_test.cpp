@@ -54,6 +54,23 @@ TEST(PixImagePcxFiles, MatchImageMagick)
     std::printf("PCX: %d files compared with ImageMagick\n", compared);
 }
 
+// ppmtopcx -planes=N: N planes of one bit, their bits together an index
+// into the header's 16 colours.
+TEST(PixImagePcxProduced, OneBitPlanesMatchImageMagick)
+{
+    for (const wchar_t* name : {L"netpbm-planes2.pcx", L"netpbm-planes3.pcx"}) {
+        SCOPED_TRACE(narrow(name));
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, readProduced(L"pcx", name), kPcx)) << image.LastError();
+        EXPECT_EQ(image.BitCount(), 4u);
+        const ReferencePicture magick = producedReference(L"pcx", name);
+        ASSERT_TRUE(magick.error.empty()) << magick.error;
+        const PictureDifference difference = comparePictures(pictureOf(image), magick, 0, true);
+        EXPECT_TRUE(difference.sameSize);
+        EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
+    }
+}
+
 TEST(PixImagePcx, ResolutionComesFromTheHeader)
 {
     PixImage image;
