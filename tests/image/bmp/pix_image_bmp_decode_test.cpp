@@ -36,6 +36,31 @@ bool decode(PixImage& image, const BmpSpec& spec)
     return decodeBytes(image, buildBmp(spec), kBmp);
 }
 
+// A bit-field bitmap one row high, its masks left to the caller.
+BmpSpec bitFieldRow(uint32_t headerSize, int32_t width, uint16_t bits)
+{
+    BmpSpec spec;
+    spec.headerSize = headerSize;
+    spec.width = width;
+    spec.bits = bits;
+    spec.compression = 3;
+    return spec;
+}
+
+// The alpha of a one-row picture from the left; -1 throughout: no alpha
+// plane at all.
+void expectRowAlpha(const PixImage& image, const int* alpha, int width)
+{
+    if (alpha[0] < 0) {
+        EXPECT_EQ(image.AlphaPlane(), nullptr);
+        return;
+    }
+    ASSERT_NE(image.AlphaPlane(), nullptr);
+    for (int x = 0; x < width; ++x) {
+        EXPECT_EQ(image.AlphaAt(x, 0), alpha[x]) << "pixel " << x;
+    }
+}
+
 }  // namespace
 
 TEST(PixImageBmpDecode, RefusesPngWithInfoHeaderError)
@@ -181,11 +206,7 @@ TEST(PixImageBmpDecode, BitFieldAlphaComesThroughTheHeadersAlphaMask)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.headerSize = c.headerSize;
-        spec.width = 3;
-        spec.bits = 32;
-        spec.compression = 3;
+        BmpSpec spec = bitFieldRow(c.headerSize, 3, 32);
         const std::string colourMasks = le32(0x00FF0000) + le32(0x0000FF00) + le32(0x000000FF);
         if (c.headerSize == 40) {
             spec.masks = colourMasks;
@@ -203,14 +224,7 @@ TEST(PixImageBmpDecode, BitFieldAlphaComesThroughTheHeadersAlphaMask)
         EXPECT_EQ(colourAt(image, 0, 0).rgbRed, 0x10);
         EXPECT_EQ(colourAt(image, 1, 0).rgbGreen, c.pixels[1] >> 8 & 0xFF);
         EXPECT_EQ(colourAt(image, 2, 0).rgbBlue, c.pixels[2] & 0xFF);
-        if (c.alpha[0] < 0) {
-            EXPECT_EQ(image.AlphaPlane(), nullptr);
-            continue;
-        }
-        ASSERT_NE(image.AlphaPlane(), nullptr);
-        for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(image.AlphaAt(x, 0), c.alpha[x]) << "pixel " << x;
-        }
+        expectRowAlpha(image, c.alpha, 3);
     }
 }
 
@@ -238,11 +252,7 @@ TEST(PixImageBmpDecode, SixteenBitAlphaComesThroughTheHeadersAlphaMask)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.headerSize = c.headerSize;
-        spec.width = 2;
-        spec.bits = 16;
-        spec.compression = 3;
+        BmpSpec spec = bitFieldRow(c.headerSize, 2, 16);
         spec.pixels = le16(c.words[0]) + le16(c.words[1]);
         std::string file = buildBmp(spec);
         file.replace(14 + 40, 16, le32(c.masks[0]) + le32(c.masks[1]) + le32(c.masks[2]) + le32(c.masks[3]));
@@ -253,14 +263,7 @@ TEST(PixImageBmpDecode, SixteenBitAlphaComesThroughTheHeadersAlphaMask)
             EXPECT_EQ(static_cast<uint32_t>(colour.rgbRed << 16 | colour.rgbGreen << 8 | colour.rgbBlue), c.colours[x])
                 << "pixel " << x;
         }
-        if (c.alpha[0] < 0) {
-            EXPECT_EQ(image.AlphaPlane(), nullptr);
-            continue;
-        }
-        ASSERT_NE(image.AlphaPlane(), nullptr);
-        for (int x = 0; x < 2; ++x) {
-            EXPECT_EQ(image.AlphaAt(x, 0), c.alpha[x]) << "pixel " << x;
-        }
+        expectRowAlpha(image, c.alpha, 2);
     }
 }
 

@@ -43,6 +43,17 @@ PixImage* largePicture(int32_t width, int32_t height)
     return image;
 }
 
+// A header-only read of the icon answers the picture's size and the icon type.
+void expectHeaderOnlySize(const std::string& icon, int32_t width, int32_t height)
+{
+    PixImage header(0);
+    header.Info().escapeCode = -1;
+    ASSERT_TRUE(decodeBytes(header, icon, kIco));
+    EXPECT_EQ(header.Width(), width);
+    EXPECT_EQ(header.Height(), height);
+    EXPECT_EQ(header.TypeId(), kIco);
+}
+
 TEST(PixImageIcoPng, LargePicturesComeBackFromTheirEmbeddedPng)
 {
     for (const auto& size : {std::pair<int32_t, int32_t>{256, 256}, std::pair<int32_t, int32_t>{300, 16}}) {
@@ -68,12 +79,7 @@ TEST(PixImageIcoPng, LargePicturesComeBackFromTheirEmbeddedPng)
                                  static_cast<size_t>(size.first) * static_cast<size_t>(size.second)));
         EXPECT_EQ(0, std::memcmp(back.Dib() + 40, image->Dib() + 40, image->Header().biSizeImage));
 
-        PixImage header(0);
-        header.Info().escapeCode = -1;
-        ASSERT_TRUE(decodeBytes(header, icon, kIco));
-        EXPECT_EQ(header.Width(), size.first);
-        EXPECT_EQ(header.Height(), size.second);
-        EXPECT_EQ(header.TypeId(), kIco);
+        expectHeaderOnlySize(icon, size.first, size.second);
     }
 }
 
@@ -97,18 +103,8 @@ TEST(PixImageIcoPng, PngEntriesOfAnySizeAreFoundByTheirSignature)
         PixImage image(0);
         ASSERT_TRUE(decodeBytes(image, icon, kIco)) << image.LastError();
         EXPECT_EQ(image.TypeId(), kIco);
-        const ReferencePicture magick = producedReference(L"ico", row.file);
-        ASSERT_TRUE(magick.error.empty()) << magick.error;
-        const PictureDifference difference = comparePictures(pictureOf(image), magick, 0, true);
-        EXPECT_TRUE(difference.sameSize);
-        EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
-
-        PixImage header(0);
-        header.Info().escapeCode = -1;
-        ASSERT_TRUE(decodeBytes(header, icon, kIco));
-        EXPECT_EQ(header.Width(), row.width);
-        EXPECT_EQ(header.Height(), row.height);
-        EXPECT_EQ(header.TypeId(), kIco);
+        EXPECT_EQ(pictureMismatch(image, producedReference(L"ico", row.file)), "");
+        expectHeaderOnlySize(icon, row.width, row.height);
     }
 }
 

@@ -63,11 +63,7 @@ TEST(PixImagePcxProduced, OneBitPlanesMatchImageMagick)
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, readProduced(L"pcx", name), kPcx)) << image.LastError();
         EXPECT_EQ(image.BitCount(), 4u);
-        const ReferencePicture magick = producedReference(L"pcx", name);
-        ASSERT_TRUE(magick.error.empty()) << magick.error;
-        const PictureDifference difference = comparePictures(pictureOf(image), magick, 0, true);
-        EXPECT_TRUE(difference.sameSize);
-        EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
+        EXPECT_EQ(pictureMismatch(image, producedReference(L"pcx", name)), "");
     }
 }
 

@@ -104,11 +104,7 @@ TEST(PixImageTgaProduced, GimpFilesMatchGimpsPngOfTheSamePicture)
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, readProduced(L"tga", row.file), kTga)) << image.LastError();
         EXPECT_EQ(image.BitCount(), 8u);
-        const ReferencePicture png = producedReference(L"tga", row.png);
-        ASSERT_TRUE(png.error.empty()) << png.error;
-        const PictureDifference difference = comparePictures(pictureOf(image), png, 0, true);
-        EXPECT_TRUE(difference.sameSize);
-        EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
+        EXPECT_EQ(pictureMismatch(image, producedReference(L"tga", row.png)), "");
     }
 }
 

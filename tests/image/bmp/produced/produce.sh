@@ -5,11 +5,7 @@
 # writes when told to leave the colour-space data out), and ImageMagick's
 # 16-bit ARGB1555 and ARGB4444 subtypes (124-byte headers). The picture they
 # are made from is kept beside them as source.png.
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-bash "$here/../../fixtures/produced_source.sh" "$work/source.png"
+source "$(dirname "$0")/../../fixtures/produced_source.sh"
 cat >"$work/export.scm" <<'SCM'
 (define (export-bmp target rgb-format)
   (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE "source.png" "source.png")))

@@ -3,11 +3,7 @@
 # neither the build nor CI runs this. pamtowinicon stores an entry as PNG from
 # 128 pixels on (-pngthreshold lowers that) and writes the entry's real size
 # into the directory, not the 0 that stands for 256.
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-bash "$here/../../fixtures/produced_source.sh" "$work/source.png"
+source "$(dirname "$0")/../../fixtures/produced_source.sh"
 pngtopam -alphapam "$work/source.png" >"$work/source.pam"
 pamtowinicon -pngthreshold=16 "$work/source.pam" >"$here/netpbm-png24x16.ico"
 # 128 x 128 in blocks of the same pixels, which PNG keeps small.

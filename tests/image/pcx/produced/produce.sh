@@ -3,11 +3,7 @@
 # neither the build nor CI runs this. ppmtopcx -planes=N writes planes of one
 # bit each, their bits together a pixel's index into the header's 16 colours:
 # 3 planes for 8 colours (EGA's layout), 2 planes for 4.
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-bash "$here/../../fixtures/produced_source.sh" "$work/source.png"
+source "$(dirname "$0")/../../fixtures/produced_source.sh"
 /usr/bin/convert "$work/source.png" -alpha off +dither -colors 8 -depth 8 "$work/colours8.ppm"
 /usr/bin/convert "$work/source.png" -alpha off +dither -colors 4 -depth 8 "$work/colours4.ppm"
 ppmtopcx -planes=3 "$work/colours8.ppm" >"$here/netpbm-planes3.pcx"

@@ -5,11 +5,7 @@
 # with a colour map of 32-bit entries; each is written raw and run-length
 # encoded. Each picture goes to PNG as well, from the same GIMP image, as the
 # reading to compare with.
-set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-bash "$here/../../fixtures/produced_source.sh" "$work/source.png"
+source "$(dirname "$0")/../../fixtures/produced_source.sh"
 cat >"$work/export.scm" <<'SCM'
 (define (export-tga target rle grey png)
   (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE "source.png" "source.png"))))
