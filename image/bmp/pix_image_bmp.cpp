@@ -19,6 +19,8 @@ constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kOs2HeaderBytes = 12;
 constexpr uint32_t kOs2v2HeaderBytes = 64;
+// BITMAPV3INFOHEADER: the 40 bytes, then red, green, blue and alpha masks.
+constexpr uint32_t kV3HeaderBytes = 56;
 constexpr uint32_t kV4HeaderBytes = 108;
 constexpr uint32_t kV5HeaderBytes = 124;
 // From this size on a header carries the red, green and blue masks itself.
@@ -152,10 +154,11 @@ bool PixImageBMP::ReadInfoHeader(PixFile* stream, BITMAPINFOHEADER& header, uint
         break;
     case kInfoHeaderBytes:
         break;
+    case kV3HeaderBytes:
     case kOs2v2HeaderBytes:
     case kV4HeaderBytes:
     case kV5HeaderBytes: {
-        // Version 4 and 5 headers keep their masks inside the header, where
+        // Version 3, 4 and 5 headers keep their masks inside the header, where
         // the masks of a 40-byte header would follow it.
         BYTE rest[kV5HeaderBytes - kInfoHeaderBytes];
         const uint32_t restBytes = header.biSize - kInfoHeaderBytes;
@@ -282,8 +285,9 @@ bool PixImageBMP::DataCanFillPicture(BmpReadContext& context)
 bool PixImageBMP::WillHaveAlpha(const BmpReadContext& context)
 {
     const BITMAPINFOHEADER& info = context.info;
-    return info.biBitCount == 32 &&
-           (info.biCompression == kRgb || (info.biCompression == kBitfields && context.headerMasks[3] != 0));
+    const bool alphaMask = info.biCompression == kBitfields && context.headerMasks[3] != 0;
+    return (info.biBitCount == 32 && (info.biCompression == kRgb || alphaMask)) ||
+           (info.biBitCount == 16 && alphaMask);
 }
 
 void PixImageBMP::ReadPalette(BmpReadContext& context)
@@ -382,6 +386,10 @@ bool PixImageBMP::ReadBitfieldPixels(BmpReadContext& context, uint32_t bits)
             return Finish(kUnknownCompression);
         }
         readBmpBytes(context.stream, info_.pixelData, (width + 1) / 2 * 4 * height);
+        // Alpha first: the colours are expanded over the words in place.
+        if (WillHaveAlpha(context)) {
+            ReadAlphaThroughMask(info_.pixelData, 16, context.headerMasks[3]);
+        }
         ExpandBitfields(info_.pixelData, masks[0], masks[1], masks[2], 16);
         return true;
     }
@@ -395,21 +403,37 @@ bool PixImageBMP::ReadBitfieldPixels(BmpReadContext& context, uint32_t bits)
         return Finish(kNoMemory);
     }
     readBmpBytes(context.stream, quads, bytes);
-    if (WillHaveAlpha(context) && EnsureAlphaPlane()) {
-        const uint32_t alphaMask = info.biCompression == kRgb ? kFourthByteMask : context.headerMasks[3];
-        bool anyAlpha = false;
-        for (size_t i = 0; i < width * height; ++i) {
-            alpha_[i] = bmpMaskedChannel(le32(quads + 4 * i), alphaMask);
-            anyAlpha = anyAlpha || alpha_[i] != 0;
-        }
-        // A writer that leaves every alpha 0 meant an opaque picture.
-        if (!anyAlpha) {
-            InvertAlphaPlane();
-        }
+    if (WillHaveAlpha(context)) {
+        ReadAlphaThroughMask(quads, 32, info.biCompression == kRgb ? kFourthByteMask : context.headerMasks[3]);
     }
     ExpandBitfields(quads, masks[0], masks[1], masks[2], 32);
     std::free(quads);
     return true;
+}
+
+void PixImageBMP::ReadAlphaThroughMask(const BYTE* words, uint32_t bits, uint32_t alphaMask)
+{
+    if (!EnsureAlphaPlane()) {
+        return;
+    }
+    const size_t width = static_cast<size_t>(header_.biWidth);
+    const size_t height = static_cast<size_t>(header_.biHeight);
+    // 16-bit rows are padded to 4 bytes, 32-bit rows need no padding.
+    const size_t stride = bits == 16 ? (width + 1) / 2 * 4 : width * 4;
+    bool anyAlpha = false;
+    for (size_t y = 0; y < height; ++y) {
+        const BYTE* row = words + y * stride;
+        BYTE* alpha = alpha_ + y * width;
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t word = bits == 16 ? le16(row + 2 * x) : le32(row + 4 * x);
+            alpha[x] = bmpMaskedChannel(word, alphaMask);
+            anyAlpha = anyAlpha || alpha[x] != 0;
+        }
+    }
+    // A writer that leaves every alpha 0 meant an opaque picture.
+    if (!anyAlpha) {
+        InvertAlphaPlane();
+    }
 }
 
 namespace {

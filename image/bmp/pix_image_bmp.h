@@ -38,10 +38,12 @@ private:
     // Whether the bytes after the headers could hold the rows the header
     // declares, before the picture is reserved.
     bool DataCanFillPicture(BmpReadContext& context);
-    // 32-bit pixels carry alpha without bit fields (the fourth byte) and
-    // with bit fields whose header gives an alpha mask.
+    // 32-bit pixels carry alpha without bit fields (the fourth byte); 16-
+    // and 32-bit pixels with bit fields whose header gives an alpha mask.
     static bool WillHaveAlpha(const BmpReadContext& context);
     bool ReadBitfieldPixels(BmpReadContext& context, uint32_t bits);
+    // The alpha plane from 16- or 32-bit pixel words through the alpha mask.
+    void ReadAlphaThroughMask(const BYTE* words, uint32_t bits, uint32_t alphaMask);
     bool Finish(const char* message);
 };
 

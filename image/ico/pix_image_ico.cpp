@@ -23,6 +23,9 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kFirstImageOffset = kFileHeaderBytes + kEntryBytes;
 // A directory entry holds each side in one byte; larger pictures go as PNG.
 constexpr int32_t kLargestBitmapSide = 255;
+// An entry's data that start so are a PNG stream, whatever size the directory
+// gives (a bitmap entry starts with its header size, 40).
+constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 constexpr char kNullStream[] = "null file handler";
 constexpr char kNullImage[] = "null image!!!";
@@ -132,10 +135,26 @@ bool PixImageICO::Decode(PixFile* stream)
     if (!SeekToEntry(context)) {
         return Fail(kTruncated);
     }
-    if (context.entry.width == 0 && context.entry.height == 0) {
+    if (EntryHoldsPng(context)) {
         return ReadEmbeddedPng(context);
     }
     return ReadBitmapEntry(context);
+}
+
+bool PixImageICO::EntryHoldsPng(IcoReadContext& context)
+{
+    if (context.entry.width == 0 && context.entry.height == 0) {
+        return true;
+    }
+    PixStreamReader& reader = context.reader;
+    BYTE head[sizeof(kPngSignature)];
+    if (!reader.Fits(sizeof(head))) {
+        return false;
+    }
+    const int64_t entryStart = reader.Position();
+    const bool read = reader.ReadBytes(head, sizeof(head));
+    reader.SeekTo(entryStart);
+    return read && std::memcmp(head, kPngSignature, sizeof(head)) == 0;
 }
 
 bool PixImageICO::SeekToEntry(IcoReadContext& context)
@@ -199,7 +218,7 @@ bool PixImageICO::ReadHeaderOnly(IcoReadContext& context)
 {
     header_.biWidth = context.entry.width;
     header_.biHeight = context.entry.height;
-    if (context.entry.width == 0 && context.entry.height == 0 && SeekToEntry(context)) {
+    if (SeekToEntry(context) && EntryHoldsPng(context)) {
         PixImage png(0);
         png.Info().escapeCode = -1;
         if (DecodeEntryPng(context, png)) {

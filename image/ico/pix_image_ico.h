@@ -9,8 +9,9 @@ struct IcoReadContext;
 struct IcoWritePlan;
 
 // Windows icon and cursor files: reads the entry chosen by frameIndex (a
-// bitmap with its AND mask, or an embedded PNG) and writes a picture as an
-// icon with one entry (an embedded PNG when a side exceeds 255 pixels).
+// bitmap with its AND mask, or an embedded PNG of any size) and writes a
+// picture as an icon with one entry (an embedded PNG when a side exceeds 255
+// pixels).
 class PixImageICO : public PixImage {
 public:
     PixImageICO();
@@ -25,6 +26,9 @@ private:
     bool ReadDirectory(IcoReadContext& context);
     // Stands the reader at the chosen entry's data and ends it after them.
     bool SeekToEntry(IcoReadContext& context);
+    // An entry of size 0 x 0 (256), or one whose data start with PNG's
+    // signature, holds a PNG stream; the reader stays where it stood.
+    bool EntryHoldsPng(IcoReadContext& context);
     bool DecodeEntryPng(IcoReadContext& context, PixImage& png);
     bool ReadHeaderOnly(IcoReadContext& context);
     bool ReadEmbeddedPng(IcoReadContext& context);

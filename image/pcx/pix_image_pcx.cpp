@@ -56,7 +56,9 @@ uint32_t bitmapDepthFor(const PixImagePCX::Header& header)
     if (header.bitsPerPixel == 8 && header.planes > 2) {
         return 24;
     }
-    if (header.bitsPerPixel == 1 && header.planes == 4) {
+    // Planes of one bit combine into indices up to 3, 7 or 15: a 1-bit
+    // picture would keep only their lowest bit.
+    if (header.bitsPerPixel == 1 && header.planes > 1) {
         return 4;
     }
     return header.bitsPerPixel;

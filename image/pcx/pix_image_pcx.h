@@ -7,9 +7,9 @@
 struct PixFormatEntry;
 
 // ZSoft PCX, run-length encoded: 1, 2, 4 or 8 bits in one plane (palette
-// from the header, or the 256-colour table after the pixels), 1 to 4 planes
-// of 1 bit (up to 16 colours), and 3 or 4 planes of 8 bits (colour, the
-// fourth plane as alpha).
+// from the header, or the 256-colour table after the pixels), 2 to 4 planes
+// of 1 bit (4-bit pictures of up to 16 colours from the header), and 3 or 4
+// planes of 8 bits (colour, the fourth plane as alpha).
 class PixImagePCX : public PixImage {
 public:
     // The 128-byte header; 16-bit fields in host order.

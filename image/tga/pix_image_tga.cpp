@@ -1,5 +1,6 @@
 #include "image/tga/pix_image_tga.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "image/format/pix_decoder_entry.h"
@@ -69,10 +70,37 @@ bool isValidDepth(uint8_t depth)
     return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
 }
 
+bool hasAlpha(PixImageTGA::PixelLayout layout)
+{
+    return layout == PixImageTGA::PixelLayout::kColour32 || layout == PixImageTGA::PixelLayout::kGreyAlpha16;
+}
+
+// Bytes of one pixel in the bitmap: an index (or grey level), or blue, green, red.
+int32_t bitmapPixelBytes(PixImageTGA::PixelLayout layout)
+{
+    return layout == PixImageTGA::PixelLayout::kIndex8 || layout == PixImageTGA::PixelLayout::kGreyAlpha16 ? 1 : 3;
+}
+
 }  // namespace
 
 PixImageTGA::PixImageTGA() : PixImage(kTgaTypeId)
 {
+}
+
+PixImageTGA::PixelLayout PixImageTGA::LayoutOf(const Header& header)
+{
+    switch (header.pixelDepth) {
+    case 8:
+        return PixelLayout::kIndex8;
+    case 15:
+        return PixelLayout::kColour555;
+    case 16:
+        return isGrey(header.imageType) ? PixelLayout::kGreyAlpha16 : PixelLayout::kColour555;
+    case 24:
+        return PixelLayout::kColour24;
+    default:
+        return PixelLayout::kColour32;
+    }
 }
 
 bool PixImageTGA::Fail(const char* message)
@@ -114,11 +142,13 @@ bool PixImageTGA::Decode(PixFile* stream)
         return Fail(kCorruptedTga);
     }
     ForgetTransparency();
-    const uint32_t bitmapDepth = header.pixelDepth == 8 ? 8 : 24;
-    if (Create(header.width, header.height, bitmapDepth, kTgaTypeId) == nullptr) {
+    const PixelLayout layout = LayoutOf(header);
+    const uint32_t bitmapDepth = bitmapPixelBytes(layout) == 1 ? 8 : 24;
+    const uint32_t alphaPlanes = hasAlpha(layout) ? 1 : 0;
+    if (Create(header.width, header.height, bitmapDepth, kTgaTypeId, alphaPlanes) == nullptr) {
         return Fail(kTgaCreateFailed);
     }
-    if (header.pixelDepth == 32 && !EnsureAlphaPlane()) {
+    if (alphaPlanes != 0 && !EnsureAlphaPlane()) {
         return Fail(kTgaCreateFailed);
     }
     if (info_.escapeCode != 0) {
@@ -144,13 +174,24 @@ bool PixImageTGA::Decode(PixFile* stream)
         if (isCompressed(header.imageType)) {
             pending = ExpandRleLine(RowAddress(row), header, reader, row, pending);
         } else {
-            ExpandRawLine(RowAddress(row), reader, header.width, row, 0, header.pixelDepth);
+            ExpandRawLine(RowAddress(row), reader, header.width, row, 0, layout);
         }
+    }
+    if (layout == PixelLayout::kGreyAlpha16) {
+        DropAlphaPlaneWhenAllClear();
     }
     if ((header.descriptor & kRightToLeftBit) != 0) {
         MirrorHorizontal();
     }
     return true;
+}
+
+void PixImageTGA::DropAlphaPlaneWhenAllClear()
+{
+    const size_t bytes = PlaneSize();
+    if (alpha_ != nullptr && std::all_of(alpha_, alpha_ + bytes, [](BYTE a) { return a == 0; })) {
+        DropAlphaPlane();
+    }
 }
 
 bool PixImageTGA::ReadColorMap(const Header& header, PixStreamReader& reader)
@@ -162,6 +203,7 @@ bool PixImageTGA::ReadColorMap(const Header& header, PixStreamReader& reader)
         entryBytes = 3;
     }
     BYTE entry[4] = {};
+    bool anyAlpha = false;
     for (uint32_t i = 0; i < header.colorMapLength; ++i) {
         if (!reader.ReadBytes(entry, entryBytes)) {
             return false;
@@ -171,33 +213,56 @@ bool PixImageTGA::ReadColorMap(const Header& header, PixStreamReader& reader)
             expand555(static_cast<uint16_t>(entry[0] | (entry[1] << 8)), bgr);
         }
         if (i < header_.biClrUsed) {
-            StorePaletteEntry(i, bgr[2], bgr[1], bgr[0]);
+            // Only 32-bit entries carry alpha; the fourth byte of the others stays 0.
+            const BYTE alpha = entryBytes == 4 ? entry[3] : 0;
+            StorePaletteQuad(i, RGBQUAD{bgr[0], bgr[1], bgr[2], alpha});
+            anyAlpha = anyAlpha || alpha != 0;
         }
+    }
+    // A map whose every alpha is 0 was written without alpha: the picture
+    // stays opaque. With alpha, indices past the map are opaque.
+    if (anyAlpha) {
+        RGBQUAD* palette = PaletteAddress();
+        for (uint32_t i = header.colorMapLength; i < header_.biClrUsed; ++i) {
+            palette[i].rgbReserved = 255;
+        }
+        info_.paletteHasAlpha = true;
     }
     return true;
 }
 
 void PixImageTGA::ExpandRawLine(BYTE* row, PixStreamReader& reader, int32_t count, int32_t fileLine,
-                                int32_t firstColumn, uint32_t depth)
+                                int32_t firstColumn, PixelLayout layout)
 {
-    switch (depth) {
-    case 8:
+    switch (layout) {
+    case PixelLayout::kIndex8:
         reader.ReadBytes(row, static_cast<size_t>(count));
         break;
-    case 15:
-    case 16:
+    case PixelLayout::kColour555:
         for (int32_t i = 0; i < count; ++i) {
             expand555(reader.ReadU16(), row + 3 * i);
         }
         break;
-    case 24:
+    case PixelLayout::kColour24:
         reader.ReadBytes(row, static_cast<size_t>(count) * 3);
         break;
-    case 32:
+    case PixelLayout::kColour32:
         ExpandBgraPixels(row, reader, count, AlphaAddress(firstColumn, fileLine));
         break;
-    default:
+    case PixelLayout::kGreyAlpha16:
+        ExpandGreyAlphaPixels(row, reader, count, AlphaAddress(firstColumn, fileLine));
         break;
+    }
+}
+
+void PixImageTGA::ExpandGreyAlphaPixels(BYTE* row, PixStreamReader& reader, int32_t count, BYTE* alpha)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const uint16_t greyAndAlpha = reader.ReadU16();
+        row[i] = static_cast<BYTE>(greyAndAlpha & 0xFF);
+        if (alpha != nullptr) {
+            alpha[i] = static_cast<BYTE>(greyAndAlpha >> 8);
+        }
     }
 }
 
@@ -227,26 +292,29 @@ void PixImageTGA::ExpandBgraPixels(BYTE* row, PixStreamReader& reader, int32_t c
     }
 }
 
-void PixImageTGA::ReadRunPixel(PixStreamReader& reader, uint32_t depth, BYTE* pixel, BYTE* alpha)
+void PixImageTGA::ReadRunPixel(PixStreamReader& reader, PixelLayout layout, BYTE* pixel, BYTE* alpha)
 {
-    switch (depth) {
-    case 8:
+    switch (layout) {
+    case PixelLayout::kIndex8:
         pixel[0] = reader.ReadU8();
         break;
-    case 15:
-    case 16:
+    case PixelLayout::kColour555:
         expand555(reader.ReadU16(), pixel);
         break;
-    case 24:
+    case PixelLayout::kColour24:
         reader.ReadBytes(pixel, 3);
         break;
-    default: {
+    case PixelLayout::kColour32: {
         BYTE bgra[4];
         reader.ReadBytes(bgra, sizeof(bgra));
         std::memcpy(pixel, bgra, 3);
         *alpha = bgra[3];
         break;
     }
+    case PixelLayout::kGreyAlpha16:
+        pixel[0] = reader.ReadU8();
+        *alpha = reader.ReadU8();
+        break;
     }
 }
 
@@ -254,8 +322,9 @@ uint8_t PixImageTGA::ExpandRleLine(BYTE* row, const Header& header, PixStreamRea
                                    uint8_t pendingPacket)
 {
     const int32_t width = header.width;
-    const uint32_t depth = header.pixelDepth;
-    const int32_t bitmapPixelBytes = depth == 8 ? 1 : 3;
+    const PixelLayout layout = LayoutOf(header);
+    const int32_t pixelBytes = bitmapPixelBytes(layout);
+    const bool alphaPixels = hasAlpha(layout);
     int32_t column = 0;
     while (column < width && !reader.Failed()) {
         uint8_t packet = pendingPacket;
@@ -276,20 +345,20 @@ uint8_t PixImageTGA::ExpandRleLine(BYTE* row, const Header& header, PixStreamRea
             const int64_t valueAt = reader.Position();
             BYTE pixel[3] = {};
             BYTE alpha = 0;
-            ReadRunPixel(reader, depth, pixel, &alpha);
+            ReadRunPixel(reader, layout, pixel, &alpha);
             if (pendingPacket != kNoPendingPacket) {
                 reader.SeekTo(valueAt);
             }
             for (int32_t i = 0; i < count; ++i) {
-                std::memcpy(row + bitmapPixelBytes * i, pixel, bitmapPixelBytes);
-                if (depth == 32) {
+                std::memcpy(row + pixelBytes * i, pixel, pixelBytes);
+                if (alphaPixels) {
                     PutAlpha(column + i, fileLine, alpha);
                 }
             }
         } else {
-            ExpandRawLine(row, reader, count, fileLine, column, depth);
+            ExpandRawLine(row, reader, count, fileLine, column, layout);
         }
-        row += static_cast<ptrdiff_t>(count) * bitmapPixelBytes;
+        row += static_cast<ptrdiff_t>(count) * pixelBytes;
         column += count;
     }
     return pendingPacket;

@@ -9,8 +9,10 @@ struct PixFormatEntry;
 
 // Truevision TGA: colour-mapped, true-colour and grey pictures, raw or
 // run-length encoded, 8, 15, 16, 24 or 32 bits per pixel, either line order
-// and either column order. 15/16/32-bit files become 24-bit pictures; a
-// 32-bit file's fourth byte becomes the alpha plane.
+// and either column order. 15/16/32-bit colour files become 24-bit pictures;
+// a 32-bit file's fourth byte becomes the alpha plane. A 16-bit grey file (a
+// grey byte and an alpha byte a pixel) becomes an 8-bit grey picture with an
+// alpha plane, and 32-bit colour-map entries give the palette their alpha.
 class PixImageTGA : public PixImage {
 public:
     // The 18-byte file header, 16-bit fields in host order.
@@ -30,6 +32,9 @@ public:
     };
     // The pending packet header value meaning "read a new one".
     static constexpr uint8_t kNoPendingPacket = 0xFF;
+    // How one pixel is stored in the file.
+    enum class PixelLayout { kIndex8, kColour555, kColour24, kColour32, kGreyAlpha16 };
+    static PixelLayout LayoutOf(const Header& header);
 
     PixImageTGA();
 
@@ -37,10 +42,10 @@ public:
     // height and typeId 7 without pixels.
     bool Decode(PixFile* stream);
 
-    // Reads `count` raw pixels of the file's depth into `row` from column
+    // Reads `count` raw pixels of the file's layout into `row` from column
     // `firstColumn` on; `fileLine` is the bitmap row the line lands on.
     void ExpandRawLine(BYTE* row, PixStreamReader& reader, int32_t count, int32_t fileLine, int32_t firstColumn,
-                       uint32_t depth);
+                       PixelLayout layout);
     // Expands one line of packets; a packet crossing the line's end leaves
     // its remainder as the returned pending header for the next line.
     uint8_t ExpandRleLine(BYTE* row, const Header& header, PixStreamReader& reader, int32_t fileLine,
@@ -49,9 +54,13 @@ public:
 private:
     bool Fail(const char* message);
     bool ReadColorMap(const Header& header, PixStreamReader& reader);
-    void ReadRunPixel(PixStreamReader& reader, uint32_t depth, BYTE* pixel, BYTE* alpha);
+    void ReadRunPixel(PixStreamReader& reader, PixelLayout layout, BYTE* pixel, BYTE* alpha);
     // 32-bit pixels: colour into the row, the fourth byte to `alpha` (null: nowhere).
     void ExpandBgraPixels(BYTE* row, PixStreamReader& reader, int32_t count, BYTE* alpha);
+    // 16-bit grey pixels: the grey byte into the row, the alpha byte to `alpha`.
+    static void ExpandGreyAlphaPixels(BYTE* row, PixStreamReader& reader, int32_t count, BYTE* alpha);
+    // A picture whose every alpha byte is 0 was written without alpha.
+    void DropAlphaPlaneWhenAllClear();
 };
 
 const PixFormatEntry& pixFormatTga();

@@ -36,6 +36,31 @@ bool decode(PixImage& image, const BmpSpec& spec)
     return decodeBytes(image, buildBmp(spec), kBmp);
 }
 
+// A bit-field bitmap one row high, its masks left to the caller.
+BmpSpec bitFieldRow(uint32_t headerSize, int32_t width, uint16_t bits)
+{
+    BmpSpec spec;
+    spec.headerSize = headerSize;
+    spec.width = width;
+    spec.bits = bits;
+    spec.compression = 3;
+    return spec;
+}
+
+// The alpha of a one-row picture from the left; -1 throughout: no alpha
+// plane at all.
+void expectRowAlpha(const PixImage& image, const int* alpha, int width)
+{
+    if (alpha[0] < 0) {
+        EXPECT_EQ(image.AlphaPlane(), nullptr);
+        return;
+    }
+    ASSERT_NE(image.AlphaPlane(), nullptr);
+    for (int x = 0; x < width; ++x) {
+        EXPECT_EQ(image.AlphaAt(x, 0), alpha[x]) << "pixel " << x;
+    }
+}
+
 }  // namespace
 
 TEST(PixImageBmpDecode, RefusesPngWithInfoHeaderError)
@@ -173,6 +198,7 @@ TEST(PixImageBmpDecode, BitFieldAlphaComesThroughTheHeadersAlphaMask)
     const Case cases[] = {
         {"V5, 8-bit alpha mask", 124, 0xFF000000, {0x80102030, 0x00405060, 0xFF708090}, {0x80, 0x00, 0xFF}},
         {"V4, 8-bit alpha mask", 108, 0xFF000000, {0x11102030, 0x22405060, 0x33708090}, {0x11, 0x22, 0x33}},
+        {"V3 (56 bytes), 8-bit alpha mask", 56, 0xFF000000, {0x80102030, 0x00405060, 0xFF708090}, {0x80, 0x00, 0xFF}},
         {"V5, 4-bit alpha mask scaled", 124, 0xF0000000, {0xF0102030, 0x80405060, 0x0F708090}, {255, 136, 0}},
         {"V5, every alpha 0 is opaque", 124, 0xFF000000, {0x00102030, 0x00405060, 0x00708090}, {255, 255, 255}},
         {"V5 without an alpha mask stays opaque", 124, 0, {0x80102030, 0x00405060, 0xFF708090}, {-1, -1, -1}},
@@ -180,11 +206,7 @@ TEST(PixImageBmpDecode, BitFieldAlphaComesThroughTheHeadersAlphaMask)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.headerSize = c.headerSize;
-        spec.width = 3;
-        spec.bits = 32;
-        spec.compression = 3;
+        BmpSpec spec = bitFieldRow(c.headerSize, 3, 32);
         const std::string colourMasks = le32(0x00FF0000) + le32(0x0000FF00) + le32(0x000000FF);
         if (c.headerSize == 40) {
             spec.masks = colourMasks;
@@ -202,14 +224,46 @@ TEST(PixImageBmpDecode, BitFieldAlphaComesThroughTheHeadersAlphaMask)
         EXPECT_EQ(colourAt(image, 0, 0).rgbRed, 0x10);
         EXPECT_EQ(colourAt(image, 1, 0).rgbGreen, c.pixels[1] >> 8 & 0xFF);
         EXPECT_EQ(colourAt(image, 2, 0).rgbBlue, c.pixels[2] & 0xFF);
-        if (c.alpha[0] < 0) {
-            EXPECT_EQ(image.AlphaPlane(), nullptr);
-            continue;
+        expectRowAlpha(image, c.alpha, 3);
+    }
+}
+
+TEST(PixImageBmpDecode, SixteenBitAlphaComesThroughTheHeadersAlphaMask)
+{
+    struct Case {
+        const char* name;
+        uint32_t headerSize;
+        uint32_t masks[4];
+        uint16_t words[2];
+        uint32_t colours[2];  // 0xRRGGBB
+        int alpha[2];         // -1: the picture has no alpha plane
+    };
+    const Case cases[] = {
+        {"ARGB1555 in a V5 header", 124, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0xFC00, 0x03FF},
+         {0xF80000, 0x00F8F8}, {255, 0}},
+        {"ARGB1555 in a V3 header (56 bytes)", 56, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x83E0, 0x001F},
+         {0x00F800, 0x0000F8}, {255, 0}},
+        {"ARGB4444 scales its alpha", 124, {0x0F00, 0x00F0, 0x000F, 0xF000}, {0x8F00, 0x00FF},
+         {0xF00000, 0x00F0F0}, {136, 0}},
+        {"every alpha 0 is opaque", 124, {0x7C00, 0x03E0, 0x001F, 0x8000}, {0x7C00, 0x001F},
+         {0xF80000, 0x0000F8}, {255, 255}},
+        {"V5 without an alpha mask stays opaque", 124, {0x7C00, 0x03E0, 0x001F, 0}, {0xFC00, 0x03FF},
+         {0xF80000, 0x00F8F8}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BmpSpec spec = bitFieldRow(c.headerSize, 2, 16);
+        spec.pixels = le16(c.words[0]) + le16(c.words[1]);
+        std::string file = buildBmp(spec);
+        file.replace(14 + 40, 16, le32(c.masks[0]) + le32(c.masks[1]) + le32(c.masks[2]) + le32(c.masks[3]));
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kBmp)) << image.LastError();
+        for (int x = 0; x < 2; ++x) {
+            const RGBQUAD colour = colourAt(image, x, 0);
+            EXPECT_EQ(static_cast<uint32_t>(colour.rgbRed << 16 | colour.rgbGreen << 8 | colour.rgbBlue), c.colours[x])
+                << "pixel " << x;
         }
-        ASSERT_NE(image.AlphaPlane(), nullptr);
-        for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(image.AlphaAt(x, 0), c.alpha[x]) << "pixel " << x;
-        }
+        expectRowAlpha(image, c.alpha, 2);
     }
 }
 

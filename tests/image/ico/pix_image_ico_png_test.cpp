@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "support/fixture_files.h"
 #include "support/format_ids.h"
 #include "support/little_endian.h"
 #include "support/png_fixtures.h"
@@ -42,6 +43,17 @@ PixImage* largePicture(int32_t width, int32_t height)
     return image;
 }
 
+// A header-only read of the icon answers the picture's size and the icon type.
+void expectHeaderOnlySize(const std::string& icon, int32_t width, int32_t height)
+{
+    PixImage header(0);
+    header.Info().escapeCode = -1;
+    ASSERT_TRUE(decodeBytes(header, icon, kIco));
+    EXPECT_EQ(header.Width(), width);
+    EXPECT_EQ(header.Height(), height);
+    EXPECT_EQ(header.TypeId(), kIco);
+}
+
 TEST(PixImageIcoPng, LargePicturesComeBackFromTheirEmbeddedPng)
 {
     for (const auto& size : {std::pair<int32_t, int32_t>{256, 256}, std::pair<int32_t, int32_t>{300, 16}}) {
@@ -67,12 +79,32 @@ TEST(PixImageIcoPng, LargePicturesComeBackFromTheirEmbeddedPng)
                                  static_cast<size_t>(size.first) * static_cast<size_t>(size.second)));
         EXPECT_EQ(0, std::memcmp(back.Dib() + 40, image->Dib() + 40, image->Header().biSizeImage));
 
-        PixImage header(0);
-        header.Info().escapeCode = -1;
-        ASSERT_TRUE(decodeBytes(header, icon, kIco));
-        EXPECT_EQ(header.Width(), size.first);
-        EXPECT_EQ(header.Height(), size.second);
-        EXPECT_EQ(header.TypeId(), kIco);
+        expectHeaderOnlySize(icon, size.first, size.second);
+    }
+}
+
+// pamtowinicon stores entries of 128 pixels and more (fewer with
+// -pngthreshold) as PNG and writes their real size in the directory, not the
+// 0 that stands for 256.
+TEST(PixImageIcoPng, PngEntriesOfAnySizeAreFoundByTheirSignature)
+{
+    struct Row {
+        const wchar_t* file;
+        int32_t width;
+        int32_t height;
+    };
+    const std::vector<Row> rows = {
+        {L"netpbm-png24x16.ico", 24, 16},
+        {L"netpbm-png128.ico", 128, 128},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(narrow(row.file));
+        const std::string icon = readProduced(L"ico", row.file);
+        PixImage image(0);
+        ASSERT_TRUE(decodeBytes(image, icon, kIco)) << image.LastError();
+        EXPECT_EQ(image.TypeId(), kIco);
+        EXPECT_EQ(pictureMismatch(image, producedReference(L"ico", row.file)), "");
+        expectHeaderOnlySize(icon, row.width, row.height);
     }
 }
 

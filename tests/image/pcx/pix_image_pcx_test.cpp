@@ -54,6 +54,19 @@ TEST(PixImagePcxFiles, MatchImageMagick)
     std::printf("PCX: %d files compared with ImageMagick\n", compared);
 }
 
+// ppmtopcx -planes=N: N planes of one bit, their bits together an index
+// into the header's 16 colours.
+TEST(PixImagePcxProduced, OneBitPlanesMatchImageMagick)
+{
+    for (const wchar_t* name : {L"netpbm-planes2.pcx", L"netpbm-planes3.pcx"}) {
+        SCOPED_TRACE(narrow(name));
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, readProduced(L"pcx", name), kPcx)) << image.LastError();
+        EXPECT_EQ(image.BitCount(), 4u);
+        EXPECT_EQ(pictureMismatch(image, producedReference(L"pcx", name)), "");
+    }
+}
+
 TEST(PixImagePcx, ResolutionComesFromTheHeader)
 {
     PixImage image;

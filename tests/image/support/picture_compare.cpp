@@ -113,6 +113,22 @@ PictureDifference comparePicture(const PixImage& image, const ReferencePicture& 
     return comparePictures(pictureOf(image), reference, 0, compareAlpha);
 }
 
+std::string pictureMismatch(const PixImage& image, const ReferencePicture& reference)
+{
+    if (!reference.error.empty()) {
+        return "no reference: " + reference.error;
+    }
+    const PictureDifference difference = comparePicture(image, reference, true);
+    if (!difference.sameSize) {
+        return "sizes differ";
+    }
+    if (difference.differingPixels == 0) {
+        return {};
+    }
+    return std::to_string(difference.differingPixels) + " pixels differ, by up to " +
+           std::to_string(difference.largestChannelDifference);
+}
+
 std::string ComparisonTally::Line(const char* what) const
 {
     char line[256];

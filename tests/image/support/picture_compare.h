@@ -43,6 +43,9 @@ PictureDifference comparePictures(const ReferencePicture& ours, const ReferenceP
                                   bool compareAlpha, bool colourWhereOpaqueOnly = false);
 // Our decoded image against a reference, every difference counted.
 PictureDifference comparePicture(const PixImage& image, const ReferencePicture& reference, bool compareAlpha);
+// What keeps our decoded image from being the reference exactly, alpha
+// included, as a text for a failed expectation; empty when they are alike.
+std::string pictureMismatch(const PixImage& image, const ReferencePicture& reference);
 
 // The tally a real-file comparison prints at its end.
 struct ComparisonTally {

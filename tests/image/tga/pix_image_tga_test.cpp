@@ -83,6 +83,31 @@ TEST(PixImageTgaFiles, MatchImageMagickAndStbImage)
     std::printf("TGA: %d comparisons with ImageMagick and stb_image\n", compared);
 }
 
+// GIMP writes a grey picture with alpha as 16-bit grey pixels (grey byte,
+// alpha byte) and an indexed one with transparency with 32-bit colour-map
+// entries. ImageMagick 6.9 reads the first in false colours, so each file is
+// held against GIMP's own PNG of the same picture.
+TEST(PixImageTgaProduced, GimpFilesMatchGimpsPngOfTheSamePicture)
+{
+    struct Row {
+        const wchar_t* file;
+        const wchar_t* png;
+    };
+    const std::vector<Row> rows = {
+        {L"gimp-grey-alpha.tga", L"gimp-grey-alpha.png"},
+        {L"gimp-grey-alpha-rle.tga", L"gimp-grey-alpha.png"},
+        {L"gimp-indexed-alpha.tga", L"gimp-indexed-alpha.png"},
+        {L"gimp-indexed-alpha-rle.tga", L"gimp-indexed-alpha.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(narrow(row.file));
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, readProduced(L"tga", row.file), kTga)) << image.LastError();
+        EXPECT_EQ(image.BitCount(), 8u);
+        EXPECT_EQ(pictureMismatch(image, producedReference(L"tga", row.png)), "");
+    }
+}
+
 TEST(PixImageTgaFiles, AutomaticDetectionFindsTga)
 {
     PixImage image;
@@ -154,6 +179,49 @@ TEST(PixImageTga, ColourMapEntriesAreReadInTheSizeTheHeaderGives)
         EXPECT_EQ(readGrid(image), (PixelGrid{{0}}));
         const RGBQUAD entry = image.LoadPaletteEntry(0);
         EXPECT_EQ((entry.rgbRed << 16) | (entry.rgbGreen << 8) | entry.rgbBlue, row.colour);
+    }
+}
+
+TEST(PixImageTga, AlphaComesFromGreyPixelsAndThirtyTwoBitColourMapEntries)
+{
+    // A 2 x 1 picture each.
+    const std::string map32 = std::string("\x10\x20\x30\x00", 4) + std::string("\x40\x50\x60\x80", 4);
+    struct Row {
+        const char* name;
+        std::string file;
+        uint32_t colours[2];
+        int alpha[2];
+    };
+    const std::vector<Row> rows = {
+        {"16-bit grey, raw", tgaHeader(3, 2, 1, 16, 8) + std::string("\x40\x80\xC0\x00", 4),
+         {grey(0x40), grey(0xC0)}, {0x80, 0x00}},
+        {"16-bit grey, one run", tgaHeader(11, 2, 1, 16, 8) + std::string("\x81\x55\x99", 3),
+         {grey(0x55), grey(0x55)}, {0x99, 0x99}},
+        {"16-bit grey whose every alpha is 0", tgaHeader(3, 2, 1, 16) + std::string("\x40\x00\xC0\x00", 4),
+         {grey(0x40), grey(0xC0)}, {255, 255}},
+        {"32-bit map entries", tgaHeader(1, 2, 1, 8, 0, 2, 32) + map32 + std::string("\x00\x01", 2),
+         {0x302010, 0x605040}, {0x00, 0x80}},
+        {"32-bit map entries, run-length", tgaHeader(9, 2, 1, 8, 0, 2, 32) + map32 + std::string("\x81\x01", 2),
+         {0x605040, 0x605040}, {0x80, 0x80}},
+        {"32-bit map entries whose every alpha is 0",
+         tgaHeader(1, 2, 1, 8, 0, 2, 32) + std::string("\x10\x20\x30\x00\x40\x50\x60\x00", 8) +
+             std::string("\x00\x01", 2),
+         {0x302010, 0x605040}, {255, 255}},
+        {"16-bit map entries keep no alpha", tgaHeader(1, 2, 1, 8, 0, 2, 16) + le16(0x7C00) + le16(0x801F) +
+             std::string("\x00\x01", 2),
+         {0xF80000, 0x0000F8}, {255, 255}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, row.file, kTga)) << image.LastError();
+        EXPECT_EQ(image.BitCount(), 8u);
+        const ReferencePicture picture = pictureOf(image);
+        for (int x = 0; x < 2; ++x) {
+            const uint32_t colour = (picture.rgba[4 * x] << 16) | (picture.rgba[4 * x + 1] << 8) | picture.rgba[4 * x + 2];
+            EXPECT_EQ(colour, row.colours[x]) << "pixel " << x;
+            EXPECT_EQ(picture.rgba[4 * x + 3], row.alpha[x]) << "pixel " << x;
+        }
     }
 }
 
