@@ -74,7 +74,9 @@ DngSpec bayerOf(const Truth& truth, int compression)
     return spec;
 }
 
-bool decodeBytes(PixImage& image, const std::string& bytes, uint32_t type, int32_t escape = 0)
+// Named apart from image_test::decodeBytes: in a unity batch this file's
+// helpers share one unnamed namespace with other tests', and would hide it.
+bool decodeRawWithEscape(PixImage& image, const std::string& bytes, uint32_t type, int32_t escape = 0)
 {
     PixMemFile stream;
     image_test::fillStream(stream, bytes);
@@ -119,7 +121,7 @@ TEST(RawDecode, BayerDngsComeCloseToTheTruthWithEachMethod)
         SCOPED_TRACE(row.name);
         PixImage image;
         image.Info().codecOptions[PixImage::FormatIdToIndex(19)] = row.method;
-        ASSERT_TRUE(decodeBytes(image, image_test::writeDng(bayerOf(truth, row.compression)), 19))
+        ASSERT_TRUE(decodeRawWithEscape(image, image_test::writeDng(bayerOf(truth, row.compression)), 19))
             << image.LastError();
         ASSERT_EQ(image.Width(), truth.width);
         ASSERT_EQ(image.Height(), truth.height);
@@ -142,7 +144,7 @@ TEST(RawDecode, LinearDngKeepsItsColours)
         spec.samples.push_back(static_cast<uint16_t>(std::lround(v * 65535)));
     }
     PixImage image;
-    ASSERT_TRUE(decodeBytes(image, image_test::writeDng(spec), 19)) << image.LastError();
+    ASSERT_TRUE(decodeRawWithEscape(image, image_test::writeDng(spec), 19)) << image.LastError();
     EXPECT_EQ(image.TypeId(), 19u);
     int largest = 0;
     for (int row = 0; row < truth.height; ++row) {
@@ -181,7 +183,7 @@ TEST(RawDecode, OrientationTurnsThePicture)
         DngSpec spec = bayerOf(truth, 1);
         spec.orientation = row.orientation;
         PixImage image;
-        ASSERT_TRUE(decodeBytes(image, image_test::writeDng(spec), 19)) << image.LastError();
+        ASSERT_TRUE(decodeRawWithEscape(image, image_test::writeDng(spec), 19)) << image.LastError();
         ASSERT_EQ(image.Width(), row.width);
         ASSERT_EQ(image.Height(), row.height);
         const RGBQUAD q = image.ColorAt(row.x, row.height - 1 - row.y, false);
@@ -199,7 +201,7 @@ TEST(RawDecode, DimensionsOnlyRequestAnswersTrueWithoutPixels)
     spec.activeArea[2] = 38;
     spec.activeArea[3] = 60;
     PixImage image;
-    EXPECT_TRUE(decodeBytes(image, image_test::writeDng(spec), 19, -1));
+    EXPECT_TRUE(decodeRawWithEscape(image, image_test::writeDng(spec), 19, -1));
     EXPECT_EQ(image.Width(), 56);
     EXPECT_EQ(image.Height(), 36);
     EXPECT_EQ(image.TypeId(), 19u);
@@ -242,7 +244,7 @@ TEST(RawDecode, ShortDataDecodesWithOneReport)
     const std::string good = image_test::writeDng(bayerOf(truth, 7));
     image_test::StderrCapture capture;
     PixImage image;
-    EXPECT_TRUE(decodeBytes(image, good.substr(0, good.size() - 600), 19)) << image.LastError();
+    EXPECT_TRUE(decodeRawWithEscape(image, good.substr(0, good.size() - 600), 19)) << image.LastError();
     const std::string text = capture.text();
     EXPECT_EQ(text, "PixImageRAW: Unexpected end of file\n");
 }
@@ -251,7 +253,7 @@ TEST(RawDecode, FailureLeavesTheTargetImageUnchanged)
 {
     PixImage image(8, 6, 24, 4);
     memset(image.RowAddress(0), 0x5A, 3);
-    EXPECT_FALSE(decodeBytes(image, "not a raw file, but long enough to be looked at", 19));
+    EXPECT_FALSE(decodeRawWithEscape(image, "not a raw file, but long enough to be looked at", 19));
     EXPECT_EQ(image.Width(), 8);
     EXPECT_EQ(image.Height(), 6);
     EXPECT_EQ(image.RowAddress(0)[0], 0x5A);
