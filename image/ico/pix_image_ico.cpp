@@ -23,6 +23,7 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kFirstImageOffset = kFileHeaderBytes + kEntryBytes;
 // A directory entry holds each side in one byte; larger pictures go as PNG.
 constexpr int32_t kLargestBitmapSide = 255;
+constexpr int32_t kLargestEntrySide = 256;
 // An entry's data that start so are a PNG stream, whatever size the directory
 // gives (a bitmap entry starts with its header size, 40).
 constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -96,6 +97,22 @@ struct IcoReadContext {
     IconDirEntry entry{};
 };
 
+namespace {
+
+// A directory byte holds sides up to 255; both bytes 0 stand for 256 x 256.
+// (One side 0 alone is refused, as it always was.)
+bool entryIsLargest(const IconDirEntry& entry)
+{
+    return entry.width == 0 && entry.height == 0;
+}
+
+int32_t entrySide(const IconDirEntry& entry, BYTE side)
+{
+    return entryIsLargest(entry) ? kLargestEntrySide : side;
+}
+
+}  // namespace
+
 struct IcoWritePlan {
     uint16_t bitCount = 0;
     uint32_t colourBytes = 0;
@@ -143,18 +160,22 @@ bool PixImageICO::Decode(PixFile* stream)
 
 bool PixImageICO::EntryHoldsPng(IcoReadContext& context)
 {
-    if (context.entry.width == 0 && context.entry.height == 0) {
+    // The directory's size says nothing: pamtowinicon gives PNG entries their
+    // real size and icotool stores 256-pixel bitmaps under the 0 x 0 that has
+    // long meant PNG. The entry's first bytes tell.
+    PixStreamReader& reader = context.reader;
+    BYTE head[sizeof(kPngSignature)] = {};
+    const size_t present = static_cast<size_t>(std::min<int64_t>(reader.Remaining(), sizeof(head)));
+    const int64_t entryStart = reader.Position();
+    reader.ReadBytes(head, present);
+    reader.SeekTo(entryStart);
+    if (present == sizeof(head) && std::memcmp(head, kPngSignature, sizeof(head)) == 0) {
         return true;
     }
-    PixStreamReader& reader = context.reader;
-    BYTE head[sizeof(kPngSignature)];
-    if (!reader.Fits(sizeof(head))) {
-        return false;
-    }
-    const int64_t entryStart = reader.Position();
-    const bool read = reader.ReadBytes(head, sizeof(head));
-    reader.SeekTo(entryStart);
-    return read && std::memcmp(head, kPngSignature, sizeof(head)) == 0;
+    // A 0 x 0 entry that is no bitmap either goes to the PNG reader, to be
+    // refused there as before.
+    const uint32_t headerSize = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
+    return entryIsLargest(context.entry) && !(present >= 4 && headerSize == kInfoHeaderBytes);
 }
 
 bool PixImageICO::SeekToEntry(IcoReadContext& context)
@@ -216,14 +237,20 @@ bool PixImageICO::ReadDirectory(IcoReadContext& context)
 
 bool PixImageICO::ReadHeaderOnly(IcoReadContext& context)
 {
-    header_.biWidth = context.entry.width;
-    header_.biHeight = context.entry.height;
-    if (SeekToEntry(context) && EntryHoldsPng(context)) {
-        PixImage png(0);
-        png.Info().escapeCode = -1;
-        if (DecodeEntryPng(context, png)) {
-            TakeBuffersFrom(png, true);
-            info_.frameCount = context.count;
+    const IconDirEntry& entry = context.entry;
+    header_.biWidth = entry.width;
+    header_.biHeight = entry.height;
+    if (SeekToEntry(context)) {
+        if (EntryHoldsPng(context)) {
+            PixImage png(0);
+            png.Info().escapeCode = -1;
+            if (DecodeEntryPng(context, png)) {
+                TakeBuffersFrom(png, true);
+                info_.frameCount = context.count;
+            }
+        } else {
+            header_.biWidth = entrySide(entry, entry.width);
+            header_.biHeight = entrySide(entry, entry.height);
         }
     }
     info_.typeId = kIcoTypeId;
@@ -252,7 +279,9 @@ bool PixImageICO::ReadBitmapEntry(IcoReadContext& context)
     }
     HeaderFromLittleEndian(fileHeader);
     // The entry's bytes give the size; the header's height counts the mask too.
-    if (Create(context.entry.width, context.entry.height, fileHeader.biBitCount, kIcoTypeId) == nullptr) {
+    const IconDirEntry& entry = context.entry;
+    if (Create(entrySide(entry, entry.width), entrySide(entry, entry.height), fileHeader.biBitCount, kIcoTypeId) ==
+        nullptr) {
         return false;
     }
     ForgetTransparency();
@@ -271,6 +300,13 @@ bool PixImageICO::ReadBitmapEntry(IcoReadContext& context)
 
     if (!ReadColourData(context, fileHeader.biBitCount)) {
         return Fail(kTruncated);
+    }
+    // Writers set the mask bit wherever alpha is below 255 (pamtowinicon) or
+    // below a threshold (icotool), for readers that know only the mask; the
+    // system draws such an entry by its alpha. Only an entry whose alpha is
+    // empty is drawn by its mask.
+    if (fileHeader.biBitCount > 24 && std::any_of(alpha_, alpha_ + PlaneSize(), [](BYTE a) { return a != 0; })) {
+        return true;
     }
 
     const uint32_t maskRowBytes = maskRowBytesFor(header_.biWidth);

@@ -9,7 +9,8 @@ struct IcoReadContext;
 struct IcoWritePlan;
 
 // Windows icon and cursor files: reads the entry chosen by frameIndex (a
-// bitmap with its AND mask, or an embedded PNG of any size) and writes a
+// bitmap of up to 256 pixels a side with its AND mask, which a 32-bit entry
+// with alpha leaves aside, or an embedded PNG of any size) and writes a
 // picture as an icon with one entry (an embedded PNG when a side exceeds 255
 // pixels).
 class PixImageICO : public PixImage {
@@ -26,8 +27,9 @@ private:
     bool ReadDirectory(IcoReadContext& context);
     // Stands the reader at the chosen entry's data and ends it after them.
     bool SeekToEntry(IcoReadContext& context);
-    // An entry of size 0 x 0 (256), or one whose data start with PNG's
-    // signature, holds a PNG stream; the reader stays where it stood.
+    // An entry whose data start with PNG's signature holds a PNG stream, and
+    // so does one of size 0 x 0 whose data start with no bitmap header; the
+    // reader stays where it stood.
     bool EntryHoldsPng(IcoReadContext& context);
     bool DecodeEntryPng(IcoReadContext& context, PixImage& png);
     bool ReadHeaderOnly(IcoReadContext& context);

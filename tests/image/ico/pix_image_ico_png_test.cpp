@@ -16,8 +16,6 @@ namespace {
 
 using namespace image_test;
 
-constexpr uint32_t kIco = 5;
-
 // An icon with one entry of the given size bytes whose data is `data`, the
 // directory saying it lies at `offset` (22, right after the directory, when 0).
 std::string iconWith(const std::string& data, uint32_t offset = 0, BYTE width = 0, BYTE height = 0)

@@ -383,6 +383,55 @@ TEST(PixImageIcoDecode, ThirtyTwoBitIconWithClearMaskKeepsItsAlpha)
     EXPECT_EQ(image.ColorAt(1, 1, false).rgbRed, 90);
 }
 
+// 2 x 2 mask rows with pixel i (x = i % 2, stored row i / 2) set for bit i.
+std::string twoByTwoMask(unsigned bits)
+{
+    std::string rows(8, '\0');
+    for (unsigned i = 0; i < 4; ++i) {
+        if ((bits >> i) & 1) {
+            rows[4 * (i / 2)] |= static_cast<char>(0x80 >> (i % 2));
+        }
+    }
+    return rows;
+}
+
+TEST(PixImageIcoDecode, ThirtyTwoBitEntryIsDrawnByItsAlphaUnlessItsAlphaIsEmpty)
+{
+    struct Row {
+        const char* name;
+        BYTE alpha[4];
+        std::string mask;
+        BYTE expectedAlpha[4];
+        bool inverted;
+    };
+    const std::vector<Row> rows = {
+        // pamtowinicon sets the bit wherever alpha is below 255.
+        {"soft alpha under set bits", {0, 1, 254, 255}, twoByTwoMask(0x7), {0, 1, 254, 255}, false},
+        {"one alpha byte set", {0, 0, 0, 9}, twoByTwoMask(0xA), {0, 0, 0, 9}, false},
+        {"a full mask over alpha", {0, 80, 160, 255}, std::string(8, '\xFF'), {0, 80, 160, 255}, false},
+        // With no alpha at all the mask is read as it always was.
+        {"empty alpha, some bits set", {0, 0, 0, 0}, twoByTwoMask(0x1), {0, 0, 0, 0}, false},
+        {"empty alpha, full mask", {0, 0, 0, 0}, std::string(8, '\xFF'), {0, 0, 0, 0}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string quads;
+        for (int i = 0; i < 4; ++i) {
+            quads += std::string{char(10 * i), char(20 * i), char(30 * i), static_cast<char>(row.alpha[i])};
+        }
+        PixImage image(0);
+        ASSERT_TRUE(decodeIcon(image, IconBuilder().bitmap(2, 2, 32, {}, quads, row.mask).build()));
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        EXPECT_EQ(image.Info().transparentIndex, row.inverted ? 0 : -1);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(image.AlphaAt(i % 2, i / 2), row.expectedAlpha[i]) << "pixel " << i;
+            const RGBQUAD colour = image.ColorAt(i % 2, i / 2, false);
+            EXPECT_EQ(colour.rgbRed, row.inverted ? 255 - 30 * i : 30 * i) << "pixel " << i;
+            EXPECT_EQ(colour.rgbBlue, row.inverted ? 255 - 10 * i : 10 * i) << "pixel " << i;
+        }
+    }
+}
+
 TEST(PixImageIcoDecode, ThirtyTwoBitEntryWithoutMaskIsNotMaskedByWhatFollowsIt)
 {
     // 8 x 2 quads whose entry ends after its colour data, with no AND mask.
