@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t kTgaTypeId = 7;
 constexpr uint32_t kHeaderBytes = 18;
-constexpr uint16_t kMaxColorMapEntries = 256;
 constexpr uint8_t kTopDownBit = 0x20;
 constexpr uint8_t kRightToLeftBit = 0x10;
 constexpr uint8_t kRunPacketBit = 0x80;
@@ -122,8 +121,10 @@ bool PixImageTGA::Decode(PixFile* stream)
     if (!isKnownType(header.imageType)) {
         return Fail(kUnknownType);
     }
-    if (header.width == 0 || header.height == 0 || header.pixelDepth == 0 ||
-        header.colorMapLength > kMaxColorMapEntries || !isValidDepth(header.pixelDepth)) {
+    // A colour map may be longer than the indices reach (GIMP adds an entry
+    // for the transparent colour to a full map of 256): the file's bytes bound
+    // it, not the index size.
+    if (header.width == 0 || header.height == 0 || header.pixelDepth == 0 || !isValidDepth(header.pixelDepth)) {
         return Fail(kBadHeader);
     }
     if (info_.escapeCode == -1) {

@@ -98,6 +98,9 @@ TEST(PixImageTgaProduced, GimpFilesMatchGimpsPngOfTheSamePicture)
         {L"gimp-grey-alpha-rle.tga", L"gimp-grey-alpha.png"},
         {L"gimp-indexed-alpha.tga", L"gimp-indexed-alpha.png"},
         {L"gimp-indexed-alpha-rle.tga", L"gimp-indexed-alpha.png"},
+        // 256 colours: a 257th entry, for the transparent colour, that 8-bit
+        // indices cannot reach (GIMP's PNG of it has no transparency either).
+        {L"gimp-indexed256-alpha.tga", L"gimp-indexed256-alpha.png"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(narrow(row.file));
@@ -288,7 +291,10 @@ TEST(PixImageTga, BrokenFilesFailWithTheirMessage)
         {"zero width", tgaHeader(2, 0, 4, 24) + std::string(48, 0), "bad TGA header"},
         {"zero height", tgaHeader(2, 4, 0, 24) + std::string(48, 0), "bad TGA header"},
         {"depth 12", tgaHeader(2, 4, 4, 12) + std::string(48, 0), "bad TGA header"},
-        {"colour map of 257", tgaHeader(1, 4, 4, 8, 0, 257, 24) + std::string(800, 0), "bad TGA header"},
+        // A map may be longer than the indices reach, but not than the file.
+        {"colour map of 257 past the end", tgaHeader(1, 4, 4, 8, 0, 257, 24) + std::string(770, 0), "corrupted TGA"},
+        {"colour map of 65535 past the end", tgaHeader(1, 4, 4, 8, 0, 65535, 32) + std::string(800, 0),
+         "corrupted TGA"},
         {"ID past the end", tgaHeader(2, 1, 1, 24, 0, 0, 0, 200) + "abc", "corrupted TGA"},
         {"colour map cut", tgaHeader(1, 2, 2, 8, 0, 16, 24) + std::string(20, 0), "corrupted TGA"},
         {"raw pixels cut after a line", raw.substr(0, 18 + 12), "corrupted TGA"},
