@@ -312,13 +312,20 @@ bool PixImageICO::ReadBitmapEntry(IcoReadContext& context)
     const uint32_t maskRowBytes = maskRowBytesFor(header_.biWidth);
     const size_t maskBytes = static_cast<size_t>(maskRowBytes) * static_cast<size_t>(header_.biHeight);
     const size_t present = std::min(maskBytes, static_cast<size_t>(reader.Remaining()));
-    if (present == 0) {
-        return true;
-    }
     // A mask cut short counts its missing rows as opaque.
     std::vector<BYTE> mask(maskBytes, 0);
     reader.ReadBytes(mask.data(), present);
-    ApplyAndMask(mask.data(), maskRowBytes);
+    const bool wholeMaskSet = present == maskBytes && std::all_of(mask.begin(), mask.end(), [](BYTE b) {
+        return b == 0xFF;
+    });
+    // An empty alpha channel is no alpha: the system draws such an entry by its
+    // mask, as a 24-bit one. (A mask over every pixel keeps its old reading.)
+    if (fileHeader.biBitCount > 24 && !wholeMaskSet) {
+        DropAlphaPlane();
+    }
+    if (present != 0) {
+        ApplyAndMask(mask.data(), maskRowBytes);
+    }
     return true;
 }
 

@@ -409,8 +409,10 @@ TEST(PixImageIcoDecode, ThirtyTwoBitEntryIsDrawnByItsAlphaUnlessItsAlphaIsEmpty)
         {"soft alpha under set bits", {0, 1, 254, 255}, twoByTwoMask(0x7), {0, 1, 254, 255}, false},
         {"one alpha byte set", {0, 0, 0, 9}, twoByTwoMask(0xA), {0, 0, 0, 9}, false},
         {"a full mask over alpha", {0, 80, 160, 255}, std::string(8, '\xFF'), {0, 80, 160, 255}, false},
-        // With no alpha at all the mask is read as it always was.
-        {"empty alpha, some bits set", {0, 0, 0, 0}, twoByTwoMask(0x1), {0, 0, 0, 0}, false},
+        // An empty alpha channel is no alpha: the mask alone says what shows.
+        {"empty alpha, some bits set", {0, 0, 0, 0}, twoByTwoMask(0x1), {0, 255, 255, 255}, false},
+        {"empty alpha, no bit set", {0, 0, 0, 0}, twoByTwoMask(0), {255, 255, 255, 255}, false},
+        {"empty alpha, no mask", {0, 0, 0, 0}, "", {255, 255, 255, 255}, false},
         {"empty alpha, full mask", {0, 0, 0, 0}, std::string(8, '\xFF'), {0, 0, 0, 0}, true},
     };
     for (const Row& row : rows) {
@@ -421,10 +423,11 @@ TEST(PixImageIcoDecode, ThirtyTwoBitEntryIsDrawnByItsAlphaUnlessItsAlphaIsEmpty)
         }
         PixImage image(0);
         ASSERT_TRUE(decodeIcon(image, IconBuilder().bitmap(2, 2, 32, {}, quads, row.mask).build()));
-        ASSERT_NE(image.AlphaPlane(), nullptr);
         EXPECT_EQ(image.Info().transparentIndex, row.inverted ? 0 : -1);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(image.AlphaAt(i % 2, i / 2), row.expectedAlpha[i]) << "pixel " << i;
+            // A picture without an alpha plane is opaque.
+            const BYTE alpha = image.AlphaPlane() != nullptr ? image.AlphaAt(i % 2, i / 2) : 255;
+            EXPECT_EQ(alpha, row.expectedAlpha[i]) << "pixel " << i;
             const RGBQUAD colour = image.ColorAt(i % 2, i / 2, false);
             EXPECT_EQ(colour.rgbRed, row.inverted ? 255 - 30 * i : 30 * i) << "pixel " << i;
             EXPECT_EQ(colour.rgbBlue, row.inverted ? 255 - 10 * i : 10 * i) << "pixel " << i;
