@@ -29,8 +29,7 @@ struct JasGreyLayout {
     const JasComponent* alpha = nullptr;
 };
 
-// Two components of which exactly one is opacity (only a JP2 file's channel
-// definitions name one: a bare code stream's second component may be any
-// picture of its own), the grey at least as fine as the opacity; none for
-// any other layout.
+// Two components of which exactly one is opacity (named so by a JP2 file's
+// channel definitions; in a bare code stream, the second), the grey at least
+// as fine as the opacity; none for any other layout.
 std::optional<JasGreyLayout> jasGreyLayout(const JasRaster& raster);

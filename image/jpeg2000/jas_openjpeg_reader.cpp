@@ -126,11 +126,11 @@ void describe(const opj_image_t& image, JasFormat format, JasRaster& raster, boo
         component.samples = withSamples ? source.data : nullptr;
         raster.components.push_back(component);
     }
-    // A bare code stream cannot name its channels: a fourth component beside
-    // three colours is taken for opacity, as the programs that write RGBA
-    // pictures so mean it.
-    if (format == JasFormat::CodeStream && image.numcomps == 4 && !opacityNamed) {
-        raster.components[3].opacity = true;
+    // A bare code stream cannot name its channels: a second component beside
+    // a grey one, or a fourth beside three colours, is taken for opacity, as
+    // the programs that write grey-with-alpha and RGBA pictures so mean it.
+    if (format == JasFormat::CodeStream && (image.numcomps == 2 || image.numcomps == 4) && !opacityNamed) {
+        raster.components.back().opacity = true;
     }
     raster.ycc = image.color_space == OPJ_CLRSPC_SYCC || (colourSpaceUnstated(image) && chromaSubsampled(raster));
 }

@@ -100,6 +100,8 @@ TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
         {L"greya8-magick.jp2", 11, L"greya8-source.png", 0, true, 8},
         {L"greya8-opj.jp2", 11, L"greya8-source.png", 0, true, 8},
         {L"greya16-magick.jp2", 11, L"greya16-source.png", 1, true, 8},
+        {L"greya8-magick.j2k", 12, L"greya8-source.png", 0, true, 8},
+        {L"greya8-opj.j2k", 12, L"greya8-source.png", 0, true, 8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(narrow(row.name));

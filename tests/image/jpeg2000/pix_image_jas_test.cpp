@@ -609,7 +609,9 @@ TEST(PixImageJas, OpacityIsAFractionOfFullScaleAtAnyPrecision)
     }
 }
 
-TEST(PixImageJas, GreyWithOpacityNamedByAJp2FileIsAGreyPictureWithAlpha)
+// The opacity is named by a JP2 file's channel definitions, or is a bare
+// code stream's second component.
+TEST(PixImageJas, GreyWithOpacityIsAGreyPictureWithAlpha)
 {
     struct Row {
         const char* name;
@@ -619,10 +621,13 @@ TEST(PixImageJas, GreyWithOpacityNamedByAJp2FileIsAGreyPictureWithAlpha)
         uint32_t opacityStep;
         // Full scale of the precision.
         uint32_t alphaPerLevel;
+        bool inJp2;
     };
     const Row rows[] = {
-        {"opacity at half resolution, odd size", 21, 11, 8, 2, 1},
-        {"4-bit grey and opacity", 12, 9, 4, 1, 17},
+        {"opacity at half resolution, odd size", 21, 11, 8, 2, 1, true},
+        {"4-bit grey and opacity", 12, 9, 4, 1, 17, true},
+        {"bare code stream", 12, 9, 8, 1, 1, false},
+        {"bare code stream, opacity at half resolution", 21, 11, 8, 2, 1, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -631,10 +636,12 @@ TEST(PixImageJas, GreyWithOpacityNamedByAJp2FileIsAGreyPictureWithAlpha)
             patternComponent(row.width, row.height, row.opacityStep, 1, row.precision)};
         const std::string codeStream = losslessCodeStream(row.width, row.height, row.precision, false, components);
         ASSERT_FALSE(codeStream.empty());
-        const std::string file = jp2Around(codeStream, static_cast<uint32_t>(row.width),
-                                           static_cast<uint32_t>(row.height), CodeBoxLength::Exact, 2, kJp2Grey, 1);
+        const std::string file = row.inJp2 ? jp2Around(codeStream, static_cast<uint32_t>(row.width),
+                                                       static_cast<uint32_t>(row.height), CodeBoxLength::Exact, 2,
+                                                       kJp2Grey, 1)
+                                           : codeStream;
         PixImage image;
-        ASSERT_TRUE(decodeBytes(image, file, kJp2)) << image.LastError();
+        ASSERT_TRUE(decodeBytes(image, file, row.inJp2 ? kJp2 : kCodeStream)) << image.LastError();
         EXPECT_EQ(image.BitCount(), row.precision);
         ASSERT_NE(image.AlphaPlane(), nullptr);
         PixelGrid grey;
@@ -661,7 +668,7 @@ TEST(PixImageJas, LayoutsThatAreNoColourPictureAreShownOneComponentAtATime)
         bool inSrgbJp2;
     };
     const Row rows[] = {
-        {"two components", {1, 1}, false},
+        {"two components, the first coarser", {2, 1}, false},
         {"five components", {1, 1, 1, 1, 1}, false},
         {"first component coarser than the others", {2, 1, 1}, false},
         // Without channel definitions a JP2 file's fourth component is no opacity.

@@ -42,3 +42,7 @@ opj_compress -n 3 -F 40,30,4,8,u@1x1:2x2:2x2:1x1 -i "$work/ycc420a.raw" -o ycc42
 /usr/bin/convert greya8-source.png greya8-magick.jp2
 /usr/bin/convert greya16-source.png greya16-magick.jp2
 opj_compress -n 3 -i greya8-source.png -o greya8-opj.jp2
+# The same as bare code streams, which name no channel: the second component
+# is the opacity.
+/usr/bin/convert greya8-source.png greya8-magick.j2k
+opj_compress -n 3 -i greya8-source.png -o greya8-opj.j2k
