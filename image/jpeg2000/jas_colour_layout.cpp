@@ -17,6 +17,13 @@ bool atLeastAsFine(const JasComponent& grid, const JasComponent& other)
     return grid.stepX <= other.stepX && grid.stepY <= other.stepY;
 }
 
+// A component of the picture's size is read in place, a coarser one spread
+// over the picture's grid.
+bool readableOnGrid(const JasComponent& grid, const JasComponent& other)
+{
+    return sameSize(other, grid) || atLeastAsFine(grid, other);
+}
+
 }  // namespace
 
 std::optional<JasColourLayout> jasColourLayout(const JasRaster& raster)
@@ -49,9 +56,22 @@ std::optional<JasColourLayout> jasColourLayout(const JasRaster& raster)
     }
     layout.even = std::all_of(layout.colour.begin(), layout.colour.end(),
                               [&](const JasComponent* c) { return sameSize(*c, first); });
-    // A component of the picture's size is read in place, a coarser one spread over the picture's grid.
-    const auto readable = [&](const JasComponent& c) { return sameSize(c, first) || atLeastAsFine(first, c); };
+    const auto readable = [&](const JasComponent& c) { return readableOnGrid(first, c); };
     if (!std::all_of(components.begin(), components.end(), readable)) {
+        return std::nullopt;
+    }
+    return layout;
+}
+
+std::optional<JasGreyLayout> jasGreyLayout(const JasRaster& raster)
+{
+    const std::vector<JasComponent>& components = raster.components;
+    if (components.size() != 2 || components[0].opacity == components[1].opacity) {
+        return std::nullopt;
+    }
+    const bool opacityFirst = components[0].opacity;
+    const JasGreyLayout layout{&components[opacityFirst ? 1 : 0], &components[opacityFirst ? 0 : 1]};
+    if (!readableOnGrid(*layout.grey, *layout.alpha)) {
         return std::nullopt;
     }
     return layout;

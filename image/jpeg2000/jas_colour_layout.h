@@ -22,3 +22,14 @@ struct JasColourLayout {
 // least as fine as every other; none for any other layout, which is shown
 // one component at a time.
 std::optional<JasColourLayout> jasColourLayout(const JasRaster& raster);
+
+// A grey component and the opacity over it, the picture on the grey's grid.
+struct JasGreyLayout {
+    const JasComponent* grey = nullptr;
+    const JasComponent* alpha = nullptr;
+};
+
+// Two components of which exactly one is opacity (named so by a JP2 file's
+// channel definitions; in a bare code stream, the second), the grey at least
+// as fine as the opacity; none for any other layout.
+std::optional<JasGreyLayout> jasGreyLayout(const JasRaster& raster);

@@ -3,9 +3,11 @@
 // tile is an error rather than a picture with missing parts.
 #include <openjpeg-2.5/openjpeg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_openjpeg_owners.h"
@@ -87,12 +89,20 @@ bool colourSpaceUnstated(const opj_image_t& image)
 }
 
 // Chroma sampled more coarsely than luma is what YCbCr is made for, and RGB
-// is never stored so.
-bool chromaSubsampled(const opj_image_t& image)
+// is never stored so; an opacity beside the three colour components leaves
+// that as it is.
+bool chromaSubsampled(const JasRaster& raster)
 {
-    return image.numcomps == 3 &&
-           (image.comps[1].dx != image.comps[0].dx || image.comps[1].dy != image.comps[0].dy ||
-            image.comps[2].dx != image.comps[0].dx || image.comps[2].dy != image.comps[0].dy);
+    std::vector<const JasComponent*> colour;
+    for (const JasComponent& component : raster.components) {
+        if (!component.opacity) {
+            colour.push_back(&component);
+        }
+    }
+    const auto offGrid = [&colour](const JasComponent* c) {
+        return c->stepX != colour[0]->stepX || c->stepY != colour[0]->stepY;
+    };
+    return colour.size() == 3 && std::any_of(colour.begin() + 1, colour.end(), offGrid);
 }
 
 void describe(const opj_image_t& image, JasFormat format, JasRaster& raster, bool withSamples)
@@ -116,13 +126,13 @@ void describe(const opj_image_t& image, JasFormat format, JasRaster& raster, boo
         component.samples = withSamples ? source.data : nullptr;
         raster.components.push_back(component);
     }
-    // A bare code stream cannot name its channels: a fourth component beside
-    // three colours is taken for opacity, as the programs that write RGBA
-    // pictures so mean it.
-    if (format == JasFormat::CodeStream && image.numcomps == 4 && !opacityNamed) {
-        raster.components[3].opacity = true;
+    // A bare code stream cannot name its channels: a second component beside
+    // a grey one, or a fourth beside three colours, is taken for opacity, as
+    // the programs that write grey-with-alpha and RGBA pictures so mean it.
+    if (format == JasFormat::CodeStream && (image.numcomps == 2 || image.numcomps == 4) && !opacityNamed) {
+        raster.components.back().opacity = true;
     }
-    raster.ycc = image.color_space == OPJ_CLRSPC_SYCC || (colourSpaceUnstated(image) && chromaSubsampled(image));
+    raster.ycc = image.color_space == OPJ_CLRSPC_SYCC || (colourSpaceUnstated(image) && chromaSubsampled(raster));
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ std::optional<size_t> colourRowsOffsetInPlane(const JasRaster& raster, const Jas
     return jasColourRowsOffsetInPlane(red.width, red.height, reinterpret_cast<uintptr_t>(red.samples));
 }
 
+uint32_t bitsAboveByte(const JasComponent& component)
+{
+    return component.precision > 8 ? component.precision - 8 : 0;
+}
+
 // Opacity is a fraction of full scale at any precision.
 BYTE opacityByte(int32_t sample, int32_t offset, int64_t largest)
 {
@@ -120,12 +125,13 @@ bool PixImageJAS::Store(JasRaster& raster, uint32_t typeId)
     ForgetTransparency();
     const std::optional<JasColourLayout> layout = jasColourLayout(raster);
     if (!layout) {
-        return StoreComponent(raster, typeId);
+        const std::optional<JasGreyLayout> grey = jasGreyLayout(raster);
+        return grey ? StoreGreyWithOpacity(*grey, typeId) : StoreComponent(raster, typeId);
     }
     const std::optional<size_t> rowsOffset = colourRowsOffsetInPlane(raster, *layout);
     const bool stored = rowsOffset ? StoreColourInPlane(raster, *layout, *rowsOffset, typeId)
                                    : StoreColour(raster, *layout, typeId);
-    return stored && (layout->alpha == nullptr || StoreOpacity(*layout));
+    return stored && (layout->alpha == nullptr || StoreOpacity(*layout->alpha, *layout->colour[0]));
 }
 
 bool PixImageJAS::StoreColourInPlane(JasRaster& raster, const JasColourLayout& layout, size_t rowsOffset,
@@ -150,14 +156,13 @@ bool PixImageJAS::StoreColour(const JasRaster& raster, const JasColourLayout& la
     return true;
 }
 
-bool PixImageJAS::StoreOpacity(const JasColourLayout& layout)
+bool PixImageJAS::StoreOpacity(const JasComponent& opacity, const JasComponent& grid)
 {
     if (!ReserveAlphaPlane()) {
         return Fail(kCannotAllocate);
     }
-    const JasComponent& opacity = *layout.alpha;
     const JasSampleScale scale(opacity, 0);
-    JasComponentOnGrid rows(opacity, *layout.colour[0]);
+    JasComponentOnGrid rows(opacity, grid);
     const int32_t width = Width();
     const int32_t height = Height();
     for (int32_t y = 0; y < height; ++y) {
@@ -175,10 +180,23 @@ bool PixImageJAS::StoreComponent(const JasRaster& raster, uint32_t typeId)
     if (!SelectFrame(static_cast<int32_t>(raster.components.size()))) {
         return false;
     }
-    const uint32_t firstPrecision = raster.components[0].precision;
-    const uint32_t shift = firstPrecision > 8 ? firstPrecision - 8 : 0;
+    // Every component is shifted as the first one is, whatever its own precision.
+    const uint32_t shift = bitsAboveByte(raster.components[0]);
     const JasComponent& component = raster.components[static_cast<size_t>(info_.frameIndex)];
-    if (Create(component.width, component.height, std::min(component.precision, 8u), typeId) == nullptr) {
+    return StoreGrey(component, shift, typeId, 0);
+}
+
+bool PixImageJAS::StoreGreyWithOpacity(const JasGreyLayout& layout, uint32_t typeId)
+{
+    return StoreGrey(*layout.grey, bitsAboveByte(*layout.grey), typeId, 1) &&
+           StoreOpacity(*layout.alpha, *layout.grey);
+}
+
+bool PixImageJAS::StoreGrey(const JasComponent& component, uint32_t shift, uint32_t typeId, uint32_t alphaPlanes)
+{
+    // The creation's message (size limit, memory) stays in lastError.
+    if (Create(component.width, component.height, std::min(component.precision, 8u), typeId, alphaPlanes) ==
+        nullptr) {
         return false;
     }
     FillGreyPalette();

@@ -5,6 +5,8 @@
 #include "image/core/pix_image.h"
 
 struct JasColourLayout;
+struct JasComponent;
+struct JasGreyLayout;
 struct JasRaster;
 struct PixFormatEntry;
 
@@ -12,9 +14,10 @@ struct PixFormatEntry;
 // OpenJPEG, PGX (13), PNM P1-P6 (14) and Sun raster (15) read here. Three
 // colour components of one precision, and a fourth that is opacity, make a
 // 24-bit colour picture with an alpha plane (samples above 8 bits shifted
-// down, subsampled chroma spread over the picture); any other layout is
-// shown one component at a time as a grey picture, the component chosen by
-// frameIndex, with frameCount set to the number of components.
+// down, subsampled chroma spread over the picture); a grey component and
+// one named opacity make a grey picture with an alpha plane; any other
+// layout is shown one component at a time as a grey picture, the component
+// chosen by frameIndex, with frameCount set to the number of components.
 class PixImageJAS : public PixImage {
 public:
     PixImageJAS();
@@ -36,8 +39,13 @@ private:
     // rowsOffset on, which the image then owns.
     bool StoreColourInPlane(JasRaster& raster, const JasColourLayout& layout, size_t rowsOffset, uint32_t typeId);
     bool StoreColour(const JasRaster& raster, const JasColourLayout& layout, uint32_t typeId);
-    bool StoreOpacity(const JasColourLayout& layout);
+    // The alpha plane from an opacity component spread over the grid's.
+    bool StoreOpacity(const JasComponent& opacity, const JasComponent& grid);
     bool StoreComponent(const JasRaster& raster, uint32_t typeId);
+    bool StoreGreyWithOpacity(const JasGreyLayout& layout, uint32_t typeId);
+    // A component as a grey picture of its precision (at most 8 bits), its
+    // samples shifted down by `shift`, room kept for `alphaPlanes`.
+    bool StoreGrey(const JasComponent& component, uint32_t shift, uint32_t typeId, uint32_t alphaPlanes);
     // Sets frameCount to the number of components; false when frameIndex
     // names none of them.
     bool SelectFrame(int32_t componentCount);

@@ -82,16 +82,26 @@ TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
         uint32_t typeId;
         const wchar_t* reference;
         // ImageMagick rounds the sYCC conversion where we cut it: each is
-        // within a level of the exact value.
+        // within a level of the exact value. Its PNG reading rounds 16-bit
+        // samples where we shift them down.
         int tolerance;
         bool hasAlpha;
+        uint32_t bitCount;
     };
     const Row rows[] = {
-        {L"rgba.j2k", 12, L"rgba-source.png", 0, true},
-        {L"rgba-opj.jp2", 11, L"rgba-source.png", 0, true},
-        {L"rgba-magick.jp2", 11, L"rgba-source.png", 0, true},
-        {L"ycc420.jp2", 11, L"ycc420.jp2", 2, false},
-        {L"ycc420.j2k", 12, L"ycc420.jp2", 2, false},
+        {L"rgba.j2k", 12, L"rgba-source.png", 0, true, 24},
+        {L"rgba-opj.jp2", 11, L"rgba-source.png", 0, true, 24},
+        {L"rgba-magick.jp2", 11, L"rgba-source.png", 0, true, 24},
+        {L"ycc420.jp2", 11, L"ycc420.jp2", 2, false, 24},
+        {L"ycc420.j2k", 12, L"ycc420.jp2", 2, false, 24},
+        // ImageMagick reads the JP2 twin, which says sYCC, with the fourth
+        // component as alpha.
+        {L"ycc420a.j2k", 12, L"ycc420a.jp2", 2, true, 24},
+        {L"greya8-magick.jp2", 11, L"greya8-source.png", 0, true, 8},
+        {L"greya8-opj.jp2", 11, L"greya8-source.png", 0, true, 8},
+        {L"greya16-magick.jp2", 11, L"greya16-source.png", 1, true, 8},
+        {L"greya8-magick.j2k", 12, L"greya8-source.png", 0, true, 8},
+        {L"greya8-opj.j2k", 12, L"greya8-source.png", 0, true, 8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(narrow(row.name));
@@ -103,7 +113,7 @@ TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
             PixImage image;
             ASSERT_TRUE(decodeBytes(image, bytes, typeId)) << image.LastError();
             EXPECT_EQ(image.TypeId(), row.typeId);
-            EXPECT_EQ(image.BitCount(), 24u);
+            EXPECT_EQ(image.BitCount(), row.bitCount);
             EXPECT_EQ(image.AlphaPlane() != nullptr, row.hasAlpha);
             const PictureDifference difference = comparePictures(pictureOf(image), reference, row.tolerance, true);
             EXPECT_TRUE(difference.sameSize);
@@ -155,8 +165,11 @@ TEST(PixImageJasFiles, MutatedFilesDecodeOrFailWithAMessage)
                                        {L"pnm\\p3.ppm", 14, 100},            {L"pnm\\p1.pbm", 14, 100},
                                        {L"sun\\palette.ras", 15, 300},      {L"pnm\\p6.ppm", 14, 100},
                                        {L"pnm\\p5.pgm", 14, 100}};
-    // Subsampled chroma and opacity.
-    const std::vector<Seeded> produced = {{L"ycc420.j2k", 12, 200}, {L"ycc420.jp2", 11, 200}, {L"rgba.j2k", 12, 200}};
+    // Subsampled chroma, opacity, grey with opacity.
+    const std::vector<Seeded> produced = {{L"ycc420.j2k", 12, 200},
+                                          {L"ycc420.jp2", 11, 200},
+                                          {L"rgba.j2k", 12, 200},
+                                          {L"greya8-opj.jp2", 11, 200}};
     uint32_t seed = 11001;
     const auto run = [&seed](const Seeded& file, const std::string& bytes) {
         SCOPED_TRACE(narrow(file.name));

@@ -252,11 +252,25 @@ enum class CodeBoxLength { Exact, ToTheEnd, SixtyFourBit };
 constexpr uint32_t kJp2Grey = 17;
 constexpr uint32_t kJp2Srgb = 16;
 
+// A channel definition box naming component `opacity` the whole picture's
+// opacity and the others its colours, in their order.
+std::string channelDefinitions(uint16_t components, uint16_t opacity)
+{
+    std::string channels = be16(components);
+    uint16_t colour = 0;
+    for (uint16_t c = 0; c < components; ++c) {
+        channels += be16(c) + (c == opacity ? be16(1) + be16(0) : be16(0) + be16(++colour));
+    }
+    return jp2Box("cdef", channels);
+}
+
+constexpr int kNoOpacity = -1;
+
 // A JP2 file of 8-bit components (one grey one by default) around the code
-// stream, without channel definitions.
+// stream, with channel definitions only when one component is named opacity.
 std::string jp2Around(const std::string& codeStream, uint32_t width, uint32_t height,
                       CodeBoxLength length = CodeBoxLength::Exact, uint16_t components = 1,
-                      uint32_t colourSpace = kJp2Grey)
+                      uint32_t colourSpace = kJp2Grey, int opacity = kNoOpacity)
 {
     const std::string signature = be32(12) + "jP  " + "\r\n\x87\n";
     const std::string fileType = jp2Box("ftyp", "jp2 " + be32(0) + "jp2 ");
@@ -264,7 +278,9 @@ std::string jp2Around(const std::string& codeStream, uint32_t width, uint32_t he
     const std::string imageHeader =
         jp2Box("ihdr", be32(height) + be32(width) + be16(components) + std::string("\x07\x07\x00\x00", 4));
     const std::string colour = jp2Box("colr", std::string("\x01\x00\x00", 3) + be32(colourSpace));
-    std::string file = signature + fileType + jp2Box("jp2h", imageHeader + colour);
+    const std::string channels =
+        opacity == kNoOpacity ? std::string() : channelDefinitions(components, static_cast<uint16_t>(opacity));
+    std::string file = signature + fileType + jp2Box("jp2h", imageHeader + colour + channels);
     switch (length) {
     case CodeBoxLength::Exact:
         return file + jp2Box("jp2c", codeStream);
@@ -506,8 +522,9 @@ TEST(PixImageJas, SubsampledComponentsAreSpreadOverThePicturesGrid)
         int32_t width;
         int32_t height;
         std::vector<uint32_t> steps;
-        // A JP2 file saying sRGB, whose samples are taken as they are; a
-        // bare code stream of four components, the fourth opacity.
+        // A JP2 file saying sRGB (its channel definitions naming a fourth
+        // component opacity), whose samples are taken as they are; a bare
+        // code stream of four components, the fourth opacity.
         bool inSrgbJp2;
     };
     const Row rows[] = {
@@ -515,7 +532,8 @@ TEST(PixImageJas, SubsampledComponentsAreSpreadOverThePicturesGrid)
         {"4:2:0 of even size", 40, 30, {1, 2, 2}, true},
         {"blue every fourth sample", 37, 19, {1, 1, 4}, true},
         {"opacity at half resolution", 21, 10, {1, 1, 1, 2}, false},
-        {"chroma and opacity at half resolution", 21, 11, {1, 2, 2, 2}, false},
+        // A bare code stream of subsampled chroma would be YCbCr.
+        {"chroma and opacity at half resolution", 21, 11, {1, 2, 2, 2}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -525,17 +543,18 @@ TEST(PixImageJas, SubsampledComponentsAreSpreadOverThePicturesGrid)
         }
         const std::string codeStream = losslessCodeStream(row.width, row.height, 8, false, components);
         ASSERT_FALSE(codeStream.empty());
-        const std::string file = row.inSrgbJp2 ? jp2Around(codeStream, static_cast<uint32_t>(row.width),
-                                                           static_cast<uint32_t>(row.height), CodeBoxLength::Exact,
-                                                           static_cast<uint16_t>(row.steps.size()), kJp2Srgb)
-                                               : codeStream;
+        const bool withAlpha = row.steps.size() == 4;
+        const std::string file =
+            row.inSrgbJp2 ? jp2Around(codeStream, static_cast<uint32_t>(row.width), static_cast<uint32_t>(row.height),
+                                      CodeBoxLength::Exact, static_cast<uint16_t>(row.steps.size()), kJp2Srgb,
+                                      withAlpha ? 3 : kNoOpacity)
+                          : codeStream;
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, file, row.inSrgbJp2 ? kJp2 : kCodeStream)) << image.LastError();
         ASSERT_EQ(image.Width(), row.width);
         ASSERT_EQ(image.Height(), row.height);
         EXPECT_EQ(image.BitCount(), 24u);
         const PixelGrid colours = readGrid(image);
-        const bool withAlpha = row.steps.size() == 4;
         ASSERT_EQ(image.AlphaPlane() != nullptr, withAlpha);
         const PixelGrid opacity = withAlpha ? readAlphaGrid(image) : PixelGrid();
         int wrong = 0;
@@ -590,6 +609,57 @@ TEST(PixImageJas, OpacityIsAFractionOfFullScaleAtAnyPrecision)
     }
 }
 
+// The opacity is named by a JP2 file's channel definitions, or is a bare
+// code stream's second component.
+TEST(PixImageJas, GreyWithOpacityIsAGreyPictureWithAlpha)
+{
+    struct Row {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        uint32_t precision;
+        uint32_t opacityStep;
+        // Full scale of the precision.
+        uint32_t alphaPerLevel;
+        bool inJp2;
+    };
+    const Row rows[] = {
+        {"opacity at half resolution, odd size", 21, 11, 8, 2, 1, true},
+        {"4-bit grey and opacity", 12, 9, 4, 1, 17, true},
+        {"bare code stream", 12, 9, 8, 1, 1, false},
+        {"bare code stream, opacity at half resolution", 21, 11, 8, 2, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<J2kComponent> components = {
+            patternComponent(row.width, row.height, 1, 0, row.precision),
+            patternComponent(row.width, row.height, row.opacityStep, 1, row.precision)};
+        const std::string codeStream = losslessCodeStream(row.width, row.height, row.precision, false, components);
+        ASSERT_FALSE(codeStream.empty());
+        const std::string file = row.inJp2 ? jp2Around(codeStream, static_cast<uint32_t>(row.width),
+                                                       static_cast<uint32_t>(row.height), CodeBoxLength::Exact, 2,
+                                                       kJp2Grey, 1)
+                                           : codeStream;
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, row.inJp2 ? kJp2 : kCodeStream)) << image.LastError();
+        EXPECT_EQ(image.BitCount(), row.precision);
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        PixelGrid grey;
+        PixelGrid opacity;
+        for (int32_t y = 0; y < row.height; ++y) {
+            grey.emplace_back();
+            opacity.emplace_back();
+            for (int32_t x = 0; x < row.width; ++x) {
+                grey.back().push_back(static_cast<uint32_t>(sampleAt(components[0], row.width, x, y)));
+                opacity.back().push_back(static_cast<uint32_t>(sampleAt(components[1], row.width, x, y)) *
+                                         row.alphaPerLevel);
+            }
+        }
+        EXPECT_EQ(readGrid(image), grey);
+        EXPECT_EQ(readAlphaGrid(image), opacity);
+    }
+}
+
 TEST(PixImageJas, LayoutsThatAreNoColourPictureAreShownOneComponentAtATime)
 {
     struct Row {
@@ -598,11 +668,13 @@ TEST(PixImageJas, LayoutsThatAreNoColourPictureAreShownOneComponentAtATime)
         bool inSrgbJp2;
     };
     const Row rows[] = {
-        {"two components", {1, 1}, false},
+        {"two components, the first coarser", {2, 1}, false},
         {"five components", {1, 1, 1, 1, 1}, false},
         {"first component coarser than the others", {2, 1, 1}, false},
         // Without channel definitions a JP2 file's fourth component is no opacity.
         {"four components in a JP2 file without channel definitions", {1, 1, 1, 1}, true},
+        // Nor its second.
+        {"two components in a JP2 file without channel definitions", {1, 1}, true},
     };
     constexpr int32_t kWidth = 12;
     constexpr int32_t kHeight = 9;

@@ -1,25 +1,48 @@
 #!/bin/bash
-# Made once on 2026-12-14 with OpenJPEG 2.5's opj_compress and ImageMagick
-# 6.9.11 (Debian 12), from libjpeg-turbo's test photo; not run by the build.
+# Made once on 2026-12-14 (grey with alpha and 4:2:0 with alpha on
+# 2026-12-15) with OpenJPEG 2.5's opj_compress and ImageMagick 6.9.11
+# (Debian 12), from libjpeg-turbo's test photo and the shared source picture;
+# not run by the build. Writes into this folder.
 #   produce.sh PHOTO   (libjpeg-turbo's testorig.ppm)
-set -euo pipefail
-photo=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+photo=$(realpath "$1")
+source "$(dirname "$0")/../../fixtures/produced_source.sh"
+cd "$here"
 
 # 24 x 16 RGBA, opacity falling from left to right. Without gAMA, sRGB and
 # cHRM chunks, which opj_compress would apply to the samples it stores.
-convert "$photo" -resize 24x16\! \( -size 16x24 gradient:white-black -rotate 90 \) -alpha off \
+/usr/bin/convert "$photo" -resize 24x16\! \( -size 16x24 gradient:white-black -rotate 90 \) -alpha off \
     -compose CopyOpacity -composite -strip PNG32:rgba-source.png
 # Four components: a bare code stream, and JP2 files whose channel
 # definition box names the fourth as opacity.
 opj_compress -n 3 -i rgba-source.png -o rgba.j2k
 opj_compress -n 3 -i rgba-source.png -o rgba-opj.jp2
-convert rgba-source.png rgba-magick.jp2
+/usr/bin/convert rgba-source.png rgba-magick.jp2
 
 # 40 x 30 YCbCr with 4:2:0 chroma, lossless: a bare code stream, and a JP2
 # file whose colour specification says sYCC.
 # This convert writes the planes and still exits with 1, saying nothing.
-convert "$photo" -resize 40x30\! -sampling-factor 4:2:0 -depth 8 "yuv:$work/ycc420.raw" || [ -s "$work/ycc420.raw" ]
+/usr/bin/convert "$photo" -resize 40x30\! -sampling-factor 4:2:0 -depth 8 "yuv:$work/ycc420.raw" || [ -s "$work/ycc420.raw" ]
 opj_compress -n 3 -F 40,30,3,8,u@1x1:2x2:2x2 -i "$work/ycc420.raw" -o ycc420.j2k
 opj_compress -n 3 -F 40,30,3,8,u@1x1:2x2:2x2 -i "$work/ycc420.raw" -o ycc420.jp2
+
+# 40 x 30 YCbCr 4:2:0 as above, with a full-size opacity (a radial ramp): a
+# bare code stream, and a JP2 file saying sYCC, without channel definitions,
+# kept as the stream's picture as ImageMagick reads it (colour as sYCC, the
+# fourth component as alpha).
+/usr/bin/convert -size 40x30 radial-gradient:white-black -depth 8 "gray:$work/opacity.raw"
+cat "$work/ycc420.raw" "$work/opacity.raw" >"$work/ycc420a.raw"
+opj_compress -n 3 -F 40,30,4,8,u@1x1:2x2:2x2:1x1 -i "$work/ycc420a.raw" -o ycc420a.j2k
+opj_compress -n 3 -F 40,30,4,8,u@1x1:2x2:2x2:1x1 -i "$work/ycc420a.raw" -o ycc420a.jp2
+
+# Grey with alpha of 8 and 16 bits, from the shared source picture, without a
+# gAMA chunk (opj_compress would apply it). Both programs write a JP2 file
+# whose channel definition box names the second component opacity.
+/usr/bin/convert "$work/source.png" -colorspace gray -depth 8 -strip -define png:color-type=4 greya8-source.png
+/usr/bin/convert "$work/source.png" -colorspace gray -depth 16 -strip -define png:color-type=4 greya16-source.png
+/usr/bin/convert greya8-source.png greya8-magick.jp2
+/usr/bin/convert greya16-source.png greya16-magick.jp2
+opj_compress -n 3 -i greya8-source.png -o greya8-opj.jp2
+# The same as bare code streams, which name no channel: the second component
+# is the opacity.
+/usr/bin/convert greya8-source.png greya8-magick.j2k
+opj_compress -n 3 -i greya8-source.png -o greya8-opj.j2k
