@@ -4,6 +4,7 @@
 // every member.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -688,13 +689,19 @@ std::string mainHeaderAndTileParts(const std::string& mainSegments, const std::v
     return stream;
 }
 
+// Where the first `marker` starts among the marker segments from `at`.
+size_t markerSegmentAt(const std::string& codeStream, size_t at, const char* marker)
+{
+    while (at + 4 <= codeStream.size() && codeStream.compare(at, 2, marker, 2) != 0) {
+        at += 2 + (static_cast<uint8_t>(codeStream[at + 2]) << 8 | static_cast<uint8_t>(codeStream[at + 3]));
+    }
+    return at;
+}
+
 // Where the main header's COD of a code stream starts (its size when none).
 size_t mainHeaderCodingStyleAt(const std::string& codeStream)
 {
-    size_t at = 4 + (static_cast<uint8_t>(codeStream[4]) << 8 | static_cast<uint8_t>(codeStream[5]));
-    while (at + 4 <= codeStream.size() && codeStream.compare(at, 2, "\xFF\x52", 2) != 0) {
-        at += 2 + (static_cast<uint8_t>(codeStream[at + 2]) << 8 | static_cast<uint8_t>(codeStream[at + 3]));
-    }
+    const size_t at = markerSegmentAt(codeStream, 2, "\xFF\x52");
     return at + 14 <= codeStream.size() ? at : codeStream.size();
 }
 
@@ -728,17 +735,14 @@ std::string withTilePartLayers(const std::string& codeStream, uint16_t layers)
         return codeStream;
     }
     const std::string segment = withMainHeaderLayers(codeStream, layers).substr(codingStyle, 14);
-    size_t at = codingStyle;
-    while (at + 4 <= codeStream.size() && codeStream.compare(at, 2, "\xFF\x90", 2) != 0) {
-        at += 2 + (static_cast<uint8_t>(codeStream[at + 2]) << 8 | static_cast<uint8_t>(codeStream[at + 3]));
-    }
+    size_t at = markerSegmentAt(codeStream, codingStyle, "\xFF\x90");
     std::string result = codeStream.substr(0, at);
     while (at + 14 <= codeStream.size() && codeStream.compare(at, 2, "\xFF\x90", 2) == 0) {
         uint32_t psot = 0;
         for (size_t i = 0; i < 4; ++i) {
             psot = psot << 8 | static_cast<uint8_t>(codeStream[at + 6 + i]);
         }
-        const size_t end = psot == 0 ? codeStream.size() - 2 : at + psot;
+        const size_t end = psot == 0 ? codeStream.size() - 2 : std::min<size_t>(at + psot, codeStream.size());
         std::string tilePart = codeStream.substr(at, end - at);
         if (tilePart[10] == 0) {
             tilePart.replace(6, 4, be32(psot == 0 ? 0 : psot + static_cast<uint32_t>(segment.size())));
