@@ -178,8 +178,9 @@ uint64_t resolutionsHoldingSamples(const JasArea& tile, JasComponentSteps steps,
 {
     const JasArea component = {ceilDivide(tile.left, steps.across), ceilDivide(tile.top, steps.down),
                                ceilDivide(tile.right, steps.across), ceilDivide(tile.bottom, steps.down)};
-    // Where the tile holds no sample of the component, what the decoder
-    // makes of it is not certain: all its levels count.
+    // OpenJPEG refuses a tile that holds no sample of a component once it
+    // has read the tile's header, so no such file decodes; all the levels
+    // count, the most the component could have.
     if (component.right <= component.left || component.bottom <= component.top) {
         return static_cast<uint64_t>(levels) + 1;
     }
