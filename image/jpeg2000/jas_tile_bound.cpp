@@ -6,6 +6,7 @@
 
 #include "image/core/pix_data_bound.h"
 #include "image/jpeg2000/jas_big_endian.h"
+#include "image/jpeg2000/jas_coding_styles.h"
 #include "image/stream/pix_file.h"
 #include "image/stream/pix_stream_reader.h"
 
@@ -20,9 +21,6 @@ constexpr uint32_t kJp2BoxToEnd = 0;
 
 constexpr uint16_t kStartOfCodeStream = 0xFF4F;
 constexpr uint16_t kImageAndTileSize = 0xFF51;
-constexpr uint16_t kCodingStyleDefault = 0xFF52;
-constexpr uint16_t kCodingStyleComponent = 0xFF53;
-constexpr uint16_t kStartOfTile = 0xFF90;
 // Lsiz up to and including Csiz; three bytes per component follow.
 constexpr uint16_t kSizFixedBytes = 38;
 constexpr uint32_t kSizComponentBytes = 3;
@@ -139,109 +137,83 @@ bool readTileGrid(PixStreamReader& reader, JasTileGrid& grid)
     return reader.Skip(rest);
 }
 
-// The main header's coding style: its layers, and the decomposition levels
-// of each component (COD's, or the component's own COC).
-struct JasCodingStyle {
-    uint32_t layers = 0;
-    uint32_t levels = 0;
-    std::vector<int32_t> componentLevels;
+uint64_t ceilDivide(uint64_t value, uint64_t divisor)
+{
+    return value / divisor + (value % divisor != 0 ? 1 : 0);
+}
+
+// value / 2^bits rounded up, for any count of bits a COD can state.
+uint64_t ceilHalve(uint64_t value, uint32_t bits)
+{
+    if (bits >= 64) {
+        return value != 0 ? 1 : 0;
+    }
+    return (value >> bits) + ((value & ((uint64_t{1} << bits) - 1)) != 0 ? 1 : 0);
+}
+
+struct JasArea {
+    uint64_t left = 0;
+    uint64_t top = 0;
+    uint64_t right = 0;
+    uint64_t bottom = 0;
 };
 
-// Reads the marker segments after SIZ up to the first tile-part; false when
-// they end otherwise or hold no COD.
-bool readMainCodingStyle(PixStreamReader& reader, const JasTileGrid& grid, JasCodingStyle& style)
+// A tile's area on the reference grid, cut by the image's edges.
+JasArea tileArea(const JasTileGrid& grid, uint64_t across, uint64_t down)
 {
-    style.componentLevels.assign(grid.components, -1);
-    for (;;) {
-        const uint16_t marker = jasReadBigEndian16(reader);
-        if (reader.Failed() || (marker >> 8) != 0xFF) {
-            return false;
-        }
-        if (marker == kStartOfTile) {
-            return style.layers != 0;
-        }
-        const int64_t segmentStart = reader.Position();
-        const uint16_t segmentBytes = jasReadBigEndian16(reader);
-        if (marker == kCodingStyleDefault) {
-            reader.ReadU8();  // Scod
-            reader.ReadU8();  // progression order
-            style.layers = jasReadBigEndian16(reader);
-            reader.ReadU8();  // multiple component transform
-            style.levels = reader.ReadU8();
-        } else if (marker == kCodingStyleComponent) {
-            const uint32_t component = grid.components < 257 ? reader.ReadU8() : jasReadBigEndian16(reader);
-            reader.ReadU8();  // Scoc
-            const uint8_t levels = reader.ReadU8();
-            if (component < grid.components) {
-                style.componentLevels[component] = levels;
-            }
-        }
-        if (reader.Failed() || segmentBytes < 2 || !reader.SeekTo(segmentStart + segmentBytes)) {
-            return false;
-        }
-    }
+    const uint64_t left = grid.tilesLeft + across * grid.tileWidth;
+    const uint64_t top = grid.tilesTop + down * grid.tileHeight;
+    return {std::max<uint64_t>(left, grid.imageLeft), std::max<uint64_t>(top, grid.imageTop),
+            std::min<uint64_t>(left + grid.tileWidth, grid.imageRight),
+            std::min<uint64_t>(top + grid.tileHeight, grid.imageBottom)};
 }
 
-uint32_t floorLog2(uint64_t value)
+// The resolution levels of a tile-component that hold samples, as the
+// decoder sizes them: the component's bounds are the tile's divided by its
+// steps rounded up, level r of N those divided by 2^(N - r) rounded up. A
+// level holds samples when a multiple of its 2^(N - r) lies in the bounds
+// along both sides, so the levels that do are the top ones down to the first
+// that does not.
+uint64_t resolutionsHoldingSamples(const JasArea& tile, JasComponentSteps steps, uint32_t levels)
 {
-    uint32_t bits = 0;
-    while (value > 1) {
-        value >>= 1;
-        ++bits;
+    const JasArea component = {ceilDivide(tile.left, steps.across), ceilDivide(tile.top, steps.down),
+                               ceilDivide(tile.right, steps.across), ceilDivide(tile.bottom, steps.down)};
+    // OpenJPEG refuses a tile that holds no sample of a component once it
+    // has read the tile's header, so no such file decodes; all the levels
+    // count, the most the component could have.
+    if (component.right <= component.left || component.bottom <= component.top) {
+        return static_cast<uint64_t>(levels) + 1;
     }
-    return bits;
+    uint64_t resolutions = 0;
+    for (uint32_t halvings = 0; halvings <= levels; ++halvings) {
+        if (ceilHalve(component.right, halvings) <= ceilHalve(component.left, halvings) ||
+            ceilHalve(component.bottom, halvings) <= ceilHalve(component.top, halvings)) {
+            break;
+        }
+        ++resolutions;
+    }
+    return resolutions;
 }
 
-// Resolution levels of one tile-component that cannot be empty: level r of
-// N has at least floor(side / 2^(N - r)) samples along each side.
-uint64_t certainResolutions(uint64_t tileWidth, uint64_t tileHeight, JasComponentSteps steps, uint32_t levels)
-{
-    const uint64_t width = tileWidth / steps.across;
-    const uint64_t height = tileHeight / steps.down;
-    if (width == 0 || height == 0) {
-        return 0;
-    }
-    return std::min(levels, floorLog2(std::min(width, height))) + 1;
-}
-
-struct JasTileSpan {
-    uint64_t side;
-    uint64_t count;
-};
-
-// The tiles' sides along one axis: the first and last may be cut by the
-// image's edges, the ones between are whole.
-std::vector<JasTileSpan> tileSpans(uint32_t imageStart, uint32_t imageEnd, uint32_t tilesStart, uint32_t tileSide,
-                                   uint64_t count)
-{
-    const auto side = [](uint64_t start, uint64_t end) { return end > start ? end - start : 0; };
-    const uint64_t firstEnd = std::min<uint64_t>(static_cast<uint64_t>(tilesStart) + tileSide, imageEnd);
-    std::vector<JasTileSpan> spans = {{side(std::max(tilesStart, imageStart), firstEnd), 1}};
-    if (count >= 2) {
-        spans.push_back({side(static_cast<uint64_t>(tilesStart) + (count - 1) * tileSide, imageEnd), 1});
-    }
-    if (count >= 3) {
-        spans.push_back({tileSide, count - 2});
-    }
-    return spans;
-}
-
-// Whether the fewest packets the tiles can hold stay within `most`.
-bool packetsWithin(const JasTileGrid& grid, const JasCodingStyle& style, uint64_t most)
+// Whether the fewest packets the tiles can hold stay within `most`: a
+// packet per layer of every resolution level that holds samples.
+bool packetsWithin(const JasTileGrid& grid, const JasCodingStyles& styles, uint64_t most)
 {
     uint64_t packets = 0;
-    for (const JasTileSpan& column :
-         tileSpans(grid.imageLeft, grid.imageRight, grid.tilesLeft, grid.tileWidth, grid.tilesAcross)) {
-        for (const JasTileSpan& row :
-             tileSpans(grid.imageTop, grid.imageBottom, grid.tilesTop, grid.tileHeight, grid.tilesDown)) {
+    for (uint64_t down = 0; down < grid.tilesDown; ++down) {
+        for (uint64_t across = 0; across < grid.tilesAcross; ++across) {
+            const uint64_t tile = down * grid.tilesAcross + across;
+            const uint32_t layers = styles.layers(tile);
+            if (layers == 0) {
+                continue;
+            }
+            const JasArea area = tileArea(grid, across, down);
             uint64_t resolutions = 0;
             for (uint32_t c = 0; c < grid.components; ++c) {
-                const int32_t own = style.componentLevels[c];
-                const uint32_t levels = own >= 0 ? static_cast<uint32_t>(own) : style.levels;
-                resolutions += certainResolutions(column.side, row.side, grid.steps[c], levels);
+                resolutions += resolutionsHoldingSamples(area, grid.steps[c], styles.levels(tile, c));
             }
-            // The tile state above bounds tiles x components to some 2^28; with 32 levels and 65535 layers, far below 2^64.
-            packets += column.count * row.count * resolutions * style.layers;
+            // Below 2^16 layers x 2^16 components x 2^8 levels, added to at most `most`: far below 2^64.
+            packets += resolutions * layers;
             if (packets > most) {
                 return false;
             }
@@ -280,12 +252,13 @@ JasStreamVerdict weigh(PixStreamReader& reader, JasFormat format)
         !pixStoredDataCanYield(state, static_cast<int64_t>(stored), kMostTileStateBytesPerStoredByte)) {
         return JasStreamVerdict::TooManyTiles;
     }
-    JasCodingStyle style;
-    if (!stepsUsable(grid) || !readMainCodingStyle(reader, grid, style)) {
+    JasCodingStyles styles(grid.components);
+    if (!stepsUsable(grid) || !styles.readMainHeader(reader)) {
         return JasStreamVerdict::Fits;
     }
-    return packetsWithin(grid, style, stored * kMostPacketsPerStoredByte) ? JasStreamVerdict::Fits
-                                                                         : JasStreamVerdict::TooManyPackets;
+    styles.readTilePartHeaders(reader, grid.tiles);
+    return packetsWithin(grid, styles, stored * kMostPacketsPerStoredByte) ? JasStreamVerdict::Fits
+                                                                           : JasStreamVerdict::TooManyPackets;
 }
 
 }  // namespace

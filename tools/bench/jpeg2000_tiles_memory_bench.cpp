@@ -7,8 +7,12 @@
 // tests' writer) in a process of its own, so that the encoder's memory never
 // counts in a decode's peak.
 //
+// The decode line also gives the time the decode took, the bound's weighing
+// included, and the time the weighing alone takes. FILE is a code stream or
+// a JP2 file.
+//
 // Usage: jpeg2000_tiles_memory_bench.exe decode FILE
-//        jpeg2000_tiles_memory_bench.exe make FILE width height tileSide components
+//        jpeg2000_tiles_memory_bench.exe make FILE width height tileSide components [subsampling]
 #include <windows.h>
 #include <psapi.h>
 
@@ -22,17 +26,24 @@
 #include "image/jpeg2000/jas_tile_bound.h"
 #include "image/stream/pix_mem_file.h"
 #include "support/j2k_writer.h"
+#include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_files.h"
 
 namespace {
 
 constexpr double kBytesPerMib = 1048576.0;
-constexpr uint32_t kCodeStreamTypeId = static_cast<uint32_t>(JasFormat::CodeStream);
+// The weighing of a real file takes microseconds: its time is the mean of many.
+constexpr int kWeighRuns = 100;
 
-int makeFlatCodeStream(const wchar_t* path, int32_t width, int32_t height, uint32_t tileSide, size_t components)
+int makeFlatCodeStream(const wchar_t* path, int32_t width, int32_t height, uint32_t tileSide, size_t components,
+                       uint32_t subsampling)
 {
     image_test::J2kComponent flat;
-    flat.samples.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0x40);
+    flat.subsampling = subsampling;
+    const auto samplesAlong = [subsampling](int32_t side) {
+        return (static_cast<size_t>(side) + subsampling - 1) / subsampling;
+    };
+    flat.samples.assign(samplesAlong(width) * samplesAlong(height), 0x40);
     const std::string stream =
         image_test::losslessCodeStream(width, height, 8, false, std::vector<image_test::J2kComponent>(components, flat),
                                        tileSide);
@@ -54,16 +65,26 @@ int decodeAndReportPeak(const wchar_t* path)
     PixMemFile stream;
     benchFillStream(stream, bytes);
     const size_t fileBytes = bytes.size();
+    const JasFormat format = bytes.compare(0, 4, "\xFF\x4F\xFF\x51", 4) == 0 ? JasFormat::CodeStream : JasFormat::Jp2;
     bytes = std::string();
-    const bool admitted = jasWeighCodeStream(stream, JasFormat::CodeStream) == JasStreamVerdict::Fits;
+    const double weighStart = benchNowMs();
+    bool admitted = true;
+    for (int run = 0; run < kWeighRuns; ++run) {
+        admitted = jasWeighCodeStream(stream, format) == JasStreamVerdict::Fits;
+    }
+    const double weighMs = (benchNowMs() - weighStart) / kWeighRuns;
     PixImage image;
-    const bool decoded = image.Decode(&stream, kCodeStreamTypeId);
+    const double decodeStart = benchNowMs();
+    const bool decoded = image.Decode(&stream, static_cast<uint32_t>(format));
+    const double decodeMs = benchNowMs() - decodeStart;
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof(memory);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
-    std::printf("file=%ls bytes=%zu admitted=%d decoded=%d size=%dx%d error=\"%s\" peak_ws_mib=%.1f\n",
+    std::printf("file=%ls bytes=%zu admitted=%d decoded=%d size=%dx%d error=\"%s\" peak_ws_mib=%.1f "
+                "decode_s=%.3f weigh_ms=%.3f\n",
                 path, fileBytes, admitted ? 1 : 0, decoded ? 1 : 0, image.Width(), image.Height(),
-                decoded ? "" : image.LastError(), memory.PeakWorkingSetSize / kBytesPerMib);
+                decoded ? "" : image.LastError(), memory.PeakWorkingSetSize / kBytesPerMib, decodeMs / 1000,
+                weighMs);
     return decoded ? 0 : 2;
 }
 
@@ -75,11 +96,16 @@ int wmain(int argc, wchar_t** argv)
     if (mode == L"decode" && argc == 3) {
         return decodeAndReportPeak(argv[2]);
     }
-    if (mode == L"make" && argc == 7) {
+    if (mode == L"make" && (argc == 7 || argc == 8)) {
+        const int subsampling = argc == 8 ? _wtoi(argv[7]) : 1;
+        if (subsampling < 1 || subsampling > 255) {
+            std::printf("subsampling runs from 1 to 255\n");
+            return 1;
+        }
         return makeFlatCodeStream(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), static_cast<uint32_t>(_wtoi(argv[5])),
-                                  static_cast<size_t>(_wtoi(argv[6])));
+                                  static_cast<size_t>(_wtoi(argv[6])), static_cast<uint32_t>(subsampling));
     }
     std::printf("usage: jpeg2000_tiles_memory_bench.exe decode FILE\n"
-                "       jpeg2000_tiles_memory_bench.exe make FILE width height tileSide components\n");
+                "       jpeg2000_tiles_memory_bench.exe make FILE width height tileSide components [subsampling]\n");
     return 1;
 }

@@ -9,8 +9,17 @@
 #     tiles), as it is and padded to 2 KB: refused before OpenJPEG reads it;
 #   - flat code streams holding about the most tile state the bound takes
 #     from a file under 1 MB: 13,456 tiles of one component, 11,025 of three,
-#     5,041 of 16 and 121 of 1000.
-# The files are made once into build/x86_64/bench-jpeg2000-tiles.
+#     5,041 of 16 and 121 of 1000;
+#   - packets declared past what the file holds: the tests' 2,166-tile file
+#     (rgb8-lossy-2166-tiles.j2k) with 1, 1,024 and 65,535 layers in a COD of
+#     each tile's tile-part header over the main header's one, and a 254 x 254
+#     tile of 16 and 64 components sampled every 255 samples at 32 levels
+#     and 65,535 layers (some 240 and 630 bytes): refused before OpenJPEG
+#     decodes them;
+#   - the largest real JPEG 2000 file of the tests (rgb16-lossless.jp2), for
+#     the time the bound's weighing adds to a decode.
+# Each decode line gives the peak working set, the decode's time and the
+# weighing's. The files are made once into build/x86_64/bench-jpeg2000-tiles.
 # Usage: tools/bench/jpeg2000_tiles_memory_bench.sh
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -53,9 +62,55 @@ if [ ! -f "$data/.complete" ]; then
   rm -f "$data/one-tile-255x257.j2k"
   touch "$data/.complete"
 fi
+if [ ! -f "$data/.complete-packets" ]; then
+  fixtures="$build/tests/format-fixtures/jp2"
+  if [ ! -f "$fixtures/rgb8-lossy-2166-tiles.j2k" ]; then
+    echo "build image_tests first: its fixtures are read from $fixtures" >&2
+    exit 1
+  fi
+  cp "$fixtures/rgb16-lossless.jp2" "$data/real-rgb16-lossless.jp2"
+  for components in 16 64; do
+    bash "$root/tools/wine-session.sh" /usr/lib/wine/wine64 "$bench" make \
+      "Z:$data/subsampled-past-the-tile-$components.j2k" 254 254 0 "$components" 255
+  done
+  python3 - "$fixtures/rgb8-lossy-2166-tiles.j2k" "$data" <<'PY'
+import struct, sys
+source, data = sys.argv[1], sys.argv[2]
+
+def segments_until(stream, at, last):
+    while stream[at:at + 2] != last:
+        at += 2 + struct.unpack('>H', stream[at + 2:at + 4])[0]
+    return at
+
+# The subsampled streams: the writer's COD follows the SIZ; 65,535 layers of 32 levels.
+for components in (16, 64):
+    name = f'{data}/subsampled-past-the-tile-{components}.j2k'
+    stream = bytearray(open(name, 'rb').read())
+    cod = segments_until(stream, 4 + struct.unpack('>H', stream[4:6])[0], b'\xff\x52')
+    stream[cod + 6:cod + 8] = struct.pack('>H', 65535)
+    stream[cod + 9] = 32
+    open(name, 'wb').write(stream)
+
+# The 2,166-tile stream, one tile-part a tile: the main COD's copy at the
+# start of each tile-part header, Psot grown to hold it.
+stream = open(source, 'rb').read()
+cod = segments_until(stream, 2, b'\xff\x52')
+first = segments_until(stream, cod, b'\xff\x90')
+for layers in (1, 1024, 65535):
+    segment = stream[cod:cod + 6] + struct.pack('>H', layers) + stream[cod + 8:cod + 14]
+    out, at = bytearray(stream[:first]), first
+    while stream[at:at + 2] == b'\xff\x90':
+        psot = struct.unpack('>I', stream[at + 6:at + 10])[0]
+        out += stream[at:at + 6] + struct.pack('>I', psot + len(segment)) + stream[at + 10:at + 12] + segment
+        out += stream[at + 12:at + psot]
+        at += psot
+    open(f'{data}/tiles-2166-tile-part-layers-{layers}.j2k', 'wb').write(out + stream[at:])
+PY
+  touch "$data/.complete-packets"
+fi
 exec bash "$root/tools/wine-session.sh" bash -c '
   bench=$1 data=$2
-  for file in "$data"/*.j2k; do
+  for file in "$data"/*.j2k "$data"/*.jp2; do
     /usr/lib/wine/wine64 "$bench" decode "Z:$file" || true
   done
 ' _ "$bench" "$data"

@@ -4,6 +4,7 @@
 // every member.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -741,17 +742,98 @@ std::string firstTilePart(const std::string& segments, size_t stored)
     return start + std::string(stored > start.size() ? stored - start.size() : 0, 'x');
 }
 
+// The main header's segments, then tile-parts of tile 0 carrying the given
+// header segments, the last one's data filling the stream up to `stored`
+// bytes after the SIZ segment; with `lastToTheEnd` the last one's Psot is 0.
+std::string mainHeaderAndTileParts(const std::string& mainSegments, const std::vector<std::string>& tilePartSegments,
+                                   size_t stored, bool lastToTheEnd = false)
+{
+    constexpr size_t kSotAndSodBytes = 14;
+    std::string stream = mainSegments;
+    for (size_t part = 0; part < tilePartSegments.size(); ++part) {
+        const bool last = part + 1 == tilePartSegments.size();
+        const size_t headerBytes = kSotAndSodBytes + tilePartSegments[part].size();
+        const size_t dataBytes = last && stored > stream.size() + headerBytes ? stored - stream.size() - headerBytes : 0;
+        const uint32_t psot = last && lastToTheEnd ? 0 : static_cast<uint32_t>(headerBytes + dataBytes);
+        stream += std::string("\xFF\x90", 2) + be16(10) + be16(0) + be32(psot) + static_cast<char>(part) + '\0' +
+                  tilePartSegments[part] + std::string("\xFF\x93", 2) + std::string(dataBytes, 'x');
+    }
+    return stream;
+}
+
+// Where the first `marker` starts among the marker segments from `at`.
+size_t markerSegmentAt(const std::string& codeStream, size_t at, const char* marker)
+{
+    while (at + 4 <= codeStream.size() && codeStream.compare(at, 2, marker, 2) != 0) {
+        at += 2 + (static_cast<uint8_t>(codeStream[at + 2]) << 8 | static_cast<uint8_t>(codeStream[at + 3]));
+    }
+    return at;
+}
+
+// Where the main header's COD of a code stream starts (its size when none).
+size_t mainHeaderCodingStyleAt(const std::string& codeStream)
+{
+    const size_t at = markerSegmentAt(codeStream, 2, "\xFF\x52");
+    return at + 14 <= codeStream.size() ? at : codeStream.size();
+}
+
 // The code stream with the layers of its main header's COD replaced.
 std::string withMainHeaderLayers(std::string codeStream, uint16_t layers)
 {
-    size_t at = 4 + (static_cast<uint8_t>(codeStream[4]) << 8 | static_cast<uint8_t>(codeStream[5]));
-    while (at + 4 <= codeStream.size() && codeStream.compare(at, 2, "\xFF\x52", 2) != 0) {
-        at += 2 + (static_cast<uint8_t>(codeStream[at + 2]) << 8 | static_cast<uint8_t>(codeStream[at + 3]));
-    }
-    if (at + 8 <= codeStream.size()) {
+    const size_t at = mainHeaderCodingStyleAt(codeStream);
+    if (at < codeStream.size()) {
         codeStream.replace(at + 6, 2, be16(layers));
     }
     return codeStream;
+}
+
+// The code stream with its main header's COD stating `layers` and `levels`.
+std::string withMainHeaderLayersAndLevels(std::string codeStream, uint16_t layers, uint8_t levels)
+{
+    const size_t at = mainHeaderCodingStyleAt(codeStream);
+    if (at < codeStream.size()) {
+        codeStream[at + 9] = static_cast<char>(levels);
+    }
+    return withMainHeaderLayers(codeStream, layers);
+}
+
+// The code stream with a copy of its main header's COD, stating `layers`,
+// at the start of every tile's first tile-part header (tile-parts walked by
+// their Psot, each grown by the segment it gains).
+std::string withTilePartLayers(const std::string& codeStream, uint16_t layers)
+{
+    const size_t codingStyle = mainHeaderCodingStyleAt(codeStream);
+    if (codingStyle == codeStream.size()) {
+        return codeStream;
+    }
+    const std::string segment = withMainHeaderLayers(codeStream, layers).substr(codingStyle, 14);
+    size_t at = markerSegmentAt(codeStream, codingStyle, "\xFF\x90");
+    std::string result = codeStream.substr(0, at);
+    while (at + 14 <= codeStream.size() && codeStream.compare(at, 2, "\xFF\x90", 2) == 0) {
+        uint32_t psot = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            psot = psot << 8 | static_cast<uint8_t>(codeStream[at + 6 + i]);
+        }
+        const size_t end = psot == 0 ? codeStream.size() - 2 : std::min<size_t>(at + psot, codeStream.size());
+        std::string tilePart = codeStream.substr(at, end - at);
+        if (tilePart[10] == 0) {
+            tilePart.replace(6, 4, be32(psot == 0 ? 0 : psot + static_cast<uint32_t>(segment.size())));
+            tilePart.insert(12, segment);
+        }
+        result += tilePart;
+        at = end;
+    }
+    return result + codeStream.substr(at);
+}
+
+// A 254 x 254 code stream of `count` flat components each sampled every 255
+// columns and rows: one sample a component.
+std::string subsampledPastTheTile(size_t count)
+{
+    J2kComponent sample;
+    sample.subsampling = 255;
+    sample.samples = {0x40};
+    return losslessCodeStream(254, 254, 8, false, std::vector<J2kComponent>(count, sample));
 }
 
 TEST(PixImageJas, DeclaredPacketsAreWeighedAgainstTheBytesAfterTheSiz)
@@ -759,8 +841,10 @@ TEST(PixImageJas, DeclaredPacketsAreWeighedAgainstTheBytesAfterTheSiz)
     // One tile of 16 x 16 and one component: 4 levels give 5 resolutions, so
     // 5 packets a layer. 80 stored bytes take 640 packets: 128 layers.
     const std::string oneTile = tiledCodeStreamStart(16, 16, 16, 1);
-    // 16 tiles of 2 x 2 and 3 components: a 2 x 2 tile keeps 1 of 5 levels,
-    // so 2 resolutions and 16 x 3 x 2 packets a layer.
+    // 16 tiles of 2 x 2 and 3 components at 5 levels: a level of a tile holds
+    // samples where a multiple of its 2^(5 - r) lies in the tile's columns
+    // and rows, so the tiles from 0, 2, 4 and 6 keep 6, 2, 3 and 2 levels
+    // along each side, 39 resolutions a component and 117 packets a layer.
     const std::string smallTiles = tiledCodeStreamStart(8, 8, 2, 3);
     struct Row {
         std::string name;
@@ -781,11 +865,56 @@ TEST(PixImageJas, DeclaredPacketsAreWeighedAgainstTheBytesAfterTheSiz)
         {"641 layers of one resolution in 80 bytes",
          oneTile + firstTilePart(codingStyleSegment(641, 4) + componentStyleSegment(0), 80),
          JasStreamVerdict::TooManyPackets},
-        // 1024 bytes take 8192 packets: 85 layers of 96.
-        {"85 layers of tiles too small for their levels",
-         smallTiles + firstTilePart(codingStyleSegment(85, 5), 1024), JasStreamVerdict::Fits},
-        {"86 layers of tiles too small for their levels",
-         smallTiles + firstTilePart(codingStyleSegment(86, 5), 1024), JasStreamVerdict::TooManyPackets},
+        // 1024 bytes take 8192 packets: 70 layers of 117.
+        {"70 layers of tiles too small for their levels",
+         smallTiles + firstTilePart(codingStyleSegment(70, 5), 1024), JasStreamVerdict::Fits},
+        {"71 layers of tiles too small for their levels",
+         smallTiles + firstTilePart(codingStyleSegment(71, 5), 1024), JasStreamVerdict::TooManyPackets},
+        // A tile decodes with the coding style its own tile-part headers set,
+        // segment by segment in the order of the file.
+        {"a tile-part's COD of 128 layers over the main header's 1 in 80 bytes",
+         oneTile + mainHeaderAndTileParts(codingStyleSegment(1, 4), {codingStyleSegment(128, 4)}, 80),
+         JasStreamVerdict::Fits},
+        {"a tile-part's COD of 129 layers over the main header's 1 in 80 bytes",
+         oneTile + mainHeaderAndTileParts(codingStyleSegment(1, 4), {codingStyleSegment(129, 4)}, 80),
+         JasStreamVerdict::TooManyPackets},
+        {"a COD of 129 layers in a last tile-part whose Psot is 0",
+         oneTile + mainHeaderAndTileParts(codingStyleSegment(1, 4), {codingStyleSegment(129, 4)}, 80, true),
+         JasStreamVerdict::TooManyPackets},
+        {"a COD of 129 layers in the tile's second tile-part",
+         oneTile + mainHeaderAndTileParts(codingStyleSegment(1, 4), {"", codingStyleSegment(129, 4)}, 80),
+         JasStreamVerdict::TooManyPackets},
+        {"a tile-part's COC after its COD", oneTile + mainHeaderAndTileParts(codingStyleSegment(1, 4),
+                                                                             {codingStyleSegment(640, 4) +
+                                                                              componentStyleSegment(0)}, 80),
+         JasStreamVerdict::Fits},
+        {"a tile-part's COD after its COC", oneTile + mainHeaderAndTileParts(codingStyleSegment(1, 4),
+                                                                             {componentStyleSegment(0) +
+                                                                              codingStyleSegment(640, 4)}, 80),
+         JasStreamVerdict::TooManyPackets},
+        {"a tile-part's COD over the main header's COC",
+         oneTile + mainHeaderAndTileParts(codingStyleSegment(640, 4) + componentStyleSegment(0),
+                                          {codingStyleSegment(640, 4)}, 80),
+         JasStreamVerdict::TooManyPackets},
+        {"the main header's COD after its COC",
+         oneTile + firstTilePart(componentStyleSegment(0) + codingStyleSegment(640, 4), 80),
+         JasStreamVerdict::TooManyPackets},
+        {"a tile-part of a tile past the last keeps the main header's style",
+         oneTile + mainHeaderAndTileParts(codingStyleSegment(1, 4), {codingStyleSegment(129, 4)}, 80).replace(18, 2,
+                                                                                                              be16(1)),
+         JasStreamVerdict::Fits},
+        // Levels are sized as the decoder sizes them, rounding up: a column
+        // of one sample keeps all 33 resolutions of 32 levels, and 80 bytes
+        // take 19 layers of them.
+        {"19 layers of 33 resolutions of a tile one sample wide",
+         tiledCodeStreamStart(1, 16, 16, 1) + firstTilePart(codingStyleSegment(19, 32), 80), JasStreamVerdict::Fits},
+        {"20 layers of 33 resolutions of a tile one sample wide",
+         tiledCodeStreamStart(1, 16, 16, 1) + firstTilePart(codingStyleSegment(20, 32), 80),
+         JasStreamVerdict::TooManyPackets},
+        // A 254 x 254 tile of components sampled every 255 samples: each is
+        // one sample, of 33 resolutions at 32 levels.
+        {"65535 layers of components subsampled past the tile",
+         withMainHeaderLayersAndLevels(subsampledPastTheTile(16), 65535, 32), JasStreamVerdict::TooManyPackets},
         {"packets weighed in a JP2 file too",
          jp2Around(oneTile + firstTilePart(codingStyleSegment(129, 4), 80), 16, 16), JasStreamVerdict::TooManyPackets},
         {"tiles weighed before packets", tiledCodeStreamStart(32, 32, 16, 1) + firstTilePart(codingStyleSegment(1, 4), 55),
@@ -816,13 +945,20 @@ TEST(PixImageJas, ThousandsOfLayersOverThousandsOfTilesAreRefusedBeforeOpenJpegD
     const ReferencePicture reference = formatFixtureReference(L"jp2\\rgb8-lossy-2166-tiles.j2k");
     struct Row {
         uint16_t layers;
+        // In a COD of each tile's tile-part header, over the main header's
+        // one layer, rather than in the main header's.
+        bool inTileParts;
         bool refused;
     };
-    const Row rows[] = {{1, false}, {1024, true}, {65535, true}};
+    const Row rows[] = {{1, false, false}, {1024, false, true}, {65535, false, true},
+                        {1, true, false},  {1024, true, true},  {65535, true, true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.layers);
-        const std::string bytes = withMainHeaderLayers(original, row.layers);
-        ASSERT_EQ(bytes == original, row.layers == 1);
+        SCOPED_TRACE(std::to_string(row.layers) + (row.inTileParts ? " layers in tile-parts" : " layers"));
+        const std::string bytes =
+            row.inTileParts ? withTilePartLayers(original, row.layers) : withMainHeaderLayers(original, row.layers);
+        // A tile-part COD adds 14 bytes to each of the 2166 tiles.
+        ASSERT_EQ(bytes.size(), original.size() + (row.inTileParts ? 2166 * 14 : 0));
+        ASSERT_EQ(bytes == original, row.layers == 1 && !row.inTileParts);
         PixMemFile stream;
         fillStream(stream, bytes);
         JasRaster raster;
