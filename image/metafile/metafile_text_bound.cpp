@@ -10,9 +10,11 @@
 namespace {
 
 // EMR_SMALLTEXTOUT: the character count at 16. In a text block, the
-// character count is at byte 8.
+// character count is at byte 8. Every text record keeps the graphics mode it
+// draws in at byte 24.
 constexpr size_t kBlockCharactersAt = 8;
 constexpr size_t kSmallTextCharactersAt = 16;
+constexpr size_t kTextGraphicsModeAt = 24;
 
 uint32_t recordU32(const ENHMETARECORD& record, size_t offset)
 {
@@ -41,6 +43,26 @@ uint64_t charactersDrawn(const ENHMETARECORD& record)
     default:
         return 0;
     }
+}
+
+// The device pixels one logical unit of the selected font's height or width
+// becomes when `record` draws. The player keeps every mapping in its world
+// transform, and the rasteriser follows it differently by the record's
+// graphics mode (as measured under Wine): in compatible mode the glyphs are
+// realised upright, at the font's size times the mapping's vertical scale
+// alone, whatever the rest of the mapping does; in any other mode an
+// EMR_EXTTEXTOUT's glyphs go through the whole mapping, while an
+// EMR_POLYTEXTOUT's keep the font's logical size in device pixels, as if
+// there were no mapping at all.
+double glyphUnitStep(const ENHMETARECORD& record, const DeviceMapping& mapping)
+{
+    if (recordU32(record, kTextGraphicsModeAt) == GM_COMPATIBLE) {
+        return std::fabs(mapping.m22);
+    }
+    if (record.iType == EMR_POLYTEXTOUTA || record.iType == EMR_POLYTEXTOUTW) {
+        return 1.0;
+    }
+    return mapping.longestUnitStep();
 }
 
 // Scales a font's height and width; false when either would fall to zero,
@@ -80,7 +102,12 @@ BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
     if (current == nullptr || GetObjectW(current, sizeof(font), &font) != sizeof(font)) {
         return;
     }
-    const double unit = DeviceMapping::of(dc).longestUnitStep();
+    const DeviceMapping mapping = DeviceMapping::of(dc);
+    const double glyphStep = glyphUnitStep(record, mapping);
+    // The reach and the metrics are weighed through the whole mapping, or at
+    // the glyphs' own step where that is larger (poly-text in advanced mode
+    // under a mapping that shrinks).
+    const double unit = std::max(mapping.longestUnitStep(), glyphStep);
     // The system's font code is not asked about a font larger on the device
     // than the reach: some such sizes bring it down.
     const double declared =
@@ -92,13 +119,23 @@ BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
             return;
         }
     }
+    // The metrics come from the player's own mode, not the record's: there a
+    // font past the rasteriser's largest size answers 0, and one turned by
+    // the mapping answers less the more it is turned (0 at a quarter turn),
+    // while the record draws its glyphs at full size. So the size the font
+    // asks for, as the record will draw it, is weighed, and the metrics only
+    // ever add to it.
+    const double askedHeight = std::fabs(static_cast<double>(font.lfHeight)) * glyphStep;
+    const double askedWidth = std::fabs(static_cast<double>(font.lfWidth)) * glyphStep;
     TEXTMETRICW metrics{};
     if (!GetTextMetricsW(dc, &metrics)) {
-        return;
+        metrics = TEXTMETRICW{};
     }
     const double height = std::fabs(static_cast<double>(metrics.tmHeight)) * unit;
     const double width = std::fabs(static_cast<double>(metrics.tmMaxCharWidth)) * unit;
-    const double scale = textFontScale(characters, height * std::max(height, width));
+    const double glyphPixels =
+        std::max(askedHeight * std::max(askedHeight, askedWidth), height * std::max(height, width));
+    const double scale = textFontScale(characters, glyphPixels);
     if (scale >= 1.0) {
         return;
     }

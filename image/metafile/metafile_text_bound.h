@@ -22,9 +22,11 @@ double textFontScale(uint64_t characters, double glyphPixels);
 // While it lives, `dc` draws `record` (when it is a text record over the
 // budget, or whose font is larger than kDeviceReach on the device) with a
 // scaled-down copy of the font the metafile has selected; the metafile's own
-// font is selected back when it goes. A font that cannot be scaled down
-// enough, its height or width falling below one logical unit, is not
-// drawable: the record must not play.
+// font is selected back when it goes. The glyphs are weighed by the size the
+// font asks for, taken to the device as the record's graphics mode draws it,
+// and by the font's metrics where those say more, never less. A font that
+// cannot be scaled down enough, its height or width falling below one
+// logical unit, is not drawable: the record must not play.
 class BoundedTextFont {
 public:
     BoundedTextFont(HDC dc, const ENHMETARECORD& record);

@@ -2,11 +2,13 @@
 // shapes that cost nothing there and still play as GDI plays them, an
 // Inkscape drawing with objects far off its page, and small hostile files
 // (absurd pens, gradients that lie about their size or cover too much, fonts
-// absurd on the device) that are refused or drawn, never crash.
+// absurd on the device, also in a producer's file) that are refused or drawn,
+// never crash.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -232,11 +234,12 @@ std::string hostileFontOfWidth(uint32_t slot, int32_t height, int32_t width)
     return record;
 }
 
-std::vector<std::string> hostileText(std::vector<std::string> scaling, const std::string& font)
+std::vector<std::string> hostileText(std::vector<std::string> scaling, const std::string& font,
+                                     const std::string& text = emfTextOut(0, 0, L"W"))
 {
     scaling.push_back(font);
     scaling.push_back(emfSelectObject(1));
-    scaling.push_back(emfTextOut(0, 0, L"W"));
+    scaling.push_back(text);
     return scaling;
 }
 
@@ -270,8 +273,11 @@ std::string hostileWidePenWindowsMetafile()
 
 TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
 {
-    // Under the tiny frame a logical unit is some ten thousand pixels.
+    // Under the tiny frame a logical unit is some ten thousand pixels; under
+    // the other, a 400 x 300 picture shows 1000 x 750 units.
     const RECT tinyFrame{0, 0, 1, 1};
+    const RECT twoFifthsFrame{0, 0, 1000 * kEmfScreen.millimetres[0] * 100 / kEmfScreen.pixels[0],
+                              750 * kEmfScreen.millimetres[1] * 100 / kEmfScreen.pixels[1]};
     const std::vector<std::string> line = {hostileMoveTo(1, 1), hostileLineTo(300, 200)};
     const std::vector<std::string> penMillions = {hostilePen(1, 10000000, RGB(0, 0, 0)), emfSelectObject(1)};
     const std::vector<std::string> pen1000 = {hostilePen(1, 1000, RGB(0, 0, 0)), emfSelectObject(1)};
@@ -345,6 +351,34 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          hostilePicture(400, 300, hostileText({}, hostileFontOfWidth(1, -12, 536870912)), &tinyFrame), kHostileTooFar},
         {"font 536870912 units wide", hostilePicture(400, 300, hostileText({}, hostileFontOfWidth(1, -12, 536870912))),
          kHostileTooFar},
+        // The player's own mode cannot realise these fonts and answers
+        // metrics of 0, but the text record realises them at full size.
+        {"font 100000 tall in compatible mode at 0.4 pixels a unit",
+         hostilePicture(400, 300, hostileText({}, emfCreateFont(1, 100000, L"Arial"), emfTextOut(0, 0, L"Hi")),
+                        &twoFifthsFrame),
+         nullptr},
+        {"font 163840 tall in compatible mode at 0.4 pixels a unit",
+         hostilePicture(400, 300, hostileText({}, emfCreateFont(1, 163840, L"Arial"), emfTextOut(0, 0, L"Hi")),
+                        &twoFifthsFrame),
+         nullptr},
+        {"font of em 100000 in compatible mode at 0.4 pixels a unit",
+         hostilePicture(400, 300, hostileText({}, emfCreateFont(1, -100000, L"Arial"), emfTextOut(0, 0, L"Hi")),
+                        &twoFifthsFrame),
+         nullptr},
+        {"font 100000 tall and 40000 wide in compatible mode at 0.4 pixels a unit",
+         hostilePicture(400, 300, hostileText({}, hostileFontOfWidth(1, 100000, 40000), emfTextOut(0, 0, L"Hi")),
+                        &twoFifthsFrame),
+         nullptr},
+        {"font of em 60000 in advanced mode turned a quarter by the world transform",
+         hostilePicture(400, 300,
+                        hostileText({emfWorldTransform(XFORM{0, 1, -1, 0, 0, 0})}, emfCreateFont(1, -60000, L"Arial"),
+                                    emfTextOut(0, 0, L"Hi", GM_ADVANCED))),
+         nullptr},
+        {"poly-text font of em 60000 in advanced mode under a world transform of 0.004",
+         hostilePicture(400, 300,
+                        hostileText({emfWorldScale(0.004f)}, emfCreateFont(1, -60000, L"Arial"),
+                                    emfPolyTextOut(0, 0, L"Hi", GM_ADVANCED))),
+         nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -360,6 +394,41 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
             EXPECT_FALSE(image.HasDib());
         }
     }
+}
+
+// fig2dev's EMF with the height of its one font (the LOGFONTW's height at
+// byte 12 of its EMR_EXTCREATEFONTINDIRECTW) set to `height`.
+std::string fig2devWithFontHeight(int32_t height)
+{
+    std::string file = readProduced(L"metafile", L"fig2dev-shapes.emf");
+    for (size_t at = 0; at + 16 <= file.size();) {
+        uint32_t type = 0;
+        uint32_t size = 0;
+        std::memcpy(&type, &file[at], sizeof(type));
+        std::memcpy(&size, &file[at + 4], sizeof(size));
+        if (type == EMR_EXTCREATEFONTINDIRECTW) {
+            return file.replace(at + 12, 4, hostileI32(height));
+        }
+        if (size < 8) {
+            break;
+        }
+        at += size;
+    }
+    return std::string();
+}
+
+TEST(MetafileHostileRecords, ProducersTextWithAFontOfAbsurdEmIsDrawnSmaller)
+{
+    // Bounded to the reach on the device, the font's em is still past the
+    // rasteriser's largest size in the player's own mode, which answers
+    // metrics of 0; the compatible-mode text record would realise it 65536
+    // pixels tall.
+    const std::string file = fig2devWithFontHeight(-268435456);
+    ASSERT_FALSE(file.empty());
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+    EXPECT_EQ(image.Width(), 490);
+    EXPECT_EQ(image.Height(), 340);
 }
 
 TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnThePicture)

@@ -29,6 +29,24 @@ std::string rect(const RECT& r)
     return i32(r.left) + i32(r.top) + i32(r.right) + i32(r.bottom);
 }
 
+// A text record's bounds, graphics mode and x and y scales.
+std::string textRecordHead(uint32_t graphicsMode)
+{
+    return rect(RECT{0, 0, -1, -1}) + le32(graphicsMode) + f32(1) + f32(1);
+}
+
+// A text block (reference point, count, offset of the characters from the
+// record's start, options, clip box, no spacing), then its characters.
+std::string textBlockWithCharacters(int32_t x, int32_t y, const std::wstring& text, uint32_t charactersAt)
+{
+    std::string characters;
+    for (wchar_t c : text) {
+        characters += le16(static_cast<uint16_t>(c));
+    }
+    return i32(x) + i32(y) + le32(static_cast<uint32_t>(text.size())) + le32(charactersAt) + le32(0) +
+           rect(RECT{0, 0, -1, -1}) + le32(0) + characters;
+}
+
 }  // namespace
 
 std::string emfRecord(uint32_t type, const std::string& payload)
@@ -86,19 +104,19 @@ std::string emfRegionWithBrush(uint32_t type, uint32_t brush, const RECT& rectan
     return emfRecord(type, rect(rectangle) + le32(static_cast<uint32_t>(region.size())) + le32(brush) + stroke + region);
 }
 
-std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text)
+std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode)
 {
-    std::string characters;
-    for (wchar_t c : text) {
-        characters += le16(static_cast<uint16_t>(c));
-    }
-    // Bounds, graphics mode, x and y scales, then the text block: reference
-    // point, count, offset of the characters, options, clip box, no spacing.
     constexpr uint32_t kCharactersAt = 76;
-    const std::string block = i32(x) + i32(y) + le32(static_cast<uint32_t>(text.size())) + le32(kCharactersAt) +
-                              le32(0) + rect(RECT{0, 0, -1, -1}) + le32(0);
     return emfRecord(EMR_EXTTEXTOUTW,
-                     rect(RECT{0, 0, -1, -1}) + le32(GM_COMPATIBLE) + f32(1) + f32(1) + block + characters);
+                     textRecordHead(graphicsMode) + textBlockWithCharacters(x, y, text, kCharactersAt));
+}
+
+std::string emfPolyTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode)
+{
+    // One block, after the count of blocks.
+    constexpr uint32_t kCharactersAt = 80;
+    return emfRecord(EMR_POLYTEXTOUTW,
+                     textRecordHead(graphicsMode) + le32(1) + textBlockWithCharacters(x, y, text, kCharactersAt));
 }
 
 std::string emfWorldScale(float scale)

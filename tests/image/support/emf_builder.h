@@ -34,7 +34,10 @@ std::string emfCreateFont(uint32_t slot, int32_t height, const std::wstring& fac
 std::string emfSelectObject(uint32_t slotOrStock);
 // EMR_FILLRGN or EMR_FRAMERGN of one rectangle with the brush in `brush`.
 std::string emfRegionWithBrush(uint32_t type, uint32_t brush, const RECT& rectangle);
-std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text);
+// EMR_EXTTEXTOUTW, and EMR_POLYTEXTOUTW of one string, drawn in the given
+// graphics mode.
+std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode = GM_COMPATIBLE);
+std::string emfPolyTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode);
 // Every logical unit drawn `scale` device pixels large, by the world
 // transform or by an anisotropic window-to-viewport mapping.
 std::string emfWorldScale(float scale);
