@@ -64,6 +64,20 @@ bool readerGivesPremultipliedColours(TIFF* tiff)
     return alpha == EXTRASAMPLE_UNASSALPHA || alpha == EXTRASAMPLE_ASSOCALPHA;
 }
 
+// The second of two samples is taken for alpha whatever ExtraSamples says,
+// unspecified included. Of 16 bits only beside grey stored interleaved,
+// which the strip converter narrows to bytes a pixel at a time.
+bool carriesAlpha(const TiffReadContext& context)
+{
+    if (context.samples == 4) {
+        return true;
+    }
+    const bool grey =
+        context.photometric == PHOTOMETRIC_MINISBLACK || context.photometric == PHOTOMETRIC_MINISWHITE;
+    return context.samples == 2 &&
+           (context.bits == 8 || (context.bits == 16 && grey && tiffSamplesInterleaved(context.tiff)));
+}
+
 }  // namespace
 
 bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes)
@@ -156,7 +170,7 @@ bool PixImageTIF::ReadPage(TiffReadContext& context)
                depth, kTiffTypeId) == nullptr) {
         return Finish(context, kCannotCreate);
     }
-    if (context.samples == 4 || (context.samples == 2 && context.bits == 8)) {
+    if (carriesAlpha(context)) {
         EnsureAlphaPlane();
     }
     WriteCodecOption(context.compression);

@@ -10,11 +10,32 @@ uint16_t tiffFirstExtraSample(TIFF* tiff)
     return kinds[0];
 }
 
-BYTE tiffStraightLevel(uint32_t level, uint32_t alpha)
+bool tiffSamplesInterleaved(TIFF* tiff)
+{
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    return planar == PLANARCONFIG_CONTIG;
+}
+
+namespace {
+
+uint32_t dividedByAlpha(uint32_t level, uint32_t alpha, uint32_t opaque)
 {
     if (alpha == 0) {
         return 0;
     }
-    const uint32_t straight = (level * 255 + alpha / 2) / alpha;
-    return static_cast<BYTE>(straight > 255 ? 255 : straight);
+    const uint64_t straight = (static_cast<uint64_t>(level) * opaque + alpha / 2) / alpha;
+    return static_cast<uint32_t>(straight > opaque ? opaque : straight);
+}
+
+}  // namespace
+
+BYTE tiffStraightLevel(uint32_t level, uint32_t alpha)
+{
+    return static_cast<BYTE>(dividedByAlpha(level, alpha, 255));
+}
+
+uint16_t tiffStraightLevel16(uint32_t level, uint32_t alpha)
+{
+    return static_cast<uint16_t>(dividedByAlpha(level, alpha, 65535));
 }

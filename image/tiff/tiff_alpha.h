@@ -11,6 +11,14 @@
 // none.
 uint16_t tiffFirstExtraSample(TIFF* tiff);
 
+// Whether the page stores each pixel's samples together (PlanarConfiguration
+// 1, its default) rather than a plane per sample.
+bool tiffSamplesInterleaved(TIFF* tiff);
+
 // The straight level of a colour level multiplied by its alpha, to the
 // nearest level. A transparent pixel has no colour left to recover: 0.
 BYTE tiffStraightLevel(uint32_t level, uint32_t alpha);
+
+// The same for 16-bit samples, kept at 16 bits: narrowing only after the
+// division keeps the levels under a faint alpha that 8 bits would lose.
+uint16_t tiffStraightLevel16(uint32_t level, uint32_t alpha);

@@ -27,7 +27,8 @@ struct TiffReadContext {
     // (-1 when the stream cannot say).
     int64_t fileBytes = -1;
 
-    // Grey levels multiplied by the alpha beside them, to be divided back.
+    // Grey levels multiplied by the alpha beside them, to be divided back
+    // (16-bit levels as they are narrowed to bytes, 8-bit ones as stored).
     bool premultipliedGrey = false;
     // Palette indices wider than 8 bits, looked up row by row.
     bool widePalette = false;

@@ -76,10 +76,27 @@ BYTE labChannel(double value)
 // palette is the identity ramp there, so a divided level is its index.
 bool storesPremultipliedGrey(const TiffReadContext& context)
 {
-    uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(context.tiff, TIFFTAG_PLANARCONFIG, &planar);
-    return context.samples == 2 && context.bits == 8 && context.photometric == PHOTOMETRIC_MINISBLACK &&
-           planar == PLANARCONFIG_CONTIG && tiffFirstExtraSample(context.tiff) == EXTRASAMPLE_ASSOCALPHA;
+    return context.samples == 2 && (context.bits == 8 || context.bits == 16) &&
+           context.photometric == PHOTOMETRIC_MINISBLACK && tiffSamplesInterleaved(context.tiff) &&
+           tiffFirstExtraSample(context.tiff) == EXTRASAMPLE_ASSOCALPHA;
+}
+
+// A row of 16-bit grey and alpha pairs (in the host's byte order, little
+// endian, as libtiff hands them over) to a byte each, the high byte. Alpha
+// always spans the whole range, so neither takes the scaling a lone grey
+// sample gets from the largest of its row, and associated grey stays in
+// step with its alpha; it is divided while it still has its 16 bits. The
+// target may be the source: each pair is read before its bytes are written.
+void narrowGreyAlphaRow(const BYTE* source, BYTE* target, uint32_t pixels, bool premultiplied)
+{
+    for (size_t x = 0; x < pixels; ++x) {
+        const BYTE* pair = source + 4 * x;
+        const uint32_t level = static_cast<uint32_t>(pair[0]) | static_cast<uint32_t>(pair[1]) << 8;
+        const uint32_t alpha = static_cast<uint32_t>(pair[2]) | static_cast<uint32_t>(pair[3]) << 8;
+        const uint32_t straight = premultiplied ? tiffStraightLevel16(level, alpha) : level;
+        target[2 * x] = static_cast<BYTE>(straight >> 8);
+        target[2 * x + 1] = static_cast<BYTE>(alpha >> 8);
+    }
 }
 
 }  // namespace
@@ -250,8 +267,14 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
         }
 
         if (sixteen) {
+            const bool greyWithAlpha = context.samples == 2 && alpha_ != nullptr;
             for (uint32_t k = 0; k < rows; ++k) {
-                if (convertSixteen) {
+                if (greyWithAlpha) {
+                    const BYTE* source = convertSixteen ? buffers.sixteen.data() + k * rowBytes
+                                                        : buffers.strip.data() + k * scanline;
+                    BYTE* target = buffers.strip.data() + k * (convertSixteen ? eightBitRowBytes : scanline);
+                    narrowGreyAlphaRow(source, target, context.width, context.premultipliedGrey);
+                } else if (convertSixteen) {
                     const BYTE* source = buffers.sixteen.data() + k * rowBytes;
                     BYTE* target = buffers.strip.data() + k * eightBitRowBytes;
                     BYTE largest = 0;
@@ -294,6 +317,8 @@ void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t 
     }
     const uint64_t usedRowBytes = convertedSixteen ? (static_cast<uint64_t>(context.samples) * context.width)
                                                    : (static_cast<uint64_t>(context.samples) * bits * context.width + 7) / 8;
+    // 16-bit grey was divided by its alpha while it was narrowed.
+    const bool divideGrey = context.premultipliedGrey && !convertedSixteen;
     for (uint32_t k = rows; k-- > 0;) {
         const BYTE* row = data + k * pitch;
         const int32_t bitmapRow = header_.biHeight - 1 - static_cast<int32_t>(startRow + k);
@@ -311,7 +336,7 @@ void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t 
                 const BYTE level = row[2 * x];
                 const BYTE opacity = row[2 * x + 1];
                 PutPixelIndex(static_cast<int32_t>(x), bitmapRow,
-                              context.premultipliedGrey ? tiffStraightLevel(level, opacity) : level);
+                              divideGrey ? tiffStraightLevel(level, opacity) : level);
                 if (alpha_ != nullptr) {
                     PutAlpha(static_cast<int32_t>(x), bitmapRow, opacity);
                 }

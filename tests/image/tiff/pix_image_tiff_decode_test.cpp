@@ -88,6 +88,31 @@ std::string le16Samples(const std::vector<uint16_t>& samples)
     return bytes;
 }
 
+// ExtraSamples naming one sample of the given meaning.
+std::function<void(TIFF*)> oneExtraSample(uint16_t kind)
+{
+    return [kind](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind); };
+}
+
+// A 16 x 16 page of 16-bit grey with alpha, every pixel the same, in one
+// strip or one tile.
+PageSpec uniformGreyAlphaPage(uint16_t photometric, uint16_t extraSample, bool tiled,
+                              const std::vector<uint16_t>& greyAndAlpha)
+{
+    PageSpec spec;
+    spec.width = 16;
+    spec.height = 16;
+    spec.bits = 16;
+    spec.samples = 2;
+    spec.photometric = photometric;
+    spec.tileWidth = tiled ? 16 : 0;
+    spec.extraTags = oneExtraSample(extraSample);
+    for (uint32_t pixel = 0; pixel < spec.width * spec.height; ++pixel) {
+        spec.data += le16Samples(greyAndAlpha);
+    }
+    return spec;
+}
+
 }  // namespace
 
 TEST(PixImageTiffDecode, PagesAndHeaderOnly)
@@ -175,6 +200,52 @@ TEST(PixImageTiffDecode, SixteenBitGreyScalesByItsLargestSample)
     EXPECT_EQ(indexAt(image, 2, 0), 0x01);
     EXPECT_EQ(indexAt(image, 1, 1), 0x20);
     EXPECT_EQ(indexAt(image, 3, 1), 0xFF);
+}
+
+TEST(PixImageTiffDecode, SixteenBitGreyWithAlphaKeepsBothAtTheirFullRange)
+{
+    QuietLibtiff quiet;
+    // Every pixel of a 16 x 16 page holds the same grey and alpha. Neither
+    // is scaled by the row's largest sample; associated grey is divided
+    // while it has its 16 bits.
+    struct Case {
+        const char* name;
+        uint16_t photometric;
+        uint16_t extraSample;
+        bool tiled;
+        uint16_t grey;
+        uint16_t alpha;
+        int expectedGrey;
+        int expectedAlpha;
+    };
+    const Case cases[] = {
+        {"unassociated: high bytes", PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, false, 0x1234, 0x8000, 0x12, 0x80},
+        {"faint samples are not scaled up", PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, false, 0x0400, 0x0300, 0x04,
+         0x03},
+        {"unspecified is taken as alpha", PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNSPECIFIED, false, 0x4000, 0x8000, 0x40,
+         0x80},
+        {"associated under faint alpha keeps its level", PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, false, 0x0100,
+         0x0180, 170, 0x01},
+        {"associated opaque is its high byte", PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, false, 0x80FF, 0xFFFF,
+         0x80, 0xFF},
+        {"associated transparent has no grey left", PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, false, 0x1234, 0, 0,
+         0},
+        {"white-is-zero keeps its alpha", PHOTOMETRIC_MINISWHITE, EXTRASAMPLE_UNASSALPHA, false, 0x1234, 0x8000,
+         0xFF - 0x12, 0x80},
+        {"tiled", PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, true, 0x4000, 0x8000, 0x80, 0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file =
+            writePage(uniformGreyAlphaPage(c.photometric, c.extraSample, c.tiled, {c.grey, c.alpha}));
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kTiff)) << image.LastError();
+        ASSERT_NE(image.AlphaPlane(), nullptr);
+        for (const int at : {0, 15}) {
+            EXPECT_EQ(image.ColorAt(at, at, false).rgbGreen, c.expectedGrey) << "pixel " << at;
+            EXPECT_EQ(image.AlphaAt(at, at), c.expectedAlpha) << "pixel " << at;
+        }
+    }
 }
 
 TEST(PixImageTiffDecode, SixteenBitPaletteGoesThroughTheWidePalette)
@@ -280,8 +351,7 @@ TEST(PixImageTiffDecode, UnassociatedAndAssociatedAlphaGiveStraightColoursUnspec
         spec.height = 1;
         spec.samples = 4;
         spec.photometric = PHOTOMETRIC_RGB;
-        const uint16_t kind = c.extraSample;
-        spec.extraTags = [kind](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind); };
+        spec.extraTags = oneExtraSample(c.extraSample);
         spec.data = std::string{static_cast<char>(c.stored.red), static_cast<char>(c.stored.green),
                                 static_cast<char>(c.stored.blue), static_cast<char>(c.stored.alpha)};
         const std::string file = writePage(spec);

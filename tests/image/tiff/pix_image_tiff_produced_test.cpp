@@ -1,7 +1,7 @@
 // TIFF files that GIMP and ImageMagick wrote with associated alpha, their
-// colours stored multiplied by alpha (tests/image/tiff/produced/produce.sh):
-// decoded, they show the straight picture each program was given, as
-// ImageMagick reads them too.
+// colours stored multiplied by alpha, and 16-bit grey with alpha of every
+// kind (tests/image/tiff/produced/produce.sh): decoded, they show the
+// straight picture each program was given, as ImageMagick reads them too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,11 +28,27 @@ const PremultipliedCase kPremultipliedFiles[] = {
     {L"gimp_grey_associated.tif", L"soft_edges_grey.png"},
 };
 
+// 16-bit grey with alpha beside it, interleaved: ImageMagick's with each
+// meaning of the extra sample (associated written big-endian), GIMP's export.
+const wchar_t* const kSixteenBitGreyWithAlpha[] = {
+    L"magick_grey16_unassociated.tif",
+    L"magick_grey16_associated_msb.tif",
+    L"magick_grey16_unspecified.tif",
+    L"gimp_grey16_associated.tif",
+};
+
 // A level multiplied by alpha is stored whole: dividing it back recovers
 // the straight level to within 255 / (2 x alpha) levels.
 int straightTolerance(int alpha)
 {
     return (255 + 2 * alpha - 1) / (2 * alpha);
+}
+
+// Divided at 16 bits, a level is off by no more than the rounding of two
+// readers narrowing it to 8 bits, however faint its alpha.
+int sixteenBitTolerance(int)
+{
+    return 1;
 }
 
 struct StraightComparison {
@@ -43,7 +59,8 @@ struct StraightComparison {
     std::string first;
 };
 
-StraightComparison compareStraight(const ReferencePicture& ours, const ReferencePicture& straight)
+StraightComparison compareStraight(const ReferencePicture& ours, const ReferencePicture& straight,
+                                   int (*tolerance)(int alpha))
 {
     StraightComparison result;
     result.sameSize = ours.width == straight.width && ours.height == straight.height &&
@@ -62,7 +79,7 @@ StraightComparison compareStraight(const ReferencePicture& ours, const Reference
         }
         ++result.colouredPixels;
         for (size_t channel = 0; channel < 3; ++channel) {
-            if (std::abs(ours.rgba[i + channel] - straight.rgba[i + channel]) > straightTolerance(alpha)) {
+            if (std::abs(ours.rgba[i + channel] - straight.rgba[i + channel]) > tolerance(alpha)) {
                 if (result.colourDifferences == 0) {
                     result.first = "pixel " + std::to_string(i / 4) + " channel " + std::to_string(channel) +
                                    ": " + std::to_string(ours.rgba[i + channel]) + " for " +
@@ -77,10 +94,11 @@ StraightComparison compareStraight(const ReferencePicture& ours, const Reference
     return result;
 }
 
-void expectStraight(const ReferencePicture& ours, const ReferencePicture& straight)
+void expectStraight(const ReferencePicture& ours, const ReferencePicture& straight,
+                    int (*tolerance)(int alpha) = straightTolerance)
 {
     ASSERT_TRUE(straight.error.empty()) << straight.error;
-    const StraightComparison result = compareStraight(ours, straight);
+    const StraightComparison result = compareStraight(ours, straight, tolerance);
     ASSERT_TRUE(result.sameSize);
     EXPECT_EQ(result.alphaDifferences, 0);
     EXPECT_EQ(result.colourDifferences, 0) << "first: " << result.first;
@@ -118,5 +136,18 @@ TEST(PixImageTiffProduced, AssociatedAlphaShowsTheStraightPictureTheFileWasMadeF
             SCOPED_TRACE("against ImageMagick's reading");
             expectStraight(ours, producedReference(L"tiff", c.file));
         }
+    }
+}
+
+// Alpha kept (the extra sample taken for alpha also where its meaning is not
+// given, as at 8 bits), associated grey divided back from its 16 bits.
+TEST(PixImageTiffProduced, SixteenBitGreyKeepsItsAlphaAndShowsStraightGrey)
+{
+    QuietLibtiff quiet;
+    for (const wchar_t* file : kSixteenBitGreyWithAlpha) {
+        SCOPED_TRACE(narrow(file));
+        const ReferencePicture ours = decodeProduced(file);
+        ASSERT_TRUE(ours.error.empty()) << ours.error;
+        expectStraight(ours, producedReference(L"tiff", file), sixteenBitTolerance);
     }
 }
