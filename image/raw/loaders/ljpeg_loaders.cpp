@@ -260,6 +260,7 @@ void dng_store_pixel(raw_context* p, int row, int col, const uint16_t** cursor)
 namespace {
 
 constexpr char kUnreadableTile[] = "PixImageRAW: a lossless JPEG tile cannot be read";
+constexpr char kTilesBeyondFile[] = "PixImageRAW: lossless JPEG tiles larger than the file";
 
 // The directory names a single tile by its offset, so the stream stands on
 // the tile itself; several tiles by the position of their table of offsets.
@@ -285,6 +286,10 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     // The cursor steps raw_count (or samples_per_pixel) samples per
     // position; a row shorter than that cannot be stored.
     const int step = p->cfa_pattern ? static_cast<int>(p->raw_count) : static_cast<int>(p->samples_per_pixel);
+    // Each stream is weighed against the whole file when it starts; the
+    // tiles together may decode no more than one stream may, or a table that
+    // names one large stream for every tile would have it decoded each time.
+    uint64_t samplesLeft = most_samples_in(stream_size(p));
     while (tileRow < p->raw_height) {
         const int32_t save = raw_tell(p);
         if (offsetTable) {
@@ -295,6 +300,11 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
         if (!sorix_ljpeg_start(p, &jh, 0)) {
             report_refusal(p, kUnreadableTile);
         }
+        const uint64_t samples = ljpeg_frame_samples(&jh);
+        if (samples > samplesLeft) {
+            report_refusal(p, kTilesBeyondFile);
+        }
+        samplesLeft -= samples;
         int jwide = jh.columns;
         if (p->cfa_pattern) {
             jwide *= jh.components;

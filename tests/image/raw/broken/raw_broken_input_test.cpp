@@ -127,6 +127,30 @@ std::string withSecondStripAt(std::string bytes, uint32_t offset)
     return bytes;
 }
 
+// Every entry of the TileOffsets table names the first tile, whose lossless
+// JPEG frame now claims 65535 rows: as many samples as one stream of a file
+// this small may hold, decoded again for each tile.
+std::string withEveryTileTheFirstLongStream(std::string bytes)
+{
+    const size_t at = entryOf(bytes, 324);
+    if (at == 0) {
+        return bytes;
+    }
+    const uint32_t table = read32(bytes, at + 8);
+    const uint32_t first = read32(bytes, table);
+    for (uint32_t i = 1; i < read32(bytes, at + 4); ++i) {
+        memcpy(&bytes[table + 4 * i], &first, 4);
+    }
+    const size_t sof = bytes.find("\xFF\xC3", first);
+    if (sof != std::string::npos) {
+        bytes[sof + 5] = static_cast<char>(0xFF);
+        bytes[sof + 6] = static_cast<char>(0xFF);
+    }
+    return bytes;
+}
+
+constexpr char kJpegTilesTooLarge[] = "PixImageRAW: lossless JPEG tiles larger than the file";
+
 struct BrokenCase {
     const char* name;
     std::string bytes;
@@ -172,6 +196,7 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
         {"uncompressed tile as long as a signed int", withValue(plainTiles, 323, 0x7FFFFFFE), ""},
         {"lossless JPEG tile as wide as a signed int", withValue(tiles, 322, 0x7FFFFFFE), ""},
         {"lossless JPEG tile as long as a signed int", withValue(tiles, 323, 0x7FFFFFFE), ""},
+        {"every lossless JPEG tile the same long stream", withEveryTileTheFirstLongStream(tiles), kJpegTilesTooLarge},
         {"a later strip beyond the end of the file", withSecondStripAt(strips, 0x7FFFFFF0), ""},
         {"a later strip offset negative", withSecondStripAt(strips, 0xFFFFFFF0), ""},
         {"strip offsets count lies", withCount(strips, 273, 0xFFFFFFFF), ""},
@@ -227,6 +252,7 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
          "PixImageRAW: a lossless JPEG tile cannot be read"},
         {withValue(uncompressedTiles(), 322, 0x7FFFFFFE), kTileTooWide},
         {withValue(uncompressedTiles(), 322, 0x10000000), kTileTooWide},
+        {withEveryTileTheFirstLongStream(image_test::writeDng(smallBayer(7, 16))), kJpegTilesTooLarge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
