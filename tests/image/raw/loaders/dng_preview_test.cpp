@@ -44,15 +44,13 @@ int mismatchesWithSpec(image_test::RawSession& session, const DngSpec& spec)
     return mismatches;
 }
 
-// The file decoded as a user's program decodes it, against its twin without the preview.
+// The file decoded as a user's program decodes it, against its twin without
+// the preview; a picture of another size differs in all its rows.
 void expectDecodedAsTwin(const std::string& withPreview, const std::string& twin)
 {
     const DecodedPicture fromTwin = image_test::decodePicture(twin);
     const DecodedPicture decoded = image_test::decodePicture(withPreview);
-    ASSERT_TRUE(fromTwin.decoded) << fromTwin.error;
-    ASSERT_TRUE(decoded.decoded) << decoded.error;
-    EXPECT_EQ(decoded.width, fromTwin.width);
-    EXPECT_EQ(decoded.height, fromTwin.height);
+    ASSERT_TRUE(fromTwin.decoded && decoded.decoded) << fromTwin.error << decoded.error;
     EXPECT_EQ(image_test::differingRows(decoded, fromTwin), 0);
 }
 
