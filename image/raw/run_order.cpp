@@ -4,6 +4,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/loaders/ljpeg_loaders.h"
 #include "image/raw/loaders/loader_table.h"
 #include "image/raw/loaders/plain_loaders.h"
 #include "image/raw/output/output_stage.h"
@@ -45,11 +46,34 @@ bool turnedFrameInProportion(const raw_context* p, uint64_t rawArea, uint64_t vi
     return p->fuji_width == 0 || visibleArea <= rawArea * kMostTurnedPerStored;
 }
 
+// The bytes plain samples may take: the file's, and the shortfall allowed.
+uint64_t plainBytesAdmitted(int64_t fileBytes)
+{
+    const uint64_t bytes = static_cast<uint64_t>(fileBytes < 0 ? 0 : fileBytes);
+    return bytes + bytes / kPlainShortfallDivisor;
+}
+
 bool plainFrameFits(const raw_context* p, uint64_t visibleArea, int64_t fileBytes)
 {
     const uint64_t bits = plain_bits_per_pixel(p);
-    const uint64_t bytes = static_cast<uint64_t>(fileBytes < 0 ? 0 : fileBytes);
-    return bits == 0 || storedArea(p, visibleArea) * bits <= (bytes + bytes / kPlainShortfallDivisor) * 8;
+    return bits == 0 || storedArea(p, visibleArea) * bits <= plainBytesAdmitted(fileBytes) * 8;
+}
+
+// A tile wider than the frame is read whole, row by row, for every row of
+// the frame: its padding is read from the file too, and its line buffer is
+// that wide. Such a tile stands only where the file can hold those rows,
+// with the shortfall a frame is allowed.
+bool tilesFitFile(const raw_context* p, int64_t fileBytes)
+{
+    if (p->raw_loader != raw_loader_id::adobe_dng_nc) {
+        return true;
+    }
+    const dng_plain_tiles tiles = dng_plain_tiling(p);
+    if (tiles.width <= p->raw_width) {
+        return true;
+    }
+    const uint64_t rowBytes = dng_plain_row_bytes(p, uint64_t{tiles.width} * dng_plain_samples_per_pixel(p));
+    return rowBytes != 0 && rowBytes * p->raw_height <= plainBytesAdmitted(fileBytes);
 }
 
 void demosaic(raw_context* p)
@@ -99,6 +123,9 @@ void prepare_and_load(raw_context* p)
     if ((rawArea > visibleArea ? rawArea : visibleArea) > most_samples_in(fileBytes) ||
         !plainFrameFits(p, visibleArea, fileBytes)) {
         report_refusal(p, "PixImageRAW: raw data larger than the file");
+    }
+    if (!tilesFitFile(p, fileBytes)) {
+        report_refusal(p, "PixImageRAW: tile wider than its frame and the file");
     }
     p->pixels = static_cast<raw_pixel*>(raw_calloc(
         p, static_cast<size_t>(p->image_height) * p->image_width, sizeof(raw_pixel), "PixImageRAW"));

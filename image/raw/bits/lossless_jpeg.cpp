@@ -110,8 +110,7 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
     if (header_only) {
         return 1;
     }
-    if (static_cast<uint64_t>(jh->rows) * static_cast<uint64_t>(jh->columns) * jh->components >
-        most_samples_in(stream_size(p))) {
+    if (ljpeg_frame_samples(jh) > most_samples_in(stream_size(p))) {
         return 0;
     }
     if (jh->restart_interval == 0) {
@@ -129,6 +128,11 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         raw_calloc(p, static_cast<size_t>(jh->columns) * jh->components * 2, sizeof(uint16_t), "sorix_ljpeg_start()"));
     p->ff_stuffing = 1;
     return 1;
+}
+
+uint64_t ljpeg_frame_samples(const ljpeg_header* jh)
+{
+    return static_cast<uint64_t>(jh->rows) * static_cast<uint64_t>(jh->columns) * jh->components;
 }
 
 void ljpeg_free(ljpeg_header* jh)

@@ -20,6 +20,8 @@ int ljpeg_read_difference(raw_context* p, const decoder_node* root);
 // Decodes rows 0, 1, 2 ... in order; answers the row's samples.
 uint16_t* ljpeg_decode_row(raw_context* p, int row, ljpeg_header* jh);
 void ljpeg_free(ljpeg_header* jh);
+// The samples a stream's frame holds: every one is decoded.
+uint64_t ljpeg_frame_samples(const ljpeg_header* jh);
 
 // The most samples a loader reads from a stream of `file_size` bytes: even
 // the densest code of the formats gives at most 128 samples per byte.

@@ -260,6 +260,7 @@ void dng_store_pixel(raw_context* p, int row, int col, const uint16_t** cursor)
 namespace {
 
 constexpr char kUnreadableTile[] = "PixImageRAW: a lossless JPEG tile cannot be read";
+constexpr char kTilesBeyondFile[] = "PixImageRAW: lossless JPEG tiles larger than the file";
 
 // The directory names a single tile by its offset, so the stream stands on
 // the tile itself; several tiles by the position of their table of offsets.
@@ -285,6 +286,10 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     // The cursor steps raw_count (or samples_per_pixel) samples per
     // position; a row shorter than that cannot be stored.
     const int step = p->cfa_pattern ? static_cast<int>(p->raw_count) : static_cast<int>(p->samples_per_pixel);
+    // Each stream is weighed against the whole file when it starts; the
+    // tiles together may decode no more than one stream may, or a table that
+    // names one large stream for every tile would have it decoded each time.
+    uint64_t samplesLeft = most_samples_in(stream_size(p));
     while (tileRow < p->raw_height) {
         const int32_t save = raw_tell(p);
         if (offsetTable) {
@@ -295,6 +300,11 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
         if (!sorix_ljpeg_start(p, &jh, 0)) {
             report_refusal(p, kUnreadableTile);
         }
+        const uint64_t samples = ljpeg_frame_samples(&jh);
+        if (samples > samplesLeft) {
+            report_refusal(p, kTilesBeyondFile);
+        }
+        samplesLeft -= samples;
         int jwide = jh.columns;
         if (p->cfa_pattern) {
             jwide *= jh.components;
@@ -330,17 +340,25 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
 
 namespace {
 
+// The bit reader takes at most 25 bits at a time; wider samples are cut.
+constexpr unsigned kMostBitsPerRead = 25;
+
+unsigned dngBitsPerRead(const raw_context* p)
+{
+    return p->bits_per_sample > kMostBitsPerRead ? kMostBitsPerRead : p->bits_per_sample;
+}
+
 // One row of samples: 16-bit values in one read, else a fresh bit stream.
 void readDngRow(raw_context* p, uint16_t* line, size_t count)
 {
-    const unsigned bits = p->bits_per_sample;
-    if (bits == 16) {
+    if (p->bits_per_sample == 16) {
         read_u16_block(p, line, static_cast<int>(count));
         return;
     }
     read_bits(p, -1);
+    const int bits = static_cast<int>(dngBitsPerRead(p));
     for (size_t i = 0; i < count; ++i) {
-        line[i] = static_cast<uint16_t>(read_bits(p, bits > 25 ? 25 : static_cast<int>(bits)));
+        line[i] = static_cast<uint16_t>(read_bits(p, bits));
     }
 }
 
@@ -388,23 +406,46 @@ bool moveToStrip(raw_context* p, int32_t start)
 
 }  // namespace
 
-void adobe_dng_load_raw_nc(raw_context* p)
+dng_plain_tiles dng_plain_tiling(const raw_context* p)
 {
-    const size_t spp = p->samples_per_pixel ? p->samples_per_pixel : 1;
     if (p->tile_width < static_cast<unsigned>(INT_MAX) && p->tile_height < static_cast<unsigned>(INT_MAX) &&
         p->tile_width && p->tile_height) {
-        const bool offsetTable = !holdsOneTile(p, p->tile_width, p->tile_height);
-        const size_t perRow = static_cast<size_t>(p->tile_width) * spp;
+        return {p->tile_width, p->tile_height};
+    }
+    return {0, 0};
+}
+
+size_t dng_plain_samples_per_pixel(const raw_context* p)
+{
+    return p->samples_per_pixel ? p->samples_per_pixel : 1;
+}
+
+uint64_t dng_plain_row_bytes(const raw_context* p, uint64_t samples)
+{
+    if (p->bits_per_sample == 16) {
+        return samples * 2;
+    }
+    // A fresh bit stream per row: the row's last byte is read whole.
+    return (samples * dngBitsPerRead(p) + 7) / 8;
+}
+
+void adobe_dng_load_raw_nc(raw_context* p)
+{
+    const size_t spp = dng_plain_samples_per_pixel(p);
+    const dng_plain_tiles tiles = dng_plain_tiling(p);
+    if (tiles.width) {
+        const bool offsetTable = !holdsOneTile(p, tiles.width, tiles.height);
+        const size_t perRow = static_cast<size_t>(tiles.width) * spp;
         std::vector<uint16_t> line(perRow + 2, 0);
-        for (unsigned top = 0; top < p->raw_height; top += p->tile_height) {
-            for (unsigned left = 0; left < p->raw_width; left += p->tile_width) {
+        for (unsigned top = 0; top < p->raw_height; top += tiles.height) {
+            for (unsigned left = 0; left < p->raw_width; left += tiles.width) {
                 const int32_t next = raw_tell(p) + 4;
                 if (offsetTable) {
                     raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
                 }
-                for (unsigned r = 0; r < p->tile_height && top + r < p->raw_height; ++r) {
+                for (unsigned r = 0; r < tiles.height && top + r < p->raw_height; ++r) {
                     readDngRow(p, line.data(), perRow);
-                    const unsigned cols = p->raw_width - left < p->tile_width ? p->raw_width - left : p->tile_width;
+                    const unsigned cols = p->raw_width - left < tiles.width ? p->raw_width - left : tiles.width;
                     storeDngRow(p, line, perRow, static_cast<int>(top + r), static_cast<int>(left),
                                 static_cast<int>(cols));
                 }

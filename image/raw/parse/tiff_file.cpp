@@ -96,6 +96,12 @@ constexpr int kPhotometricYcbcr = 6;
 constexpr int kPhotometricCfa = 32803;
 constexpr int kPhotometricLinearRaw = 34892;
 
+// Marked as a reduced-resolution copy of another image.
+bool isReducedCopy(const ifd_record& d)
+{
+    return (d.subfile_type & 1) != 0;
+}
+
 // The main image of a DNG: not marked as a reduced copy, its samples a
 // colour filter array's or linear raw ones.
 bool holdsRawData(const ifd_record& d)
@@ -107,16 +113,23 @@ bool holdsRawData(const ifd_record& d)
 // RGB or YCbCr samples.
 bool isPreview(const ifd_record& d)
 {
-    return (d.subfile_type & 1) != 0 ||
+    return isReducedCopy(d) ||
            (d.bits == 8 && (d.photometric == kPhotometricRgb || d.photometric == kPhotometricYcbcr));
 }
 
 // The raw image is the largest; a converter may write a preview as large as
-// the raw data, and in the directory before it.
+// the raw data, and in the directory before it. A copy marked as reduced
+// never stands in for raw data, whatever size its writer gave it.
 bool replacesRawImage(const ifd_record& candidate, uint64_t area, uint64_t chosenArea, const ifd_record* chosen)
 {
     if (candidate.compression == 6 && candidate.samples == 3) {
         return false;
+    }
+    if (chosen != nullptr && holdsRawData(*chosen) && isReducedCopy(candidate)) {
+        return false;
+    }
+    if (chosen != nullptr && isReducedCopy(*chosen) && holdsRawData(candidate)) {
+        return true;
     }
     return area > chosenArea ||
            (area == chosenArea && chosen != nullptr && isPreview(*chosen) && holdsRawData(candidate));

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+
+#include <jpeglib.h>
 
 namespace image_test {
 
@@ -464,26 +468,60 @@ std::vector<Entry> dngFileEntries(const DngSpec& spec)
     return entries;
 }
 
-// A preview of the raw frame's size in one strip of 8-bit RGB, its data in
-// `data`.
+// Baseline JPEG of 8-bit RGB rows, stored as YCbCr.
+std::string encodeBaselineJpeg(const std::string& rgb, int width, int height)
+{
+    jpeg_compress_struct compressor{};
+    jpeg_error_mgr errors{};
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&compressor, &buffer, &size);
+    compressor.image_width = static_cast<JDIMENSION>(width);
+    compressor.image_height = static_cast<JDIMENSION>(height);
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 90, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < compressor.image_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(
+            const_cast<char*>(rgb.data() + static_cast<size_t>(compressor.next_scanline) * width * 3));
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&compressor);
+    free(buffer);
+    return out;
+}
+
+// A preview of 8-bit RGB in one strip, uncompressed or a baseline JPEG, its
+// data in `data`.
 std::vector<Entry> previewEntries(const DngSpec& spec, std::string& data)
 {
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    const int width = spec.previewWidth ? spec.previewWidth : spec.width;
+    const int height = spec.previewHeight ? spec.previewHeight : spec.height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             data += static_cast<char>(x * 5 + y);
             data += static_cast<char>(128 + x - y * 3);
             data += static_cast<char>(x ^ y);
         }
     }
+    if (spec.previewJpeg) {
+        data = encodeBaselineJpeg(data, width, height);
+    }
     std::vector<Entry> entries = {
-        longs(256, {static_cast<uint32_t>(spec.width)}),
-        longs(257, {static_cast<uint32_t>(spec.height)}),
+        longs(256, {static_cast<uint32_t>(width)}),
+        longs(257, {static_cast<uint32_t>(height)}),
         shorts(258, {8, 8, 8}),
-        shorts(259, {1}),
-        shorts(262, {2}),
+        shorts(259, {spec.previewJpeg ? 7u : 1u}),
+        shorts(262, {spec.previewJpeg ? 6u : 2u}),
         longs(273, {0}, true),
         shorts(277, {3}),
-        longs(278, {static_cast<uint32_t>(spec.height)}),
+        longs(278, {static_cast<uint32_t>(height)}),
         longs(279, {static_cast<uint32_t>(data.size())}),
     };
     if (spec.previewMarked) {

@@ -12,9 +12,9 @@ namespace image_test {
 std::string encodeLosslessJpeg(const std::vector<uint16_t>& samples, int columns, int rows, int components,
                                int precision, int predictor);
 
-// Where a DNG keeps a preview of its raw image's size, 8-bit RGB, as DNG
-// converters write one: none; in the first directory, with the raw image in
-// its SubIFD; or in the SubIFD of the raw image's directory.
+// Where a DNG keeps a preview of 8-bit RGB, as DNG converters write one:
+// none; in the first directory, with the raw image in its SubIFD; or in the
+// SubIFD of the raw image's directory.
 enum class DngPreview { none, firstWithRawInSubIfd, inSubIfdOfRaw };
 
 // A DNG (TIFF 6.0 with the DNG tags) holding one raw image.
@@ -47,6 +47,11 @@ struct DngSpec {
     bool dataFirst = false;  // the raw data right after the header, the directory after it
     DngPreview preview = DngPreview::none;
     bool previewMarked = true;  // the preview's NewSubFileType (1) says what it is
+    int previewWidth = 0;       // 0: the raw frame's size
+    int previewHeight = 0;
+    // A baseline JPEG of YCbCr (Compression 7), as converters write newer
+    // previews; else one uncompressed strip.
+    bool previewJpeg = false;
 };
 std::string writeDng(const DngSpec& spec);
 

@@ -39,6 +39,14 @@ DngSpec smallBayer(int compression, int tileWidth = 0)
     return bayer(32, 24, compression, tileWidth);
 }
 
+// 43 x 67 samples of 12 bits in uncompressed tiles of 32 x 12: some 7 KB.
+std::string uncompressedTiles()
+{
+    return image_test::writeDng(bayer(43, 67, 1, 32));
+}
+
+constexpr char kTileTooWide[] = "PixImageRAW: tile wider than its frame and the file";
+
 uint32_t read32(const std::string& bytes, size_t at)
 {
     uint32_t v = 0;
@@ -119,6 +127,30 @@ std::string withSecondStripAt(std::string bytes, uint32_t offset)
     return bytes;
 }
 
+// Every entry of the TileOffsets table names the first tile, whose lossless
+// JPEG frame now claims 65535 rows: as many samples as one stream of a file
+// this small may hold, decoded again for each tile.
+std::string withEveryTileTheFirstLongStream(std::string bytes)
+{
+    const size_t at = entryOf(bytes, 324);
+    if (at == 0) {
+        return bytes;
+    }
+    const uint32_t table = read32(bytes, at + 8);
+    const uint32_t first = read32(bytes, table);
+    for (uint32_t i = 1; i < read32(bytes, at + 4); ++i) {
+        memcpy(&bytes[table + 4 * i], &first, 4);
+    }
+    const size_t sof = bytes.find("\xFF\xC3", first);
+    if (sof != std::string::npos) {
+        bytes[sof + 5] = static_cast<char>(0xFF);
+        bytes[sof + 6] = static_cast<char>(0xFF);
+    }
+    return bytes;
+}
+
+constexpr char kJpegTilesTooLarge[] = "PixImageRAW: lossless JPEG tiles larger than the file";
+
 struct BrokenCase {
     const char* name;
     std::string bytes;
@@ -131,6 +163,7 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
     const std::string plain = image_test::writeDng(smallBayer(1));
     const std::string ljpeg = image_test::writeDng(smallBayer(7));
     const std::string tiles = image_test::writeDng(smallBayer(7, 16));
+    const std::string plainTiles = uncompressedTiles();
     DngSpec apart = smallBayer(1);
     apart.rowsPerStrip = 4;
     apart.stripGap = 2;
@@ -154,6 +187,16 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
         {"make count lies", withCount(plain, 271, 0xFFFFFFFF), ""},
         {"CFA pattern of no bytes", withCount(plain, 33422, 0), ""},
         {"tile offsets beyond the file", withValue(tiles, 324, 0x7FFFFF00), ""},
+        // A wide tile is read whole for each row of the frame, through a line buffer that wide.
+        {"uncompressed tile as wide as a signed int", withValue(plainTiles, 322, 0x7FFFFFFE), kTileTooWide},
+        {"uncompressed tile far wider than the frame and the file", withValue(plainTiles, 322, 0x10000000),
+         kTileTooWide},
+        // A tile's rows past the frame are not read; a lossless JPEG tile's
+        // rows come from its own stream, whatever the tile's size.
+        {"uncompressed tile as long as a signed int", withValue(plainTiles, 323, 0x7FFFFFFE), ""},
+        {"lossless JPEG tile as wide as a signed int", withValue(tiles, 322, 0x7FFFFFFE), ""},
+        {"lossless JPEG tile as long as a signed int", withValue(tiles, 323, 0x7FFFFFFE), ""},
+        {"every lossless JPEG tile the same long stream", withEveryTileTheFirstLongStream(tiles), kJpegTilesTooLarge},
         {"a later strip beyond the end of the file", withSecondStripAt(strips, 0x7FFFFFF0), ""},
         {"a later strip offset negative", withSecondStripAt(strips, 0xFFFFFFF0), ""},
         {"strip offsets count lies", withCount(strips, 273, 0xFFFFFFFF), ""},
@@ -207,6 +250,9 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
          "PixImageRAW: a lossless JPEG tile cannot be read"},
         {withoutFirstImageStart(image_test::writeDng(smallBayer(7))),
          "PixImageRAW: a lossless JPEG tile cannot be read"},
+        {withValue(uncompressedTiles(), 322, 0x7FFFFFFE), kTileTooWide},
+        {withValue(uncompressedTiles(), 322, 0x10000000), kTileTooWide},
+        {withEveryTileTheFirstLongStream(image_test::writeDng(smallBayer(7, 16))), kJpegTilesTooLarge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);

@@ -56,6 +56,9 @@ const DngCase kCases[] = {
     {"bayer-16bit-one-tile-past-right-edge", 960, 640, 1, 16, 1, 1024, 640, 2, {0, 1, 1, 2}, {0, 0, 0, 0}, true},
     {"bayer-16bit-one-tile-after-directory", 960, 640, 1, 16, 1, 960, 640, 2, {1, 0, 2, 1}, {0, 0, 0, 0}},
     {"bayer-12bit-packed-one-tile-past-right-edge", 960, 640, 1, 12, 1, 1024, 640, 2, {2, 1, 1, 0}, {0, 0, 0, 0}},
+    // Tiles far wider than the frame, whose padding the file holds.
+    {"bayer-12bit-packed-tiles-far-past-right-edge", 43, 67, 1, 12, 1, 256, 32, 2, {0, 1, 1, 2}, {0, 0, 0, 0}},
+    {"linear-16bit-one-tile-far-past-both-edges", 30, 24, 3, 16, 1, 128, 64, 3, {0, 0, 0, 0}, {0, 0, 0, 0}},
 };
 
 DngSpec specOf(const DngCase& c)

@@ -14,6 +14,46 @@ using image_test::DngPreview;
 using image_test::DngSpec;
 using image_test::LoadedMosaic;
 
+DngSpec noiseDng(int samplesPerPixel, int compression)
+{
+    DngSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.samplesPerPixel = samplesPerPixel;
+    spec.compression = compression;
+    spec.samples = image_test::noiseSamples(static_cast<size_t>(spec.width) * spec.height * spec.samplesPerPixel, 16,
+                                            71u + samplesPerPixel);
+    return spec;
+}
+
+// The loaded samples that differ from those the spec wrote.
+int mismatchesWithSpec(image_test::RawSession& session, const DngSpec& spec)
+{
+    const raw::raw_context* p = session.context();
+    int mismatches = 0;
+    for (int r = 0; r < spec.height; ++r) {
+        for (int c = 0; c < spec.width; ++c) {
+            for (int s = 0; s < spec.samplesPerPixel; ++s) {
+                const unsigned stored =
+                    spec.samplesPerPixel == 1 ? session.sample(r, c) : p->pixels[r * spec.width + c][s];
+                mismatches +=
+                    stored != spec.samples[(static_cast<size_t>(r) * spec.width + c) * spec.samplesPerPixel + s];
+            }
+        }
+    }
+    return mismatches;
+}
+
+// The file decoded as a user's program decodes it, against its twin without
+// the preview; a picture of another size differs in all its rows.
+void expectDecodedAsTwin(const std::string& withPreview, const std::string& twin)
+{
+    const DecodedPicture fromTwin = image_test::decodePicture(twin);
+    const DecodedPicture decoded = image_test::decodePicture(withPreview);
+    ASSERT_TRUE(fromTwin.decoded && decoded.decoded) << fromTwin.error << decoded.error;
+    EXPECT_EQ(image_test::differingRows(decoded, fromTwin), 0);
+}
+
 // A DNG may keep an 8-bit RGB preview as large as its raw image, in the
 // directory before it. The raw data is decoded, as from its twin without
 // the preview, wherever the preview stands and however it is marked.
@@ -35,13 +75,7 @@ TEST(RawDngPreview, FullSizePreviewIsNotTakenForTheRawData)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DngSpec spec;
-        spec.width = 40;
-        spec.height = 30;
-        spec.samplesPerPixel = row.samplesPerPixel;
-        spec.compression = row.compression;
-        spec.samples = image_test::noiseSamples(static_cast<size_t>(spec.width) * spec.height * spec.samplesPerPixel,
-                                                16, 71u + row.samplesPerPixel);
+        DngSpec spec = noiseDng(row.samplesPerPixel, row.compression);
         const std::string twin = image_test::writeDng(spec);
         spec.preview = row.preview;
         spec.previewMarked = row.previewMarked;
@@ -52,24 +86,63 @@ TEST(RawDngPreview, FullSizePreviewIsNotTakenForTheRawData)
         const raw::raw_context* p = session.context();
         EXPECT_EQ(p->bits_per_sample, 16u);
         EXPECT_EQ(p->samples_per_pixel, static_cast<unsigned>(row.samplesPerPixel));
-        int mismatches = 0;
-        for (int r = 0; r < spec.height; ++r) {
-            for (int c = 0; c < spec.width; ++c) {
-                for (int s = 0; s < spec.samplesPerPixel; ++s) {
-                    const unsigned stored = spec.samplesPerPixel == 1 ? session.sample(r, c)
-                                                                      : p->pixels[r * spec.width + c][s];
-                    mismatches += stored != spec.samples[(static_cast<size_t>(r) * spec.width + c) *
-                                                             spec.samplesPerPixel + s];
+        EXPECT_EQ(mismatchesWithSpec(session, spec), 0);
+        expectDecodedAsTwin(withPreview, twin);
+    }
+}
+
+// A preview marked as a reduced-resolution copy (NewSubFileType 1) never
+// stands in for the raw data, however large its writer made it, wherever it
+// stands and however it is stored; it stays the file's thumbnail.
+TEST(RawDngPreview, ReducedCopyOfAnySizeIsNotTakenForTheRawData)
+{
+    struct Size {
+        const char* name;
+        int width;
+        int height;
+    };
+    // Of the 40 x 30 raw frame.
+    const Size sizes[] = {
+        {"smaller", 20, 15},
+        {"as large", 40, 30},
+        {"larger", 48, 36},
+        {"twice as large", 80, 60},
+    };
+    struct Kind {
+        const char* name;
+        int samplesPerPixel;
+    };
+    const Kind kinds[] = {{"colour filter array", 1}, {"linear raw", 3}};
+    for (const Size& size : sizes) {
+        for (const Kind& kind : kinds) {
+            for (const bool jpeg : {false, true}) {
+                for (const DngPreview where : {DngPreview::firstWithRawInSubIfd, DngPreview::inSubIfdOfRaw}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "preview " << size.name << (jpeg ? ", JPEG" : ", uncompressed") << ", raw "
+                                 << kind.name
+                                 << (where == DngPreview::inSubIfdOfRaw ? ", preview in the raw's SubIFD"
+                                                                        : ", preview first"));
+                    DngSpec spec = noiseDng(kind.samplesPerPixel, 1);
+                    const std::string twin = image_test::writeDng(spec);
+                    spec.preview = where;
+                    spec.previewWidth = size.width;
+                    spec.previewHeight = size.height;
+                    spec.previewJpeg = jpeg;
+                    const std::string withPreview = image_test::writeDng(spec);
+
+                    image_test::RawSession session(withPreview);
+                    ASSERT_TRUE(session.load()) << session.text();
+                    const raw::raw_context* p = session.context();
+                    EXPECT_EQ(p->raw_width, spec.width);
+                    EXPECT_EQ(p->raw_height, spec.height);
+                    EXPECT_EQ(p->samples_per_pixel, static_cast<unsigned>(kind.samplesPerPixel));
+                    EXPECT_EQ(p->thumb_width, size.width);
+                    EXPECT_EQ(p->thumb_height, size.height);
+                    EXPECT_EQ(mismatchesWithSpec(session, spec), 0);
+                    expectDecodedAsTwin(withPreview, twin);
                 }
             }
         }
-        EXPECT_EQ(mismatches, 0);
-
-        const DecodedPicture fromTwin = image_test::decodePicture(twin);
-        const DecodedPicture decoded = image_test::decodePicture(withPreview);
-        ASSERT_TRUE(fromTwin.decoded) << fromTwin.error;
-        ASSERT_TRUE(decoded.decoded) << decoded.error;
-        EXPECT_EQ(image_test::differingRows(decoded, fromTwin), 0);
     }
 }
 
