@@ -305,7 +305,11 @@ TEST(MetafileFarRecords, FarStrokesAndFillsWhoseCostFitsTheBudgetPlayAsGdiPlaysT
         const std::string file = hostilePicture(400, 300, row.records);
         ASSERT_LT(file.size(), 1024u);
         PixImage image;
-        ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+        const bool decoded = decodeBytes(image, file, kHostileWmfType);
+        EXPECT_TRUE(decoded) << image.LastError();
+        if (!decoded) {
+            continue;
+        }
         const HostileComparison comparison = compareHostileWithGdi(image, file);
         EXPECT_EQ(comparison.differing, 0u);
         EXPECT_GT(comparison.painted, 0u);

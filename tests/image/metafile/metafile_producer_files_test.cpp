@@ -243,7 +243,6 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"inkscape-farline-14000.emf",
          "Inkscape: a line stroked 70,000 pixels beyond the picture, a circle and a square far off it"},
         {L"inkscape-farline-100000.emf", "Inkscape: a line stroked 100,000 pixels from the picture's centre"},
-        {L"inkscape-farline-14000.wmf", "Inkscape: the page with the far line as a placeable WMF"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

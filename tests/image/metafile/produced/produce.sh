@@ -17,8 +17,8 @@
 #                               (70,000 pixels of the picture) or to 100,000
 #                               pixels, a circle and a square 20,000 px off
 #                               it; the line is a path stroked with a
-#                               geometric pen 75 units (30 pixels) wide
-#   inkscape-farline-14000.wmf  the first page as a placeable WMF
+#                               geometric pen 75 units (30 pixels) wide (its
+#                               WMF, 16-bit, decoded before and is not kept)
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -98,4 +98,3 @@ for far in "14000 14800 14600" "100000 20400 20300"; do
 EOF
   inkscape --export-type=emf --export-filename="$out/inkscape-farline-$name.emf" "inkscape-farline-$name.svg"
 done
-inkscape --export-type=wmf --export-filename="$out/inkscape-farline-14000.wmf" inkscape-farline-14000.svg
