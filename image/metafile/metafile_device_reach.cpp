@@ -67,11 +67,7 @@ public:
     {
         for (uint64_t i = 0; i < count && view_.Has(offset + i * stride, pointBytes); ++i) {
             const size_t at = static_cast<size_t>(offset + i * stride);
-            if (pointBytes == 8) {
-                extent_.add(I32(at), I32(at + 4));
-            } else {
-                extent_.add(static_cast<int16_t>(view_.U16(at)), static_cast<int16_t>(view_.U16(at + 2)));
-            }
+            extent_.add(view_.PointX(at, pointBytes), view_.PointY(at, pointBytes));
         }
     }
 

@@ -20,32 +20,16 @@ constexpr size_t kPointsAt = 28;
 constexpr size_t kLineCountAt = 24;
 constexpr size_t kLineCountsAt = 32;
 
-class LinePointReader {
-public:
-    explicit LinePointReader(const ENHMETARECORD& record)
-        : view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
-    {
+// Up to `count` points of `pointBytes` (8: two 32-bit values, 4: two 16-bit
+// ones) from `offset`, as long as the record holds them.
+void addPoints(const MetafileRecordView& view, OutlineFigure& figure, uint64_t offset, uint64_t count,
+               size_t pointBytes)
+{
+    for (uint64_t i = 0; i < count && view.Has(offset + i * pointBytes, pointBytes); ++i) {
+        const size_t at = static_cast<size_t>(offset + i * pointBytes);
+        figure.points.push_back(POINT{view.PointX(at, pointBytes), view.PointY(at, pointBytes)});
     }
-
-    uint32_t U32(size_t offset) const { return view_.U32(offset); }
-
-    // Up to `count` points of `pointBytes` (8: two 32-bit values, 4: two
-    // 16-bit ones) from `offset`, as long as the record holds them.
-    void addPoints(OutlineFigure& figure, uint64_t offset, uint64_t count, size_t pointBytes) const
-    {
-        for (uint64_t i = 0; i < count && view_.Has(offset + i * pointBytes, pointBytes); ++i) {
-            const size_t at = static_cast<size_t>(offset + i * pointBytes);
-            if (pointBytes == 8) {
-                figure.points.push_back(POINT{static_cast<int32_t>(view_.U32(at)), static_cast<int32_t>(view_.U32(at + 4))});
-            } else {
-                figure.points.push_back(POINT{static_cast<int16_t>(view_.U16(at)), static_cast<int16_t>(view_.U16(at + 2))});
-            }
-        }
-    }
-
-private:
-    MetafileRecordView view_;
-};
+}
 
 struct DeviceBox {
     double left = std::numeric_limits<double>::infinity();
@@ -95,18 +79,18 @@ Outline closedPathOutline(HDC dc)
 
 Outline lineRecordOutline(const ENHMETARECORD& record, POINT position)
 {
-    const LinePointReader reader(record);
+    const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
     Outline outline;
     const DWORD type = record.iType;
     const bool fromPosition = type == EMR_LINETO || type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
     const size_t pointBytes = (type == EMR_POLYLINE16 || type == EMR_POLYLINETO16 || type == EMR_POLYPOLYLINE16) ? 4 : 8;
     if (type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16) {
-        const uint64_t lines = reader.U32(kLineCountAt);
+        const uint64_t lines = view.U32(kLineCountAt);
         uint64_t pointAt = kLineCountsAt + lines * 4;
         for (uint64_t line = 0; line < lines && kLineCountsAt + line * 4 < record.nSize; ++line) {
-            const uint64_t count = reader.U32(static_cast<size_t>(kLineCountsAt + line * 4));
+            const uint64_t count = view.U32(static_cast<size_t>(kLineCountsAt + line * 4));
             outline.figures.emplace_back();
-            reader.addPoints(outline.figures.back(), pointAt, count, pointBytes);
+            addPoints(view, outline.figures.back(), pointAt, count, pointBytes);
             pointAt += count * pointBytes;
         }
         return outline;
@@ -117,9 +101,9 @@ Outline lineRecordOutline(const ENHMETARECORD& record, POINT position)
         figure.points.push_back(position);
     }
     if (type == EMR_LINETO) {
-        reader.addPoints(figure, kLineToPointAt, 1, 8);
+        addPoints(view, figure, kLineToPointAt, 1, 8);
     } else if (type == EMR_POLYLINE || type == EMR_POLYLINETO || type == EMR_POLYLINE16 || type == EMR_POLYLINETO16) {
-        reader.addPoints(figure, kPointsAt, reader.U32(kPointCountAt), pointBytes);
+        addPoints(view, figure, kPointsAt, view.U32(kPointCountAt), pointBytes);
     }
     return outline;
 }

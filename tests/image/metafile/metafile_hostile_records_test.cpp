@@ -220,6 +220,12 @@ HostileComparison compareHostileWithGdi(const PixImage& image, const std::string
     return result;
 }
 
+// A file's records, named.
+struct HostileRecordsRow {
+    const char* name;
+    std::vector<std::string> records;
+};
+
 TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
 {
     const COLORREF purple = RGB(128, 0, 128);
@@ -228,11 +234,7 @@ TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
     const XFORM doubled{2, 0, 0, 2, 0, 0};
     // Something on the page beside a record that lands wholly off it.
     const std::string onPageMark = emfBox(EMR_RECTANGLE, RECT{50, 50, 150, 120});
-    struct Row {
-        const char* name;
-        std::vector<std::string> records;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<HostileRecordsRow> rows = {
         {"line to a point 12.5 million pixels away",
          hostileJoin({thinPen, {hostileMoveTo(10, 10), hostileLineTo(12500000, 4000000), hostileLineTo(-12500000, 200)}})},
         {"polyline through far points",
@@ -256,7 +258,7 @@ TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
          hostileJoin({thinPen, hostilePath({{-12500000, 100}, {12500000, 100}, {12500000, 200}, {-12500000, 200}},
                                             EMR_FILLPATH)})},
     };
-    for (const Row& row : rows) {
+    for (const HostileRecordsRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string file = hostilePicture(400, 300, row.records);
         ASSERT_LT(file.size(), 1024u);
@@ -276,13 +278,9 @@ TEST(MetafileFarRecords, FarStrokesAndFillsWhoseCostFitsTheBudgetPlayAsGdiPlaysT
                                               emfCreateBrush(2, RGB(200, 40, 30)), emfSelectObject(2)};
     const std::vector<std::string> thinPen = {hostilePen(1, 1, blue), emfSelectObject(1)};
     const std::string onPageMark = emfBox(EMR_RECTANGLE, RECT{50, 50, 150, 120});
-    struct Row {
-        const char* name;
-        std::vector<std::string> records;
-    };
     // Each reaches far beyond the 400 x 300 picture, and each costs the
     // player some milliseconds there.
-    const std::vector<Row> rows = {
+    const std::vector<HostileRecordsRow> rows = {
         {"path stroked with a 30-pixel pen to 100,000 pixels",
          hostileJoin({widePen, hostileLinePath({200, 150}, {100200, 100150}, EMR_STROKEPATH)})},
         {"line drawn with a 30-pixel pen to 100,000 pixels",
@@ -300,7 +298,7 @@ TEST(MetafileFarRecords, FarStrokesAndFillsWhoseCostFitsTheBudgetPlayAsGdiPlaysT
         {"path stroked with a thin pen to 12.5 million pixels",
          hostileJoin({thinPen, hostileLinePath({200, 150}, {12500000, 12500000}, EMR_STROKEPATH)})},
     };
-    for (const Row& row : rows) {
+    for (const HostileRecordsRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string file = hostilePicture(400, 300, row.records);
         ASSERT_LT(file.size(), 1024u);
