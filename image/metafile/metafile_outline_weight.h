@@ -12,17 +12,21 @@
 // those rows lie, into a region of what the outline covers. So such a record
 // is weighed before it plays, as a gradient is, by the device rows its edges
 // span and the pixels of the picture its box covers, and charged against the
-// playback budget. Wine's player, on a 4000 x 3000 picture:
-// - fills some 10 ns a row for each edge of the outline (a triangle 4
-//   million rows tall: 80 ms; a circle through the picture, 12.5 million
-//   pixels in radius: 0.48 s);
+// playback budget. Wine's player, on a 4000 x 3000 picture (three runs
+// each):
+// - fills 9 to 12 ns a row for each edge of the outline (a triangle 4
+//   million rows tall: 74 to 98 ms; a circle through the picture, 4 million
+//   pixels in radius: 0.14 to 0.20 s, 12.5 million: 0.44 s);
 // - strokes with a pen wider than a pixel some 35 ns a row for each segment
-//   that crosses the picture, from 1 to 8 million rows, whatever the pen's
-//   width from 2 to 65536 pixels (a diagonal 4 million rows long: 0.14 s),
-//   and 56 ns a row at 12.5 million rows (0.70 s, its region 440 MB);
+//   that crosses the picture, whatever the pen's width from 2 to 65536
+//   pixels (a diagonal 1 million rows long: 38 ms, 4 million: 0.14 s, 8
+//   million: 0.28 s), and 34 to 56 ns a row at 12.5 million rows (0.43 to
+//   0.70 s, its region some 27 bytes a row, 340 MB);
 // - paints the picture's pixels at under a nanosecond each.
-// The charges lie above the cost where it grows linearly, and a segment 12.5
-// million rows long is charged more than half a second.
+// Wine skips the stroke's segments that miss the picture; they are charged
+// all the same, since nothing says another player does.
+// The charges lie at or above the most measured where the cost grows
+// linearly, and a segment 12.5 million rows long is charged 0.6 s.
 constexpr double kFillNanosecondsPerEdgeRow = 12.0;
 constexpr double kStrokeNanosecondsPerSegmentRow = 48.0;
 constexpr double kOutlineNanosecondsPerPixel = 1.0;
