@@ -83,7 +83,8 @@ Outline lineRecordOutline(const ENHMETARECORD& record, POINT position)
     Outline outline;
     const DWORD type = record.iType;
     const bool fromPosition = type == EMR_LINETO || type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
-    const size_t pointBytes = (type == EMR_POLYLINE16 || type == EMR_POLYLINETO16 || type == EMR_POLYPOLYLINE16) ? 4 : 8;
+    const bool shortPoints = type == EMR_POLYLINE16 || type == EMR_POLYLINETO16 || type == EMR_POLYPOLYLINE16;
+    const size_t pointBytes = shortPoints ? 4 : 8;
     if (type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16) {
         const uint64_t lines = view.U32(kLineCountAt);
         uint64_t pointAt = kLineCountsAt + lines * 4;
