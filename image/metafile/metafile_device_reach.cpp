@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_record.h"
 
 namespace {
@@ -66,11 +67,7 @@ public:
     {
         for (uint64_t i = 0; i < count && view_.Has(offset + i * stride, pointBytes); ++i) {
             const size_t at = static_cast<size_t>(offset + i * stride);
-            if (pointBytes == 8) {
-                extent_.add(I32(at), I32(at + 4));
-            } else {
-                extent_.add(static_cast<int16_t>(view_.U16(at)), static_cast<int16_t>(view_.U16(at + 2)));
-            }
+            extent_.add(view_.PointX(at, pointBytes), view_.PointY(at, pointBytes));
         }
     }
 
@@ -325,10 +322,12 @@ double selectedPenWidth(HDC dc)
 
 namespace {
 
-// The closed path of `dc`: the logical box around it, and whether it is one
-// rectangle whose sides run along the device's axes (the player fills such a
-// path as a rectangle, clipped; any other it walks whole).
+// The closed path of `dc`: its outline, the logical box around it, and
+// whether it is one rectangle whose sides run along the device's axes (the
+// player fills such a path as a rectangle, clipped; any other it walks
+// whole).
 struct PathShape {
+    Outline outline;
     RecordExtent extent;
     bool uprightRectangle = false;
 };
@@ -336,34 +335,37 @@ struct PathShape {
 PathShape pathShape(HDC dc, const DeviceMapping& mapping)
 {
     PathShape shape;
-    const int count = GetPath(dc, nullptr, nullptr, 0);
-    if (count <= 0) {
+    shape.outline = closedPathOutline(dc);
+    for (const OutlineFigure& figure : shape.outline.figures) {
+        for (const POINT& point : figure.points) {
+            shape.extent.add(point.x, point.y);
+        }
+    }
+    if (mapping.m12 != 0 || mapping.m21 != 0 || shape.outline.curved || shape.outline.figures.size() != 1 ||
+        shape.outline.figures[0].points.size() != 4) {
         return shape;
     }
-    std::vector<POINT> points(static_cast<size_t>(count));
-    std::vector<BYTE> kinds(static_cast<size_t>(count));
-    const int read = GetPath(dc, points.data(), kinds.data(), count);
-    for (int i = 0; i < read; ++i) {
-        shape.extent.add(points[i].x, points[i].y);
-    }
-    if (mapping.m12 != 0 || mapping.m21 != 0 || read != 4 || kinds[0] != PT_MOVETO) {
-        return shape;
-    }
+    const std::vector<POINT>& points = shape.outline.figures[0].points;
     bool upright = true;
     for (int i = 0; i < 4; ++i) {
         const POINT& from = points[i];
         const POINT& to = points[(i + 1) % 4];
-        upright = upright && (i == 0 || (kinds[i] & ~PT_CLOSEFIGURE) == PT_LINETO) &&
-                  ((from.x == to.x) != (from.y == to.y));
+        upright = upright && ((from.x == to.x) != (from.y == to.y));
     }
     shape.uprightRectangle = upright;
     return shape;
 }
 
+// Records that draw the closed path; EMR_WIDENPATH and EMR_SELECTCLIPPATH
+// use it too.
+bool drawsPath(DWORD type)
+{
+    return type == EMR_STROKEPATH || type == EMR_STROKEANDFILLPATH || type == EMR_FILLPATH;
+}
+
 bool usesPath(DWORD type)
 {
-    return type == EMR_STROKEPATH || type == EMR_STROKEANDFILLPATH || type == EMR_WIDENPATH ||
-           type == EMR_FILLPATH || type == EMR_SELECTCLIPPATH;
+    return drawsPath(type) || type == EMR_WIDENPATH || type == EMR_SELECTCLIPPATH;
 }
 
 // A pen narrower than this on the device draws one pixel wide, clipped.
@@ -386,49 +388,57 @@ bool paysForTheWhole(DWORD type, double penPixels, const DeviceMapping& mapping)
 
 }  // namespace
 
-bool DeviceReachGuard::allows(HDC dc, const ENHMETARECORD& record)
+ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
 {
     const DWORD type = record.iType;
-    if (type == EMR_BEGINPATH) {
-        insidePath_ = true;
-        return true;
-    }
-    if (type == EMR_ENDPATH || type == EMR_ABORTPATH) {
-        insidePath_ = false;
-        return true;
-    }
+    const bool insidePath = paths_.open();
+    paths_.follow(dc, record);
     // Inside a path bracket a shape only adds to the path; text still lays
-    // out its glyphs and fills its rectangle.
-    if (insidePath_ && !isTextRecord(type)) {
-        return true;
+    // out its glyphs and fills its rectangle, and a record that uses the
+    // path is weighed by whatever path GDI holds.
+    if (insidePath && !isTextRecord(type) && !usesPath(type)) {
+        return ReachVerdict{};
     }
     const bool withPen = drawnWithPen(type);
     if (!withPen && !rasterisedWhole(type) && !usesPath(type)) {
-        return true;
+        return ReachVerdict{};
     }
     const DeviceMapping mapping = DeviceMapping::of(dc);
     const double penPixels = withPen ? selectedPenWidth(dc) * mapping.longestUnitStep() : 0;
     // Written so that a transform gone to NaN counts as too wide.
     if (!(penPixels <= kDeviceReach)) {
-        return false;
+        return ReachVerdict{false, 0};
     }
-    RecordExtent extent;
+    const double strokePixels = penPixels >= kThinPenPixels ? penPixels : 0;
     if (usesPath(type)) {
         // Filled, stroked, widened or made the clip, a path is walked whole
         // unless it is a filled upright rectangle.
         const PathShape path = pathShape(dc, mapping);
-        if (type == EMR_FILLPATH && path.uprightRectangle) {
-            return true;
+        if ((type == EMR_FILLPATH && path.uprightRectangle) || extentStaysNear(path.extent, mapping, area_)) {
+            return ReachVerdict{};
         }
-        extent = path.extent;
-    } else if (paysForTheWhole(type, penPixels, mapping)) {
-        extent = recordExtent(record);
-    } else {
-        return true;
+        if (!drawsPath(type)) {
+            return ReachVerdict{false, 0};
+        }
+        return ReachVerdict{true, outlineChargeNanoseconds(path.outline, mapping, area_, type != EMR_STROKEPATH,
+                                                           type == EMR_FILLPATH ? 0 : strokePixels)};
     }
+    if (!paysForTheWhole(type, penPixels, mapping)) {
+        return ReachVerdict{};
+    }
+    RecordExtent extent = recordExtent(record);
     POINT position{};
-    if (extent.fromCurrentPosition && GetCurrentPositionEx(dc, &position)) {
+    const bool positioned = GetCurrentPositionEx(dc, &position) != FALSE;
+    if (extent.fromCurrentPosition && positioned) {
         extent.add(position.x, position.y);
     }
-    return extentStaysNear(extent, mapping, area_);
+    if (extentStaysNear(extent, mapping, area_)) {
+        return ReachVerdict{};
+    }
+    // Only wide lines are left to weigh; shapes are rasterised whole.
+    if (!drawsLines(type) || (!positioned && drawsFromCurrentPosition(type))) {
+        return ReachVerdict{false, 0};
+    }
+    return ReachVerdict{true, outlineChargeNanoseconds(lineRecordOutline(record, position), mapping, area_, false,
+                                                       strokePixels)};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/metafile/metafile_device_mapping.h"
+#include "image/metafile/metafile_path_bracket.h"
 
 // The player rasterises an ellipse, arc, polygon or Bézier whole before it
 // clips it to the picture, at a cost that grows with its size in device
@@ -42,28 +43,38 @@ bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, c
 // they lie: blits, lines drawn with a pen at most a pixel wide, rectangles
 // the mapping does not slant, a filled path that is one upright rectangle,
 // and any shape inside a path bracket, which only adds to the path. A path
-// filled, stroked, widened or made the clip is walked whole, so its box must
-// stay near as a shape's does; so must a line's drawn with a wider pen. And
-// whatever a record strokes with its pen, the pen must be no wider than
-// kDeviceReach on the device: the player builds a wide pen's outline whole
-// (a line 65536 pixels wide takes half a second).
+// widened or made the clip is walked whole, so its box must stay near as a
+// shape's does. A path filled or stroked, and lines drawn with a wider pen,
+// that reach farther cost the player by their outline: they are weighed by
+// it (outlineChargeNanoseconds) instead. And whatever a record strokes with
+// its pen, the pen must be no wider than kDeviceReach on the device: the
+// player builds a wide pen's outline whole (a line 65536 pixels wide takes
+// half a second).
 bool rasterisedWhole(DWORD type);
 bool drawnWithPen(DWORD type);
 
 // The width of the pen selected into `dc`, in logical units: 0 for a null pen.
 double selectedPenWidth(HDC dc);
 
-// Follows a metafile's records as they play and answers, for each before it
-// plays, whether the player may draw it (see above), with `dc`'s state and
-// current position as they stand.
+// What the guard makes of a record before it plays: refused, or allowed at a
+// charge of the player's processor time that the playback budget must still
+// hold (0 for records that cost only what lands or stay near).
+struct ReachVerdict {
+    bool allowed = true;
+    double chargeNanoseconds = 0;
+};
+
+// Follows a metafile's records as they play and judges each before it plays
+// (see above), with `dc`'s state, current position and path bracket as they
+// stand.
 class DeviceReachGuard {
 public:
     explicit DeviceReachGuard(const RECT& area) : area_(area) {}
 
-    bool allows(HDC dc, const ENHMETARECORD& record);
+    ReachVerdict judge(HDC dc, const ENHMETARECORD& record);
     const RECT& area() const { return area_; }
 
 private:
     RECT area_;
-    bool insidePath_ = false;
+    PathBracketTracker paths_;
 };

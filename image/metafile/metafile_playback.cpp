@@ -11,6 +11,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr double kFarRecordMostNanoseconds = kPlaybackBudgetMilliseconds * 1e6;
+
+// A charge in nanoseconds, NaN and the absurd taken as far more than any
+// budget.
+std::chrono::nanoseconds nanosecondsOf(double charge)
+{
+    return std::chrono::nanoseconds(static_cast<int64_t>(charge < 1e15 ? charge : 1e15));
+}
+
 // The processor time the calling thread has used. Should the system not say,
 // the time since `wallStart` stands in: a thread never uses more processor
 // time than the time that passes.
@@ -45,6 +54,16 @@ struct PlaybackState {
         return threadProcessorTime(wallStart) - processorStart + ahead >= budget;
     }
 
+    // Whether the budget still holds a far record charged `nanoseconds`.
+    // However large the file's budget, one such record may take no more
+    // than a small file's: what the player spends there goes mostly into
+    // the region it builds, some 27 bytes a row, and the rows of a longer
+    // charge would take the region to gigabytes.
+    bool holds(double nanoseconds)
+    {
+        return nanoseconds < kFarRecordMostNanoseconds && !outOfTimeWith(nanosecondsOf(nanoseconds));
+    }
+
     bool outOfTime()
     {
         const Clock::time_point now = Clock::now();
@@ -71,14 +90,14 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::OutOfTime;
         return 0;
     }
-    if (!state->reach.allows(dc, *record)) {
+    const ReachVerdict reach = state->reach.judge(dc, *record);
+    if (!reach.allowed || (reach.chargeNanoseconds != 0 && !state->holds(reach.chargeNanoseconds))) {
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }
     if (record->iType == EMR_GRADIENTFILL) {
         const double pixels = gradientDevicePixels(*record, DeviceMapping::of(dc), state->reach.area());
-        if (state->outOfTimeWith(std::chrono::nanoseconds(static_cast<int64_t>(
-                std::min(pixels * kGradientNanosecondsPerPixel, 1e15))))) {
+        if (state->outOfTimeWith(nanosecondsOf(pixels * kGradientNanosecondsPerPixel))) {
             state->outcome = MetafilePlayback::OutOfTime;
             return 0;
         }

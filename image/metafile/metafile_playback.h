@@ -26,7 +26,7 @@ uint32_t metafilePlaybackBudget(uint64_t metafileBytes);
 // gradient whose weight (gradientDevicePixels) would take it past the budget.
 // Within a record, text is drawn with its glyphs bounded (BoundedTextFont),
 // and playing stops before a record that would draw far beyond `area` on the
-// device or with a pen too wide there (DeviceReachGuard), or whose glyphs
-// cannot be bounded.
+// device or with a pen too wide there (DeviceReachGuard), unless what it
+// costs there fits the budget, or whose glyphs cannot be bounded.
 MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
                                           const volatile int32_t& escapeCode, uint32_t budgetMilliseconds);

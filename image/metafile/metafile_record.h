@@ -31,4 +31,14 @@ struct MetafileRecordView {
     bool Has(uint64_t offset, uint64_t length) const { return offset <= size && length <= size - offset; }
     uint32_t U32(size_t offset) const { return Has(offset, 4) ? metafileLe32(bytes + offset) : 0; }
     uint16_t U16(size_t offset) const { return Has(offset, 2) ? metafileLe16(bytes + offset) : 0; }
+    // A point's x or y where `pointBytes` is 8 (two signed 32-bit values) or
+    // 4 (two signed 16-bit ones).
+    int32_t PointX(size_t offset, size_t pointBytes) const { return Coordinate(offset, pointBytes); }
+    int32_t PointY(size_t offset, size_t pointBytes) const { return Coordinate(offset + pointBytes / 2, pointBytes); }
+
+private:
+    int32_t Coordinate(size_t offset, size_t pointBytes) const
+    {
+        return pointBytes == 8 ? static_cast<int32_t>(U32(offset)) : static_cast<int16_t>(U16(offset));
+    }
 };

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_framing.h"
 #include "image/metafile/metafile_gradient_weight.h"
+#include "image/metafile/metafile_outline_weight.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
@@ -92,6 +94,47 @@ std::vector<std::string> hostilePath(const std::vector<POINT>& corners, uint32_t
     return records;
 }
 
+// An open path of one line, then `use` (EMR_STROKEPATH...).
+std::vector<std::string> hostileLinePath(POINT from, POINT to, uint32_t use)
+{
+    return {emfRecord(EMR_BEGINPATH, ""), hostileMoveTo(from.x, from.y), hostileLineTo(to.x, to.y),
+            emfRecord(EMR_ENDPATH, ""), emfRecord(use, hostileNoBounds())};
+}
+
+// A closed path of a circle as Inkscape writes one: four Béziers.
+std::vector<std::string> hostileCirclePath(POINT centre, int32_t radius, uint32_t use)
+{
+    const int32_t x = centre.x;
+    const int32_t y = centre.y;
+    const int32_t k = radius * 5523 / 10000;
+    return {emfRecord(EMR_BEGINPATH, ""),
+            hostileMoveTo(x + radius, y),
+            hostilePoints32(EMR_POLYBEZIERTO, {{x + radius, y + k}, {x + k, y + radius}, {x, y + radius}}),
+            hostilePoints32(EMR_POLYBEZIERTO, {{x - k, y + radius}, {x - radius, y + k}, {x - radius, y}}),
+            hostilePoints32(EMR_POLYBEZIERTO, {{x - radius, y - k}, {x - k, y - radius}, {x, y - radius}}),
+            hostilePoints32(EMR_POLYBEZIERTO, {{x + k, y - radius}, {x + radius, y - k}, {x + radius, y}}),
+            emfRecord(EMR_CLOSEFIGURE, ""),
+            emfRecord(EMR_ENDPATH, ""),
+            emfRecord(use, hostileNoBounds())};
+}
+
+// EMR_POLYPOLYLINE of the given lines.
+std::string hostilePolyPolyline(const std::vector<std::vector<POINT>>& lines)
+{
+    std::string counts;
+    std::string points;
+    uint32_t total = 0;
+    for (const std::vector<POINT>& line : lines) {
+        counts += le32(static_cast<uint32_t>(line.size()));
+        for (const POINT& point : line) {
+            points += hostileI32(point.x) + hostileI32(point.y);
+        }
+        total += static_cast<uint32_t>(line.size());
+    }
+    return emfRecord(EMR_POLYPOLYLINE,
+                     hostileNoBounds() + le32(static_cast<uint32_t>(lines.size())) + le32(total) + counts + points);
+}
+
 // EMR_GRADIENTFILL: `declaredVertices` in its count, `vertices` stored, then
 // the shapes' vertex indexes as given.
 std::string hostileGradient(uint32_t mode, uint32_t declaredVertices, const std::vector<POINT>& vertices,
@@ -138,31 +181,52 @@ struct HostileComparison {
     size_t painted = 0;
 };
 
-HostileComparison compareHostileWithGdi(const PixImage& image, const std::string& bytes)
+// GDI's own playback of `bytes` into a 32-bit DIB `width` x `height` on
+// the window background, row by row.
+std::vector<uint32_t> hostileGdiPixels(const std::string& bytes, int32_t width, int32_t height)
 {
-    HostileComparison result;
+    std::vector<uint32_t> pixels;
     HENHMETAFILE metafile =
         SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
     EXPECT_NE(metafile, nullptr);
     if (metafile == nullptr) {
-        return result;
+        return pixels;
     }
-    MemoryCanvas canvas(image.Width(), image.Height(), hostileWindowColour());
+    MemoryCanvas canvas(width, height, hostileWindowColour());
     EXPECT_TRUE(canvas.ready());
-    const RECT area{0, 0, image.Width(), image.Height()};
+    const RECT area{0, 0, width, height};
     PlayEnhMetaFile(canvas.dc(), metafile, &area);
     DeleteEnhMetaFile(metafile);
-    const ReferencePicture ours = pictureOf(image);
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        for (int32_t x = 0; x < image.Width(); ++x) {
-            const uint8_t* p = &ours.rgba[(static_cast<size_t>(y) * image.Width() + x) * 4];
-            const uint32_t colour = (p[0] << 16) | (p[1] << 8) | p[2];
-            result.differing += colour != canvas.pixel(x, y) ? 1 : 0;
-            result.painted += canvas.pixel(x, y) != hostileWindowColour() ? 1 : 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            pixels.push_back(canvas.pixel(x, y));
         }
+    }
+    return pixels;
+}
+
+HostileComparison compareHostileWithGdi(const PixImage& image, const std::string& bytes)
+{
+    HostileComparison result;
+    const std::vector<uint32_t> gdi = hostileGdiPixels(bytes, image.Width(), image.Height());
+    if (gdi.empty()) {
+        return result;
+    }
+    const ReferencePicture ours = pictureOf(image);
+    for (size_t i = 0; i < gdi.size(); ++i) {
+        const uint8_t* p = &ours.rgba[i * 4];
+        const uint32_t colour = (p[0] << 16) | (p[1] << 8) | p[2];
+        result.differing += colour != gdi[i] ? 1 : 0;
+        result.painted += gdi[i] != hostileWindowColour() ? 1 : 0;
     }
     return result;
 }
+
+// A file's records, named.
+struct HostileRecordsRow {
+    const char* name;
+    std::vector<std::string> records;
+};
 
 TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
 {
@@ -172,11 +236,7 @@ TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
     const XFORM doubled{2, 0, 0, 2, 0, 0};
     // Something on the page beside a record that lands wholly off it.
     const std::string onPageMark = emfBox(EMR_RECTANGLE, RECT{50, 50, 150, 120});
-    struct Row {
-        const char* name;
-        std::vector<std::string> records;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<HostileRecordsRow> rows = {
         {"line to a point 12.5 million pixels away",
          hostileJoin({thinPen, {hostileMoveTo(10, 10), hostileLineTo(12500000, 4000000), hostileLineTo(-12500000, 200)}})},
         {"polyline through far points",
@@ -200,13 +260,57 @@ TEST(MetafileFarRecords, RecordsThatCostNothingFarAwayPlayAsGdiPlaysThem)
          hostileJoin({thinPen, hostilePath({{-12500000, 100}, {12500000, 100}, {12500000, 200}, {-12500000, 200}},
                                             EMR_FILLPATH)})},
     };
-    for (const Row& row : rows) {
+    for (const HostileRecordsRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string file = hostilePicture(400, 300, row.records);
         ASSERT_LT(file.size(), 1024u);
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
         EXPECT_EQ(image.Width(), 400);
+        const HostileComparison comparison = compareHostileWithGdi(image, file);
+        EXPECT_EQ(comparison.differing, 0u);
+        EXPECT_GT(comparison.painted, 0u);
+    }
+}
+
+TEST(MetafileFarRecords, FarStrokesAndFillsWhoseCostFitsTheBudgetPlayAsGdiPlaysThem)
+{
+    const COLORREF blue = RGB(32, 80, 192);
+    const std::vector<std::string> widePen = {hostilePen(1, 30, blue), emfSelectObject(1),
+                                              emfCreateBrush(2, RGB(200, 40, 30)), emfSelectObject(2)};
+    const std::vector<std::string> thinPen = {hostilePen(1, 1, blue), emfSelectObject(1)};
+    const std::string onPageMark = emfBox(EMR_RECTANGLE, RECT{50, 50, 150, 120});
+    // Each reaches far beyond the 400 x 300 picture, and each costs the
+    // player some milliseconds there.
+    const std::vector<HostileRecordsRow> rows = {
+        {"path stroked with a 30-pixel pen to 100,000 pixels",
+         hostileJoin({widePen, hostileLinePath({200, 150}, {100200, 100150}, EMR_STROKEPATH)})},
+        {"line drawn with a 30-pixel pen to 100,000 pixels",
+         hostileJoin({widePen, {hostileMoveTo(200, 150), hostileLineTo(100200, 100150)}})},
+        {"polyline with a 30-pixel pen through the picture, 100,000 pixels each way",
+         hostileJoin({widePen, {hostilePoints32(EMR_POLYLINE, {{-99800, -99850}, {200, 150}, {100200, 100150}})}})},
+        {"polypolyline with a 30-pixel pen, two lines to 100,000 pixels",
+         hostileJoin(
+             {widePen, {hostilePolyPolyline({{{200, 150}, {100200, 100150}}, {{0, 300}, {-100000, 100300}}})}})},
+        {"triangle filled through the picture to a million pixels",
+         hostileJoin({widePen, hostilePath({{200, 150}, {1000200, 1000150}, {0, 1000150}}, EMR_FILLPATH)})},
+        {"triangle stroked with a 30-pixel pen and filled to 100,000 pixels",
+         hostileJoin({widePen, hostilePath({{200, 150}, {100200, 100150}, {0, 100150}}, EMR_STROKEANDFILLPATH)})},
+        {"circle of Béziers filled 100,000 pixels off the picture",
+         hostileJoin({widePen, hostileCirclePath({100000, 150}, 500, EMR_FILLPATH), {onPageMark}})},
+        {"path stroked with a thin pen to 12.5 million pixels",
+         hostileJoin({thinPen, hostileLinePath({200, 150}, {12500000, 12500000}, EMR_STROKEPATH)})},
+    };
+    for (const HostileRecordsRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = hostilePicture(400, 300, row.records);
+        ASSERT_LT(file.size(), 1024u);
+        PixImage image;
+        const bool decoded = decodeBytes(image, file, kHostileWmfType);
+        EXPECT_TRUE(decoded) << image.LastError();
+        if (!decoded) {
+            continue;
+        }
         const HostileComparison comparison = compareHostileWithGdi(image, file);
         EXPECT_EQ(comparison.differing, 0u);
         EXPECT_GT(comparison.painted, 0u);
@@ -282,6 +386,11 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     const std::vector<std::string> penMillions = {hostilePen(1, 10000000, RGB(0, 0, 0)), emfSelectObject(1)};
     const std::vector<std::string> pen1000 = {hostilePen(1, 1000, RGB(0, 0, 0)), emfSelectObject(1)};
     const std::vector<POINT> triangle = {{0, 0}, {4000, 0}, {0, 4000}};
+    // From the picture's centre a million rows down and back, 60 times.
+    std::vector<POINT> farZigzag;
+    for (int i = 0; i < 61; ++i) {
+        farZigzag.push_back(i % 2 == 0 ? POINT{200, 150} : POINT{1000200, 1000150});
+    }
     std::vector<uint32_t> sixtyTriangles;
     for (int i = 0; i < 60; ++i) {
         sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
@@ -317,6 +426,28 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          hostilePicture(400, 300,
                         hostileJoin({{hostilePen(1, 5, RGB(0, 0, 0)), emfSelectObject(1)},
                                      {hostileMoveTo(1, 1), hostileLineTo(12500000, 12500000)}})),
+         kHostileTooFar},
+        {"pen 30 wide on a path stroked 12.5 million pixels away",
+         hostilePicture(400, 300,
+                        hostileJoin({{hostilePen(1, 30, RGB(0, 0, 0)), emfSelectObject(1)},
+                                     hostileLinePath({200, 150}, {12500000, 12500000}, EMR_STROKEPATH)})),
+         kHostileTooFar},
+        {"pen 30 wide on a polyline through the picture 60 times, a million rows each",
+         hostilePicture(400, 300, hostileJoin({{hostilePen(1, 30, RGB(0, 0, 0)), emfSelectObject(1)},
+                                              {hostilePoints32(EMR_POLYLINE, farZigzag)}})),
+         kHostileTooFar},
+        {"pen 30 wide on a circle of Béziers stroked far across the picture",
+         hostilePicture(400, 300, hostileJoin({{hostilePen(1, 30, RGB(0, 0, 0)), emfSelectObject(1)},
+                                              hostileCirclePath({100200, 150}, 100000, EMR_STROKEPATH)})),
+         kHostileTooFar},
+        {"triangle filled through the picture, 25 million rows tall",
+         hostilePicture(400, 300, hostilePath({{200, -12500000}, {300, 12500000}, {0, 12500000}}, EMR_FILLPATH)),
+         kHostileTooFar},
+        {"path bracket ended by restoring the state saved before it, then an ellipse of 2,000,000 pixels",
+         hostilePicture(400, 300,
+                        {emfRecord(EMR_SAVEDC, ""), emfRecord(EMR_BEGINPATH, ""),
+                         emfRecord(EMR_RESTOREDC, hostileI32(-1)),
+                         emfBox(EMR_ELLIPSE, RECT{-1000000, -1000000, 1000000, 1000000})}),
          kHostileTooFar},
         {"gradient of 0x10000000 vertices with none stored",
          hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_TRIANGLE, 0x10000000, {}, 1, {0, 1, 2})}),
@@ -431,6 +562,89 @@ TEST(MetafileHostileRecords, ProducersTextWithAFontOfAbsurdEmIsDrawnSmaller)
     EXPECT_EQ(image.Height(), 340);
 }
 
+TEST(MetafilePathBracket, FarShapeIsCheckedUnlessGdiHoldsThePathBracketOpen)
+{
+    const std::string begin = emfRecord(EMR_BEGINPATH, "");
+    const std::string end = emfRecord(EMR_ENDPATH, "");
+    const std::string abort = emfRecord(EMR_ABORTPATH, "");
+    const std::string save = emfRecord(EMR_SAVEDC, "");
+    const auto restore = [](int32_t level) { return emfRecord(EMR_RESTOREDC, hostileI32(level)); };
+    const auto use = [](uint32_t type) { return emfRecord(type, hostileNoBounds()); };
+    // The path around the ellipse's place, so that made the clip it leaves
+    // the ellipse drawn.
+    const std::string box = emfBox(EMR_RECTANGLE, RECT{100, 60, 300, 240});
+    const std::vector<std::string> brush = {emfCreateBrush(1, RGB(30, 160, 60)), emfSelectObject(1)};
+    struct Row {
+        const char* name;
+        std::vector<std::string> prefix;
+        bool gdiKeepsBracketOpen;
+        bool farShapePlays;
+    };
+    const std::vector<Row> rows = {
+        {"no path", {}, false, false},
+        {"BEGINPATH", {begin, box}, true, true},
+        {"BEGINPATH, ENDPATH", {begin, box, end}, false, false},
+        {"BEGINPATH, ABORTPATH", {begin, box, abort}, false, false},
+        {"BEGINPATH, ENDPATH, BEGINPATH", {begin, box, end, begin}, true, true},
+        {"SAVEDC, BEGINPATH, RESTOREDC -1", {save, begin, box, restore(-1)}, false, false},
+        {"BEGINPATH, SAVEDC, ENDPATH, RESTOREDC -1", {begin, box, save, end, restore(-1)}, true, true},
+        {"BEGINPATH, SAVEDC, ABORTPATH, RESTOREDC -1", {begin, box, save, abort, restore(-1)}, true, true},
+        {"SAVEDC, SAVEDC, BEGINPATH, RESTOREDC -2", {save, save, begin, box, restore(-2)}, false, false},
+        {"BEGINPATH, SAVEDC, SAVEDC, ABORTPATH, RESTOREDC -2", {begin, box, save, save, abort, restore(-2)}, true,
+         true},
+        {"SAVEDC, BEGINPATH, SAVEDC, ABORTPATH, RESTOREDC -1", {save, begin, box, save, abort, restore(-1)}, true,
+         true},
+        {"SAVEDC, BEGINPATH, SAVEDC, RESTOREDC 1", {save, begin, box, save, restore(1)}, false, false},
+        {"BEGINPATH, SAVEDC, ABORTPATH, RESTOREDC 1", {begin, box, save, abort, restore(1)}, true, true},
+        {"BEGINPATH, SAVEDC, ABORTPATH, RESTOREDC 2 (past the saves)", {begin, box, save, abort, restore(2)}, false,
+         false},
+        {"BEGINPATH, RESTOREDC -1 with nothing saved", {begin, box, restore(-1)}, true, false},
+        {"BEGINPATH, SAVEDC, RESTOREDC -2 (past the saves)", {begin, box, save, restore(-2)}, true, false},
+        {"BEGINPATH, RESTOREDC 0", {begin, box, restore(0)}, true, false},
+        {"BEGINPATH, ENDPATH, FILLPATH", {begin, box, end, use(EMR_FILLPATH)}, false, false},
+        {"BEGINPATH, ENDPATH, STROKEPATH", {begin, box, end, use(EMR_STROKEPATH)}, false, false},
+        {"BEGINPATH, ENDPATH, STROKEANDFILLPATH", {begin, box, end, use(EMR_STROKEANDFILLPATH)}, false, false},
+        {"BEGINPATH, ENDPATH, SELECTCLIPPATH", {begin, box, end, emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND))},
+         false, false},
+        {"BEGINPATH, ENDPATH, FLATTENPATH", {begin, box, end, use(EMR_FLATTENPATH)}, false, false},
+        {"BEGINPATH, ENDPATH, WIDENPATH", {begin, box, end, use(EMR_WIDENPATH)}, false, false},
+        {"BEGINPATH, FILLPATH", {begin, box, use(EMR_FILLPATH)}, true, true},
+        {"BEGINPATH, STROKEPATH", {begin, box, use(EMR_STROKEPATH)}, true, true},
+        {"BEGINPATH, STROKEANDFILLPATH", {begin, box, use(EMR_STROKEANDFILLPATH)}, true, true},
+        {"BEGINPATH, SELECTCLIPPATH", {begin, box, emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND))}, true, true},
+        {"BEGINPATH, FLATTENPATH", {begin, box, use(EMR_FLATTENPATH)}, true, true},
+        {"BEGINPATH, WIDENPATH", {begin, box, use(EMR_WIDENPATH)}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> prefix = hostileJoin({brush, row.prefix});
+        const std::string prefixOnly = hostilePicture(400, 300, prefix);
+        const std::string nearFile =
+            hostilePicture(400, 300, hostileJoin({prefix, {emfBox(EMR_ELLIPSE, RECT{150, 100, 250, 200})}}));
+        // The ellipse drawn or only added to a path, as GDI plays it.
+        const bool drawn = hostileGdiPixels(nearFile, 400, 300) != hostileGdiPixels(prefixOnly, 400, 300);
+        EXPECT_EQ(!drawn, row.gdiKeepsBracketOpen);
+        if (drawn == row.gdiKeepsBracketOpen) {
+            continue;  // Told above; a farFile ellipse GDI draws would take minutes.
+        }
+        PixImage nearImage;
+        ASSERT_TRUE(decodeBytes(nearImage, nearFile, kHostileWmfType)) << nearImage.LastError();
+        EXPECT_EQ(compareHostileWithGdi(nearImage, nearFile).differing, 0u);
+
+        const std::string farFile = hostilePicture(
+            400, 300, hostileJoin({prefix, {emfBox(EMR_ELLIPSE, RECT{-1000000, -1000000, 1000000, 1000000})}}));
+        ASSERT_LT(farFile.size(), 1024u);
+        PixImage farImage;
+        const bool decoded = decodeBytes(farImage, farFile, kHostileWmfType);
+        EXPECT_EQ(decoded, row.farShapePlays) << farImage.LastError();
+        if (decoded) {
+            EXPECT_EQ(compareHostileWithGdi(farImage, farFile).differing, 0u);
+        } else {
+            EXPECT_STREQ(farImage.LastError(), kHostileTooFar);
+        }
+    }
+}
+
 TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnThePicture)
 {
     const RECT area{0, 0, 400, 300};
@@ -469,6 +683,106 @@ TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnTheP
     }
     const std::string notGradient = emfBox(EMR_RECTANGLE, RECT{0, 0, 400, 300});
     EXPECT_EQ(gradientDevicePixels(*reinterpret_cast<const ENHMETARECORD*>(notGradient.data()), identity, area), 0);
+}
+
+TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfItsBox)
+{
+    const RECT area{0, 0, 400, 300};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Outline triangle{{{{{0, 0}, {100, 0}, {0, 50}}, false}}, false};
+    const Outline tallLine{{{{{10, 0}, {10, 1000}}, false}}, false};
+    const Outline closedTallLine{{{{{10, 0}, {10, 1000}}, true}}, false};
+    const Outline farTriangle{{{{{0, 1000000}, {100, 1000000}, {0, 3000000}}, false}}, false};
+    const Outline curve{{{{{0, 0}, {0, 100}, {100, 100}, {100, 0}}, false}}, true};
+    struct Row {
+        const char* name;
+        Outline outline;
+        DeviceMapping mapping;
+        bool filled;
+        double strokePixels;
+        double nanoseconds;
+    };
+    const std::vector<Row> rows = {
+        {"filled: every edge's rows, the figure closed, and the box's pixels", triangle, identity, true, 0,
+         (1 + 51 + 51) * kFillNanosecondsPerEdgeRow + 100.0 * 50 * kOutlineNanosecondsPerPixel},
+        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0,
+         100.0 * 50 * kOutlineNanosecondsPerPixel},
+        {"stroked: each segment's rows and the pen's width, the box widened by half the pen (clipped at x = 0)",
+         tallLine, identity, false, 30,
+         (1000 + 30) * kStrokeNanosecondsPerSegmentRow + 25.0 * 300 * kOutlineNanosecondsPerPixel},
+        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30,
+         2 * (1000 + 30) * kStrokeNanosecondsPerSegmentRow + 25.0 * 300 * kOutlineNanosecondsPerPixel},
+        {"stroked and filled", tallLine, identity, true, 30,
+         2 * 1001 * kFillNanosecondsPerEdgeRow + (1000 + 30) * kStrokeNanosecondsPerSegmentRow +
+             25.0 * 300 * kOutlineNanosecondsPerPixel},
+        {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0,
+         (1 + 2000001 + 2000001) * kFillNanosecondsPerEdgeRow},
+        {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0,
+         2 * 3001 * kFillNanosecondsPerEdgeRow},
+        {"filled curve: the rows of its control points", curve, identity, true, 0,
+         (101 + 1 + 101 + 1) * kFillNanosecondsPerEdgeRow + 100.0 * 100 * kOutlineNanosecondsPerPixel},
+        {"curve stroked with a wide pen cannot be weighed", curve, identity, false, 30, infinity},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DOUBLE_EQ(outlineChargeNanoseconds(row.outline, row.mapping, area, row.filled, row.strokePixels),
+                         row.nanoseconds);
+    }
+}
+
+TEST(MetafileOutlineWeight, OutlinesAreReadFromThePathAndFromLineRecords)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    BeginPath(dc);
+    MoveToEx(dc, 1, 2, nullptr);
+    LineTo(dc, 30, 2);
+    LineTo(dc, 30, 40);
+    CloseFigure(dc);
+    MoveToEx(dc, 100, 100, nullptr);
+    const POINT controls[] = {{120, 100}, {140, 120}, {140, 140}};
+    PolyBezierTo(dc, controls, 3);
+    EndPath(dc);
+    const Outline path = closedPathOutline(dc);
+    DeleteDC(dc);
+    ASSERT_EQ(path.figures.size(), 2u);
+    EXPECT_EQ(path.figures[0].points.size(), 3u);
+    EXPECT_TRUE(path.figures[0].closed);
+    EXPECT_EQ(path.figures[1].points.size(), 4u);
+    EXPECT_FALSE(path.figures[1].closed);
+    EXPECT_TRUE(path.curved);
+
+    struct Row {
+        const char* name;
+        std::string record;
+        std::vector<std::vector<POINT>> figures;
+    };
+    const POINT position{7, 8};
+    const std::vector<Row> rows = {
+        {"line to, from the current position", hostileLineTo(50, 60), {{{7, 8}, {50, 60}}}},
+        {"polyline", hostilePoints32(EMR_POLYLINE, {{1, 2}, {3, 4}, {5, 6}}), {{{1, 2}, {3, 4}, {5, 6}}}},
+        {"polyline to, from the current position", hostilePoints32(EMR_POLYLINETO, {{1, 2}, {3, 4}}),
+         {{{7, 8}, {1, 2}, {3, 4}}}},
+        {"16-bit polyline", emfPoints16(EMR_POLYLINE16, {{-1, 2}, {3, -4}}), {{{-1, 2}, {3, -4}}}},
+        {"polypolyline, each line a figure", hostilePolyPolyline({{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}}),
+         {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}}},
+        {"polyline counting more points than it holds",
+         emfRecord(EMR_POLYLINE, hostileNoBounds() + le32(1000) + hostileI32(1) + hostileI32(2)), {{{1, 2}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outline outline =
+            lineRecordOutline(*reinterpret_cast<const ENHMETARECORD*>(row.record.data()), position);
+        ASSERT_EQ(outline.figures.size(), row.figures.size());
+        for (size_t i = 0; i < row.figures.size(); ++i) {
+            ASSERT_EQ(outline.figures[i].points.size(), row.figures[i].size());
+            for (size_t j = 0; j < row.figures[i].size(); ++j) {
+                EXPECT_EQ(outline.figures[i].points[j].x, row.figures[i][j].x);
+                EXPECT_EQ(outline.figures[i].points[j].y, row.figures[i][j].y);
+            }
+        }
+    }
 }
 
 TEST(MetafilePenWidth, SelectedPenWidthIsReadFromPlainAndExtendedPens)

@@ -240,6 +240,9 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"libreoffice-tall-text.wmf", "LibreOffice: text in a box four times taller than wide"},
         {L"fig2dev-shapes.emf", "fig2dev: the description right after the base header"},
         {L"inkscape-offpage.wmf", "Inkscape: shapes written a million pixels off the page, as they are"},
+        {L"inkscape-farline-14000.emf",
+         "Inkscape: a line stroked 70,000 pixels beyond the picture, a circle and a square far off it"},
+        {L"inkscape-farline-100000.emf", "Inkscape: a line stroked 100,000 pixels from the picture's centre"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -12,6 +12,13 @@
 #                               two filled rectangles a million pixels off it,
 #                               which Inkscape writes as they are (some 12.5
 #                               million units away)
+#   inkscape-farline-14000.emf  Inkscape 1.2.2: an 800 x 600 page with a 6 px
+#   inkscape-farline-100000.emf line from its centre to 14,000 px beyond it
+#                               (70,000 pixels of the picture) or to 100,000
+#                               pixels, a circle and a square 20,000 px off
+#                               it; the line is a path stroked with a
+#                               geometric pen 75 units (30 pixels) wide (its
+#                               WMF, 16-bit, decoded before and is not kept)
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -76,3 +83,18 @@ cat > inkscape-offpage.svg <<'EOF'
 EOF
 inkscape --export-type=emf --export-filename="$out/inkscape-offpage.emf" inkscape-offpage.svg
 inkscape --export-type=wmf --export-filename="$out/inkscape-offpage.wmf" inkscape-offpage.svg
+
+# The line ends 14,000 px beyond the page (x2, y2), or 20,000 px from its
+# centre: 100,000 pixels of the 4000-pixel picture.
+for far in "14000 14800 14600" "100000 20400 20300"; do
+  read -r name x2 y2 <<< "$far"
+  cat > "inkscape-farline-$name.svg" <<EOF
+<svg xmlns="http://www.w3.org/2000/svg" width="800" height="600" viewBox="0 0 800 600">
+  <rect x="0" y="0" width="800" height="600" fill="#f0e8d0"/>
+  <path d="M 400 300 L $x2 $y2" stroke="#2050c0" stroke-width="6" fill="none"/>
+  <circle cx="20800" cy="300" r="100" fill="#e03020"/>
+  <rect x="-20200" y="-20200" width="200" height="200" fill="#20a040"/>
+</svg>
+EOF
+  inkscape --export-type=emf --export-filename="$out/inkscape-farline-$name.emf" "inkscape-farline-$name.svg"
+done
