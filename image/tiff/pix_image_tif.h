@@ -56,6 +56,10 @@ private:
     bool ReadStripPage(TiffReadContext& context);
     bool BuildPalette(TiffReadContext& context);
     bool ReadStrips(TiffReadContext& context);
+    // Leaves in `rowsStored` how many image rows, from the top, it stored.
+    bool ConvertStrips(TiffReadContext& context, uint32_t& rowsStored);
+    // Image rows [first, end), counted from the top, as rows never read.
+    void BlankRows(uint32_t first, uint32_t end);
     void StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t startRow, uint32_t rows);
     void StoreLabRow(TiffReadContext& context, const BYTE* data, int32_t bitmapRow);
     void EqualiseSixteenBitRows(TiffReadContext& context);

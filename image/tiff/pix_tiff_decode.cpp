@@ -65,8 +65,8 @@ bool readerGivesPremultipliedColours(TIFF* tiff)
 }
 
 // The second of two samples is taken for alpha whatever ExtraSamples says,
-// unspecified included. Of 16 bits only beside grey stored interleaved,
-// which the strip converter narrows to bytes a pixel at a time.
+// unspecified included. Of 16 bits only beside grey, which the strip
+// converter narrows to bytes a pixel at a time (planes put together first).
 bool carriesAlpha(const TiffReadContext& context)
 {
     if (context.samples == 4) {
@@ -74,8 +74,7 @@ bool carriesAlpha(const TiffReadContext& context)
     }
     const bool grey =
         context.photometric == PHOTOMETRIC_MINISBLACK || context.photometric == PHOTOMETRIC_MINISWHITE;
-    return context.samples == 2 &&
-           (context.bits == 8 || (context.bits == 16 && grey && tiffSamplesInterleaved(context.tiff)));
+    return context.samples == 2 && (context.bits == 8 || (context.bits == 16 && grey));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ constexpr char kTooBigPalette[] = "Too big palette to handle";
 constexpr char kNoPalette[] = "Unable to allocate TIFF palette";
 constexpr char kNoMemory[] = "PixImageTIF can't allocate memory";
 constexpr char kCorruptedTiles[] = "Corrupted tiled TIFF file!";
+constexpr char kPlanesOfOddSamples[] = "TIFF samples in separate planes are read at 8 or 16 bits only";
 
 constexpr size_t kWindowSlack = 8;
 constexpr uint32_t kMaxPaletteBits = 24;
@@ -28,6 +29,8 @@ struct StripBuffers {
     std::vector<BYTE> strip;
     std::vector<BYTE> sixteen;
     std::vector<BYTE> tile;
+    // One sample's rows of a page stored a plane per sample.
+    std::vector<BYTE> plane;
 
     static bool Allocate(std::vector<BYTE>& buffer, uint64_t bytes)
     {
@@ -72,13 +75,94 @@ BYTE labChannel(double value)
     return scaled >= 255 ? 255 : static_cast<BYTE>(scaled);
 }
 
-// Black-is-zero grey with associated alpha, pixels interleaved: the
-// palette is the identity ramp there, so a divided level is its index.
+// Black-is-zero grey with associated alpha: the palette is the identity
+// ramp there, so a divided level is its index. Planes are put together
+// before the division, so they are divided alike.
 bool storesPremultipliedGrey(const TiffReadContext& context)
 {
     return context.samples == 2 && (context.bits == 8 || context.bits == 16) &&
-           context.photometric == PHOTOMETRIC_MINISBLACK && tiffSamplesInterleaved(context.tiff) &&
+           context.photometric == PHOTOMETRIC_MINISBLACK &&
            tiffFirstExtraSample(context.tiff) == EXTRASAMPLE_ASSOCALPHA;
+}
+
+// Whether each sample of the page has a plane of its own, which the strip
+// loop reads plane by plane and puts together as interleaved pixels.
+bool storedInPlanes(const TiffReadContext& context)
+{
+    return context.samples > 1 && !tiffSamplesInterleaved(context.tiff);
+}
+
+// A tiled page's row as the converter holds it: all samples of each pixel
+// together, however the file stores them.
+uint64_t heldScanline(const TiffReadContext& context)
+{
+    const uint64_t stored = static_cast<uint64_t>(TIFFScanlineSize(context.tiff));
+    return storedInPlanes(context) ? stored * context.samples : stored;
+}
+
+// How the rows of one read lie: the whole pixels of an interleaved page, or
+// one sample's plane.
+struct StoredRows {
+    bool tiled;
+    uint32_t width;
+    uint32_t tileWidth;
+    // A stripped page's row as stored.
+    uint64_t rowBytes;
+    // A tiled page's row as stored, and a tile's.
+    uint64_t scanline;
+    uint64_t tileRowBytes;
+};
+
+enum class RowsRead { Read, Unreadable, Corrupted };
+
+// Reads the strip (or the row of tiles) of sample `sample` that starts at
+// image row `start` into `target`, `rows` rows of it.
+RowsRead readStoredRows(TIFF* tiff, const StoredRows& layout, std::vector<BYTE>& tile, std::vector<BYTE>& target,
+                        uint16_t sample, uint32_t start, uint32_t rows)
+{
+    if (!layout.tiled) {
+        const uint64_t wanted = std::min<uint64_t>(rows * layout.rowBytes, target.size() - kWindowSlack);
+        return TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, start, sample), target.data(),
+                                    static_cast<tmsize_t>(wanted)) == -1
+                   ? RowsRead::Unreadable
+                   : RowsRead::Read;
+    }
+    uint64_t copied = 0;
+    for (uint32_t column = 0; column < layout.width; column += layout.tileWidth) {
+        if (TIFFReadTile(tiff, tile.data(), column, start, 0, sample) < 0) {
+            return RowsRead::Corrupted;
+        }
+        if (copied >= layout.scanline) {
+            break;
+        }
+        const uint64_t bytes = std::min(layout.tileRowBytes, layout.scanline - copied);
+        const uint64_t needed = copied + (rows - 1) * layout.scanline + bytes;
+        if (rows * layout.tileRowBytes > tile.size() || needed > target.size()) {
+            return RowsRead::Corrupted;
+        }
+        PixImageTIF::CopyTileRows(target.data() + copied, tile.data(), rows, static_cast<size_t>(bytes),
+                                  static_cast<size_t>(layout.scanline - bytes),
+                                  static_cast<size_t>(layout.tileRowBytes - bytes));
+        copied += bytes;
+    }
+    return RowsRead::Read;
+}
+
+// Puts one sample's rows into their place beside the other samples of each
+// pixel, as an interleaved page stores them. The sample's size is fixed at
+// compile time so that each copy is a single move.
+template <size_t kSampleBytes>
+void interleavePlane(const BYTE* plane, uint64_t planePitch, BYTE* target, uint64_t targetPitch, uint32_t rows,
+                     uint32_t width, uint16_t sample, uint16_t samples)
+{
+    const size_t pixelBytes = static_cast<size_t>(samples) * kSampleBytes;
+    for (uint32_t k = 0; k < rows; ++k) {
+        const BYTE* from = plane + k * planePitch;
+        BYTE* to = target + k * targetPitch + static_cast<size_t>(sample) * kSampleBytes;
+        for (uint32_t x = 0; x < width; ++x) {
+            std::memcpy(to + x * pixelBytes, from + static_cast<size_t>(x) * kSampleBytes, kSampleBytes);
+        }
+    }
 }
 
 // A row of 16-bit grey and alpha pairs (in the host's byte order, little
@@ -103,6 +187,10 @@ void narrowGreyAlphaRow(const BYTE* source, BYTE* target, uint32_t pixels, bool 
 
 bool PixImageTIF::ReadStripPage(TiffReadContext& context)
 {
+    // Planes are put together a whole sample at a time.
+    if (storedInPlanes(context) && context.bits != 8 && context.bits != 16) {
+        return Finish(context, kPlanesOfOddSamples);
+    }
     if (!BuildPalette(context)) {
         return false;
     }
@@ -174,10 +262,43 @@ bool PixImageTIF::BuildPalette(TiffReadContext& context)
 
 bool PixImageTIF::ReadStrips(TiffReadContext& context)
 {
+    uint32_t rowsStored = 0;
+    // A refused page's bitmap is dropped with it: only a kept picture needs
+    // the rows it lacks.
+    if (!ConvertStrips(context, rowsStored)) {
+        return false;
+    }
+    BlankRows(rowsStored, context.height);
+    return true;
+}
+
+void PixImageTIF::BlankRows(uint32_t first, uint32_t end)
+{
+    // The bitmap was not cleared when it was made: rows no strip reached
+    // would show whatever the memory held. They stay black, and transparent
+    // where the page has alpha, since they hold no picture.
+    const int32_t height = header_.biHeight;
+    for (int64_t row = first; row < end && row < height; ++row) {
+        const int32_t bitmapRow = height - 1 - static_cast<int32_t>(row);
+        if (BYTE* pixels = RowAddress(bitmapRow)) {
+            std::memset(pixels, 0, info_.rowStride);
+        }
+        if (BYTE* alpha = AlphaAddress(0, bitmapRow)) {
+            std::memset(alpha, 0, static_cast<size_t>(header_.biWidth));
+        }
+    }
+}
+
+bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
+{
     TIFF* tiff = context.tiff;
     const uint32_t bits = context.bits;
     const uint64_t rowBytes = (static_cast<uint64_t>(context.samples) * bits * context.width + 7) / 8;
-    uint64_t bufferBytes = static_cast<uint64_t>(TIFFStripSize(tiff));
+    const bool planes = storedInPlanes(context);
+    // A plane's strip holds one sample of each pixel: the strips of all
+    // planes together are an interleaved page's strip.
+    const uint64_t samplesRead = planes ? context.samples : 1;
+    uint64_t bufferBytes = static_cast<uint64_t>(TIFFStripSize(tiff)) * samplesRead;
     bufferBytes = std::min<uint64_t>(bufferBytes, static_cast<uint64_t>(header_.biSizeImage) * context.samples);
     bufferBytes = std::max<uint64_t>(bufferBytes, static_cast<uint64_t>(info_.rowStride) * context.rowsPerStrip);
     if (bits > 8 && bits != 16) {
@@ -203,7 +324,7 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
         }
         context.rowsPerStrip = tileLength;
         const uint64_t tileBytes = static_cast<uint64_t>(TIFFTileSize(tiff));
-        bufferBytes = tileBytes * (context.width / tileWidth + 1);
+        bufferBytes = tileBytes * samplesRead * (context.width / tileWidth + 1);
         if (!allocate(buffers.tile, tileBytes)) {
             return Finish(context, kNoMemory);
         }
@@ -214,6 +335,11 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
         (convertSixteen && !allocate(buffers.sixteen, bufferBytes * 2))) {
         return Finish(context, kNoMemory);
     }
+    // The rows read land where an interleaved page's would.
+    std::vector<BYTE>& readInto = convertSixteen ? buffers.sixteen : buffers.strip;
+    if (planes && !allocate(buffers.plane, (readInto.size() - kWindowSlack) / samplesRead)) {
+        return Finish(context, kNoMemory);
+    }
     const uint64_t eightBitRowBytes = (static_cast<uint64_t>(context.samples) * context.width * 8 + 7) / 8;
     if (convertSixteen) {
         try {
@@ -222,8 +348,13 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
             return Finish(context, kNoMemory);
         }
     }
-    const uint64_t scanline = static_cast<uint64_t>(TIFFScanlineSize(tiff));
-    const uint64_t tileRowBytes = tiled ? static_cast<uint64_t>(TIFFTileRowSize(tiff)) : 0;
+    const uint64_t scanline = heldScanline(context);
+    const StoredRows stored{tiled,
+                            context.width,
+                            tileWidth,
+                            rowBytes / samplesRead,
+                            static_cast<uint64_t>(TIFFScanlineSize(tiff)),
+                            tiled ? static_cast<uint64_t>(TIFFTileRowSize(tiff)) : 0};
     // A strip is read and converted only as far as its rows fit the buffers.
     const uint64_t storedPitch = tiled ? scanline : rowBytes;
     const uint64_t keptPitch = convertSixteen ? eightBitRowBytes : storedPitch;
@@ -234,36 +365,28 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
         if (info_.escapeCode != 0) {
             return Finish(context, kPixCancelled);
         }
-        const uint32_t rows = static_cast<uint32_t>(
-            std::min<uint64_t>(std::min(context.rowsPerStrip, context.height - start), rowsHeld));
+        const uint32_t stripRows = std::min(context.rowsPerStrip, context.height - start);
+        const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(stripRows, rowsHeld));
         if (rows == 0) {
             break;
         }
-        if (!tiled) {
-            std::vector<BYTE>& target = convertSixteen ? buffers.sixteen : buffers.strip;
-            const uint64_t wanted = std::min<uint64_t>(rows * rowBytes, target.size() - kWindowSlack);
-            if (TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, start, 0), target.data(),
-                                     static_cast<tmsize_t>(wanted)) == -1) {
-                break;
+        RowsRead read = RowsRead::Read;
+        if (!planes) {
+            read = readStoredRows(tiff, stored, buffers.tile, readInto, 0, start, rows);
+        }
+        for (uint16_t sample = 0; planes && sample < context.samples && read == RowsRead::Read; ++sample) {
+            read = readStoredRows(tiff, stored, buffers.tile, buffers.plane, sample, start, rows);
+            if (read == RowsRead::Read) {
+                const auto interleave = bits == 16 ? interleavePlane<2> : interleavePlane<1>;
+                interleave(buffers.plane.data(), tiled ? stored.scanline : stored.rowBytes, readInto.data(),
+                           storedPitch, rows, context.width, sample, context.samples);
             }
-        } else {
-            uint64_t copied = 0;
-            for (uint32_t column = 0; column < context.width; column += tileWidth) {
-                if (TIFFReadTile(tiff, buffers.tile.data(), column, start, 0, 0) < 0) {
-                    return Finish(context, kCorruptedTiles);
-                }
-                if (copied >= scanline) {
-                    break;
-                }
-                const uint64_t bytes = std::min(tileRowBytes, scanline - copied);
-                const uint64_t needed = copied + (rows - 1) * scanline + bytes;
-                if (rows * tileRowBytes > buffers.tile.size() || needed > buffers.strip.size()) {
-                    return Finish(context, kCorruptedTiles);
-                }
-                CopyTileRows(buffers.strip.data() + copied, buffers.tile.data(), rows, static_cast<size_t>(bytes),
-                             static_cast<size_t>(scanline - bytes), static_cast<size_t>(tileRowBytes - bytes));
-                copied += bytes;
-            }
+        }
+        if (read == RowsRead::Unreadable) {
+            break;
+        }
+        if (read == RowsRead::Corrupted) {
+            return Finish(context, kCorruptedTiles);
         }
 
         if (sixteen) {
@@ -297,6 +420,9 @@ bool PixImageTIF::ReadStrips(TiffReadContext& context)
             }
         }
         StoreStripRows(context, buffers.strip.data(), start, rows);
+        // Rows of a strip longer than the buffers hold are skipped.
+        BlankRows(start + rows, start + stripRows);
+        rowsStored = start + stripRows;
     }
     if (convertSixteen && context.samples == 1 && !context.widePalette) {
         EqualiseSixteenBitRows(context);
@@ -311,7 +437,7 @@ void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t 
     const bool convertedSixteen = bits == 16 && !context.widePalette;
     uint64_t pitch = (static_cast<uint64_t>(context.samples) * bits * context.width + 7) / 8;
     if (tiled) {
-        pitch = static_cast<uint64_t>(TIFFScanlineSize(context.tiff));
+        pitch = heldScanline(context);
     } else if (convertedSixteen) {
         pitch = (static_cast<uint64_t>(context.samples) * context.width * 8 + 7) / 8;
     }

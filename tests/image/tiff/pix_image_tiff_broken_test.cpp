@@ -24,6 +24,7 @@
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/stderr_capture.h"
 #include "tests/image/support/temp_path.h"
+#include "tests/image/support/tiff_directory.h"
 #include "tests/utility/support/log_capture.h"
 
 using namespace image_test;
@@ -126,30 +127,6 @@ TiffWarningLines countTiffWarningLines(const std::vector<std::wstring>& lines)
         counted.dropNotes += line.find(L"libtiff warnings dropped") != std::wstring::npos ? 1 : 0;
     }
     return counted;
-}
-
-uint32_t readLe(const std::string& bytes, size_t at, size_t width)
-{
-    uint32_t value = 0;
-    for (size_t i = width; i-- > 0;) {
-        value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-    }
-    return value;
-}
-
-// Where the entry of `tag` in the first directory of a little-endian TIFF
-// starts; 0 when the directory has none.
-size_t firstDirectoryEntry(const std::string& file, uint16_t tag)
-{
-    const size_t directory = readLe(file, 4, 4);
-    const uint32_t entries = readLe(file, directory, 2);
-    for (uint32_t i = 0; i < entries; ++i) {
-        const size_t entry = directory + 2 + 12 * static_cast<size_t>(i);
-        if (readLe(file, entry, 2) == tag) {
-            return entry;
-        }
-    }
-    return 0;
 }
 
 // The Canon EOS 30D raw file of the camera-raw tests with its first
@@ -293,6 +270,22 @@ TEST(PixImageTiffBroken, BrokenStructuresTable)
     ASSERT_TRUE(decodeBytes(looping, tinyTiff(12), kTiff));
     EXPECT_EQ(looping.Info().frameCount, 1);
     EXPECT_EQ(looping.IndexAt(0, 1), 0x10);
+
+    // The strip outside the file is never read: its rows are black, not
+    // what the memory under the bitmap held from the pictures before it.
+    {
+        PixImage earlier[3];
+        for (PixImage& page : earlier) {
+            ASSERT_TRUE(decodeBytes(page, good, kTiff));
+        }
+    }
+    PixImage unread;
+    ASSERT_TRUE(decodeBytes(unread, tinyTiff(0, 0x7FFFFFF0), kTiff));
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 0; x < 2; ++x) {
+            EXPECT_EQ(unread.IndexAt(x, y), 0) << x << "," << y;
+        }
+    }
 }
 
 TEST(PixImageTiffBroken, PagesLargerThanTheFileCouldHoldAreRefusedBeforeTheyAreReserved)

@@ -4,17 +4,20 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
 #include "image/tiff/pix_image_tif.h"
+#include "image/tiff/tiff_alpha.h"
 #include "tests/image/support/fixture_files.h"
 #include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/temp_path.h"
+#include "tests/image/support/tiff_directory.h"
 
 using namespace image_test;
 
@@ -26,10 +29,13 @@ struct PageSpec {
     uint16_t bits = 8;
     uint16_t samples = 1;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-    uint32_t tileWidth = 0;  // 0: one strip
+    uint32_t tileWidth = 0;  // 0: strips
+    uint32_t rowsPerStrip = 0;  // 0: one strip
+    bool planes = false;  // a plane per sample (PlanarConfiguration 2)
     std::vector<uint16_t> colourMap;  // red, green, blue tables one after the other
     std::function<void(TIFF*)> extraTags;
-    // Rows top first, packed as the file stores them (tiles: the whole tile rows).
+    // Rows top first, packed as the file stores them (tiles: the whole tile
+    // rows; planes: one plane after the other).
     std::string data;
 };
 
@@ -45,7 +51,7 @@ std::string writePage(const PageSpec& spec)
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     if (!spec.colourMap.empty()) {
         const size_t n = spec.colourMap.size() / 3;
@@ -63,6 +69,18 @@ std::string writePage(const PageSpec& spec)
         for (size_t at = 0; at < spec.data.size(); at += static_cast<size_t>(tileBytes), ++tile) {
             std::string bytes = spec.data.substr(at, static_cast<size_t>(tileBytes));
             TIFFWriteEncodedTile(tiff, tile, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        }
+    } else if (spec.rowsPerStrip != 0 || spec.planes) {
+        const uint32_t rowsPerStrip = spec.rowsPerStrip != 0 ? spec.rowsPerStrip : spec.height;
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        const uint32_t stripsPerPlane = (spec.height + rowsPerStrip - 1) / rowsPerStrip;
+        size_t at = 0;
+        for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff); ++strip) {
+            const uint32_t first = strip % stripsPerPlane * rowsPerStrip;
+            const size_t size = static_cast<size_t>(TIFFVStripSize(tiff, std::min(rowsPerStrip, spec.height - first)));
+            std::string bytes = spec.data.substr(at, size);
+            TIFFWriteEncodedStrip(tiff, strip, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+            at += size;
         }
     } else {
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
@@ -110,6 +128,80 @@ PageSpec uniformGreyAlphaPage(uint16_t photometric, uint16_t extraSample, bool t
     for (uint32_t pixel = 0; pixel < spec.width * spec.height; ++pixel) {
         spec.data += le16Samples(greyAndAlpha);
     }
+    return spec;
+}
+
+// The samples of a page laid out as writePage stores them: whole pixels or
+// one plane after the other, in rows or in square tiles (padded with 0).
+std::string layOutSamples(const PageSpec& spec, const std::function<uint16_t(uint32_t, uint32_t, uint16_t)>& sampleAt)
+{
+    const uint16_t planes = spec.planes ? spec.samples : 1;
+    const uint16_t perPixel = spec.planes ? 1 : spec.samples;
+    const uint32_t side = spec.tileWidth;
+    const uint32_t across = side == 0 ? 1 : (spec.width + side - 1) / side;
+    const uint32_t down = side == 0 ? 1 : (spec.height + side - 1) / side;
+    const uint32_t blockWidth = side == 0 ? spec.width : side;
+    const uint32_t blockHeight = side == 0 ? spec.height : side;
+    std::string data;
+    for (uint16_t plane = 0; plane < planes; ++plane) {
+        for (uint32_t blockRow = 0; blockRow < down; ++blockRow) {
+            for (uint32_t blockColumn = 0; blockColumn < across; ++blockColumn) {
+                for (uint32_t y = blockRow * blockHeight; y < (blockRow + 1) * blockHeight; ++y) {
+                    for (uint32_t x = blockColumn * blockWidth; x < (blockColumn + 1) * blockWidth; ++x) {
+                        for (uint16_t s = 0; s < perPixel; ++s) {
+                            const bool inside = x < spec.width && y < spec.height;
+                            const uint16_t value = inside ? sampleAt(x, y, static_cast<uint16_t>(plane + s)) : 0;
+                            data += spec.bits == 16 ? le16Samples({value}) : std::string(1, static_cast<char>(value));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return data;
+}
+
+// How a page of grey with alpha is stored.
+struct GreyAlphaLayout {
+    const char* name;
+    uint16_t bits;
+    bool tiled;
+    uint16_t extraSample;
+    uint32_t rowsPerStrip;
+};
+
+// Alpha running through every level, 0 and the largest included; grey
+// below it where it is associated.
+uint16_t alphaSample(uint16_t bits, uint32_t x, uint32_t y)
+{
+    const uint32_t level = (x + 20 * y) * 53 % 256;
+    return static_cast<uint16_t>(bits == 16 ? level << 8 | (x * 5 + y) % 256 : level);
+}
+
+uint16_t greySample(const GreyAlphaLayout& layout, uint32_t x, uint32_t y)
+{
+    const uint32_t most = (1u << layout.bits) - 1;
+    const uint32_t straight = (x * 7 + y * 13) % 256 * most / 255;
+    return static_cast<uint16_t>(layout.extraSample == EXTRASAMPLE_ASSOCALPHA
+                                     ? straight * alphaSample(layout.bits, x, y) / most
+                                     : straight);
+}
+
+// A 20 x 20 page of grey with alpha: tiles of 16 leave a narrow column.
+PageSpec greyAlphaPage(const GreyAlphaLayout& layout, bool planes)
+{
+    PageSpec spec;
+    spec.width = 20;
+    spec.height = 20;
+    spec.bits = layout.bits;
+    spec.samples = 2;
+    spec.tileWidth = layout.tiled ? 16 : 0;
+    spec.rowsPerStrip = layout.rowsPerStrip;
+    spec.planes = planes;
+    spec.extraTags = oneExtraSample(layout.extraSample);
+    spec.data = layOutSamples(spec, [&layout](uint32_t x, uint32_t y, uint16_t sample) {
+        return sample == 0 ? greySample(layout, x, y) : alphaSample(layout.bits, x, y);
+    });
     return spec;
 }
 
@@ -459,5 +551,221 @@ TEST(PixImageTiffDecode, SampleUnpackingRoutines)
     const BYTE expected[12] = {1, 2, 3, 0, 0, 0, 5, 6, 7, 0, 0, 0};
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(destination[i], expected[i]) << i;
+    }
+}
+
+TEST(PixImageTiffDecode, GreyWithAlphaInPlanesDecodesAsItsInterleavedTwin)
+{
+    QuietLibtiff quiet;
+    const GreyAlphaLayout layouts[] = {
+        {"8 bits, strips of 3 rows, unassociated", 8, false, EXTRASAMPLE_UNASSALPHA, 3},
+        {"8 bits, strips of 3 rows, associated", 8, false, EXTRASAMPLE_ASSOCALPHA, 3},
+        {"8 bits, one strip, unspecified", 8, false, EXTRASAMPLE_UNSPECIFIED, 0},
+        {"8 bits, tiled, unassociated", 8, true, EXTRASAMPLE_UNASSALPHA, 0},
+        {"8 bits, tiled, associated", 8, true, EXTRASAMPLE_ASSOCALPHA, 0},
+        {"16 bits, strips of 3 rows, unassociated", 16, false, EXTRASAMPLE_UNASSALPHA, 3},
+        {"16 bits, strips of 7 rows, associated", 16, false, EXTRASAMPLE_ASSOCALPHA, 7},
+        {"16 bits, tiled, unassociated", 16, true, EXTRASAMPLE_UNASSALPHA, 0},
+        {"16 bits, tiled, associated", 16, true, EXTRASAMPLE_ASSOCALPHA, 0},
+    };
+    for (const GreyAlphaLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        PixImage twin;
+        ASSERT_TRUE(decodeBytes(twin, writePage(greyAlphaPage(layout, false)), kTiff)) << twin.LastError();
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, writePage(greyAlphaPage(layout, true)), kTiff)) << image.LastError();
+        EXPECT_NE(image.AlphaPlane(), nullptr);
+        EXPECT_EQ(image.BitCount(), twin.BitCount());
+        EXPECT_EQ(pictureMismatch(image, pictureOf(twin)), "");
+        int wrongAlpha = 0;
+        for (int32_t y = 0; y < 20; ++y) {
+            for (int32_t x = 0; x < 20; ++x) {
+                const int alpha = alphaSample(layout.bits, static_cast<uint32_t>(x), static_cast<uint32_t>(y)) >>
+                                  (layout.bits - 8);
+                wrongAlpha += image.AlphaAt(x, image.Height() - 1 - y) == alpha ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrongAlpha, 0);
+    }
+}
+
+TEST(PixImageTiffDecode, LabInPlanesDecodesAsItsInterleavedTwin)
+{
+    QuietLibtiff quiet;
+    struct Case {
+        const char* name;
+        uint16_t samples;
+        uint16_t bits;
+        uint32_t tileWidth;
+    };
+    const Case cases[] = {
+        {"L*a*b*, 8 bits, strips of 3 rows", 3, 8, 0},
+        {"L*a*b* with alpha, 8 bits, strips of 3 rows", 4, 8, 0},
+        {"L*a*b* with alpha, 8 bits, tiled", 4, 8, 16},
+        {"L*a*b*, 16 bits, strips of 3 rows", 3, 16, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string files[2];
+        for (const bool planes : {false, true}) {
+            PageSpec spec;
+            spec.width = 20;
+            spec.height = 20;
+            spec.bits = c.bits;
+            spec.samples = c.samples;
+            spec.photometric = PHOTOMETRIC_CIELAB;
+            spec.tileWidth = c.tileWidth;
+            spec.rowsPerStrip = 3;
+            spec.planes = planes;
+            spec.data = layOutSamples(spec, [&c](uint32_t x, uint32_t y, uint16_t sample) {
+                const uint32_t level = (x * 31 + y * 17 + sample * 89u) % 256;
+                return static_cast<uint16_t>(c.bits == 16 ? level * 257 : level);
+            });
+            files[planes ? 1 : 0] = writePage(spec);
+        }
+        PixImage twin;
+        ASSERT_TRUE(decodeBytes(twin, files[0], kTiff)) << twin.LastError();
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, files[1], kTiff)) << image.LastError();
+        EXPECT_EQ(image.AlphaPlane() != nullptr, c.samples == 4);
+        EXPECT_EQ(pictureMismatch(image, pictureOf(twin)), "");
+    }
+}
+
+TEST(PixImageTiffDecode, SamplesInPlanesNarrowerOrWiderThanWholeBytesAreRefused)
+{
+    QuietLibtiff quiet;
+    for (const uint16_t bits : {1, 4, 12}) {
+        SCOPED_TRACE(bits);
+        PageSpec spec;
+        spec.bits = bits;
+        spec.samples = 2;
+        spec.planes = true;
+        spec.data = std::string(64, '\x55');
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, writePage(spec), kTiff));
+        EXPECT_STREQ(image.LastError(), "TIFF samples in separate planes are read at 8 or 16 bits only");
+    }
+}
+
+TEST(PixImageTiffDecode, LibtiffsGreyWithAlphaInPlanesDecodesAsItsInterleavedTwin)
+{
+    QuietLibtiff quiet;
+    // ImageMagick reads this file's alpha as opaque and its grey from the
+    // wrong plane, so it is compared with the same samples interleaved.
+    const std::wstring path = depsTestdata(L"libtiff\\images\\minisblack-2c-8b-alpha.tiff");
+    TIFF* tiff = TIFFOpenW(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t planar = 0;
+    uint16_t samples = 0;
+    uint16_t bits = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    const uint16_t extraSample = tiffFirstExtraSample(tiff);
+    std::string planes;
+    for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff); ++strip) {
+        std::string bytes(static_cast<size_t>(TIFFStripSize(tiff)), '\0');
+        const tmsize_t read = TIFFReadEncodedStrip(tiff, strip, &bytes[0], static_cast<tmsize_t>(bytes.size()));
+        planes += bytes.substr(0, read < 0 ? 0 : static_cast<size_t>(read));
+    }
+    TIFFClose(tiff);
+    ASSERT_EQ(planar, PLANARCONFIG_SEPARATE);
+    ASSERT_EQ(samples, 2);
+    ASSERT_EQ(bits, 8);
+    EXPECT_EQ(extraSample, EXTRASAMPLE_ASSOCALPHA);
+    const size_t pixels = static_cast<size_t>(width) * height;
+    ASSERT_EQ(planes.size(), 2 * pixels);
+
+    PageSpec twin;
+    twin.width = width;
+    twin.height = height;
+    twin.samples = 2;
+    twin.extraTags = oneExtraSample(extraSample);
+    for (size_t i = 0; i < pixels; ++i) {
+        twin.data += planes[i];
+        twin.data += planes[pixels + i];
+    }
+    PixImage expected;
+    ASSERT_TRUE(decodeBytes(expected, writePage(twin), kTiff)) << expected.LastError();
+    PixImage image;
+    ASSERT_TRUE(decodeFile(image, path, kTiff)) << image.LastError();
+    ASSERT_NE(image.AlphaPlane(), nullptr);
+    EXPECT_EQ(pictureMismatch(image, pictureOf(expected)), "");
+    // The alpha compared is the file's: clear, opaque and in between.
+    const std::string alpha = planes.substr(pixels);
+    EXPECT_NE(alpha.find('\0'), std::string::npos);
+    EXPECT_NE(alpha.find('\xFF'), std::string::npos);
+    EXPECT_TRUE(std::any_of(alpha.begin(), alpha.end(), [](char level) { return level != 0 && level != '\xFF'; }));
+}
+
+TEST(PixImageTiffDecode, RowsNoStripReachedAreBlank)
+{
+    QuietLibtiff quiet;
+    // 64 x 64 pages in strips of 8 rows, every sample 0xC3, with one strip
+    // past the end of the file: the strips before it are kept, the rows from
+    // it on are black, and transparent where there is alpha, however the
+    // memory under the bitmap was left by earlier decodes.
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint16_t samples;
+        bool planes;
+        uint32_t unreadable;
+        int32_t firstUnread;
+    };
+    const Case cases[] = {
+        {"8-bit grey, fourth strip unreadable", 8, 1, false, 3, 24},
+        {"16-bit grey, fourth strip unreadable", 16, 1, false, 3, 24},
+        {"grey with alpha, fourth strip unreadable", 8, 2, false, 3, 24},
+        {"grey with alpha in planes, fourth grey strip unreadable", 8, 2, true, 3, 24},
+        {"grey with alpha in planes, fourth alpha strip unreadable", 8, 2, true, 8 + 3, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSpec spec;
+        spec.width = 64;
+        spec.height = 64;
+        spec.bits = c.bits;
+        spec.samples = c.samples;
+        spec.planes = c.planes;
+        spec.rowsPerStrip = 8;
+        spec.data = layOutSamples(spec, [&c](uint32_t, uint32_t, uint16_t) {
+            return static_cast<uint16_t>(c.bits == 16 ? 0xC3C3 : 0xC3);
+        });
+        const std::string whole = writePage(spec);
+        const std::string cut = withChunkOutsideFile(whole, c.unreadable);
+        ASSERT_FALSE(cut.empty());
+        std::vector<ReferencePicture> decoded;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            {
+                // Bitmaps of the same size, freed just before the cut page
+                // takes its own: their bytes are what it would show.
+                PixImage earlier[3];
+                for (PixImage& page : earlier) {
+                    ASSERT_TRUE(decodeBytes(page, whole, kTiff)) << page.LastError();
+                }
+            }
+            PixImage image;
+            ASSERT_TRUE(decodeBytes(image, cut, kTiff)) << image.LastError();
+            ASSERT_EQ(image.Height(), 64);
+            for (int32_t y = 0; y < 64; ++y) {
+                const int32_t bitmapRow = 63 - y;
+                const BYTE* row = image.RowAddress(bitmapRow);
+                const bool read = y < c.firstUnread;
+                EXPECT_EQ(std::count(row, row + image.Info().rowStride, 0), read ? 0 : image.Info().rowStride)
+                    << "row " << y;
+                if (image.AlphaPlane() != nullptr) {
+                    EXPECT_EQ(image.AlphaAt(0, bitmapRow), read ? 0xC3 : 0) << "row " << y;
+                    EXPECT_EQ(image.AlphaAt(63, bitmapRow), read ? 0xC3 : 0) << "row " << y;
+                }
+            }
+            decoded.push_back(pictureOf(image));
+        }
+        EXPECT_EQ(comparePictures(decoded[0], decoded[1], 0, true).differingPixels, 0u);
     }
 }

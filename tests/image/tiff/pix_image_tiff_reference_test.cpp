@@ -33,7 +33,9 @@ bool contains(const std::string& text, const char* part)
 // conversion; colours under an unassociated alpha come back from libtiff's
 // premultiplied levels only to within 255 / (2 x alpha) levels (checked on
 // their own below); grey with alpha keeps the stored grey level under its
-// alpha.
+// alpha. ImageMagick reads libtiff's grey with alpha in separate planes as
+// opaque, its grey mixed from both planes: that file is compared with its
+// interleaved twin among the decode tests instead.
 bool differsByDesign(const std::string& name)
 {
     return contains(name, "16") || contains(name, "cmyk") || contains(name, "logluv") || contains(name, "float") ||
