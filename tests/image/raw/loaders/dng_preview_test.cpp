@@ -16,28 +16,28 @@ using image_test::LoadedMosaic;
 
 DngSpec noiseDng(int samplesPerPixel, int compression)
 {
-    DngSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    spec.samplesPerPixel = samplesPerPixel;
-    spec.compression = compression;
-    spec.samples = image_test::noiseSamples(static_cast<size_t>(spec.width) * spec.height * spec.samplesPerPixel, 16,
+    DngSpec dng;
+    dng.width = 40;
+    dng.height = 30;
+    dng.samplesPerPixel = samplesPerPixel;
+    dng.compression = compression;
+    dng.samples = image_test::noiseSamples(static_cast<size_t>(dng.width) * dng.height * dng.samplesPerPixel, 16,
                                             71u + samplesPerPixel);
-    return spec;
+    return dng;
 }
 
-// The loaded samples that differ from those the spec wrote.
-int mismatchesWithSpec(image_test::RawSession& session, const DngSpec& spec)
+// The loaded samples that differ from those written into the file.
+int mismatchesWithWritten(image_test::RawSession& session, const DngSpec& dng)
 {
     const raw::raw_context* p = session.context();
     int mismatches = 0;
-    for (int r = 0; r < spec.height; ++r) {
-        for (int c = 0; c < spec.width; ++c) {
-            for (int s = 0; s < spec.samplesPerPixel; ++s) {
+    for (int r = 0; r < dng.height; ++r) {
+        for (int c = 0; c < dng.width; ++c) {
+            for (int s = 0; s < dng.samplesPerPixel; ++s) {
                 const unsigned stored =
-                    spec.samplesPerPixel == 1 ? session.sample(r, c) : p->pixels[r * spec.width + c][s];
+                    dng.samplesPerPixel == 1 ? session.sample(r, c) : p->pixels[r * dng.width + c][s];
                 mismatches +=
-                    stored != spec.samples[(static_cast<size_t>(r) * spec.width + c) * spec.samplesPerPixel + s];
+                    stored != dng.samples[(static_cast<size_t>(r) * dng.width + c) * dng.samplesPerPixel + s];
             }
         }
     }
@@ -75,18 +75,18 @@ TEST(RawDngPreview, FullSizePreviewIsNotTakenForTheRawData)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DngSpec spec = noiseDng(row.samplesPerPixel, row.compression);
-        const std::string twin = image_test::writeDng(spec);
-        spec.preview = row.preview;
-        spec.previewMarked = row.previewMarked;
-        const std::string withPreview = image_test::writeDng(spec);
+        DngSpec dng = noiseDng(row.samplesPerPixel, row.compression);
+        const std::string twin = image_test::writeDng(dng);
+        dng.preview = row.preview;
+        dng.previewMarked = row.previewMarked;
+        const std::string withPreview = image_test::writeDng(dng);
 
         image_test::RawSession session(withPreview);
         ASSERT_TRUE(session.load()) << session.text();
         const raw::raw_context* p = session.context();
         EXPECT_EQ(p->bits_per_sample, 16u);
         EXPECT_EQ(p->samples_per_pixel, static_cast<unsigned>(row.samplesPerPixel));
-        EXPECT_EQ(mismatchesWithSpec(session, spec), 0);
+        EXPECT_EQ(mismatchesWithWritten(session, dng), 0);
         expectDecodedAsTwin(withPreview, twin);
     }
 }
@@ -122,23 +122,23 @@ TEST(RawDngPreview, ReducedCopyOfAnySizeIsNotTakenForTheRawData)
                                  << kind.name
                                  << (where == DngPreview::inSubIfdOfRaw ? ", preview in the raw's SubIFD"
                                                                         : ", preview first"));
-                    DngSpec spec = noiseDng(kind.samplesPerPixel, 1);
-                    const std::string twin = image_test::writeDng(spec);
-                    spec.preview = where;
-                    spec.previewWidth = size.width;
-                    spec.previewHeight = size.height;
-                    spec.previewJpeg = jpeg;
-                    const std::string withPreview = image_test::writeDng(spec);
+                    DngSpec dng = noiseDng(kind.samplesPerPixel, 1);
+                    const std::string twin = image_test::writeDng(dng);
+                    dng.preview = where;
+                    dng.previewWidth = size.width;
+                    dng.previewHeight = size.height;
+                    dng.previewJpeg = jpeg;
+                    const std::string withPreview = image_test::writeDng(dng);
 
                     image_test::RawSession session(withPreview);
                     ASSERT_TRUE(session.load()) << session.text();
                     const raw::raw_context* p = session.context();
-                    EXPECT_EQ(p->raw_width, spec.width);
-                    EXPECT_EQ(p->raw_height, spec.height);
+                    EXPECT_EQ(p->raw_width, dng.width);
+                    EXPECT_EQ(p->raw_height, dng.height);
                     EXPECT_EQ(p->samples_per_pixel, static_cast<unsigned>(kind.samplesPerPixel));
                     EXPECT_EQ(p->thumb_width, size.width);
                     EXPECT_EQ(p->thumb_height, size.height);
-                    EXPECT_EQ(mismatchesWithSpec(session, spec), 0);
+                    EXPECT_EQ(mismatchesWithWritten(session, dng), 0);
                     expectDecodedAsTwin(withPreview, twin);
                 }
             }
