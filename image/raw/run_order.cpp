@@ -73,7 +73,9 @@ bool tilesFitFile(const raw_context* p, int64_t fileBytes)
         return true;
     }
     const uint64_t rowBytes = dng_plain_row_bytes(p, uint64_t{tiles.width} * dng_plain_samples_per_pixel(p));
-    return rowBytes != 0 && rowBytes * p->raw_height <= plainBytesAdmitted(fileBytes);
+    // Divided, not multiplied: a row of 2^31 samples of 65535 channels times
+    // 65535 rows would pass 2^64.
+    return rowBytes != 0 && (p->raw_height == 0 || rowBytes <= plainBytesAdmitted(fileBytes) / p->raw_height);
 }
 
 void demosaic(raw_context* p)
