@@ -30,6 +30,6 @@ struct JasGreyLayout {
 };
 
 // Two components of which exactly one is opacity (named so by a JP2 file's
-// channel definitions; in a bare code stream, the second), the grey at least
-// as fine as the opacity; none for any other layout.
+// channel definitions; in a file that names none, the second), the grey at
+// least as fine as the opacity; none for any other layout.
 std::optional<JasGreyLayout> jasGreyLayout(const JasRaster& raster);

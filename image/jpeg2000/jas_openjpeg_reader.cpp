@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_implied_opacity.h"
 #include "image/jpeg2000/jas_openjpeg_owners.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "image/jpeg2000/jas_tile_bound.h"
@@ -126,10 +127,7 @@ void describe(const opj_image_t& image, JasFormat format, JasRaster& raster, boo
         component.samples = withSamples ? source.data : nullptr;
         raster.components.push_back(component);
     }
-    // A bare code stream cannot name its channels: a second component beside
-    // a grey one, or a fourth beside three colours, is taken for opacity, as
-    // the programs that write grey-with-alpha and RGBA pictures so mean it.
-    if (format == JasFormat::CodeStream && (image.numcomps == 2 || image.numcomps == 4) && !opacityNamed) {
+    if (!opacityNamed && jasLastComponentIsImpliedOpacity(image, format)) {
         raster.components.back().opacity = true;
     }
     raster.ycc = image.color_space == OPJ_CLRSPC_SYCC || (colourSpaceUnstated(image) && chromaSubsampled(raster));

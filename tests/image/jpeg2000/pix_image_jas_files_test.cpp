@@ -71,10 +71,11 @@ TEST(PixImageJasFiles, MatchImageMagickAndStbImage)
     std::printf("JPEG 2000 family: %d comparisons with ImageMagick and stb_image\n", compared);
 }
 
-// Files that opj_compress and ImageMagick wrote (tests/image/jpeg2000/produced),
-// each against an independent reading of its picture: the source picture of
-// a lossless file, or ImageMagick's reading of the same samples in a JP2 file
-// whose colour specification it follows.
+// Files that opj_compress, ImageMagick and Pillow wrote
+// (tests/image/jpeg2000/produced), each against an independent reading of its
+// picture: the source picture of a lossless file, or ImageMagick's reading of
+// the same samples in a JP2 file whose colour specification it follows; where
+// a row says so, against ImageMagick's reading of the file itself too.
 TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
 {
     struct Row {
@@ -87,6 +88,7 @@ TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
         int tolerance;
         bool hasAlpha;
         uint32_t bitCount;
+        bool alsoMagicksReading = false;
     };
     const Row rows[] = {
         {L"rgba.j2k", 12, L"rgba-source.png", 0, true, 24},
@@ -102,6 +104,11 @@ TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
         {L"greya16-magick.jp2", 11, L"greya16-source.png", 1, true, 8},
         {L"greya8-magick.j2k", 12, L"greya8-source.png", 0, true, 8},
         {L"greya8-opj.j2k", 12, L"greya8-source.png", 0, true, 8},
+        // JP2 files without channel definitions, of one component more than
+        // their colour space has: that one is the opacity.
+        {L"rgba-pillow.jp2", 11, L"rgba-source.png", 0, true, 24, true},
+        {L"greya8-pillow.jp2", 11, L"greya8-source.png", 0, true, 8, true},
+        {L"ycc420a.jp2", 11, L"ycc420a.jp2", 2, true, 24},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(narrow(row.name));
@@ -115,9 +122,17 @@ TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
             EXPECT_EQ(image.TypeId(), row.typeId);
             EXPECT_EQ(image.BitCount(), row.bitCount);
             EXPECT_EQ(image.AlphaPlane() != nullptr, row.hasAlpha);
-            const PictureDifference difference = comparePictures(pictureOf(image), reference, row.tolerance, true);
-            EXPECT_TRUE(difference.sameSize);
-            EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
+            const ReferencePicture ours = pictureOf(image);
+            const auto expectAlike = [&](const ReferencePicture& other, const char* against) {
+                const PictureDifference difference = comparePictures(ours, other, row.tolerance, true);
+                EXPECT_TRUE(difference.sameSize) << against;
+                EXPECT_EQ(difference.differingPixels, 0u)
+                    << against << ": largest difference " << difference.largestChannelDifference;
+            };
+            expectAlike(reference, "the reference");
+            if (row.alsoMagicksReading) {
+                expectAlike(producedReference(L"jpeg2000", row.name), "ImageMagick's reading of the file");
+            }
 
             PixImage header;
             header.Info().escapeCode = -1;
@@ -165,11 +180,13 @@ TEST(PixImageJasFiles, MutatedFilesDecodeOrFailWithAMessage)
                                        {L"pnm\\p3.ppm", 14, 100},            {L"pnm\\p1.pbm", 14, 100},
                                        {L"sun\\palette.ras", 15, 300},      {L"pnm\\p6.ppm", 14, 100},
                                        {L"pnm\\p5.pgm", 14, 100}};
-    // Subsampled chroma, opacity, grey with opacity.
+    // Subsampled chroma, opacity, grey with opacity, opacity no channel
+    // definition names.
     const std::vector<Seeded> produced = {{L"ycc420.j2k", 12, 200},
                                           {L"ycc420.jp2", 11, 200},
                                           {L"rgba.j2k", 12, 200},
-                                          {L"greya8-opj.jp2", 11, 200}};
+                                          {L"greya8-opj.jp2", 11, 200},
+                                          {L"rgba-pillow.jp2", 11, 200}};
     uint32_t seed = 11001;
     const auto run = [&seed](const Seeded& file, const std::string& bytes) {
         SCOPED_TRACE(narrow(file.name));

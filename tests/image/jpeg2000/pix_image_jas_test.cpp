@@ -252,6 +252,10 @@ enum class CodeBoxLength { Exact, ToTheEnd, SixtyFourBit };
 
 constexpr uint32_t kJp2Grey = 17;
 constexpr uint32_t kJp2Srgb = 16;
+constexpr uint32_t kJp2Cmyk = 12;
+constexpr uint32_t kJp2Eycc = 24;
+// An enumerated colour space of no number the format defines.
+constexpr uint32_t kJp2UnknownSpace = 0;
 
 // A channel definition box naming component `opacity` the whole picture's
 // opacity and the others its colours, in their order.
@@ -523,10 +527,12 @@ TEST(PixImageJas, SubsampledComponentsAreSpreadOverThePicturesGrid)
         int32_t width;
         int32_t height;
         std::vector<uint32_t> steps;
-        // A JP2 file saying sRGB (its channel definitions naming a fourth
-        // component opacity), whose samples are taken as they are; a bare
-        // code stream of four components, the fourth opacity.
+        // A JP2 file saying sRGB, whose samples are taken as they are; a
+        // bare code stream of four components, the fourth opacity.
         bool inSrgbJp2;
+        // The JP2 file's channel definitions name a fourth component
+        // opacity; without them it is the opacity all the same.
+        bool channelDefinitions = true;
     };
     const Row rows[] = {
         {"4:2:0 of odd size", 41, 31, {1, 2, 2}, true},
@@ -535,6 +541,8 @@ TEST(PixImageJas, SubsampledComponentsAreSpreadOverThePicturesGrid)
         {"opacity at half resolution", 21, 10, {1, 1, 1, 2}, false},
         // A bare code stream of subsampled chroma would be YCbCr.
         {"chroma and opacity at half resolution", 21, 11, {1, 2, 2, 2}, true},
+        {"four components, no channel definitions", 12, 9, {1, 1, 1, 1}, true, false},
+        {"chroma and opacity at half resolution, no channel definitions", 21, 11, {1, 2, 2, 2}, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -548,7 +556,7 @@ TEST(PixImageJas, SubsampledComponentsAreSpreadOverThePicturesGrid)
         const std::string file =
             row.inSrgbJp2 ? jp2Around(codeStream, static_cast<uint32_t>(row.width), static_cast<uint32_t>(row.height),
                                       CodeBoxLength::Exact, static_cast<uint16_t>(row.steps.size()), kJp2Srgb,
-                                      withAlpha ? 3 : kNoOpacity)
+                                      withAlpha && row.channelDefinitions ? 3 : kNoOpacity)
                           : codeStream;
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, file, row.inSrgbJp2 ? kJp2 : kCodeStream)) << image.LastError();
@@ -610,8 +618,9 @@ TEST(PixImageJas, OpacityIsAFractionOfFullScaleAtAnyPrecision)
     }
 }
 
-// The opacity is named by a JP2 file's channel definitions, or is a bare
-// code stream's second component.
+// The opacity is named by a JP2 file's channel definitions, or is the
+// second component of a JP2 file saying grey that has none, or of a bare
+// code stream.
 TEST(PixImageJas, GreyWithOpacityIsAGreyPictureWithAlpha)
 {
     struct Row {
@@ -623,12 +632,15 @@ TEST(PixImageJas, GreyWithOpacityIsAGreyPictureWithAlpha)
         // Full scale of the precision.
         uint32_t alphaPerLevel;
         bool inJp2;
+        bool channelDefinitions = true;
     };
     const Row rows[] = {
         {"opacity at half resolution, odd size", 21, 11, 8, 2, 1, true},
         {"4-bit grey and opacity", 12, 9, 4, 1, 17, true},
         {"bare code stream", 12, 9, 8, 1, 1, false},
         {"bare code stream, opacity at half resolution", 21, 11, 8, 2, 1, false},
+        {"no channel definitions", 12, 9, 8, 1, 1, true, false},
+        {"no channel definitions, 4-bit, opacity at half resolution", 21, 11, 4, 2, 17, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -639,7 +651,7 @@ TEST(PixImageJas, GreyWithOpacityIsAGreyPictureWithAlpha)
         ASSERT_FALSE(codeStream.empty());
         const std::string file = row.inJp2 ? jp2Around(codeStream, static_cast<uint32_t>(row.width),
                                                        static_cast<uint32_t>(row.height), CodeBoxLength::Exact, 2,
-                                                       kJp2Grey, 1)
+                                                       kJp2Grey, row.channelDefinitions ? 1 : kNoOpacity)
                                            : codeStream;
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, file, row.inJp2 ? kJp2 : kCodeStream)) << image.LastError();
@@ -666,16 +678,23 @@ TEST(PixImageJas, LayoutsThatAreNoColourPictureAreShownOneComponentAtATime)
     struct Row {
         const char* name;
         std::vector<uint32_t> steps;
-        bool inSrgbJp2;
+        // In a JP2 file without channel definitions saying this colour space.
+        bool inJp2;
+        uint32_t colourSpace = kJp2Srgb;
     };
     const Row rows[] = {
         {"two components, the first coarser", {2, 1}, false},
         {"five components", {1, 1, 1, 1, 1}, false},
         {"first component coarser than the others", {2, 1, 1}, false},
-        // Without channel definitions a JP2 file's fourth component is no opacity.
-        {"four components in a JP2 file without channel definitions", {1, 1, 1, 1}, true},
-        // Nor its second.
-        {"two components in a JP2 file without channel definitions", {1, 1}, true},
+        // Guards: no component is opacity where a JP2 file carries other
+        // than one component past its colour space's, or states a colour
+        // space whose pictures are not drawn as such.
+        {"two components in a JP2 file saying sRGB", {1, 1}, true},
+        {"five components in a JP2 file saying sRGB", {1, 1, 1, 1, 1}, true},
+        {"four components in a JP2 file saying grey", {1, 1, 1, 1}, true, kJp2Grey},
+        {"four components in a JP2 file saying CMYK", {1, 1, 1, 1}, true, kJp2Cmyk},
+        {"four components in a JP2 file saying e-YCC", {1, 1, 1, 1}, true, kJp2Eycc},
+        {"two components in a JP2 file of an unknown colour space", {1, 1}, true, kJp2UnknownSpace},
     };
     constexpr int32_t kWidth = 12;
     constexpr int32_t kHeight = 9;
@@ -687,11 +706,11 @@ TEST(PixImageJas, LayoutsThatAreNoColourPictureAreShownOneComponentAtATime)
         }
         std::string file = losslessCodeStream(kWidth, kHeight, 8, false, components);
         ASSERT_FALSE(file.empty());
-        if (row.inSrgbJp2) {
+        if (row.inJp2) {
             file = jp2Around(file, kWidth, kHeight, CodeBoxLength::Exact, static_cast<uint16_t>(row.steps.size()),
-                             kJp2Srgb);
+                             row.colourSpace);
         }
-        const uint32_t typeId = row.inSrgbJp2 ? kJp2 : kCodeStream;
+        const uint32_t typeId = row.inJp2 ? kJp2 : kCodeStream;
         const int32_t count = static_cast<int32_t>(components.size());
         for (int32_t frame = 0; frame < count; ++frame) {
             SCOPED_TRACE(frame);

@@ -1,8 +1,8 @@
 #!/bin/bash
-# Made once on 2026-12-14 (grey with alpha and 4:2:0 with alpha on
-# 2026-12-15) with OpenJPEG 2.5's opj_compress and ImageMagick 6.9.11
-# (Debian 12), from libjpeg-turbo's test photo and the shared source picture;
-# not run by the build. Writes into this folder.
+# Made once on 2026-12-14 (grey with alpha, 4:2:0 with alpha and Pillow's
+# files on 2026-12-15) with OpenJPEG 2.5's opj_compress, ImageMagick 6.9.11
+# and Pillow 9.4 (Debian 12), from libjpeg-turbo's test photo and the shared
+# source picture; not run by the build. Writes into this folder.
 #   produce.sh PHOTO   (libjpeg-turbo's testorig.ppm)
 photo=$(realpath "$1")
 source "$(dirname "$0")/../../fixtures/produced_source.sh"
@@ -27,8 +27,7 @@ opj_compress -n 3 -F 40,30,3,8,u@1x1:2x2:2x2 -i "$work/ycc420.raw" -o ycc420.jp2
 
 # 40 x 30 YCbCr 4:2:0 as above, with a full-size opacity (a radial ramp): a
 # bare code stream, and a JP2 file saying sYCC, without channel definitions,
-# kept as the stream's picture as ImageMagick reads it (colour as sYCC, the
-# fourth component as alpha).
+# whose fourth component ImageMagick reads as alpha.
 /usr/bin/convert -size 40x30 radial-gradient:white-black -depth 8 "gray:$work/opacity.raw"
 cat "$work/ycc420.raw" "$work/opacity.raw" >"$work/ycc420a.raw"
 opj_compress -n 3 -F 40,30,4,8,u@1x1:2x2:2x2:1x1 -i "$work/ycc420a.raw" -o ycc420a.j2k
@@ -46,3 +45,8 @@ opj_compress -n 3 -i greya8-source.png -o greya8-opj.jp2
 # is the opacity.
 /usr/bin/convert greya8-source.png greya8-magick.j2k
 opj_compress -n 3 -i greya8-source.png -o greya8-opj.j2k
+
+# Pillow writes RGBA and grey-with-alpha pictures as JP2 files saying sRGB or
+# grey, with one component more and no channel definitions (lossless).
+/usr/bin/python3 -c "from PIL import Image; Image.open('rgba-source.png').save('rgba-pillow.jp2')"
+/usr/bin/python3 -c "from PIL import Image; Image.open('greya8-source.png').save('greya8-pillow.jp2')"
