@@ -386,6 +386,13 @@ bool paysForTheWhole(DWORD type, double penPixels, const DeviceMapping& mapping)
     return rasterisedWhole(type);
 }
 
+// A far outline plays at its weight when it can be priced, and is refused
+// when it cannot.
+ReachVerdict pricedOutline(const OutlineWeight& weight)
+{
+    return ReachVerdict{weight.priced, weight, false};
+}
+
 }  // namespace
 
 ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
@@ -397,7 +404,7 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     // out its glyphs and fills its rectangle, and a record that uses the
     // path is weighed by whatever path GDI holds.
     if (insidePath && !isTextRecord(type) && !usesPath(type)) {
-        return ReachVerdict{};
+        return ReachVerdict{true, {}, true};
     }
     const bool withPen = drawnWithPen(type);
     if (!withPen && !rasterisedWhole(type) && !usesPath(type)) {
@@ -407,7 +414,7 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     const double penPixels = withPen ? selectedPenWidth(dc) * mapping.longestUnitStep() : 0;
     // Written so that a transform gone to NaN counts as too wide.
     if (!(penPixels <= kDeviceReach)) {
-        return ReachVerdict{false, 0};
+        return ReachVerdict{false, {}};
     }
     const double strokePixels = penPixels >= kThinPenPixels ? penPixels : 0;
     if (usesPath(type)) {
@@ -418,10 +425,10 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
             return ReachVerdict{};
         }
         if (!drawsPath(type)) {
-            return ReachVerdict{false, 0};
+            return ReachVerdict{false, {}};
         }
-        return ReachVerdict{true, outlineChargeNanoseconds(path.outline, mapping, area_, type != EMR_STROKEPATH,
-                                                           type == EMR_FILLPATH ? 0 : strokePixels)};
+        return pricedOutline(outlineWeight(path.outline, mapping, area_, type != EMR_STROKEPATH,
+                                           type == EMR_FILLPATH ? 0 : strokePixels));
     }
     if (!paysForTheWhole(type, penPixels, mapping)) {
         return ReachVerdict{};
@@ -437,8 +444,7 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     }
     // Only wide lines are left to weigh; shapes are rasterised whole.
     if (!drawsLines(type) || (!positioned && drawsFromCurrentPosition(type))) {
-        return ReachVerdict{false, 0};
+        return ReachVerdict{false, {}};
     }
-    return ReachVerdict{true, outlineChargeNanoseconds(lineRecordOutline(record, position), mapping, area_, false,
-                                                       strokePixels)};
+    return pricedOutline(outlineWeight(lineRecordOutline(record, position), mapping, area_, false, strokePixels));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/metafile/metafile_device_mapping.h"
+#include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_path_bracket.h"
 
 // The player rasterises an ellipse, arc, polygon or Bézier whole before it
@@ -46,7 +47,7 @@ bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, c
 // widened or made the clip is walked whole, so its box must stay near as a
 // shape's does. A path filled or stroked, and lines drawn with a wider pen,
 // that reach farther cost the player by their outline: they are weighed by
-// it (outlineChargeNanoseconds) instead. And whatever a record strokes with
+// it (outlineWeight) instead. And whatever a record strokes with
 // its pen, the pen must be no wider than kDeviceReach on the device: the
 // player builds a wide pen's outline whole (a line 65536 pixels wide takes
 // half a second).
@@ -56,12 +57,14 @@ bool drawnWithPen(DWORD type);
 // The width of the pen selected into `dc`, in logical units: 0 for a null pen.
 double selectedPenWidth(HDC dc);
 
-// What the guard makes of a record before it plays: refused, or allowed at a
-// charge of the player's processor time that the playback budget must still
-// hold (0 for records that cost only what lands or stay near).
+// What the guard makes of a record before it plays: refused, or allowed
+// with the weight of its outline where it reaches far (none for records that
+// cost only what lands or stay near).
 struct ReachVerdict {
     bool allowed = true;
-    double chargeNanoseconds = 0;
+    OutlineWeight outline;
+    // Whether the record only added to the path bracket GDI holds open.
+    bool addedToPath = false;
 };
 
 // Follows a metafile's records as they play and judges each before it plays

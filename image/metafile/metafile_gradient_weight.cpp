@@ -1,7 +1,9 @@
 #include "image/metafile/metafile_gradient_weight.h"
 
-#include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_record.h"
 
 namespace {
@@ -14,6 +16,65 @@ constexpr size_t kModeAt = 32;
 constexpr size_t kVerticesAt = 36;
 constexpr uint64_t kVertexBytes = 16;
 
+struct DevicePoint {
+    double x, y;
+};
+
+// The part of `polygon` on the inner side of the line where `coordinate`
+// (x or y) of a point equals `limit`: below it when `below`.
+std::vector<DevicePoint> clipPolygon(const std::vector<DevicePoint>& polygon, double DevicePoint::*coordinate,
+                                     double limit, bool below)
+{
+    std::vector<DevicePoint> inside;
+    const auto isInside = [&](const DevicePoint& point) {
+        return below ? point.*coordinate <= limit : point.*coordinate >= limit;
+    };
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const DevicePoint& from = polygon[i];
+        const DevicePoint& to = polygon[(i + 1) % polygon.size()];
+        if (isInside(from)) {
+            inside.push_back(from);
+        }
+        if (isInside(from) != isInside(to)) {
+            const double t = (limit - from.*coordinate) / (to.*coordinate - from.*coordinate);
+            inside.push_back(DevicePoint{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        }
+    }
+    return inside;
+}
+
+// The area of the triangle within `area`.
+double triangleAreaOn(std::vector<DevicePoint> polygon, const RECT& area)
+{
+    polygon = clipPolygon(polygon, &DevicePoint::x, area.left, false);
+    polygon = clipPolygon(polygon, &DevicePoint::x, area.right, true);
+    polygon = clipPolygon(polygon, &DevicePoint::y, area.top, false);
+    polygon = clipPolygon(polygon, &DevicePoint::y, area.bottom, true);
+    double twice = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const DevicePoint& from = polygon[i];
+        const DevicePoint& to = polygon[(i + 1) % polygon.size()];
+        twice += from.x * to.y - to.x * from.y;
+    }
+    // Written so that a transform gone to NaN counts as the whole picture.
+    const double whole = static_cast<double>(area.right - area.left) * (area.bottom - area.top);
+    return std::fabs(twice) / 2 <= whole ? std::fabs(twice) / 2 : whole;
+}
+
+double boxAreaOn(const std::vector<DevicePoint>& corners, const RECT& area)
+{
+    DeviceBox box;
+    for (const DevicePoint& corner : corners) {
+        box.add(corner.x, corner.y);
+    }
+    return box.pixelsOn(area);
+}
+
+bool isTriangleGradient(const MetafileRecordView& view)
+{
+    return view.U32(kModeAt) == GRADIENT_FILL_TRIANGLE;
+}
+
 }  // namespace
 
 double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& mapping, const RECT& area)
@@ -24,11 +85,13 @@ double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& ma
     }
     const uint64_t vertices = view.U32(kVertexCountAt);
     const uint64_t shapes = view.U32(kShapeCountAt);
-    const uint64_t corners = view.U32(kModeAt) == GRADIENT_FILL_TRIANGLE ? 3 : 2;
+    const bool triangles = isTriangleGradient(view);
+    const uint64_t corners = triangles ? 3 : 2;
     const uint64_t shapesAt = kVerticesAt + vertices * kVertexBytes;
     double pixels = 0;
+    std::vector<DevicePoint> points;
     for (uint64_t shape = 0; shape < shapes && view.Has(shapesAt + (shape + 1) * corners * 4, 0); ++shape) {
-        double left = area.right, right = area.left, top = area.bottom, bottom = area.top;
+        points.clear();
         for (uint64_t corner = 0; corner < corners; ++corner) {
             const uint64_t index = view.U32(static_cast<size_t>(shapesAt + (shape * corners + corner) * 4));
             const uint64_t at = kVerticesAt + index * kVertexBytes;
@@ -37,18 +100,17 @@ double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& ma
             }
             const double x = static_cast<int32_t>(view.U32(static_cast<size_t>(at)));
             const double y = static_cast<int32_t>(view.U32(static_cast<size_t>(at + 4)));
-            const double deviceX = mapping.deviceX(x, y);
-            const double deviceY = mapping.deviceY(x, y);
-            left = std::min(left, deviceX);
-            right = std::max(right, deviceX);
-            top = std::min(top, deviceY);
-            bottom = std::max(bottom, deviceY);
+            points.push_back(DevicePoint{mapping.deviceX(x, y), mapping.deviceY(x, y)});
         }
-        const double width = std::min<double>(right, area.right) - std::max<double>(left, area.left);
-        const double height = std::min<double>(bottom, area.bottom) - std::max<double>(top, area.top);
-        if (width > 0 && height > 0) {
-            pixels += width * height;
-        }
+        pixels += triangles && points.size() == 3 ? triangleAreaOn(points, area) : boxAreaOn(points, area);
     }
     return pixels;
+}
+
+double gradientChargeNanoseconds(const ENHMETARECORD& record, const DeviceMapping& mapping, const RECT& area)
+{
+    const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
+    const double rate =
+        isTriangleGradient(view) ? kGradientTriangleNanosecondsPerPixel : kGradientRectangleNanosecondsPerPixel;
+    return gradientDevicePixels(record, mapping, area) * rate;
 }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
+#include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_record.h"
 
 namespace {
@@ -30,28 +30,6 @@ void addPoints(const MetafileRecordView& view, OutlineFigure& figure, uint64_t o
         figure.points.push_back(POINT{view.PointX(at, pointBytes), view.PointY(at, pointBytes)});
     }
 }
-
-struct DeviceBox {
-    double left = std::numeric_limits<double>::infinity();
-    double top = std::numeric_limits<double>::infinity();
-    double right = -std::numeric_limits<double>::infinity();
-    double bottom = -std::numeric_limits<double>::infinity();
-
-    void add(double x, double y)
-    {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-
-    double pixelsOn(const RECT& area, double margin) const
-    {
-        const double width = std::min<double>(right + margin, area.right) - std::max<double>(left - margin, area.left);
-        const double height = std::min<double>(bottom + margin, area.bottom) - std::max<double>(top - margin, area.top);
-        return width > 0 && height > 0 ? width * height : 0;
-    }
-};
 
 }  // namespace
 
@@ -109,12 +87,12 @@ Outline lineRecordOutline(const ENHMETARECORD& record, POINT position)
     return outline;
 }
 
-double outlineChargeNanoseconds(const Outline& outline, const DeviceMapping& mapping, const RECT& area, bool filled,
-                                double strokePixels)
+OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area, bool filled,
+                            double strokePixels)
 {
     const bool stroked = strokePixels != 0;
     if (stroked && outline.curved) {
-        return std::numeric_limits<double>::infinity();
+        return OutlineWeight{false, 0, 0};
     }
     // A fill closes every figure; each segment of a stroke is widened into
     // a band the pen's width longer than the segment's rows.
@@ -139,6 +117,10 @@ double outlineChargeNanoseconds(const Outline& outline, const DeviceMapping& map
         }
     }
     const double pixels = box.pixelsOn(area, stroked ? strokePixels / 2 : 0);
-    return (filled ? edgeRows * kFillNanosecondsPerEdgeRow : 0) +
-           (stroked ? segmentRows * kStrokeNanosecondsPerSegmentRow : 0) + pixels * kOutlineNanosecondsPerPixel;
+    const double filledRows = filled ? edgeRows : 0;
+    const double strokedRows = stroked ? segmentRows : 0;
+    return OutlineWeight{true,
+                         filledRows * kFillNanosecondsPerEdgeRow + strokedRows * kStrokeNanosecondsPerSegmentRow +
+                             pixels * kPlainFillNanosecondsPerPixel,
+                         filledRows * kFillRegionBytesPerEdgeRow + strokedRows * kStrokeRegionBytesPerSegmentRow};
 }

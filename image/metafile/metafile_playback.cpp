@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
-#include "image/metafile/metafile_device_reach.h"
-#include "image/metafile/metafile_gradient_weight.h"
+#include "image/metafile/metafile_record_weight.h"
 #include "image/metafile/metafile_text_bound.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr double kFarRecordMostNanoseconds = kPlaybackBudgetMilliseconds * 1e6;
-
-// A charge in nanoseconds, NaN and the absurd taken as far more than any
-// budget.
-std::chrono::nanoseconds nanosecondsOf(double charge)
-{
-    return std::chrono::nanoseconds(static_cast<int64_t>(charge < 1e15 ? charge : 1e15));
-}
 
 // The processor time the calling thread has used. Should the system not say,
 // the time since `wallStart` stands in: a thread never uses more processor
@@ -35,48 +25,49 @@ std::chrono::nanoseconds threadProcessorTime(Clock::time_point wallStart)
     return std::chrono::nanoseconds((hundreds(kernel) + hundreds(user)) * 100);
 }
 
-// The budget is counted in the playing thread's processor time, so a loaded
-// machine that lets the thread run less often does not cut a picture short.
-// Asking for that time costs a system call, so it is asked only once as much
-// wall time has passed as the budget has left.
-struct PlaybackState {
-    Clock::time_point wallStart;
-    std::chrono::nanoseconds processorStart;
-    std::chrono::nanoseconds budget;
-    Clock::time_point nextCheck;
-    const volatile int32_t* escapeCode;
-    DeviceReachGuard reach;
-    MetafilePlayback outcome;
-
-    // Whether the processor time used and `ahead` more would pass the budget.
-    bool outOfTimeWith(std::chrono::nanoseconds ahead)
+// The backstop against what the charges miss: the playing thread's
+// processor time, kPlaybackBackstopFactor times the budget. A file it stops
+// is a fault of the charges (a record they price too low or not at all),
+// to be priced. Asking for that time costs a system call, so it is asked
+// only once as much wall time has passed as the backstop has left.
+class ProcessorTimeBackstop {
+public:
+    explicit ProcessorTimeBackstop(double budgetNanoseconds)
+        : wallStart_(Clock::now()),
+          processorStart_(threadProcessorTime(wallStart_)),
+          limit_(static_cast<int64_t>(std::min(budgetNanoseconds * kPlaybackBackstopFactor, 1e15))),
+          nextCheck_(wallStart_ + limit_)
     {
-        return threadProcessorTime(wallStart) - processorStart + ahead >= budget;
     }
 
-    // Whether the budget still holds a far record charged `nanoseconds`.
-    // However large the file's budget, one such record may take no more
-    // than a small file's: what the player spends there goes mostly into
-    // the region it builds, some 27 bytes a row, and the rows of a longer
-    // charge would take the region to gigabytes.
-    bool holds(double nanoseconds)
-    {
-        return nanoseconds < kFarRecordMostNanoseconds && !outOfTimeWith(nanosecondsOf(nanoseconds));
-    }
-
-    bool outOfTime()
+    bool passed()
     {
         const Clock::time_point now = Clock::now();
-        if (now < nextCheck) {
+        if (now < nextCheck_) {
             return false;
         }
-        const std::chrono::nanoseconds used = threadProcessorTime(wallStart) - processorStart;
-        if (used >= budget) {
+        const std::chrono::nanoseconds used = threadProcessorTime(wallStart_) - processorStart_;
+        if (used >= limit_) {
             return true;
         }
-        nextCheck = now + (budget - used);
+        nextCheck_ = now + (limit_ - used);
         return false;
     }
+
+private:
+    Clock::time_point wallStart_;
+    std::chrono::nanoseconds processorStart_;
+    std::chrono::nanoseconds limit_;
+    Clock::time_point nextCheck_;
+};
+
+struct PlaybackState {
+    double budgetNanoseconds;
+    double chargedNanoseconds;
+    ProcessorTimeBackstop backstop;
+    const volatile int32_t* escapeCode;
+    MetafileRecordWeigher weigher;
+    MetafilePlayback outcome;
 };
 
 int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int handleCount, LPARAM data)
@@ -86,22 +77,23 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::Cancelled;
         return 0;
     }
-    if (state->outOfTime()) {
+    // The end-of-file record draws nothing: a file whose drawing records
+    // have all played is not refused for the time they took.
+    if (record->iType != EMR_EOF && state->backstop.passed()) {
         state->outcome = MetafilePlayback::OutOfTime;
         return 0;
     }
-    const ReachVerdict reach = state->reach.judge(dc, *record);
-    if (!reach.allowed || (reach.chargeNanoseconds != 0 && !state->holds(reach.chargeNanoseconds))) {
+    const RecordWeight weight = state->weigher.weigh(dc, *record);
+    // Written so that a charge gone to NaN counts as past the budget.
+    if (!weight.withinReach || !(weight.regionBytes <= kRegionMostBytes)) {
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }
-    if (record->iType == EMR_GRADIENTFILL) {
-        const double pixels = gradientDevicePixels(*record, DeviceMapping::of(dc), state->reach.area());
-        if (state->outOfTimeWith(nanosecondsOf(pixels * kGradientNanosecondsPerPixel))) {
-            state->outcome = MetafilePlayback::OutOfTime;
-            return 0;
-        }
+    if (!(state->chargedNanoseconds + weight.nanoseconds <= state->budgetNanoseconds)) {
+        state->outcome = MetafilePlayback::OutOfTime;
+        return 0;
     }
+    state->chargedNanoseconds += weight.nanoseconds;
     const BoundedTextFont font(dc, *record);
     if (!font.drawable()) {
         state->outcome = MetafilePlayback::OutOfReach;
@@ -113,7 +105,7 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
 
 }  // namespace
 
-uint32_t metafilePlaybackBudget(uint64_t metafileBytes)
+uint32_t metafileBytesBudgetMilliseconds(uint64_t metafileBytes)
 {
     if (metafileBytes <= kPlaybackBudgetFreeBytes) {
         return kPlaybackBudgetMilliseconds;
@@ -127,13 +119,17 @@ uint32_t metafilePlaybackBudget(uint64_t metafileBytes)
     return kPlaybackBudgetMilliseconds + static_cast<uint32_t>(kibibytes * kPlaybackMillisecondsPerMebibyte / 1024);
 }
 
-MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
-                                          const volatile int32_t& escapeCode, uint32_t budgetMilliseconds)
+double metafilePlaybackBudgetNanoseconds(uint64_t metafileBytes, const RECT& area)
 {
-    const Clock::time_point wallStart = Clock::now();
-    const std::chrono::nanoseconds budget = std::chrono::milliseconds(budgetMilliseconds);
-    PlaybackState state{wallStart,   threadProcessorTime(wallStart), budget, wallStart + budget,
-                        &escapeCode, DeviceReachGuard(area),         MetafilePlayback::Played};
+    const double pixels = static_cast<double>(area.right - area.left) * (area.bottom - area.top);
+    return metafileBytesBudgetMilliseconds(metafileBytes) * 1e6 + pixels * kPlaybackBudgetNanosecondsPerPixel;
+}
+
+MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
+                                          const volatile int32_t& escapeCode, double budgetNanoseconds)
+{
+    PlaybackState state{budgetNanoseconds,      0, ProcessorTimeBackstop(budgetNanoseconds), &escapeCode,
+                        MetafileRecordWeigher(area), MetafilePlayback::Played};
     EnumEnhMetaFile(dc, metafile, playOneRecord, &state, &area);
     return state.outcome;
 }

@@ -274,9 +274,9 @@ bool PixImageWMF::Render(HENHMETAFILE metafile, int32_t width, int32_t height)
             RealizePalette(memory.get());
         }
     }
-    // A file whose records take longer than its size allows, or draw far
-    // beyond the picture, is refused.
-    const uint32_t budget = metafilePlaybackBudget(GetEnhMetaFileBits(metafile, 0, nullptr));
+    // A file whose records would take longer to draw than its size and its
+    // picture allow, or draw far beyond the picture, is refused.
+    const double budget = metafilePlaybackBudgetNanoseconds(GetEnhMetaFileBits(metafile, 0, nullptr), area);
     const MetafilePlayback playback = playMetafileWithinBudget(memory.get(), metafile, area, info_.escapeCode, budget);
     SelectObject(memory.get(), previousBitmap);
     if (previousPalette != nullptr) {

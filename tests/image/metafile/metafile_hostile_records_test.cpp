@@ -15,9 +15,11 @@
 
 #include "image/core/pix_image.h"
 #include "image/metafile/metafile_device_reach.h"
+#include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_framing.h"
 #include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
+#include "image/metafile/metafile_playback.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
@@ -315,6 +317,76 @@ TEST(MetafileFarRecords, FarStrokesAndFillsWhoseCostFitsTheBudgetPlayAsGdiPlaysT
         EXPECT_EQ(comparison.differing, 0u);
         EXPECT_GT(comparison.painted, 0u);
     }
+}
+
+// As Inkscape writes far-off strokes: 12 paths filled from the middle of a
+// 4000 x 4000 picture 2.2 million rows down, each followed by a line
+// stroked with a 3-pixel pen 100,000 rows down. Their charges together come
+// to well over the half second the file's bytes earn, under a quarter of
+// what the picture adds.
+constexpr int32_t kLongStrokesSide = 4000;
+constexpr int32_t kLongStrokesFillRows = 2200000;
+constexpr int32_t kLongStrokesStrokeRows = 100000;
+
+std::string longStrokesThrough()
+{
+    const int32_t middle = kLongStrokesSide / 2;
+    std::vector<std::vector<std::string>> parts = {
+        {hostilePen(1, 3, RGB(20, 40, 160)), emfSelectObject(1), emfCreateBrush(2, RGB(200, 40, 30)),
+         emfSelectObject(2)}};
+    for (int i = 0; i < 12; ++i) {
+        const int32_t x = middle - 600 + i * 100;
+        parts.push_back(hostilePath({{x, middle}, {x + 40, middle + kLongStrokesFillRows},
+                                     {x - 40, middle + kLongStrokesFillRows}},
+                                    EMR_FILLPATH));
+        parts.push_back(hostileLinePath({x, middle}, {x + 30, middle + kLongStrokesStrokeRows}, EMR_STROKEPATH));
+    }
+    return hostilePicture(kLongStrokesSide, kLongStrokesSide, hostileJoin(parts));
+}
+
+TEST(MetafileFarRecords, FileOfFarFillsAndStrokesGetsOneAnswerOnEveryDecode)
+{
+    const std::string file = longStrokesThrough();
+    ASSERT_LT(file.size(), 4096u);
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+        if (run == 0) {
+            const HostileComparison comparison = compareHostileWithGdi(image, file);
+            EXPECT_EQ(comparison.differing, 0u);
+            EXPECT_GT(comparison.painted, 0u);
+        }
+    }
+}
+
+TEST(MetafileFarRecords, RowsOnEitherSideOfTheBudgetSitFourTimesFromIt)
+{
+    const RECT picture{0, 0, kLongStrokesSide, kLongStrokesSide};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    const double budget = metafilePlaybackBudgetNanoseconds(1024, picture);
+    const std::vector<POINT> triangle = {{0, 0}, {4000, 0}, {0, 4000}};
+    std::vector<uint32_t> sixtyTriangles;
+    for (int i = 0; i < 60; ++i) {
+        sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
+    }
+    const auto gradientCharge = [&](const std::string& record) {
+        return gradientChargeNanoseconds(*reinterpret_cast<const ENHMETARECORD*>(record.data()), identity, picture);
+    };
+    EXPECT_LE(4 * gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})), budget);
+    EXPECT_GE(gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)), 4 * budget);
+
+    const int32_t middle = kLongStrokesSide / 2;
+    const Outline fill{{{{{middle, middle}, {middle + 40, middle + kLongStrokesFillRows},
+                          {middle - 40, middle + kLongStrokesFillRows}},
+                         true}},
+                       false};
+    const Outline stroke{{{{{middle, middle}, {middle + 30, middle + kLongStrokesStrokeRows}}, false}}, false};
+    const double longStrokesCharge = 12 * (outlineWeight(fill, identity, picture, true, 0).nanoseconds +
+                                           outlineWeight(stroke, identity, picture, false, 3).nanoseconds);
+    EXPECT_LE(4 * longStrokesCharge, budget);
+    // As much as the half second a small file's bytes earn.
+    EXPECT_GE(longStrokesCharge, 0.5e9);
 }
 
 TEST(MetafileFarRecords, InkscapeDrawingWithObjectsFarOffItsPageMatchesGdi)
@@ -665,12 +737,15 @@ TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnTheP
          400.0 * 300},
         {"rectangle wholly off the picture",
          hostileGradient(GRADIENT_FILL_RECT_H, 2, {{500, 0}, {900, 300}}, 1, {0, 1}), identity, 0},
-        {"triangle by the box of its corners",
+        {"triangle by its own area",
          hostileGradient(GRADIENT_FILL_TRIANGLE, 3, {{0, 0}, {200, 0}, {0, 100}}, 1, {0, 1, 2}), identity,
-         200.0 * 100},
+         200.0 * 100 / 2},
+        {"triangle over the picture's edges counts only what lands",
+         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, {{-400, -300}, {800, -300}, {-400, 600}}, 1, {0, 1, 2}),
+         identity, 400.0 * 300 / 2},
         {"each shape counts, the same one twice",
          hostileGradient(GRADIENT_FILL_TRIANGLE, 3, {{0, 0}, {200, 0}, {0, 100}}, 2, {0, 1, 2, 2, 1, 0}), identity,
-         2 * 200.0 * 100},
+         2 * 200.0 * 100 / 2},
         {"shapes taken through the mapping",
          hostileGradient(GRADIENT_FILL_RECT_H, 2, {{0, 0}, {10, 10}}, 1, {0, 1}), DeviceMapping{3, 0, 0, 2, 5, 5},
          30.0 * 20},
@@ -689,46 +764,49 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfIts
 {
     const RECT area{0, 0, 400, 300};
     const DeviceMapping identity{1, 0, 0, 1, 0, 0};
-    const double infinity = std::numeric_limits<double>::infinity();
     const Outline triangle{{{{{0, 0}, {100, 0}, {0, 50}}, false}}, false};
     const Outline tallLine{{{{{10, 0}, {10, 1000}}, false}}, false};
     const Outline closedTallLine{{{{{10, 0}, {10, 1000}}, true}}, false};
     const Outline farTriangle{{{{{0, 1000000}, {100, 1000000}, {0, 3000000}}, false}}, false};
     const Outline curve{{{{{0, 0}, {0, 100}, {100, 100}, {100, 0}}, false}}, true};
+    // The rows the player scans for the fill (each edge's) and for the
+    // stroke (each segment's and the pen's width), and the pixels of the
+    // picture the box covers.
     struct Row {
         const char* name;
         Outline outline;
         DeviceMapping mapping;
         bool filled;
         double strokePixels;
-        double nanoseconds;
+        double filledRows;
+        double strokedRows;
+        double pixels;
     };
     const std::vector<Row> rows = {
         {"filled: every edge's rows, the figure closed, and the box's pixels", triangle, identity, true, 0,
-         (1 + 51 + 51) * kFillNanosecondsPerEdgeRow + 100.0 * 50 * kOutlineNanosecondsPerPixel},
-        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0,
-         100.0 * 50 * kOutlineNanosecondsPerPixel},
+         1 + 51 + 51, 0, 100.0 * 50},
+        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 100.0 * 50},
         {"stroked: each segment's rows and the pen's width, the box widened by half the pen (clipped at x = 0)",
-         tallLine, identity, false, 30,
-         (1000 + 30) * kStrokeNanosecondsPerSegmentRow + 25.0 * 300 * kOutlineNanosecondsPerPixel},
-        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30,
-         2 * (1000 + 30) * kStrokeNanosecondsPerSegmentRow + 25.0 * 300 * kOutlineNanosecondsPerPixel},
-        {"stroked and filled", tallLine, identity, true, 30,
-         2 * 1001 * kFillNanosecondsPerEdgeRow + (1000 + 30) * kStrokeNanosecondsPerSegmentRow +
-             25.0 * 300 * kOutlineNanosecondsPerPixel},
-        {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0,
-         (1 + 2000001 + 2000001) * kFillNanosecondsPerEdgeRow},
-        {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0,
-         2 * 3001 * kFillNanosecondsPerEdgeRow},
-        {"filled curve: the rows of its control points", curve, identity, true, 0,
-         (101 + 1 + 101 + 1) * kFillNanosecondsPerEdgeRow + 100.0 * 100 * kOutlineNanosecondsPerPixel},
-        {"curve stroked with a wide pen cannot be weighed", curve, identity, false, 30, infinity},
+         tallLine, identity, false, 30, 0, 1000 + 30, 25.0 * 300},
+        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30, 0, 2 * (1000 + 30),
+         25.0 * 300},
+        {"stroked and filled", tallLine, identity, true, 30, 2 * 1001, 1000 + 30, 25.0 * 300},
+        {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0, 1 + 2000001 + 2000001, 0, 0},
+        {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0, 2 * 3001, 0, 0},
+        {"filled curve: the rows of its control points", curve, identity, true, 0, 101 + 1 + 101 + 1, 0,
+         100.0 * 100},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_DOUBLE_EQ(outlineChargeNanoseconds(row.outline, row.mapping, area, row.filled, row.strokePixels),
-                         row.nanoseconds);
+        const OutlineWeight weight = outlineWeight(row.outline, row.mapping, area, row.filled, row.strokePixels);
+        EXPECT_TRUE(weight.priced);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, row.filledRows * kFillNanosecondsPerEdgeRow +
+                                                 row.strokedRows * kStrokeNanosecondsPerSegmentRow +
+                                                 row.pixels * kPlainFillNanosecondsPerPixel);
+        EXPECT_DOUBLE_EQ(weight.regionBytes, row.filledRows * kFillRegionBytesPerEdgeRow +
+                                                 row.strokedRows * kStrokeRegionBytesPerSegmentRow);
     }
+    EXPECT_FALSE(outlineWeight(curve, identity, area, false, 30).priced) << "a curve stroked with a wide pen";
 }
 
 TEST(MetafileOutlineWeight, OutlinesAreReadFromThePathAndFromLineRecords)

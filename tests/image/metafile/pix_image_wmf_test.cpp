@@ -617,7 +617,7 @@ TEST(MetafileTextBound, FontShrinksOnlyWhenTheGlyphsCoverMoreThanTheBudget)
     }
 }
 
-TEST(MetafilePlayback, BudgetIsHalfASecondUpToAMebibyteThenGrowsWithTheFile)
+TEST(MetafilePlayback, BytesBudgetIsHalfASecondUpToAMebibyteThenGrowsWithTheFile)
 {
     constexpr uint64_t kMiB = 1024 * 1024;
     struct Row {
@@ -638,7 +638,25 @@ TEST(MetafilePlayback, BudgetIsHalfASecondUpToAMebibyteThenGrowsWithTheFile)
         {UINT64_MAX, 60000},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(metafilePlaybackBudget(row.bytes), row.milliseconds) << row.bytes;
+        EXPECT_EQ(metafileBytesBudgetMilliseconds(row.bytes), row.milliseconds) << row.bytes;
+    }
+}
+
+TEST(MetafilePlayback, BudgetIsTheBytesPartAndTwoHundredNanosecondsAPicturePixel)
+{
+    struct Row {
+        uint64_t bytes;
+        RECT area;
+        double nanoseconds;
+    };
+    const Row rows[] = {
+        {200, RECT{0, 0, 1, 1}, 500e6 + 200},
+        {200, RECT{0, 0, 1000, 750}, 500e6 + 1000 * 750 * 200.0},
+        {200, RECT{0, 0, 4000, 4000}, 500e6 + 4000 * 4000 * 200.0},
+        {2 * 1024 * 1024, RECT{0, 0, 4000, 3000}, 4500e6 + 4000 * 3000 * 200.0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_DOUBLE_EQ(metafilePlaybackBudgetNanoseconds(row.bytes, row.area), row.nanoseconds) << row.bytes;
     }
 }
 

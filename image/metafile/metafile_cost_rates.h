@@ -1,0 +1,29 @@
+#pragma once
+
+// What the metafile player spends, in nanoseconds of processor time, on
+// each unit of the kinds of drawing the playback charges for. Each rate is
+// at or above the slowest measured under Wine by
+// tools/bench/metafile_rates_bench.sh (its figures beside each), so that a
+// file's charges do not fall short of what the player spends on it.
+
+// Pixels painted on the picture by a filled shape or a text rectangle
+// (measured under 0.3 ns), by a blit (4 to 8 ns), and by a gradient's
+// triangles (13 ns a pixel drawn straight, some 80 ns under the mapping a
+// picture's frame makes) and rectangles (1 to 3 ns).
+constexpr double kPlainFillNanosecondsPerPixel = 1.0;
+constexpr double kBlitNanosecondsPerPixel = 8.0;
+constexpr double kGradientTriangleNanosecondsPerPixel = 100.0;
+constexpr double kGradientRectangleNanosecondsPerPixel = 4.0;
+
+// A path filled: each row of each edge of its outline, scanned wherever it
+// lies (8 to 12 ns a row up to 8 million rows, some 27 at 20 million), into
+// a region of some 8 bytes for each.
+constexpr double kFillNanosecondsPerEdgeRow = 15.0;
+constexpr double kFillRegionBytesPerEdgeRow = 16.0;
+
+// Lines stroked with a pen wider than a pixel: each row of each segment,
+// plus the pen's width (16 to 25 ns a row for polylines, 40 for a path, of
+// up to 8 million rows; a 9-million-row stroke on a loaded machine, 140),
+// into a region of some 27 to 33 bytes a row.
+constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
+constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;

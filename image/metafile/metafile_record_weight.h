@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include "image/metafile/metafile_device_reach.h"
+
+// A record whose region (OutlineWeight) would pass this many bytes is
+// refused before it plays, whatever time the file has left: its rows lie
+// millions of pixels beyond any picture.
+constexpr double kRegionMostBytes = 128.0 * 1024 * 1024;
+
+// What a record costs the player, weighed before it plays from the record,
+// the device context's mapping and state as they stand, and the picture:
+// never from a clock.
+struct RecordWeight {
+    // False for a record refused for its reach (DeviceReachGuard).
+    bool withinReach = true;
+    double nanoseconds = 0;
+    double regionBytes = 0;
+};
+
+// Weighs a metafile's records as they play, following their state: what
+// lands on the picture (blits, filled shapes and text rectangles by their
+// device box there, gradients by their shapes), and far outlines by the
+// rows the player scans (DeviceReachGuard), at the rates of
+// metafile_cost_rates.h.
+class MetafileRecordWeigher {
+public:
+    explicit MetafileRecordWeigher(const RECT& area) : reach_(area) {}
+
+    RecordWeight weigh(HDC dc, const ENHMETARECORD& record);
+
+private:
+    DeviceReachGuard reach_;
+};

@@ -1,0 +1,294 @@
+// What the metafile player spends on each kind of drawing the playback
+// charges for: each case is recorded into an EMF picture of 4000 x 3000
+// pixels and played, as the decoder plays it, into a screen-compatible
+// bitmap, timed in the playing thread's processor time. Printed per unit of
+// the charge next to the rate the charge uses. Each case plays once to warm
+// up, then `rounds` times; the slowest round of the slowest case is what
+// the charge must reach.
+//
+// Usage: metafile_rates_bench [rounds]   (default 3)
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <psapi.h>
+
+#include "image/metafile/metafile_cost_rates.h"
+#include "tools/bench/bench_clock.h"
+#include "utility/scoped_resource.h"
+
+namespace {
+
+constexpr int32_t kWidth = 4000;
+constexpr int32_t kHeight = 3000;
+
+struct ScreenDc {
+    HDC dc = GetDC(nullptr);
+    ~ScreenDc() { ReleaseDC(nullptr, dc); }
+};
+
+// The decoder's own target: a bitmap compatible with the screen in a memory
+// device context.
+class Target {
+public:
+    Target()
+    {
+        ScreenDc screen;
+        bitmap_.reset(CreateCompatibleBitmap(screen.dc, kWidth, kHeight));
+        dc_.reset(CreateCompatibleDC(screen.dc));
+        previous_ = SelectObject(dc_.get(), bitmap_.get());
+        // Every page of the bitmap touched before anything is timed.
+        PatBlt(dc_.get(), 0, 0, kWidth, kHeight, WHITENESS);
+    }
+    ~Target() { SelectObject(dc_.get(), previous_); }
+    HDC dc() const { return dc_.get(); }
+
+private:
+    utility::ScopedGdiObject bitmap_;
+    utility::ScopedMemoryDc dc_;
+    HGDIOBJ previous_ = nullptr;
+};
+
+double peakPagefileBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return static_cast<double>(counters.PeakPagefileUsage);
+}
+
+// One size of one kind: what is drawn, and how many units of the charge it
+// is (pixels, rows...).
+struct Case {
+    std::string size;
+    double units;
+    std::function<void(HDC)> draw;
+};
+
+struct Kind {
+    const char* name;
+    const char* unit;
+    double chargeNanoseconds;
+    std::vector<Case> cases;
+};
+
+struct Measure {
+    double slowestNanosecondsPerUnit = 0;
+    double mostBytesPerUnit = 0;
+};
+
+struct EnhMetaFileTraits {
+    using pointer = HENHMETAFILE;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer metafile) noexcept { ::DeleteEnhMetaFile(metafile); }
+};
+using ScopedEnhMetaFile = utility::ScopedResource<EnhMetaFileTraits>;
+
+// `draw` recorded on a picture of the target's size, a logical unit a
+// device pixel.
+HENHMETAFILE record(const std::function<void(HDC)>& draw)
+{
+    ScreenDc screen;
+    const int widthMillimetres = GetDeviceCaps(screen.dc, HORZSIZE);
+    const int heightMillimetres = GetDeviceCaps(screen.dc, VERTSIZE);
+    const int widthPixels = GetDeviceCaps(screen.dc, HORZRES);
+    const int heightPixels = GetDeviceCaps(screen.dc, VERTRES);
+    const RECT frame{0, 0, kWidth * widthMillimetres * 100 / widthPixels,
+                     kHeight * heightMillimetres * 100 / heightPixels};
+    HDC recorder = CreateEnhMetaFileW(screen.dc, nullptr, &frame, nullptr);
+    draw(recorder);
+    return CloseEnhMetaFile(recorder);
+}
+
+Measure measure(const Case& item, int rounds)
+{
+    Measure result;
+    ScopedEnhMetaFile metafile(record(item.draw));
+    const RECT area{0, 0, kWidth, kHeight};
+    for (int round = -1; round < rounds; ++round) {
+        Target target;
+        const double peakBefore = peakPagefileBytes();
+        const double start = benchThreadCpuMs();
+        PlayEnhMetaFile(target.dc(), metafile.get(), &area);
+        const double ms = benchThreadCpuMs() - start;
+        if (round < 0) {
+            continue;
+        }
+        const double grown = std::max(0.0, peakPagefileBytes() - peakBefore);
+        result.slowestNanosecondsPerUnit = std::max(result.slowestNanosecondsPerUnit, ms * 1e6 / item.units);
+        result.mostBytesPerUnit = std::max(result.mostBytesPerUnit, grown / item.units);
+    }
+    return result;
+}
+
+class ScopedPen {
+public:
+    ScopedPen(HDC dc, int width) : pen_(CreatePen(PS_SOLID, width, RGB(20, 60, 200))), dc_(dc)
+    {
+        previous_ = SelectObject(dc, pen_.get());
+    }
+    ~ScopedPen() { SelectObject(dc_, previous_); }
+
+private:
+    utility::ScopedGdiObject pen_;
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+TRIVERTEX vertex(LONG x, LONG y, COLOR16 red)
+{
+    return TRIVERTEX{x, y, red, 0x4000, 0x8000, 0};
+}
+
+// A triangle over half the picture, `count` times in one call.
+Case gradientTriangles(int count)
+{
+    return {std::to_string(count) + " over half the picture", count * kWidth * double{kHeight} / 2, [count](HDC dc) {
+                TRIVERTEX vertices[] = {vertex(0, 0, 0), vertex(kWidth, 0, 0xFF00), vertex(0, kHeight, 0x8000)};
+                std::vector<GRADIENT_TRIANGLE> shapes(static_cast<size_t>(count), GRADIENT_TRIANGLE{0, 1, 2});
+                GradientFill(dc, vertices, 3, shapes.data(), static_cast<ULONG>(count), GRADIENT_FILL_TRIANGLE);
+            }};
+}
+
+// The same triangle drawn under a world transform that scales it a little,
+// as a picture's frame that is not exactly its pixels does.
+Case gradientTriangleScaled()
+{
+    return {"1 over half the picture, scaled by 0.99", 0.99 * 0.99 * kWidth * double{kHeight} / 2, [](HDC dc) {
+                SetGraphicsMode(dc, GM_ADVANCED);
+                const XFORM scale{0.99f, 0, 0, 0.99f, 0, 0};
+                SetWorldTransform(dc, &scale);
+                TRIVERTEX vertices[] = {vertex(0, 0, 0), vertex(kWidth, 0, 0xFF00), vertex(0, kHeight, 0x8000)};
+                GRADIENT_TRIANGLE shape{0, 1, 2};
+                GradientFill(dc, vertices, 3, &shape, 1, GRADIENT_FILL_TRIANGLE);
+            }};
+}
+
+Case gradientRectangles(int count)
+{
+    return {std::to_string(count) + " over the picture", count * kWidth * double{kHeight}, [count](HDC dc) {
+                TRIVERTEX vertices[] = {vertex(0, 0, 0), vertex(kWidth, kHeight, 0xFF00)};
+                std::vector<GRADIENT_RECT> shapes(static_cast<size_t>(count), GRADIENT_RECT{0, 1});
+                GradientFill(dc, vertices, 2, shapes.data(), static_cast<ULONG>(count), GRADIENT_FILL_RECT_V);
+            }};
+}
+
+// A zigzag polygon of `edges` edges, each `rows` rows tall, all through
+// the picture: every row crosses all of them.
+std::vector<POINT> zigzag(int edges, int rows)
+{
+    std::vector<POINT> points;
+    for (int i = 0; i <= edges; ++i) {
+        points.push_back(POINT{100 + i * 3800 / edges, i % 2 == 0 ? 1500 - rows / 2 : 1500 + rows / 2});
+    }
+    return points;
+}
+
+// A path of a triangle through the picture's centre reaching `rows` down
+// (two edges of `rows` and one of a row), filled: the player scans the
+// whole path.
+Case farTrianglePathFill(int rows)
+{
+    return {std::to_string(rows / 1000) + "k rows, path", 2.0 * (rows + 1) + 1, [rows](HDC dc) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                BeginPath(dc);
+                const POINT points[] = {{2000, 1500}, {2100, 1500 + rows}, {1900, 1500 + rows}};
+                Polygon(dc, points, 3);
+                EndPath(dc);
+                FillPath(dc);
+            }};
+}
+
+Case wideStroke(int segments, int rows, int pen)
+{
+    return {std::to_string(segments) + " segments of " + std::to_string(rows / 1000) + "k rows, pen " +
+                std::to_string(pen),
+            static_cast<double>(segments) * (rows + pen), [segments, rows, pen](HDC dc) {
+                ScopedPen scoped(dc, pen);
+                const std::vector<POINT> points = zigzag(segments, rows);
+                Polyline(dc, points.data(), static_cast<int>(points.size()));
+            }};
+}
+
+// A path of one line `rows` tall stroked with a pen `pen` wide.
+Case wideStrokePath(int rows, int pen)
+{
+    const std::string name = std::to_string(rows / 1000) + "k rows, pen " + std::to_string(pen) + ", path";
+    return {name, static_cast<double>(rows) + pen, [rows, pen](HDC dc) {
+                ScopedPen scoped(dc, pen);
+                BeginPath(dc);
+                MoveToEx(dc, 2000, 1500, nullptr);
+                LineTo(dc, 2000 + rows / 3, 1500 + rows);
+                EndPath(dc);
+                StrokePath(dc);
+            }};
+}
+
+Case stretchedBlit(int sourceSide)
+{
+    return {std::to_string(sourceSide) + " pixels square over the picture", kWidth * double{kHeight},
+            [sourceSide](HDC dc) {
+                std::vector<uint32_t> pixels(static_cast<size_t>(sourceSide) * sourceSide, 0x00336699);
+                BITMAPINFO info{};
+                info.bmiHeader = {sizeof(BITMAPINFOHEADER), sourceSide, sourceSide, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+                StretchDIBits(dc, 0, 0, kWidth, kHeight, 0, 0, sourceSide, sourceSide, pixels.data(), &info,
+                              DIB_RGB_COLORS, SRCCOPY);
+            }};
+}
+
+Case plainFill(int count)
+{
+    return {std::to_string(count) + " rectangles over the picture", count * kWidth * double{kHeight}, [count](HDC dc) {
+                utility::ScopedGdiObject brush(CreateSolidBrush(RGB(200, 10, 10)));
+                HGDIOBJ previous = SelectObject(dc, brush.get());
+                for (int i = 0; i < count; ++i) {
+                    Rectangle(dc, 0, 0, kWidth, kHeight);
+                }
+                SelectObject(dc, previous);
+            }};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::vector<Kind> kinds = {
+        {"plain fill", "picture pixel", kPlainFillNanosecondsPerPixel, {plainFill(20), plainFill(100)}},
+        {"gradient triangles", "triangle pixel", kGradientTriangleNanosecondsPerPixel,
+         {gradientTriangles(1), gradientTriangles(8), gradientTriangleScaled()}},
+        {"gradient rectangles", "picture pixel", kGradientRectangleNanosecondsPerPixel,
+         {gradientRectangles(10), gradientRectangles(40)}},
+        {"blits", "destination pixel", kBlitNanosecondsPerPixel, {stretchedBlit(100), stretchedBlit(2000)}},
+        {"fills", "edge row", kFillNanosecondsPerEdgeRow,
+         {farTrianglePathFill(1000000), farTrianglePathFill(4000000), farTrianglePathFill(8000000)}},
+        {"wide-pen strokes", "segment row", kStrokeNanosecondsPerSegmentRow,
+         {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
+          wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
+          wideStrokePath(4000000, 3), wideStrokePath(8000000, 30)}},
+    };
+    std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
+                kWidth, kHeight, rounds);
+    std::printf("%-28s %-44s %12s %12s %10s\n", "kind", "case", "ns/unit", "bytes/unit", "charge");
+    for (const Kind& kind : kinds) {
+        double slowest = 0;
+        for (const Case& item : kind.cases) {
+            const Measure measured = measure(item, rounds);
+            slowest = std::max(slowest, measured.slowestNanosecondsPerUnit);
+            std::printf("%-28s %-44s %12.3f %12.2f\n", kind.name, item.size.c_str(),
+                        measured.slowestNanosecondsPerUnit, measured.mostBytesPerUnit);
+        }
+        const std::string slowestOf = std::string("slowest, ns per ") + kind.unit;
+        std::printf("%-28s %-44s %12.3f %12s %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, "",
+                    kind.chargeNanoseconds, kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
+        std::fflush(stdout);
+    }
+    return 0;
+}
