@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/psd/psd_white_matte.h"
+
 namespace {
 
 uint32_t clampByte(double value)
@@ -54,18 +56,12 @@ void convertRgbOverWhite(const psd_planes& planes, psd_argb* out)
     const bool wide = planes.depth == 16;
     const uint32_t full = wide ? 65535u : 255u;
     const int shift = wide ? 8 : 0;
-    auto fullSample = [&](const uint8_t* plane, size_t index) -> uint32_t {
-        if (plane == nullptr) {
-            return 0;
-        }
-        return wide ? (static_cast<uint32_t>(plane[2 * index]) << 8) | plane[2 * index + 1] : plane[index];
-    };
     const size_t count = static_cast<size_t>(planes.width) * static_cast<size_t>(planes.height);
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t alpha = fullSample(planes.alpha, i);
+        const uint32_t alpha = psd_full_sample(planes.alpha, i, planes.depth);
         uint32_t rgb[3];
         for (int k = 0; k < 3; ++k) {
-            rgb[k] = psd_remove_white_matte(fullSample(planes.colour[k], i), alpha, full) >> shift;
+            rgb[k] = psd_remove_white_matte(psd_full_sample(planes.colour[k], i, planes.depth), alpha, full) >> shift;
         }
         out[i] = psd_make_argb(alpha >> shift, rgb[0], rgb[1], rgb[2]);
     }
@@ -144,19 +140,6 @@ void psd_settle_merged_channels(psd_reader* reader)
     reader->merged_has_transparency =
         reader->merged_transparency_marked && psd_mode_has_transparency(mode) && reader->channels > colour;
     reader->colour_channels = static_cast<int16_t>(colour + (reader->merged_has_transparency ? 1 : 0));
-}
-
-uint32_t psd_remove_white_matte(uint32_t colour, uint32_t alpha, uint32_t full)
-{
-    if (alpha == 0 || alpha >= full) {
-        return colour;
-    }
-    const int64_t lifted = static_cast<int64_t>(colour) + alpha - full;
-    if (lifted <= 0) {
-        return 0;
-    }
-    const uint64_t straight = (static_cast<uint64_t>(lifted) * full + alpha / 2) / alpha;
-    return static_cast<uint32_t>(std::min<uint64_t>(straight, full));
 }
 
 bool psd_has_converter(int32_t mode, int32_t depth)
@@ -285,7 +268,7 @@ psd_planes psd_merged_planes(const psd_reader* reader)
                                reader->colour_channels, reader->width, reader->height, reader->depth);
     // Grey, CMYK and Lab merged pictures with transparency keep their
     // stored colours, as the reference readers show them.
-    planes.over_white = reader->merged_has_transparency && reader->colour_mode == psd_mode_rgb;
+    planes.over_white = reader->merged_over_white;
     return planes;
 }
 
