@@ -56,12 +56,18 @@ void convertRgbOverWhite(const psd_planes& planes, psd_argb* out)
     const bool wide = planes.depth == 16;
     const uint32_t full = wide ? 65535u : 255u;
     const int shift = wide ? 8 : 0;
+    auto fullSample = [&](const uint8_t* plane, size_t index) -> uint32_t {
+        if (plane == nullptr) {
+            return 0;
+        }
+        return wide ? (static_cast<uint32_t>(plane[2 * index]) << 8) | plane[2 * index + 1] : plane[index];
+    };
     const size_t count = static_cast<size_t>(planes.width) * static_cast<size_t>(planes.height);
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t alpha = psd_full_sample(planes.alpha, i, planes.depth);
+        const uint32_t alpha = fullSample(planes.alpha, i);
         uint32_t rgb[3];
         for (int k = 0; k < 3; ++k) {
-            rgb[k] = psd_remove_white_matte(psd_full_sample(planes.colour[k], i, planes.depth), alpha, full) >> shift;
+            rgb[k] = psd_remove_white_matte(fullSample(planes.colour[k], i), alpha, full) >> shift;
         }
         out[i] = psd_make_argb(alpha >> shift, rgb[0], rgb[1], rgb[2]);
     }

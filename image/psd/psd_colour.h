@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "image/psd/psd_reader.h"
@@ -55,15 +54,6 @@ bool psd_mode_has_transparency(int32_t mode);
 // colour, whether the next one is the marked transparency, and so where the
 // alpha channels start (colour_channels, merged_has_transparency).
 void psd_settle_merged_channels(psd_reader* reader);
-// Sample `index` of a plane at its full precision: a byte, or at depth 16
-// a big-endian value; 0 for a plane the data lacks.
-inline uint32_t psd_full_sample(const uint8_t* plane, size_t index, int32_t depth)
-{
-    if (plane == nullptr) {
-        return 0;
-    }
-    return depth == 16 ? (static_cast<uint32_t>(plane[2 * index]) << 8) | plane[2 * index + 1] : plane[index];
-}
 
 // Whether the mode and depth pair has a converter.
 bool psd_has_converter(int32_t mode, int32_t depth);

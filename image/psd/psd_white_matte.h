@@ -17,7 +17,8 @@ uint32_t psd_remove_white_matte(uint32_t colour, uint32_t alpha, uint32_t full);
 
 // Whether RGB planes with transparency, at depth 8 or 16, can have been
 // composited over white: no translucent pixel has a colour darker than the
-// white its alpha lets through, beyond a writer's rounding.
+// white its alpha lets through, beyond a writer's rounding. Planes without
+// transparency can; planes missing a colour plane are not taken for matted.
 bool psd_planes_show_white_matte(const psd_planes& planes);
 
 // Decides, once the merged data is decoded and before it is converted,
