@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/psd/psd_colour.h"
+#include "image/psd/psd_white_matte.h"
 
 namespace {
 
@@ -517,6 +518,7 @@ psd_status psd_read_merged_data(psd_reader* reader)
 psd_status psd_finish_image_data(psd_reader* reader)
 {
     if (reader->decode_buffer != nullptr) {
+        psd_settle_merged_matte(reader);
         const psd_status status = makeMerged(reader);
         if (status != psd_status_done) {
             return status;

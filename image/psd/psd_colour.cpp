@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/psd/psd_white_matte.h"
+
 namespace {
 
 uint32_t clampByte(double value)
@@ -146,19 +148,6 @@ void psd_settle_merged_channels(psd_reader* reader)
     reader->colour_channels = static_cast<int16_t>(colour + (reader->merged_has_transparency ? 1 : 0));
 }
 
-uint32_t psd_remove_white_matte(uint32_t colour, uint32_t alpha, uint32_t full)
-{
-    if (alpha == 0 || alpha >= full) {
-        return colour;
-    }
-    const int64_t lifted = static_cast<int64_t>(colour) + alpha - full;
-    if (lifted <= 0) {
-        return 0;
-    }
-    const uint64_t straight = (static_cast<uint64_t>(lifted) * full + alpha / 2) / alpha;
-    return static_cast<uint32_t>(std::min<uint64_t>(straight, full));
-}
-
 bool psd_has_converter(int32_t mode, int32_t depth)
 {
     switch (mode) {
@@ -285,7 +274,7 @@ psd_planes psd_merged_planes(const psd_reader* reader)
                                reader->colour_channels, reader->width, reader->height, reader->depth);
     // Grey, CMYK and Lab merged pictures with transparency keep their
     // stored colours, as the reference readers show them.
-    planes.over_white = reader->merged_has_transparency && reader->colour_mode == psd_mode_rgb;
+    planes.over_white = reader->merged_over_white;
     return planes;
 }
 

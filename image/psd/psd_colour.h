@@ -41,6 +41,7 @@ struct psd_planes {
     int32_t depth;
     // RGB colours composited over white by their alpha, as Photoshop stores
     // the merged picture of a document with transparency: converted back.
+    // Set for a merged picture that shows the matte (psd_white_matte.h).
     bool over_white;
 };
 
@@ -53,10 +54,6 @@ bool psd_mode_has_transparency(int32_t mode);
 // colour, whether the next one is the marked transparency, and so where the
 // alpha channels start (colour_channels, merged_has_transparency).
 void psd_settle_merged_channels(psd_reader* reader);
-// A colour sample composited over white by `alpha` (both of `full` scale,
-// 255 or 65535) brought back: (colour - (full - alpha)) * full / alpha,
-// rounded and clamped. Without alpha the colour is kept as stored.
-uint32_t psd_remove_white_matte(uint32_t colour, uint32_t alpha, uint32_t full);
 
 // Whether the mode and depth pair has a converter.
 bool psd_has_converter(int32_t mode, int32_t depth);

@@ -213,8 +213,11 @@ struct psd_reader {
     bool merged_planes_kept;
     // image data
     // The merged data has the marked transparency plane; merged carries it
-    // as alpha, with the colours Photoshop composited over white restored.
+    // as alpha.
     bool merged_has_transparency;
+    // Its RGB colours show they were composited over white (as Photoshop
+    // and GIMP store them, and Krita does not): merged has them restored.
+    bool merged_over_white;
     psd_argb* merged;
     uint8_t* decode_buffer;
     int32_t decode_capacity;

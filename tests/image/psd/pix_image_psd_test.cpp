@@ -2,7 +2,6 @@
 // extra channel as its alpha plane, through the image library's dispatch.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,10 +166,10 @@ std::string markedOnePixelDocument(const MatteDocumentCase& c)
 TEST(PixImagePsd, WhiteMatteIsTakenOutOfTheMergedRgbPicture)
 {
     const MatteDocumentCase cases[] = {
-        {"RGB half covered", 3, 8, {200, 255, 100, 128}, 145, 255, 0, 128},
+        {"RGB half covered", 3, 8, {200, 255, 127, 128}, 145, 255, 0, 128},
         {"RGB opaque", 3, 8, {10, 20, 30, 255}, 10, 20, 30, 255},
         {"RGB clear keeps what is stored", 3, 8, {77, 88, 99, 0}, 77, 88, 99, 0},
-        {"RGB at 16 bits, before the samples are cut", 3, 16, {0xC000, 0xFFFF, 0x0000, 0x8000}, 0x80, 255, 0, 0x80},
+        {"RGB at 16 bits, before the samples are cut", 3, 16, {0xC000, 0xFFFF, 0x8000, 0x8000}, 0x80, 255, 0, 0x80},
         {"grey keeps its stored colour", 1, 8, {200, 64}, 200, 200, 200, 64},
     };
     for (const MatteDocumentCase& c : cases) {
@@ -193,17 +192,15 @@ TEST(PixImagePsd, LayersNeverChangeTheDecodedImage)
     ASSERT_TRUE(decode(rich, bytes)) << rich.LastError();
     ASSERT_EQ(rich.Width(), 6);
     ASSERT_EQ(rich.Height(), 4);
-    // The merged picture: red i * 10, green 255 - i * 7, blue i * i, over
-    // white where its transparency is 128, and a saved selection after it.
-    const auto straight = [](int i, int stored) {
-        stored &= 0xFF;
-        return i % 2 == 0 ? stored : std::max(0, ((stored - 127) * 255 + 64) / 128);
-    };
+    // The merged picture: red i * 10, green 255 - i * 7, blue i * i, its
+    // transparency 128 at every other pixel, and a saved selection after it.
+    // Its half-covered reds are darker than a white matte leaves them, so
+    // its colours are shown as stored.
     for (int i = 0; i < 24; ++i) {
         const BYTE* pixel = rich.PixelAddress(i % 6, 3 - i / 6);
-        EXPECT_EQ(pixel[2], straight(i, i * 10)) << i;
-        EXPECT_EQ(pixel[1], straight(i, 255 - i * 7)) << i;
-        EXPECT_EQ(pixel[0], straight(i, i * i)) << i;
+        EXPECT_EQ(pixel[2], static_cast<BYTE>(i * 10)) << i;
+        EXPECT_EQ(pixel[1], static_cast<BYTE>(255 - i * 7)) << i;
+        EXPECT_EQ(pixel[0], static_cast<BYTE>(i * i)) << i;
         EXPECT_EQ(rich.AlphaAt(i % 6, 3 - i / 6), i % 2 == 0 ? 255 : 128) << i;
     }
 }

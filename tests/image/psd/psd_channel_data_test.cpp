@@ -351,7 +351,7 @@ TEST(PsdChannelData, ExtraChannelsFillTheAlphaTableAfterTheMarkedTransparency)
     };
     const Case cases[] = {
         {"marked: plane 3 is the transparency, plane 4 the named channel", psdTransparencyMarkingLayers(), 4, 0x50,
-         psd_make_argb(0x40, 0, 0, 0)},
+         psd_make_argb(0x40, 0x10, 0x20, 0x30)},
         {"unmarked: the named channel follows the colour planes", std::string(), 3, 0x40,
          psd_make_argb(255, 0x10, 0x20, 0x30)},
     };

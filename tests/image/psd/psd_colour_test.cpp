@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/psd/psd_colour.h"
+#include "image/psd/psd_white_matte.h"
 #include "support/psd_builder.h"
 #include "support/psd_reader_run.h"
 

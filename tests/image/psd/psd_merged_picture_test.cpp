@@ -3,6 +3,7 @@
 // picture the reader makes otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct PictureCase {
     // transparency.
     bool transparencyMarked;
     uint16_t compression;
+    // The colour planes lifted to the white a white matte leaves at each
+    // pixel's transparency (the plane after them), as a writer compositing
+    // over white stores them.
+    bool matted = false;
 };
 
 // Bytes that run through every value, differently in each plane, so that
@@ -42,6 +47,28 @@ std::string planeBytes(size_t size, int plane)
     return bytes;
 }
 
+// Lifts the first three planes of `planes` (each `planeBytes` long, samples
+// of `depth` bits) to at least full - alpha, alpha taken from the fourth.
+void liftToWhiteMatte(std::vector<std::string>& planes, uint16_t depth)
+{
+    const size_t step = depth == 16 ? 2 : 1;
+    const uint32_t full = depth == 16 ? 65535u : 255u;
+    const auto sampleAt = [&](const std::string& plane, size_t at) {
+        const auto high = static_cast<uint8_t>(plane[at]);
+        return step == 2 ? (static_cast<uint32_t>(high) << 8) | static_cast<uint8_t>(plane[at + 1]) : high;
+    };
+    for (size_t at = 0; at < planes[3].size(); at += step) {
+        const uint32_t matte = full - sampleAt(planes[3], at);
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t lifted = std::max(sampleAt(planes[k], at), matte);
+            planes[k][at] = static_cast<char>(step == 2 ? lifted >> 8 : lifted);
+            if (step == 2) {
+                planes[k][at + 1] = static_cast<char>(lifted & 0xFF);
+            }
+        }
+    }
+}
+
 std::string documentOf(const PictureCase& c)
 {
     PsdDocument document;
@@ -53,10 +80,16 @@ std::string documentOf(const PictureCase& c)
         document.layerAndMask = psdTransparencyMarkingLayers();
     }
     const auto rowBytes = static_cast<size_t>(psd_plane_bytes(c.width, 1, c.depth));
+    std::vector<std::string> planeData;
+    for (int plane = 0; plane < c.channels; ++plane) {
+        planeData.push_back(planeBytes(rowBytes * static_cast<size_t>(c.height), plane));
+    }
+    if (c.matted) {
+        liftToWhiteMatte(planeData, c.depth);
+    }
     std::string planes;
     std::vector<std::string> rows;
-    for (int plane = 0; plane < c.channels; ++plane) {
-        const std::string bytes = planeBytes(rowBytes * static_cast<size_t>(c.height), plane);
+    for (const std::string& bytes : planeData) {
         planes += bytes;
         for (int32_t row = 0; row < c.height; ++row) {
             rows.push_back(bytes.substr(static_cast<size_t>(row) * rowBytes, rowBytes));
@@ -73,8 +106,10 @@ TEST(PsdMergedPicture, WrittenFromThePlanesAsTheMergedPictureHasIt)
         {"RGB, run-length", psd_mode_rgb, 8, 3, 5, 3, false, 1},
         {"RGB, 16 bits", psd_mode_rgb, 16, 3, 5, 3, false, 0},
         {"RGB with a saved selection", psd_mode_rgb, 8, 4, 5, 3, false, 0},
-        {"RGB over white, with alpha", psd_mode_rgb, 8, 4, 5, 3, true, 0},
-        {"RGB over white, 16 bits", psd_mode_rgb, 16, 4, 5, 3, true, 0},
+        {"RGB with alpha, its colours as they are", psd_mode_rgb, 8, 4, 5, 3, true, 0},
+        {"RGB with alpha, 16 bits", psd_mode_rgb, 16, 4, 5, 3, true, 0},
+        {"RGB over white", psd_mode_rgb, 8, 4, 5, 3, true, 0, true},
+        {"RGB over white, 16 bits, run-length", psd_mode_rgb, 16, 4, 5, 3, true, 1, true},
         {"grey with alpha", psd_mode_greyscale, 8, 2, 5, 3, true, 0},
         {"grey, 16 bits", psd_mode_greyscale, 16, 1, 5, 3, false, 0},
         {"duotone", psd_mode_duotone, 8, 1, 5, 3, false, 0},
@@ -90,6 +125,7 @@ TEST(PsdMergedPicture, WrittenFromThePlanesAsTheMergedPictureHasIt)
         PsdReaderRun made(bytes);
         ASSERT_EQ(made.Run(), psd_status_done);
         ASSERT_NE(made->merged, nullptr);
+        EXPECT_EQ(made->merged_over_white, c.matted);
         PsdReaderRun kept(bytes);
         kept->merged_picture_only = true;
         kept->merged_planes_kept = true;

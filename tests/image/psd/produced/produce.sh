@@ -1,16 +1,30 @@
 #!/bin/bash
-# Made once with GIMP 2.10 (Debian's gimp 2.10.34) and checked in; not run by
-# the build or CI. Each document is drawn in GIMP and exported with its own
-# Photoshop exporter (file-psd-save), as a user's "Export As ... .psd" writes
-# it: a transparent picture, a grey one with alpha, two layers, a layer group,
-# a layer at 50 % opacity and a multiply layer, 32 x 24 pixels each. About half
-# of GIMP's exports state an odd layer-information length without the pad
-# byte; the set holds odd and even ones (layer_info_lengths.txt says which).
-# The grey picture is also exported as PNG: ImageMagick misreads the alpha of
-# the grey document's merged picture, so its test compares with GIMP's PNG.
-#   bash produce.sh        (in this folder; a display is not needed)
+# Made once and checked in; not run by the build or CI.
+#
+# GIMP 2.10 (Debian's gimp 2.10.34): each document is drawn in GIMP and
+# exported with its own Photoshop exporter (file-psd-save), as a user's
+# "Export As ... .psd" writes it: a transparent picture, a grey one with
+# alpha, two layers, a layer group, a layer at 50 % opacity and a multiply
+# layer, 32 x 24 pixels each. About half of GIMP's exports state an odd
+# layer-information length without the pad byte; the set holds odd and even
+# ones (layer_info_lengths.txt says which). The grey picture is also exported
+# as PNG: ImageMagick misreads the alpha of the grey document's merged
+# picture, so its test compares with GIMP's PNG.
+#
+# Krita 5.1 (Debian's krita 5.1.5) stores the merged picture of a transparent
+# document with its colours as they are, not composited over white. The
+# shared source picture (../../fixtures/produced_source.sh) goes to Krita as
+# an 8-bit PNG, as a 16-bit one (its colours moved by a gamma step, so that
+# the samples use all 16 bits), and as a two-layer OpenRaster document (a
+# translucent blue patch over the picture); Krita exports each as PSD, then
+# reads each PSD back into a PNG: that reading is what the tests compare
+# with, since ImageMagick takes a white matte out of Krita's colours too.
+#   bash produce.sh [gimp|krita]   (in this folder; a display is not needed)
 set -euo pipefail
 cd "$(dirname "$0")"
+what=${1:-all}
+
+if [ "$what" != krita ]; then
 HOME=$(mktemp -d)
 export HOME
 trap 'rm -rf "$HOME"' EXIT
@@ -99,3 +113,36 @@ for path in sorted(sys.argv[1:]):
           f"({'odd' if info % 2 else 'even'})")
 EOF
 cat layer_info_lengths.txt
+fi
+
+if [ "$what" != gimp ]; then
+(
+    source ../../fixtures/produced_source.sh
+    cd "$work"
+    export HOME=$work
+    /usr/bin/convert source.png -channel RGB -gamma 0.8 +channel -depth 16 -define png:bit-depth=16 \
+        -define png:color-type=6 source16.png
+    /usr/bin/convert -size 24x16 xc:none -fill '#2040c080' -draw 'rectangle 2,6 15,15' -depth 8 \
+        -define png:color-type=6 patch.png
+    python3 - <<'EOF'
+import zipfile
+with zipfile.ZipFile('layers.ora', 'w') as ora:
+    ora.writestr(zipfile.ZipInfo('mimetype'), 'image/openraster')
+    ora.writestr('stack.xml', '<?xml version="1.0" encoding="UTF-8"?>\n'
+                 '<image version="0.0.3" w="24" h="16"><stack>'
+                 '<layer name="Patch" src="data/patch.png" x="0" y="0" opacity="1.0"/>'
+                 '<layer name="Picture" src="data/source.png" x="0" y="0" opacity="1.0"/>'
+                 '</stack></image>\n', zipfile.ZIP_DEFLATED)
+    ora.write('patch.png', 'data/patch.png')
+    ora.write('source.png', 'data/source.png')
+EOF
+    krita_export() { xvfb-run -a krita --export --export-filename "$2" "$1" >/dev/null 2>&1; }
+    krita_export source.png krita-alpha.psd
+    krita_export source16.png krita-alpha16.psd
+    krita_export layers.ora krita-layers.psd
+    for name in krita-alpha krita-alpha16 krita-layers; do
+        krita_export "$name.psd" "$name.png"
+    done
+    cp krita-*.psd krita-*.png "$here/"
+)
+fi
