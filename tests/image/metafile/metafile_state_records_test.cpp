@@ -1,6 +1,8 @@
 // EMF records that GDI would misread: records shorter than their fixed
-// fields (the player reads the next record's bytes as theirs) and a
-// RESTOREDC level no player can take.
+// fields (the player reads the next record's bytes as theirs), a RESTOREDC
+// level no player can take, and restores the path-bracket tracker cannot
+// follow, after which it must not take a bracket as open that GDI holds
+// closed.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +15,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/metafile/metafile_framing.h"
+#include "image/metafile/metafile_path_bracket.h"
 #include "image/metafile/metafile_record_sizes.h"
 #include "support/emf_builder.h"
 #include "support/little_endian.h"
@@ -362,6 +365,82 @@ TEST(MetafileStateRecords, RecordsGdiWouldMisreadAreRefusedBeforeTheyPlay)
     // The path sequence above is the 212-byte file that played its far
     // ellipse unchecked.
     EXPECT_EQ(statePicture(rows[1].records).size(), 212u);
+}
+
+// The tracker's view of the path bracket and GDI's own, before the
+// end-of-file record.
+struct BracketViews {
+    PathBracketTracker tracker;
+    bool gdiOpen = false;
+};
+
+// Feeds each record to the tracker, then plays it, as the player does; at
+// the end asks GDI: ending a path succeeds only inside an open bracket.
+int CALLBACK followAndPlay(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int handleCount, LPARAM data)
+{
+    auto* views = reinterpret_cast<BracketViews*>(data);
+    if (record->iType == EMR_EOF) {
+        views->gdiOpen = EndPath(dc) != FALSE;
+    }
+    views->tracker.follow(dc, *record);
+    PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(handleCount));
+    return 1;
+}
+
+TEST(MetafilePathBracket, TrackerNeverTakesABracketAsOpenThatGdiHoldsClosed)
+{
+    const std::string begin = emfRecord(EMR_BEGINPATH, "");
+    const std::string end = emfRecord(EMR_ENDPATH, "");
+    const std::string abort = emfRecord(EMR_ABORTPATH, "");
+    const std::string save = emfRecord(EMR_SAVEDC, "");
+    const std::string levelless = emfRecord(EMR_RESTOREDC, "");
+    const std::string unknown = emfRecord(kUnknownRecordType, "");
+    struct Row {
+        const char* name;
+        // States the device context holds saved before the metafile plays.
+        int savedBefore;
+        std::vector<std::string> records;
+        bool gdiOpen;
+        bool trackerOpen;
+    };
+    const std::vector<Row> rows = {
+        {"a levelless RESTOREDC that GDI takes as -1, then ABORTPATH, RESTOREDC -1",
+         0, {begin, save, abort, levelless, unknown, abort, stateRestore(-1)}, false, false},
+        {"a restore into the states saved before playback, then an absolute one past the saves",
+         2, {save, stateRestore(1), begin, save, abort, stateRestore(3)}, false, false},
+        {"a restore into the states saved before playback, then a relative one to a save made since",
+         2, {save, stateRestore(1), begin, save, abort, stateRestore(-1)}, true, true},
+        // Guards: restores followed exactly, as before, or taken as leaving
+        // no bracket open.
+        {"a levelless RESTOREDC that GDI takes as -1, the bracket it brings back open",
+         0, {begin, save, abort, levelless, unknown}, true, false},
+        {"BEGINPATH, SAVEDC, ABORTPATH, RESTOREDC -1", 0, {begin, save, abort, stateRestore(-1)}, true, true},
+        {"BEGINPATH, SAVEDC, ENDPATH, RESTOREDC 2 with a state saved before", 1,
+         {begin, save, end, stateRestore(2)}, true, true},
+        {"SAVEDC, BEGINPATH, RESTOREDC -1", 0, {save, begin, stateRestore(-1)}, false, false},
+        {"BEGINPATH, RESTOREDC 0 (GDI leaves the bracket open)", 0, {begin, stateRestore(0)}, true, false},
+        {"BEGINPATH, SAVEDC, RESTOREDC 0, ABORTPATH, RESTOREDC -1", 0,
+         {begin, save, stateRestore(0), abort, stateRestore(-1)}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = statePicture(row.records);
+        HENHMETAFILE metafile =
+            SetEnhMetaFileBits(static_cast<UINT>(file.size()), reinterpret_cast<const BYTE*>(file.data()));
+        ASSERT_NE(metafile, nullptr);
+        MemoryCanvas canvas(kStateWidth, kStateHeight, stateWindowColour());
+        ASSERT_TRUE(canvas.ready());
+        for (int i = 0; i < row.savedBefore; ++i) {
+            SaveDC(canvas.dc());
+        }
+        BracketViews views;
+        const RECT area{0, 0, kStateWidth, kStateHeight};
+        EnumEnhMetaFile(canvas.dc(), metafile, followAndPlay, &views, &area);
+        DeleteEnhMetaFile(metafile);
+        EXPECT_EQ(views.gdiOpen, row.gdiOpen);
+        EXPECT_EQ(views.tracker.open(), row.trackerOpen);
+        EXPECT_TRUE(views.gdiOpen || !views.tracker.open());
+    }
 }
 
 }  // namespace
