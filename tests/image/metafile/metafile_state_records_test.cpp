@@ -346,9 +346,7 @@ TEST(MetafileStateRecords, RecordsGdiWouldMisreadAreRefusedBeforeTheyPlay)
         {"RESTOREDC -2 after one save", {brush, select, save, stateRestore(-2), ellipse}, true},
         {"RESTOREDC 0", {brush, select, stateRestore(0), ellipse}, true},
         {"RESTOREDC 5 after one save", {brush, select, save, stateRestore(5), ellipse}, true},
-        {"RESTOREDC -10 after ten saves",
-         {brush, select, save, save, save, save, save, save, save, save, save, save, stateRestore(-10), ellipse},
-         true},
+        {"RESTOREDC -3 after three saves", {brush, select, save, save, save, stateRestore(-3), ellipse}, true},
     };
     for (const StateRow& row : rows) {
         SCOPED_TRACE(row.name);
