@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/memory_canvas.h"
 #include "support/picture_compare.h"
 #include "support/png_fixtures.h"
+#include "utility/scoped_resource.h"
 
 namespace {
 
@@ -222,17 +224,18 @@ void drawEveryKindOfRecord(HDC dc, HDC bitmapDc)
 // The bytes of a metafile GDI recorded from drawEveryKindOfRecord.
 std::string recordedByGdi()
 {
-    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    HDC bitmapDc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(bitmapDc, 4, 4);
-    if (recorder == nullptr || bitmapDc == nullptr || bitmap == nullptr) {
+    utility::ScopedMemoryDc bitmapDc(CreateCompatibleDC(nullptr));
+    utility::ScopedGdiObject bitmap(CreateCompatibleBitmap(bitmapDc.get(), 4, 4));
+    if (!bitmapDc || !bitmap) {
         return {};
     }
-    HGDIOBJ previous = SelectObject(bitmapDc, bitmap);
-    drawEveryKindOfRecord(recorder, bitmapDc);
-    SelectObject(bitmapDc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(bitmapDc);
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    if (recorder == nullptr) {
+        return {};
+    }
+    HGDIOBJ previous = SelectObject(bitmapDc.get(), bitmap.get());
+    drawEveryKindOfRecord(recorder, bitmapDc.get());
+    SelectObject(bitmapDc.get(), previous);
     HENHMETAFILE metafile = CloseEnhMetaFile(recorder);
     std::string bytes(GetEnhMetaFileBits(metafile, 0, nullptr), '\0');
     GetEnhMetaFileBits(metafile, static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(&bytes[0]));
@@ -266,7 +269,7 @@ TEST(MetafileRecordSizes, EveryRecordGdiWritesFitsAndIsRefusedCutShortOfItsFixed
     // (Records that count points, strings or bitmaps were refused so before.)
     for (const EmfRecordSpan& record : records) {
         const uint32_t fixed = emfFixedRecordBytes(record.type);
-        if (fixed <= 8 || record.type == EMR_HEADER) {
+        if (fixed <= 8) {
             continue;
         }
         SCOPED_TRACE("record type " + std::to_string(record.type) + " at " + std::to_string(record.at));
@@ -289,10 +292,11 @@ uint32_t stateWindowColour()
 // How many pixels of `image` differ from GDI's own playback of `bytes`.
 size_t pixelsDifferingFromGdi(const PixImage& image, const std::string& bytes)
 {
+    MemoryCanvas canvas(image.Width(), image.Height(), stateWindowColour());
     HENHMETAFILE metafile =
         SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
-    MemoryCanvas canvas(image.Width(), image.Height(), stateWindowColour());
     if (metafile == nullptr || !canvas.ready()) {
+        DeleteEnhMetaFile(metafile);
         return SIZE_MAX;
     }
     const RECT area{0, 0, image.Width(), image.Height()};
@@ -423,11 +427,11 @@ TEST(MetafilePathBracket, TrackerNeverTakesABracketAsOpenThatGdiHoldsClosed)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string file = statePicture(row.records);
+        MemoryCanvas canvas(kStateWidth, kStateHeight, stateWindowColour());
+        ASSERT_TRUE(canvas.ready());
         HENHMETAFILE metafile =
             SetEnhMetaFileBits(static_cast<UINT>(file.size()), reinterpret_cast<const BYTE*>(file.data()));
         ASSERT_NE(metafile, nullptr);
-        MemoryCanvas canvas(kStateWidth, kStateHeight, stateWindowColour());
-        ASSERT_TRUE(canvas.ready());
         for (int i = 0; i < row.savedBefore; ++i) {
             SaveDC(canvas.dc());
         }
