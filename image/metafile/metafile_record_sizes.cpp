@@ -18,7 +18,8 @@ struct FixedRecordBytes {
 };
 
 // As GDI's recorder writes them, before any counted data (points, counts,
-// strings, bitmaps, regions, palette entries).
+// strings, bitmaps, regions, palette entries); the few types it never writes
+// as the format lays them out.
 constexpr FixedRecordBytes kFixedRecordBytes[] = {
     {EMR_HEADER, 88},
     {EMR_POLYBEZIER, 28},
