@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "image/metafile/metafile_record.h"
+#include "image/metafile/metafile_record_sizes.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ namespace {
 constexpr size_t kWmfHeaderBytes = 18;
 constexpr size_t kWmfRecordHeaderBytes = 6;
 constexpr uint16_t kWmfEndFunction = 0x0000;
-// EMF records: type, size in bytes (a multiple of 4, at least 8).
+// EMF records: type, size in bytes (a multiple of 4, at least 8), then the
+// fixed fields of the type (emfFixedRecordBytes).
 constexpr uint32_t kEmfSmallestRecord = 8;
 constexpr size_t kEmfRegionHeaderBytes = 32;
 constexpr size_t kEmfLogFontBytes = 92;
@@ -219,6 +221,16 @@ bool boxIsNear(const Record& record, size_t offset)
     return true;
 }
 
+// EMR_RESTOREDC: a negative level counts back from the latest save, and a
+// file holds no more saves than it has room for records, so a level further
+// back is one no player can take. The player under Wine is brought down by
+// the most negative level, whose magnitude it cannot represent.
+bool restoreLevelReachable(const Record& record, size_t totalSize)
+{
+    const int64_t level = static_cast<int32_t>(record.U32(8));
+    return level >= 0 || static_cast<uint64_t>(-level) <= totalSize / kEmfSmallestRecord;
+}
+
 bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32_t handles)
 {
     switch (type) {
@@ -230,13 +242,11 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
     case EMR_PIE:
     case EMR_ARCTO:
         return boxIsNear(record, 8);
-    case EMR_CREATEPEN:
-        return record.Has(0, 28) && handleFits(record, 8, handles, false);
-    case EMR_CREATEBRUSHINDIRECT:
-        return record.Has(0, 24) && handleFits(record, 8, handles, false);
     case EMR_SELECTOBJECT:
     case EMR_SELECTPALETTE:
         return handleFits(record, 8, handles, true);
+    case EMR_CREATEPEN:
+    case EMR_CREATEBRUSHINDIRECT:
     case EMR_DELETEOBJECT:
     case EMR_RESIZEPALETTE:
     case EMR_SETCOLORSPACE:
@@ -247,7 +257,7 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
     case EMR_HEADER: {
         const uint32_t description = record.U32(60);
         const uint32_t descriptionOffset = record.U32(64);
-        if (record.size < kEmfHeaderSmallest || record.U32(48) > totalSize ||
+        if (record.U32(48) > totalSize ||
             (description != 0 && !record.Has(descriptionOffset, static_cast<uint64_t>(description) * 2))) {
             return false;
         }
@@ -339,6 +349,8 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
         return handleFits(record, 8, handles, false) && record.Has(16, static_cast<uint64_t>(record.U16(14)) * 4);
     case EMR_SETPALETTEENTRIES:
         return handleFits(record, 8, handles, false) && record.Has(20, static_cast<uint64_t>(record.U32(16)) * 4);
+    case EMR_RESTOREDC:
+        return restoreLevelReachable(record, totalSize);
     case EMR_EOF:
         return record.U32(8) == 0 || record.Has(record.U32(12), static_cast<uint64_t>(record.U32(8)) * 4);
     case EMR_EXTCREATEFONTINDIRECTW:
@@ -422,7 +434,7 @@ bool emfRecordsFit(const uint8_t* bytes, size_t size)
     while (size - at >= kEmfSmallestRecord) {
         const uint32_t type = metafileLe32(bytes + at);
         const uint32_t recordBytes = metafileLe32(bytes + at + 4);
-        if (recordBytes < kEmfSmallestRecord || recordBytes % 4 != 0 || recordBytes > size - at) {
+        if (recordBytes < emfFixedRecordBytes(type) || recordBytes % 4 != 0 || recordBytes > size - at) {
             return false;
         }
         const uint32_t handles = size >= kEmfHeaderSmallest ? metafileLe16(bytes + 56) : 0;

@@ -8,7 +8,7 @@
 namespace {
 
 // EMR_RESTOREDC: the level after the type and the size, negative counting
-// back from the latest save.
+// back from the latest save, positive counting up from the first.
 constexpr size_t kRestoreLevelAt = 8;
 
 // How many states `dc` holds saved: a save answers its own level and is taken
@@ -29,7 +29,8 @@ void PathBracketTracker::follow(HDC dc, const ENHMETARECORD& record)
 {
     switch (record.iType) {
     case EMR_HEADER:
-        savedBeforePlayback_ = savedStates(dc);
+        saved_.clear();
+        savedBeneath_ = savedStates(dc);
         break;
     case EMR_BEGINPATH:
         current_ = PathState::Open;
@@ -56,6 +57,8 @@ void PathBracketTracker::follow(HDC dc, const ENHMETARECORD& record)
         saved_.push_back(current_);
         break;
     case EMR_RESTOREDC: {
+        // A record too short to hold its level is read as level 0, which
+        // nothing follows.
         const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
         restore(static_cast<int32_t>(view.U32(kRestoreLevelAt)));
         break;
@@ -67,20 +70,30 @@ void PathBracketTracker::follow(HDC dc, const ENHMETARECORD& record)
 
 void PathBracketTracker::restore(int32_t level)
 {
-    // The saves the metafile made, counted back from the latest; a level
-    // the device context does not hold fails and changes nothing, but one
-    // this tracker cannot place is taken as leaving no bracket open.
-    const int64_t saves = static_cast<int64_t>(saved_.size());
-    const int64_t back = level < 0 ? -static_cast<int64_t>(level) : savedBeforePlayback_ + saves + 1 - int64_t{level};
-    if (level == 0 || back < 1 || back > saves) {
-        current_ = PathState::None;
-        if (level != 0 && back > saves && back <= saves + savedBeforePlayback_) {
-            // Back into the states saved before the metafile played, which
-            // hold no path.
-            saved_.clear();
-        }
+    // How many of the saves the tracker knows the restore takes back, the
+    // last of them being the state it brings back. Any other restore (level
+    // 0, one past the saves the tracker knows, an absolute one once the
+    // count beneath them is unknown) failed in GDI or took back states the
+    // tracker has no record of, and it cannot tell which: it keeps nothing
+    // it knew.
+    const int64_t known = static_cast<int64_t>(saved_.size());
+    int64_t back = 0;
+    if (level < 0) {
+        back = -int64_t{level};
+    } else if (level > 0 && savedBeneath_) {
+        back = *savedBeneath_ + known + 1 - level;
+    }
+    if (back >= 1 && back <= known) {
+        current_ = saved_[static_cast<size_t>(known - back)];
+        saved_.resize(static_cast<size_t>(known - back));
         return;
     }
-    current_ = saved_[static_cast<size_t>(saves - back)];
-    saved_.resize(static_cast<size_t>(saves - back));
+    current_ = PathState::None;
+    forgetSaves();
+}
+
+void PathBracketTracker::forgetSaves()
+{
+    saved_.clear();
+    savedBeneath_.reset();
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Whether a path bracket is open on the playing device context, followed
@@ -10,9 +11,11 @@
 // SAVEDC saves and RESTOREDC brings back, BEGINPATH opens a bracket, ENDPATH
 // closes it, ABORTPATH discards it. Inside an open bracket a shape only adds
 // to the path, so the reach guard may let it pass unchecked; that skip is
-// earned only where the state is known. A restore the tracker cannot follow
-// leaves it taking the bracket as not open, so the shapes after it are
-// checked.
+// earned only where the state is known. After a restore the tracker cannot
+// follow exactly, it takes the bracket as not open and forgets every save it
+// knew of, since it no longer knows which of them the device context holds:
+// the shapes after it are checked until a bracket opens again, and a later
+// restore is followed only back to a save made since.
 class PathBracketTracker {
 public:
     // Notes `record` (a state record or any other) as it is about to play
@@ -24,11 +27,15 @@ private:
     enum class PathState { None, Open, Closed };
 
     void restore(int32_t level);
+    void forgetSaves();
 
     PathState current_ = PathState::None;
-    // The path state of each SAVEDC of the metafile, the latest last.
+    // The path state of each save the tracker knows the device context
+    // holds, the latest last.
     std::vector<PathState> saved_;
-    // How many states the device context held saved before the metafile's
-    // first record: an absolute RESTOREDC counts them too.
-    int savedBeforePlayback_ = 0;
+    // How many states the device context holds saved beneath those, none of
+    // them holding a path: at first those it held before the metafile's
+    // first record. Unknown once a restore could not be followed, and an
+    // absolute RESTOREDC then cannot be placed.
+    std::optional<int64_t> savedBeneath_ = 0;
 };
