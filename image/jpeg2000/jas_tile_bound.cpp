@@ -12,6 +12,8 @@
 namespace {
 
 constexpr uint32_t kJp2CodeStreamBox = 0x6A703263;  // "jp2c"
+constexpr uint32_t kJp2HeaderBox = 0x6A703268;      // "jp2h"
+constexpr uint32_t kJp2PaletteBox = 0x70636C72;     // "pclr"
 constexpr uint32_t kJp2BoxHeaderBytes = 8;
 // A box length of 1 announces a 64-bit length after the type; 0 a box that
 // runs to the end of the file.
@@ -41,31 +43,70 @@ struct JasCodeStreamSpan {
     int64_t end = 0;
 };
 
-// The contents of the JP2 file's code stream box; false when there is none.
-bool findJp2CodeStream(PixStreamReader& reader, JasCodeStreamSpan& span)
+struct JasJp2Box {
+    uint32_t type = 0;
+    int64_t contentStart = 0;
+    // Where the box ends, at most at the end of what holds it.
+    int64_t end = 0;
+    // Whether the box stated a length past the end of what holds it.
+    bool cut = false;
+};
+
+// Reads the header of the box at the reader's position, within a box or file
+// ending at `limit`, and leaves the reader at its contents; false when it
+// cannot be a box.
+bool readJp2Box(PixStreamReader& reader, int64_t limit, JasJp2Box& box)
+{
+    const int64_t boxStart = reader.Position();
+    uint64_t length = jasReadBigEndian32(reader);
+    box.type = jasReadBigEndian32(reader);
+    if (length == kJp2LongBoxLength) {
+        length = static_cast<uint64_t>(jasReadBigEndian32(reader)) << 32;
+        length |= jasReadBigEndian32(reader);
+    } else if (length == kJp2BoxToEnd) {
+        length = static_cast<uint64_t>(limit - boxStart);
+    }
+    box.contentStart = reader.Position();
+    const uint64_t available = static_cast<uint64_t>(limit - boxStart);
+    box.cut = length > available;
+    box.end = boxStart + static_cast<int64_t>(box.cut ? available : length);
+    return !reader.Failed() && length >= static_cast<uint64_t>(box.contentStart - boxStart);
+}
+
+// The colour channels of the palette in the JP2 header box whose contents
+// the reader is at, which OpenJPEG spreads every index over; 0 without one.
+uint32_t paletteChannels(PixStreamReader& reader, const JasJp2Box& header)
+{
+    JasJp2Box box;
+    while (reader.Position() + kJp2BoxHeaderBytes <= header.end && readJp2Box(reader, header.end, box)) {
+        if (box.type == kJp2PaletteBox) {
+            jasReadBigEndian16(reader);  // entries
+            const uint8_t channels = reader.ReadU8();
+            return reader.Failed() ? 0 : channels;
+        }
+        if (box.cut || !reader.SeekTo(box.end)) {
+            break;
+        }
+    }
+    return 0;
+}
+
+// The contents of the JP2 file's code stream box, and the channels of the
+// palette its header box holds; false when there is no code stream box.
+bool findJp2CodeStream(PixStreamReader& reader, JasCodeStreamSpan& span, JasDeclaredStream& declared)
 {
     const int64_t fileEnd = reader.Position() + reader.Remaining();
-    while (reader.Remaining() >= kJp2BoxHeaderBytes) {
-        const int64_t boxStart = reader.Position();
-        uint64_t length = jasReadBigEndian32(reader);
-        const uint32_t type = jasReadBigEndian32(reader);
-        if (length == kJp2LongBoxLength) {
-            length = static_cast<uint64_t>(jasReadBigEndian32(reader)) << 32;
-            length |= jasReadBigEndian32(reader);
-        } else if (length == kJp2BoxToEnd) {
-            length = static_cast<uint64_t>(fileEnd - boxStart);
-        }
-        const uint64_t headerBytes = static_cast<uint64_t>(reader.Position() - boxStart);
-        if (reader.Failed() || length < headerBytes) {
-            return false;
-        }
-        const uint64_t available = static_cast<uint64_t>(fileEnd - boxStart);
-        if (type == kJp2CodeStreamBox) {
-            span.start = reader.Position();
-            span.end = boxStart + static_cast<int64_t>(length < available ? length : available);
+    JasJp2Box box;
+    while (reader.Remaining() >= kJp2BoxHeaderBytes && readJp2Box(reader, fileEnd, box)) {
+        if (box.type == kJp2CodeStreamBox) {
+            span.start = box.contentStart;
+            span.end = box.end;
             return true;
         }
-        if (length > available || !reader.SeekTo(boxStart + static_cast<int64_t>(length))) {
+        if (box.type == kJp2HeaderBox) {
+            declared.paletteChannels = paletteChannels(reader, box);
+        }
+        if (box.cut || !reader.SeekTo(box.end)) {
             return false;
         }
     }
@@ -88,8 +129,6 @@ struct JasTileGrid {
     uint32_t tileHeight = 0;
     uint32_t tilesLeft = 0;
     uint32_t tilesTop = 0;
-    uint64_t tilesAcross = 0;
-    uint64_t tilesDown = 0;
     // Empty when the SIZ segment is too short to hold every component's.
     std::vector<JasComponentSteps> steps;
 };
@@ -115,9 +154,11 @@ bool readTileGrid(PixStreamReader& reader, JasTileGrid& grid)
         grid.tilesLeft >= grid.imageRight || grid.tilesTop >= grid.imageBottom) {
         return false;
     }
-    grid.tilesAcross = (static_cast<uint64_t>(grid.imageRight - grid.tilesLeft) + grid.tileWidth - 1) / grid.tileWidth;
-    grid.tilesDown = (static_cast<uint64_t>(grid.imageBottom - grid.tilesTop) + grid.tileHeight - 1) / grid.tileHeight;
-    grid.tiles = grid.tilesAcross * grid.tilesDown;
+    const uint64_t tilesAcross =
+        (static_cast<uint64_t>(grid.imageRight - grid.tilesLeft) + grid.tileWidth - 1) / grid.tileWidth;
+    const uint64_t tilesDown =
+        (static_cast<uint64_t>(grid.imageBottom - grid.tilesTop) + grid.tileHeight - 1) / grid.tileHeight;
+    grid.tiles = tilesAcross * tilesDown;
     uint32_t rest = segmentBytes - kSizFixedBytes;
     if (rest / kSizComponentBytes >= grid.components) {
         grid.steps.resize(grid.components);
@@ -165,7 +206,7 @@ JasStreamVerdict weigh(PixStreamReader& reader, JasFormat format, JasDeclaredStr
 {
     if (format == JasFormat::Jp2) {
         JasCodeStreamSpan span;
-        if (!findJp2CodeStream(reader, span) || !reader.SeekTo(span.start)) {
+        if (!findJp2CodeStream(reader, span, declared) || !reader.SeekTo(span.start)) {
             return JasStreamVerdict::Fits;
         }
         reader.LimitTo(span.end);

@@ -19,6 +19,9 @@ struct JasDeclaredStream {
     uint64_t codeStreamBytes = 0;
     // The state OpenJPEG keeps for the declared tiles, which the bound admits.
     uint64_t tileStateBytes = 0;
+    // The colour channels of a JP2 file's palette, which OpenJPEG spreads
+    // each index sample over; 0 without a palette.
+    uint32_t paletteChannels = 0;
 };
 
 // Weighs the tiles a JPEG 2000 code stream (bare, or inside a JP2 file)

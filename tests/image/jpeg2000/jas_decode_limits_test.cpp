@@ -16,6 +16,7 @@
 #include "support/j2k_segments.h"
 #include "support/j2k_writer.h"
 #include "support/mem_stream.h"
+#include "support/picture_compare.h"
 
 namespace {
 
@@ -170,6 +171,30 @@ TEST(PixImageJasLimits, RealFilesTakeAQuarterOfTheirAllowanceAtMost)
         EXPECT_GT(read.costs.peakBytes, 0u);
         EXPECT_LE(read.costs.peakBytes * (row.stateOfThousandsOfTiles ? 2 : 4), read.costs.mostBytes);
     }
+}
+
+// Guard: OpenJPEG spreads a JP2 palette's channels over planes of their own,
+// beside the indices, which the picture's working bytes take in.
+TEST(PixImageJasLimits, APalettesChannelsAreWorkingBytesOfThePicture)
+{
+    // GDAL's 3072 x 3072 picture of two colours through a palette of three channels, in 1.3 KB.
+    const std::string bytes = readProduced(L"jpeg2000", L"palette-gdal.jp2");
+    ASSERT_GT(bytes.size(), 1000u);
+    ASSERT_LT(bytes.size(), 2000u);
+    const CountedRead read = readCounted(bytes, JasFormat::Jp2);
+    ASSERT_TRUE(read.read) << read.error;
+    // More than the indices' own working bytes and the margin: the three
+    // colour planes alone take 12 bytes an index.
+    constexpr uint64_t kIndices = 3072 * 3072;
+    EXPECT_GT(read.costs.peakBytes, kIndices * 8 + (64u << 20));
+    EXPECT_LE(read.costs.peakBytes, read.costs.mostBytes);
+
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::Jp2))) << image.LastError();
+    const PictureDifference difference =
+        comparePictures(pictureOf(image), producedReference(L"jpeg2000", L"palette-gdal.jp2"), 0, true);
+    EXPECT_TRUE(difference.sameSize);
+    EXPECT_EQ(difference.differingPixels, 0u);
 }
 
 TEST(PixImageJasLimits, ThousandsOfLayersOverThousandsOfTilesAreRefusedBeforeTheirPacketsAreRead)
