@@ -57,7 +57,7 @@ Verdict verdictOf(const CountedRead& read)
     return read.error == kMemoryRefusal ? Verdict::RefusedForMemory : Verdict::Admitted;
 }
 
-// A picture of one tile of width x height and one component, with a COD of
+// A picture of one tile of side x side and one component, with a COD of
 // `layers` layers at 5 levels in precincts of 2^precinctExponent (in the
 // main header, or in the tile-part header over the main header's largest
 // ones), and a tile-part of a few bytes of data.
