@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "image/jpeg2000/jas_decode_allowance.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_implied_opacity.h"
+#include "image/jpeg2000/jas_openjpeg_costs.h"
+#include "image/jpeg2000/jas_openjpeg_limits.h"
 #include "image/jpeg2000/jas_openjpeg_owners.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "image/jpeg2000/jas_tile_bound.h"
@@ -20,9 +23,8 @@ namespace {
 
 constexpr OPJ_SIZE_T kStreamChunkBytes = 1 << 16;
 constexpr char kTooManyTiles[] = "more tiles declared than the file can hold";
-constexpr char kTooManyPackets[] = "more packets declared than the file can hold";
-// No picture is read whose samples alone would pass what the largest bitmap
-// may hold (OpenJPEG keeps 4 bytes per sample).
+constexpr char kTooMuchWork[] = "more packets declared than the file can hold";
+constexpr char kTooMuchMemory[] = "more memory asked for than the picture needs";
 
 struct StreamSource {
     PixFile* file;
@@ -75,13 +77,20 @@ void releaseOpenJpegPlane(void* plane)
     opj_image_data_free(plane);
 }
 
-bool componentsFit(const opj_image_t& image)
+uint64_t samplesOf(const opj_image_t& image)
 {
     uint64_t samples = 0;
     for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
         samples += static_cast<uint64_t>(image.comps[c].w) * image.comps[c].h;
     }
-    return samples <= kJasMostSamples;
+    return samples;
+}
+
+// The samples OpenJPEG holds once it has spread a JP2 palette's channels
+// over the indices, beside them.
+uint64_t samplesWithPalette(uint64_t samples, const JasDeclaredStream& declared)
+{
+    return samples * (1 + static_cast<uint64_t>(declared.paletteChannels));
 }
 
 bool colourSpaceUnstated(const opj_image_t& image)
@@ -133,24 +142,65 @@ void describe(const opj_image_t& image, JasFormat format, JasRaster& raster, boo
     raster.ycc = image.color_space == OPJ_CLRSPC_SYCC || (colourSpaceUnstated(image) && chromaSubsampled(raster));
 }
 
+// Reads the header and, unless headerOnly, decodes the picture, under
+// limits that OpenJPEG's reading of the picture then sets.
+bool readPicture(opj_codec_t* codec, opj_stream_t* input, JasFormat format, bool headerOnly,
+                 const JasDeclaredStream& declared, JasOpenJpegLimits& limits, JasRaster& raster)
+{
+    opj_image_t* header = nullptr;
+    if (!opj_read_header(input, codec, &header)) {
+        opj_image_destroy(header);
+        return false;
+    }
+    std::shared_ptr<opj_image_t> image(header, JasOpenJpegImageRelease());
+    // No picture is read whose samples alone would pass what the largest
+    // bitmap may hold (OpenJPEG keeps 4 bytes per sample).
+    const uint64_t samples = samplesOf(*image);
+    if (image->numcomps == 0 || samples > kJasMostSamples) {
+        return false;
+    }
+    if (headerOnly) {
+        describe(*image, format, raster, false);
+        return true;
+    }
+    limits.allow(
+        jasDecodeAllowance(samplesWithPalette(samples, declared), declared.codeStreamBytes, declared.tileStateBytes));
+    if (!opj_decode(codec, input, image.get()) || !opj_end_decompress(codec, input)) {
+        return false;
+    }
+    for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+        if (image->comps[c].data == nullptr) {
+            return false;
+        }
+    }
+    describe(*image, format, raster, true);
+    raster.keeper = image;
+    raster.releaseFirstPlane = [image]() {
+        PixPixelBlock plane(reinterpret_cast<BYTE*>(image->comps[0].data), PixBlockRelease{releaseOpenJpegPlane});
+        // opj_image_destroy skips a null plane.
+        image->comps[0].data = nullptr;
+        return plane;
+    };
+    return true;
+}
+
 }  // namespace
 
-bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
+bool jasReadOpenJpegCounted(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error,
+                            JasOpenJpegCosts& costs)
 {
     StreamSource source{&stream, stream.Position()};
     const int32_t total = stream.TotalSize();
     if (source.start < 0 || total < source.start) {
         return false;
     }
-    switch (jasWeighCodeStream(stream, format)) {
-    case JasStreamVerdict::Fits:
-        break;
-    case JasStreamVerdict::TooManyTiles:
+    JasDeclaredStream declared;
+    if (jasWeighCodeStream(stream, format, declared) == JasStreamVerdict::TooManyTiles) {
         error = kTooManyTiles;
         return false;
-    case JasStreamVerdict::TooManyPackets:
-        error = kTooManyPackets;
-        return false;
+    }
+    if (declared.codeStreamBytes == 0) {
+        declared.codeStreamBytes = static_cast<uint64_t>(total - source.start);
     }
     JasOpenJpegCodec codec(opj_create_decompress(format == JasFormat::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     JasOpenJpegStream input(opj_stream_create(kStreamChunkBytes, OPJ_TRUE));
@@ -171,35 +221,21 @@ bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRast
     if (!opj_setup_decoder(codec.get(), &parameters) || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE)) {
         return false;
     }
+    // Until OpenJPEG has read the picture, the one the SIZ segment declares.
+    JasOpenJpegLimits limits(jasDecodeAllowance(samplesWithPalette(declared.samples, declared),
+                                                declared.codeStreamBytes, declared.tileStateBytes));
+    const bool read = readPicture(codec.get(), input.get(), format, headerOnly, declared, limits, raster);
+    costs = {limits.peakBytes(), limits.allowance().mostBytes, limits.work(), limits.allowance().mostWork};
+    if (limits.workRefused()) {
+        error = kTooMuchWork;
+    } else if (limits.memoryRefused()) {
+        error = kTooMuchMemory;
+    }
+    return read;
+}
 
-    opj_image_t* header = nullptr;
-    if (!opj_read_header(input.get(), codec.get(), &header)) {
-        opj_image_destroy(header);
-        return false;
-    }
-    std::shared_ptr<opj_image_t> image(header, JasOpenJpegImageRelease());
-    if (image->numcomps == 0 || !componentsFit(*image)) {
-        return false;
-    }
-    if (headerOnly) {
-        describe(*image, format, raster, false);
-        return true;
-    }
-    if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get())) {
-        return false;
-    }
-    for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
-        if (image->comps[c].data == nullptr) {
-            return false;
-        }
-    }
-    describe(*image, format, raster, true);
-    raster.keeper = image;
-    raster.releaseFirstPlane = [image]() {
-        PixPixelBlock plane(reinterpret_cast<BYTE*>(image->comps[0].data), PixBlockRelease{releaseOpenJpegPlane});
-        // opj_image_destroy skips a null plane.
-        image->comps[0].data = nullptr;
-        return plane;
-    };
-    return true;
+bool jasReadOpenJpeg(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
+{
+    JasOpenJpegCosts costs;
+    return jasReadOpenJpegCounted(stream, format, headerOnly, raster, error, costs);
 }

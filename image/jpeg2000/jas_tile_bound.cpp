@@ -6,13 +6,14 @@
 
 #include "image/core/pix_data_bound.h"
 #include "image/jpeg2000/jas_big_endian.h"
-#include "image/jpeg2000/jas_coding_styles.h"
 #include "image/stream/pix_file.h"
 #include "image/stream/pix_stream_reader.h"
 
 namespace {
 
 constexpr uint32_t kJp2CodeStreamBox = 0x6A703263;  // "jp2c"
+constexpr uint32_t kJp2HeaderBox = 0x6A703268;      // "jp2h"
+constexpr uint32_t kJp2PaletteBox = 0x70636C72;     // "pclr"
 constexpr uint32_t kJp2BoxHeaderBytes = 8;
 // A box length of 1 announces a 64-bit length after the type; 0 a box that
 // runs to the end of the file.
@@ -36,42 +37,76 @@ constexpr uint64_t kTileComponentStateBytes = 1100;
 constexpr uint64_t kAlwaysAdmittedTileStateBytes = 128u << 20;
 // Past that, every 128 bytes of tile state need one stored byte, as 1 MiB pays for the 128 MiB above.
 constexpr uint64_t kMostTileStateBytesPerStoredByte = 128;
-// Every packet takes at least a byte (an empty one is a one-byte header), so
-// a stream holds fewer packets than bytes; OpenJPEG walks every packet of
-// every layer, stored or not. The count below is the fewest packets the
-// tiles can have, and the margin leaves room for any stream that decodes.
-constexpr uint64_t kMostPacketsPerStoredByte = 8;
 
 struct JasCodeStreamSpan {
     int64_t start = 0;
     int64_t end = 0;
 };
 
-// The contents of the JP2 file's code stream box; false when there is none.
-bool findJp2CodeStream(PixStreamReader& reader, JasCodeStreamSpan& span)
+struct JasJp2Box {
+    uint32_t type = 0;
+    int64_t contentStart = 0;
+    // Where the box ends, at most at the end of what holds it.
+    int64_t end = 0;
+    // Whether the box stated a length past the end of what holds it.
+    bool cut = false;
+};
+
+// Reads the header of the box at the reader's position, within a box or file
+// ending at `limit`, and leaves the reader at its contents; false when it
+// cannot be a box.
+bool readJp2Box(PixStreamReader& reader, int64_t limit, JasJp2Box& box)
+{
+    const int64_t boxStart = reader.Position();
+    uint64_t length = jasReadBigEndian32(reader);
+    box.type = jasReadBigEndian32(reader);
+    if (length == kJp2LongBoxLength) {
+        length = static_cast<uint64_t>(jasReadBigEndian32(reader)) << 32;
+        length |= jasReadBigEndian32(reader);
+    } else if (length == kJp2BoxToEnd) {
+        length = static_cast<uint64_t>(limit - boxStart);
+    }
+    box.contentStart = reader.Position();
+    const uint64_t available = static_cast<uint64_t>(limit - boxStart);
+    box.cut = length > available;
+    box.end = boxStart + static_cast<int64_t>(box.cut ? available : length);
+    return !reader.Failed() && length >= static_cast<uint64_t>(box.contentStart - boxStart);
+}
+
+// The colour channels of the palette in the JP2 header box whose contents
+// the reader is at, which OpenJPEG spreads every index over; 0 without one.
+uint32_t paletteChannels(PixStreamReader& reader, const JasJp2Box& header)
+{
+    JasJp2Box box;
+    while (reader.Position() + kJp2BoxHeaderBytes <= header.end && readJp2Box(reader, header.end, box)) {
+        if (box.type == kJp2PaletteBox) {
+            jasReadBigEndian16(reader);  // entries
+            const uint8_t channels = reader.ReadU8();
+            return reader.Failed() ? 0 : channels;
+        }
+        if (box.cut || !reader.SeekTo(box.end)) {
+            break;
+        }
+    }
+    return 0;
+}
+
+// The contents of the JP2 file's code stream box, and the channels of the
+// palette its header box holds; false when there is no code stream box.
+bool findJp2CodeStream(PixStreamReader& reader, JasCodeStreamSpan& span, JasDeclaredStream& declared)
 {
     const int64_t fileEnd = reader.Position() + reader.Remaining();
-    while (reader.Remaining() >= kJp2BoxHeaderBytes) {
-        const int64_t boxStart = reader.Position();
-        uint64_t length = jasReadBigEndian32(reader);
-        const uint32_t type = jasReadBigEndian32(reader);
-        if (length == kJp2LongBoxLength) {
-            length = static_cast<uint64_t>(jasReadBigEndian32(reader)) << 32;
-            length |= jasReadBigEndian32(reader);
-        } else if (length == kJp2BoxToEnd) {
-            length = static_cast<uint64_t>(fileEnd - boxStart);
-        }
-        const uint64_t headerBytes = static_cast<uint64_t>(reader.Position() - boxStart);
-        if (reader.Failed() || length < headerBytes) {
-            return false;
-        }
-        const uint64_t available = static_cast<uint64_t>(fileEnd - boxStart);
-        if (type == kJp2CodeStreamBox) {
-            span.start = reader.Position();
-            span.end = boxStart + static_cast<int64_t>(length < available ? length : available);
+    JasJp2Box box;
+    while (reader.Remaining() >= kJp2BoxHeaderBytes && readJp2Box(reader, fileEnd, box)) {
+        if (box.type == kJp2CodeStreamBox) {
+            span.start = box.contentStart;
+            span.end = box.end;
             return true;
         }
-        if (length > available || !reader.SeekTo(boxStart + static_cast<int64_t>(length))) {
+        if (box.type == kJp2HeaderBox) {
+            declared.paletteChannels = paletteChannels(reader, box);
+        }
+        if (box.cut || !reader.SeekTo(box.end)) {
             return false;
         }
     }
@@ -94,8 +129,6 @@ struct JasTileGrid {
     uint32_t tileHeight = 0;
     uint32_t tilesLeft = 0;
     uint32_t tilesTop = 0;
-    uint64_t tilesAcross = 0;
-    uint64_t tilesDown = 0;
     // Empty when the SIZ segment is too short to hold every component's.
     std::vector<JasComponentSteps> steps;
 };
@@ -121,9 +154,11 @@ bool readTileGrid(PixStreamReader& reader, JasTileGrid& grid)
         grid.tilesLeft >= grid.imageRight || grid.tilesTop >= grid.imageBottom) {
         return false;
     }
-    grid.tilesAcross = (static_cast<uint64_t>(grid.imageRight - grid.tilesLeft) + grid.tileWidth - 1) / grid.tileWidth;
-    grid.tilesDown = (static_cast<uint64_t>(grid.imageBottom - grid.tilesTop) + grid.tileHeight - 1) / grid.tileHeight;
-    grid.tiles = grid.tilesAcross * grid.tilesDown;
+    const uint64_t tilesAcross =
+        (static_cast<uint64_t>(grid.imageRight - grid.tilesLeft) + grid.tileWidth - 1) / grid.tileWidth;
+    const uint64_t tilesDown =
+        (static_cast<uint64_t>(grid.imageBottom - grid.tilesTop) + grid.tileHeight - 1) / grid.tileHeight;
+    grid.tiles = tilesAcross * tilesDown;
     uint32_t rest = segmentBytes - kSizFixedBytes;
     if (rest / kSizComponentBytes >= grid.components) {
         grid.steps.resize(grid.components);
@@ -142,86 +177,6 @@ uint64_t ceilDivide(uint64_t value, uint64_t divisor)
     return value / divisor + (value % divisor != 0 ? 1 : 0);
 }
 
-// value / 2^bits rounded up, for any count of bits a COD can state.
-uint64_t ceilHalve(uint64_t value, uint32_t bits)
-{
-    if (bits >= 64) {
-        return value != 0 ? 1 : 0;
-    }
-    return (value >> bits) + ((value & ((uint64_t{1} << bits) - 1)) != 0 ? 1 : 0);
-}
-
-struct JasArea {
-    uint64_t left = 0;
-    uint64_t top = 0;
-    uint64_t right = 0;
-    uint64_t bottom = 0;
-};
-
-// A tile's area on the reference grid, cut by the image's edges.
-JasArea tileArea(const JasTileGrid& grid, uint64_t across, uint64_t down)
-{
-    const uint64_t left = grid.tilesLeft + across * grid.tileWidth;
-    const uint64_t top = grid.tilesTop + down * grid.tileHeight;
-    return {std::max<uint64_t>(left, grid.imageLeft), std::max<uint64_t>(top, grid.imageTop),
-            std::min<uint64_t>(left + grid.tileWidth, grid.imageRight),
-            std::min<uint64_t>(top + grid.tileHeight, grid.imageBottom)};
-}
-
-// The resolution levels of a tile-component that hold samples, as the
-// decoder sizes them: the component's bounds are the tile's divided by its
-// steps rounded up, level r of N those divided by 2^(N - r) rounded up. A
-// level holds samples when a multiple of its 2^(N - r) lies in the bounds
-// along both sides, so the levels that do are the top ones down to the first
-// that does not.
-uint64_t resolutionsHoldingSamples(const JasArea& tile, JasComponentSteps steps, uint32_t levels)
-{
-    const JasArea component = {ceilDivide(tile.left, steps.across), ceilDivide(tile.top, steps.down),
-                               ceilDivide(tile.right, steps.across), ceilDivide(tile.bottom, steps.down)};
-    // OpenJPEG refuses a tile that holds no sample of a component once it
-    // has read the tile's header, so no such file decodes; all the levels
-    // count, the most the component could have.
-    if (component.right <= component.left || component.bottom <= component.top) {
-        return static_cast<uint64_t>(levels) + 1;
-    }
-    uint64_t resolutions = 0;
-    for (uint32_t halvings = 0; halvings <= levels; ++halvings) {
-        if (ceilHalve(component.right, halvings) <= ceilHalve(component.left, halvings) ||
-            ceilHalve(component.bottom, halvings) <= ceilHalve(component.top, halvings)) {
-            break;
-        }
-        ++resolutions;
-    }
-    return resolutions;
-}
-
-// Whether the fewest packets the tiles can hold stay within `most`: a
-// packet per layer of every resolution level that holds samples.
-bool packetsWithin(const JasTileGrid& grid, const JasCodingStyles& styles, uint64_t most)
-{
-    uint64_t packets = 0;
-    for (uint64_t down = 0; down < grid.tilesDown; ++down) {
-        for (uint64_t across = 0; across < grid.tilesAcross; ++across) {
-            const uint64_t tile = down * grid.tilesAcross + across;
-            const uint32_t layers = styles.layers(tile);
-            if (layers == 0) {
-                continue;
-            }
-            const JasArea area = tileArea(grid, across, down);
-            uint64_t resolutions = 0;
-            for (uint32_t c = 0; c < grid.components; ++c) {
-                resolutions += resolutionsHoldingSamples(area, grid.steps[c], styles.levels(tile, c));
-            }
-            // Below 2^16 layers x 2^16 components x 2^8 levels, added to at most `most`: far below 2^64.
-            packets += resolutions * layers;
-            if (packets > most) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 bool stepsUsable(const JasTileGrid& grid)
 {
     return !grid.steps.empty() && std::none_of(grid.steps.begin(), grid.steps.end(), [](JasComponentSteps steps) {
@@ -229,45 +184,67 @@ bool stepsUsable(const JasTileGrid& grid)
     });
 }
 
-JasStreamVerdict weigh(PixStreamReader& reader, JasFormat format)
+// Every component's samples, as OpenJPEG sizes a component: the image's
+// extent divided by the component's steps, rounding up at both ends; 0 when
+// the steps or the extent make no sense, which OpenJPEG refuses.
+uint64_t declaredSamples(const JasTileGrid& grid)
+{
+    if (!stepsUsable(grid) || grid.imageLeft >= grid.imageRight || grid.imageTop >= grid.imageBottom) {
+        return 0;
+    }
+    uint64_t samples = 0;
+    for (const JasComponentSteps& steps : grid.steps) {
+        const uint64_t across = ceilDivide(grid.imageRight, steps.across) - ceilDivide(grid.imageLeft, steps.across);
+        const uint64_t down = ceilDivide(grid.imageBottom, steps.down) - ceilDivide(grid.imageTop, steps.down);
+        // Each side is below 2^32, so the product fits; the sum is kept from wrapping.
+        samples += std::min(across * down, UINT64_MAX - samples);
+    }
+    return samples;
+}
+
+JasStreamVerdict weigh(PixStreamReader& reader, JasFormat format, JasDeclaredStream& declared)
 {
     if (format == JasFormat::Jp2) {
         JasCodeStreamSpan span;
-        if (!findJp2CodeStream(reader, span) || !reader.SeekTo(span.start)) {
+        if (!findJp2CodeStream(reader, span, declared) || !reader.SeekTo(span.start)) {
             return JasStreamVerdict::Fits;
         }
         reader.LimitTo(span.end);
     }
+    declared.codeStreamBytes = static_cast<uint64_t>(reader.Remaining());
     JasTileGrid grid;
     if (!readTileGrid(reader, grid)) {
         return JasStreamVerdict::Fits;
     }
+    declared.samples = declaredSamples(grid);
     const uint64_t stored = static_cast<uint64_t>(reader.Remaining());
     if (grid.tiles > stored / kLeastTileBytes) {
         return JasStreamVerdict::TooManyTiles;
     }
     // Bounded now: at most 2^31 / 14 tiles of at most 65535 components.
     const uint64_t state = grid.tiles * (kTileStateBytes + grid.components * kTileComponentStateBytes);
+    declared.tileStateBytes = state;
     if (state > kAlwaysAdmittedTileStateBytes &&
         !pixStoredDataCanYield(state, static_cast<int64_t>(stored), kMostTileStateBytesPerStoredByte)) {
         return JasStreamVerdict::TooManyTiles;
     }
-    JasCodingStyles styles(grid.components);
-    if (!stepsUsable(grid) || !styles.readMainHeader(reader)) {
-        return JasStreamVerdict::Fits;
-    }
-    styles.readTilePartHeaders(reader, grid.tiles);
-    return packetsWithin(grid, styles, stored * kMostPacketsPerStoredByte) ? JasStreamVerdict::Fits
-                                                                           : JasStreamVerdict::TooManyPackets;
+    return JasStreamVerdict::Fits;
 }
 
 }  // namespace
 
-JasStreamVerdict jasWeighCodeStream(PixFile& stream, JasFormat format)
+JasStreamVerdict jasWeighCodeStream(PixFile& stream, JasFormat format, JasDeclaredStream& declared)
 {
+    declared = JasDeclaredStream();
     const int32_t start = stream.Position();
     PixStreamReader reader(stream);
-    const JasStreamVerdict verdict = weigh(reader, format);
+    const JasStreamVerdict verdict = weigh(reader, format, declared);
     stream.SeekTo(start, PixFile::kFromStart);
     return verdict;
+}
+
+JasStreamVerdict jasWeighCodeStream(PixFile& stream, JasFormat format)
+{
+    JasDeclaredStream declared;
+    return jasWeighCodeStream(stream, format, declared);
 }

@@ -1,15 +1,18 @@
-// Peak memory of decoding one JPEG 2000 code stream through PixImage, the
-// measure behind the tile bound (image/jpeg2000/jas_tile_bound.cpp): the
-// process's peak working set once the decode is over (Wine's private byte
-// counts leave out most of the heap).
+// Peak memory and time of decoding one JPEG 2000 code stream through
+// PixImage, the measure behind the decode limits (jas_tile_bound.cpp and
+// jas_decode_allowance.cpp): the process's peak working set once the decode
+// is over (Wine's private byte counts leave out most of the heap).
 // One file a process, since the peak only grows. `make` writes a flat
 // lossless code stream of the given shape with OpenJPEG's encoder (the
 // tests' writer) in a process of its own, so that the encoder's memory never
 // counts in a decode's peak.
 //
-// The decode line also gives the time the decode took, the bound's weighing
-// included, and the time the weighing alone takes. FILE is a code stream or
-// a JP2 file.
+// The decode line also gives the time the decode took, the limits included,
+// the time the tile bound's reading of the SIZ segment alone takes, and, from
+// a first read of the file through the JPEG 2000 reader, the most bytes
+// OpenJPEG held at once and the steps of tier-2 work it was weighed at,
+// beside what the picture allows of each. FILE is a code stream or a JP2
+// file.
 //
 // Usage: jpeg2000_tiles_memory_bench.exe decode FILE
 //        jpeg2000_tiles_memory_bench.exe make FILE width height tileSide components [subsampling]
@@ -23,6 +26,8 @@
 
 #include "image/core/pix_image.h"
 #include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_openjpeg_costs.h"
+#include "image/jpeg2000/jas_raster.h"
 #include "image/jpeg2000/jas_tile_bound.h"
 #include "image/stream/pix_mem_file.h"
 #include "support/j2k_writer.h"
@@ -73,6 +78,13 @@ int decodeAndReportPeak(const wchar_t* path)
         admitted = jasWeighCodeStream(stream, format) == JasStreamVerdict::Fits;
     }
     const double weighMs = (benchNowMs() - weighStart) / kWeighRuns;
+    JasOpenJpegCosts costs;
+    std::string readerError;
+    {
+        JasRaster raster;
+        jasReadOpenJpegCounted(stream, format, false, raster, readerError, costs);
+        stream.SeekTo(0, PixFile::kFromStart);
+    }
     PixImage image;
     const double decodeStart = benchNowMs();
     const bool decoded = image.Decode(&stream, static_cast<uint32_t>(format));
@@ -80,11 +92,12 @@ int decodeAndReportPeak(const wchar_t* path)
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof(memory);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
-    std::printf("file=%ls bytes=%zu admitted=%d decoded=%d size=%dx%d error=\"%s\" peak_ws_mib=%.1f "
-                "decode_s=%.3f weigh_ms=%.3f\n",
+    std::printf("file=%ls bytes=%zu admitted=%d decoded=%d size=%dx%d error=\"%s\" reader_error=\"%s\" peak_ws_mib=%.1f "
+                "decode_s=%.3f weigh_ms=%.3f openjpeg_peak_mib=%.1f allowed_mib=%.1f work=%llu allowed_work=%llu\n",
                 path, fileBytes, admitted ? 1 : 0, decoded ? 1 : 0, image.Width(), image.Height(),
-                decoded ? "" : image.LastError(), memory.PeakWorkingSetSize / kBytesPerMib, decodeMs / 1000,
-                weighMs);
+                decoded ? "" : image.LastError(), readerError.c_str(), memory.PeakWorkingSetSize / kBytesPerMib, decodeMs / 1000,
+                weighMs, costs.peakBytes / kBytesPerMib, costs.mostBytes / kBytesPerMib,
+                static_cast<unsigned long long>(costs.work), static_cast<unsigned long long>(costs.mostWork));
     return decoded ? 0 : 2;
 }
 

@@ -14,13 +14,21 @@
 #     (rgb8-lossy-2166-tiles.j2k) with 1, 1,024 and 65,535 layers in a COD of
 #     each tile's tile-part header over the main header's one, and a 254 x 254
 #     tile of 16 and 64 components sampled every 255 samples at 32 levels
-#     and 65,535 layers (some 240 and 630 bytes): refused before OpenJPEG
-#     decodes them;
+#     and 65,535 layers (some 240 and 630 bytes), that one behind a segment
+#     of an unused marker whose length runs past the end, and with its
+#     65,535 layers in the only tile-part the tile declares, followed by one
+#     stating a single layer: refused before OpenJPEG reads their packets;
+#   - one tile of 1024 x 1024 and of 4096 x 4096 in precincts of 2 x 2 (some
+#     100 bytes): refused once OpenJPEG holds more than the picture allows;
 #   - the largest real JPEG 2000 file of the tests (rgb16-lossless.jp2), for
-#     the time the bound's weighing adds to a decode.
-# Each decode line gives the peak working set, the decode's time and the
-# weighing's. The files are made once into build/x86_64/bench-jpeg2000-tiles.
-# Usage: tools/bench/jpeg2000_tiles_memory_bench.sh
+#     the time the limits add to a decode.
+# Each decode line gives the peak working set, the decode's time, the tile
+# bound's, and OpenJPEG's peak bytes and work beside the picture's
+# allowance. The files are made once into build/x86_64/bench-jpeg2000-tiles.
+# REFERENCE, when given, is the benchmark program of an earlier build: each
+# file that decodes is decoded by it too, its line marked "reference", for
+# the times and peaks before and after a change.
+# Usage: tools/bench/jpeg2000_tiles_memory_bench.sh [REFERENCE]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$root/build/x86_64"
@@ -30,6 +38,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 ninja -C "$build" -j3 jpeg2000_tiles_memory_bench >/dev/null
 bench="$build/tools/bench/jpeg2000_tiles_memory_bench.exe"
+reference=${1:+$(realpath "$1")}
 data="$build/bench-jpeg2000-tiles"
 IM=/usr/bin/convert
 if [ ! -f "$data/.complete" ]; then
@@ -90,6 +99,31 @@ for components in (16, 64):
     stream[cod + 6:cod + 8] = struct.pack('>H', 65535)
     stream[cod + 9] = 32
     open(name, 'wb').write(stream)
+    if components == 16:
+        # Behind a segment of an unused marker whose length runs past the end.
+        sot = segments_until(stream, cod, b'\xff\x90')
+        open(f'{data}/unknown-segment-past-the-end.j2k', 'wb').write(stream[:sot] + b'\xff\x07\xff\xf0' + stream[sot:])
+        # One layer in the main header, 65,535 in the only tile-part the tile
+        # declares (TNsot 1), then a part of the tile stating one layer.
+        first = stream[cod:cod + 14]
+        second = first[:6] + struct.pack('>H', 1) + first[8:]
+        main = stream[:cod] + second + stream[cod + 14:sot]
+        psot = struct.unpack('>I', stream[sot + 6:sot + 10])[0]
+        part = stream[sot:sot + 6] + struct.pack('>I', psot + 14) + b'\x00\x01' + first + stream[sot + 12:sot + psot]
+        extra = b'\xff\x90' + struct.pack('>HHI', 10, 0, 28) + b'\x01\x00' + second + b'\xff\x93'
+        open(f'{data}/layers-in-the-only-declared-part.j2k', 'wb').write(main + part + extra + stream[sot + psot:])
+
+# One tile of side x side and one component, 5 levels in precincts of 2 x 2.
+def precincts_of_two(side):
+    siz = struct.pack('>HIIIIIIIIH', 0, side, side, 0, 0, side, side, 0, 0, 1) + b'\x07\x01\x01'
+    cod = b'\x01\x00' + struct.pack('>H', 1) + b'\x00\x05\x04\x04\x00\x01' + b'\x11' * 6
+    qcd = b'\x40' + b'\x48' * 16
+    body = b'\x00' * 16
+    return (b'\xff\x4f\xff\x51' + struct.pack('>H', len(siz) + 2) + siz + b'\xff\x52' + struct.pack('>H', len(cod) + 2) +
+            cod + b'\xff\x5c' + struct.pack('>H', len(qcd) + 2) + qcd + b'\xff\x90' +
+            struct.pack('>HHI', 10, 0, 14 + len(body)) + b'\x00\x01\xff\x93' + body + b'\xff\xd9')
+for side in (1024, 4096):
+    open(f'{data}/precincts-of-2-{side}.j2k', 'wb').write(precincts_of_two(side))
 
 # The 2,166-tile stream, one tile-part a tile: the main COD's copy at the
 # start of each tile-part header, Psot grown to hold it.
@@ -109,8 +143,11 @@ PY
   touch "$data/.complete-packets"
 fi
 exec bash "$root/tools/wine-session.sh" bash -c '
-  bench=$1 data=$2
+  bench=$1 data=$2 reference=$3
   for file in "$data"/*.j2k "$data"/*.jp2; do
-    /usr/lib/wine/wine64 "$bench" decode "Z:$file" || true
+    if /usr/lib/wine/wine64 "$bench" decode "Z:$file" && [ -n "$reference" ]; then
+      printf "reference "
+      /usr/lib/wine/wine64 "$reference" decode "Z:$file" || true
+    fi
   done
-' _ "$bench" "$data"
+' _ "$bench" "$data" "$reference"

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Made once on 2026-12-14 (grey with alpha, 4:2:0 with alpha and Pillow's
 # files on 2026-12-15) with OpenJPEG 2.5's opj_compress, ImageMagick 6.9.11
-# and Pillow 9.4 (Debian 12), from libjpeg-turbo's test photo and the shared
-# source picture; not run by the build. Writes into this folder.
+# and Pillow 9.4 (Debian 12), the palette file on 2026-12-15 with GDAL 3.6.2
+# (Debian 12), from libjpeg-turbo's test photo and the shared source picture;
+# not run by the build. Writes into this folder.
 #   produce.sh PHOTO   (libjpeg-turbo's testorig.ppm)
 photo=$(realpath "$1")
 source "$(dirname "$0")/../../fixtures/produced_source.sh"
@@ -50,3 +51,11 @@ opj_compress -n 3 -i greya8-source.png -o greya8-opj.j2k
 # grey, with one component more and no channel definitions (lossless).
 /usr/bin/python3 -c "from PIL import Image; Image.open('rgba-source.png').save('rgba-pillow.jp2')"
 /usr/bin/python3 -c "from PIL import Image; Image.open('greya8-source.png').save('greya8-pillow.jp2')"
+
+# 3072 x 3072 of two colours through a palette, which OpenJPEG spreads over
+# three planes of their own beside the indices: GDAL's JP2 file with palette
+# and component mapping boxes, in 1.3 KB.
+/usr/bin/convert -size 3072x3072 xc:'#204080' -fill '#e0c040' -draw 'rectangle 512,512 2559,2559' -colors 2 \
+    -type Palette "PNG8:$work/palette-source.png"
+gdal_translate -q -of JP2OpenJPEG -co REVERSIBLE=YES -co QUALITY=100 "$work/palette-source.png" palette-gdal.jp2
+rm -f palette-gdal.jp2.aux.xml

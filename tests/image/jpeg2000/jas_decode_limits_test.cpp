@@ -1,0 +1,236 @@
+// What OpenJPEG may spend on a picture, weighed from its own state as it
+// decodes: each tile's packets, precincts and code-blocks as OpenJPEG set
+// them up for that tile, and every byte it allocates, against allowances in
+// proportion to the picture the file declares and the bytes it stores.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/jpeg2000/jas_format_readers.h"
+#include "image/jpeg2000/jas_openjpeg_costs.h"
+#include "image/jpeg2000/jas_raster.h"
+#include "image/stream/pix_mem_file.h"
+#include "support/fixture_files.h"
+#include "support/j2k_segments.h"
+#include "support/j2k_writer.h"
+#include "support/mem_stream.h"
+#include "support/picture_compare.h"
+
+namespace {
+
+using namespace image_test;
+
+constexpr char kWorkRefusal[] = "more packets declared than the file can hold";
+constexpr char kMemoryRefusal[] = "more memory asked for than the picture needs";
+
+struct CountedRead {
+    bool read = false;
+    std::string error;
+    JasOpenJpegCosts costs;
+};
+
+CountedRead readCounted(const std::string& bytes, JasFormat format = JasFormat::CodeStream)
+{
+    PixMemFile stream;
+    fillStream(stream, bytes);
+    CountedRead result;
+    JasRaster raster;
+    result.read = jasReadOpenJpegCounted(stream, format, false, raster, result.error, result.costs);
+    return result;
+}
+
+// What the limits make of a file.
+enum class Verdict {
+    RefusedForWork,
+    RefusedForMemory,
+    // The limits let OpenJPEG decode it, whether OpenJPEG then can or not.
+    Admitted,
+};
+
+Verdict verdictOf(const CountedRead& read)
+{
+    if (read.error == kWorkRefusal) {
+        return Verdict::RefusedForWork;
+    }
+    return read.error == kMemoryRefusal ? Verdict::RefusedForMemory : Verdict::Admitted;
+}
+
+// A picture of one tile of side x side and one component, with a COD of
+// `layers` layers at 5 levels in precincts of 2^precinctExponent (in the
+// main header, or in the tile-part header over the main header's largest
+// ones), and a tile-part of a few bytes of data.
+std::string precinctsOfOneTile(uint32_t side, uint16_t layers, int precinctExponent, bool inTilePart)
+{
+    const std::string small = codingStyleSegment(layers, 5, precinctExponent);
+    const std::string mainStyle = inTilePart ? codingStyleSegment(1, 5) : small;
+    return tiledCodeStreamStart(side, side, side, 1) +
+           mainHeaderAndTileParts(mainStyle + quantizationSegment(5), {inTilePart ? small : ""}, 100);
+}
+
+// A real code stream of one 254 x 254 tile of 16 components sampled every
+// 255 columns and rows at 32 levels, whose tile-part states 65,535 layers
+// and says the tile has `partsDeclared` tile-parts, followed by a second
+// tile-part of the tile stating one layer.
+std::string layersOverriddenByASecondTilePart(uint8_t partsDeclared)
+{
+    return withLayersOverriddenAfterTheLastPart(withMainHeaderLayersAndLevels(subsampledPastTheTile(16), 1, 32), 65535,
+                                                1, partsDeclared);
+}
+
+// The code stream with a marker segment of an unused code stating a length
+// past the end of the file just before its first tile-part.
+std::string withUnknownSegmentPastTheEnd(const std::string& codeStream)
+{
+    std::string result = codeStream;
+    result.insert(markerSegmentAt(codeStream, 2, "\xFF\x90"), std::string("\xFF\x07\xFF\xF0", 4));
+    return result;
+}
+
+TEST(PixImageJasLimits, TilesAreWeighedAsOpenJpegSetsThemUpBeforeTheirPacketsAreRead)
+{
+    const std::string manyTiles = readFixture(L"jp2\\rgb8-lossy-2166-tiles.j2k");
+    ASSERT_GT(manyTiles.size(), 50000u);
+    struct Row {
+        const char* name;
+        std::string bytes;
+        Verdict verdict;
+    };
+    const std::vector<Row> rows = {
+        // OpenJPEG decodes a tile once its TNsot-th tile-part is read, with
+        // the coding style read so far, and never applies the later parts.
+        {"65,535 layers in the only tile-part declared, one in a part after it",
+         layersOverriddenByASecondTilePart(1), Verdict::RefusedForWork},
+        {"2,166 tiles of 65,535 layers in the only tile-part declared, one in a part after each",
+         withLayersOverriddenAfterTheLastPart(manyTiles, 65535, 1, 1), Verdict::RefusedForWork},
+        // With both parts declared, OpenJPEG decodes the tile with the second part's one layer.
+        {"65,535 layers in the first of two tile-parts, one in the second", layersOverriddenByASecondTilePart(2),
+         Verdict::Admitted},
+        {"65,535 layers behind a segment whose length runs past the end",
+         withUnknownSegmentPastTheEnd(withMainHeaderLayersAndLevels(subsampledPastTheTile(16), 65535, 32)),
+         Verdict::RefusedForWork},
+        {"one layer behind a segment whose length runs past the end",
+         withUnknownSegmentPastTheEnd(subsampledPastTheTile(16)), Verdict::Admitted},
+        // OpenJPEG sets up every precinct and code-block of a tile: 2 x 2
+        // precincts over 1024 x 1024 are some 350,000 of each.
+        {"1024 x 1024 in precincts of 2 x 2", precinctsOfOneTile(1024, 1, 1, false), Verdict::RefusedForMemory},
+        {"1024 x 1024 in precincts of 2 x 2, 100 layers", precinctsOfOneTile(1024, 100, 1, false),
+         Verdict::RefusedForMemory},
+        {"4096 x 4096 in precincts of 2 x 2", precinctsOfOneTile(4096, 1, 1, false), Verdict::RefusedForMemory},
+        {"2048 x 2048 in precincts of 2 x 2 set in the tile-part", precinctsOfOneTile(2048, 1, 1, true),
+         Verdict::RefusedForMemory},
+        // Precincts of 256 x 256 take a few hundred structures.
+        {"1024 x 1024 in precincts of 256 x 256", precinctsOfOneTile(1024, 1, 8, false), Verdict::Admitted},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LT(row.bytes.size(), 200000u);
+        const CountedRead read = readCounted(row.bytes);
+        EXPECT_EQ(verdictOf(read), row.verdict) << read.error;
+        if (row.verdict != Verdict::Admitted) {
+            EXPECT_FALSE(read.read);
+        }
+        // Whatever the verdict, OpenJPEG never held more than the picture allows.
+        EXPECT_LE(read.costs.peakBytes, read.costs.mostBytes);
+        EXPECT_LE(read.costs.work, read.costs.mostWork);
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, row.bytes, static_cast<uint32_t>(JasFormat::CodeStream)), read.read);
+    }
+}
+
+TEST(PixImageJasLimits, RealFilesTakeAQuarterOfTheirAllowanceAtMost)
+{
+    // 4096 tiles of 8 x 8, every tile a tile-part header and a few bytes.
+    J2kComponent flat;
+    flat.samples.assign(512 * 512, 0x40);
+    const std::string smallTiles = losslessCodeStream(512, 512, 8, false, {flat, flat, flat}, 8);
+    ASSERT_FALSE(smallTiles.empty());
+    struct Row {
+        const char* name;
+        std::string bytes;
+        JasFormat format;
+        // Of thousands of tiles, whose state OpenJPEG keeps to the end: the
+        // bytes allowed for it are the tile bound's, without a margin of their own.
+        bool stateOfThousandsOfTiles;
+    };
+    const std::vector<Row> rows = {
+        {"2166 tiles of 4 x 4", readFixture(L"jp2\\rgb8-lossy-2166-tiles.j2k"), JasFormat::CodeStream, true},
+        {"4096 tiles of 8 x 8", smallTiles, JasFormat::CodeStream, true},
+        {"the largest real JP2 file", readFixture(L"jp2\\rgb16-lossless.jp2"), JasFormat::Jp2, false},
+        {"a lossy JP2 file", readFixture(L"jp2\\rgb8-lossy.jp2"), JasFormat::Jp2, false},
+        {"a lossless code stream", readFixture(L"jp2\\rgb8-lossless.j2k"), JasFormat::CodeStream, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.bytes.empty());
+        const CountedRead read = readCounted(row.bytes, row.format);
+        ASSERT_TRUE(read.read) << read.error;
+        EXPECT_GT(read.costs.work, 0u);
+        EXPECT_LE(read.costs.work * 4, read.costs.mostWork);
+        EXPECT_GT(read.costs.peakBytes, 0u);
+        EXPECT_LE(read.costs.peakBytes * (row.stateOfThousandsOfTiles ? 2 : 4), read.costs.mostBytes);
+    }
+}
+
+// Guard: OpenJPEG spreads a JP2 palette's channels over planes of their own,
+// beside the indices, which the picture's working bytes take in.
+TEST(PixImageJasLimits, APalettesChannelsAreWorkingBytesOfThePicture)
+{
+    // GDAL's 3072 x 3072 picture of two colours through a palette of three channels, in 1.3 KB.
+    const std::string bytes = readProduced(L"jpeg2000", L"palette-gdal.jp2");
+    ASSERT_GT(bytes.size(), 1000u);
+    ASSERT_LT(bytes.size(), 2000u);
+    const CountedRead read = readCounted(bytes, JasFormat::Jp2);
+    ASSERT_TRUE(read.read) << read.error;
+    // More than the indices' own working bytes and the margin: the three
+    // colour planes alone take 12 bytes an index.
+    constexpr uint64_t kIndices = 3072 * 3072;
+    EXPECT_GT(read.costs.peakBytes, kIndices * 8 + (64u << 20));
+    EXPECT_LE(read.costs.peakBytes, read.costs.mostBytes);
+
+    PixImage image;
+    ASSERT_TRUE(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::Jp2))) << image.LastError();
+    const PictureDifference difference =
+        comparePictures(pictureOf(image), producedReference(L"jpeg2000", L"palette-gdal.jp2"), 0, true);
+    EXPECT_TRUE(difference.sameSize);
+    EXPECT_EQ(difference.differingPixels, 0u);
+}
+
+TEST(PixImageJasLimits, ThousandsOfLayersOverThousandsOfTilesAreRefusedBeforeTheirPacketsAreRead)
+{
+    // ImageMagick's 2166 tiles of 4 x 4 in 58 KB, one layer each.
+    const std::string original = readFixture(L"jp2\\rgb8-lossy-2166-tiles.j2k");
+    ASSERT_GT(original.size(), 50000u);
+    const ReferencePicture reference = formatFixtureReference(L"jp2\\rgb8-lossy-2166-tiles.j2k");
+    struct Row {
+        uint16_t layers;
+        // In a COD of each tile's tile-part header, over the main header's
+        // one layer, rather than in the main header's.
+        bool inTileParts;
+        bool refused;
+    };
+    const Row rows[] = {{1, false, false}, {1024, false, true}, {65535, false, true},
+                        {1, true, false},  {1024, true, true},  {65535, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.layers) + (row.inTileParts ? " layers in tile-parts" : " layers"));
+        const std::string bytes =
+            row.inTileParts ? withTilePartLayers(original, row.layers) : withMainHeaderLayers(original, row.layers);
+        // A tile-part COD adds 14 bytes to each of the 2166 tiles.
+        ASSERT_EQ(bytes.size(), original.size() + (row.inTileParts ? 2166 * 14 : 0));
+        ASSERT_EQ(bytes == original, row.layers == 1 && !row.inTileParts);
+        const CountedRead read = readCounted(bytes);
+        EXPECT_EQ(read.read, !row.refused);
+        EXPECT_EQ(read.error, row.refused ? kWorkRefusal : "");
+        PixImage image;
+        EXPECT_EQ(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::CodeStream)), !row.refused) << image.LastError();
+        if (row.refused) {
+            EXPECT_STREQ(image.LastError(), "error: cannot load image data");
+            EXPECT_FALSE(image.HasDib());
+        } else {
+            EXPECT_EQ(comparePicture(image, reference, true).differingPixels, 0u);
+        }
+    }
+}
+
+}  // namespace

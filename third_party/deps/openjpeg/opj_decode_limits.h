@@ -1,0 +1,73 @@
+/*
+ * Limits on what one decode may spend, added to OpenJPEG where Vantor builds
+ * it (third_party/deps/openjpeg.sh). A thread arms its own limits around the
+ * calls that decode one picture; while they are armed, every allocation
+ * OpenJPEG makes on that thread is counted against a cap, and every tile is
+ * shown to a check, as OpenJPEG has set it up, before its packets are read.
+ * The library is built without worker threads, so a decode allocates on the
+ * thread that called it.
+ */
+#ifndef OPJ_DECODE_LIMITS_H
+#define OPJ_DECODE_LIMITS_H
+
+#include "openjpeg.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * What the tier-2 decoding of one tile walks, read from the tile's coding
+ * parameters and the precincts and code-blocks OpenJPEG has built from them
+ * for that tile.
+ */
+typedef struct opj_tile_shape {
+    OPJ_UINT32 tile_index;
+    /* The quality layers of the coding style the tile is decoded with. */
+    OPJ_UINT32 layers;
+    /* The packet iterator's passes: one, and one more a progression order change. */
+    OPJ_UINT32 passes;
+    OPJ_UINT32 components;
+    /* The most resolution levels of a component. */
+    OPJ_UINT32 resolutions;
+    /* Whether a pass steps through positions (RPCL, PCRL and CPRL orders). */
+    OPJ_BOOL walks_positions;
+    /* The packets of one layer: every resolution level of every component
+     * counts its precincts, and at least one. */
+    OPJ_UINT64 packets_per_layer;
+    /* The precincts of every band, and their code-blocks. */
+    OPJ_UINT64 band_precincts;
+    OPJ_UINT64 code_blocks;
+    /* The positions a position-driven pass steps through for each resolution
+     * level and component: the tile's extent on the reference grid over the
+     * smallest precinct step, as the packet iterator steps. */
+    OPJ_UINT64 positions;
+} opj_tile_shape_t;
+
+/* Answers whether the tile may be decoded; a false answer ends the decode with an error. */
+typedef OPJ_BOOL (*opj_tile_check_fn)(const opj_tile_shape_t *shape, void *user);
+
+typedef struct opj_decode_limits {
+    /* Set by the caller before arming; most_bytes may be changed while armed. */
+    OPJ_UINT64 most_bytes;
+    opj_tile_check_fn check_tile;
+    void *user;
+    /* Kept while armed: the bytes allocated and not yet freed, their peak,
+     * and whether an allocation was refused for passing most_bytes. */
+    OPJ_UINT64 bytes;
+    OPJ_UINT64 peak_bytes;
+    OPJ_BOOL refused;
+    OPJ_UINT32 serial;
+} opj_decode_limits_t;
+
+/* Arms the limits for the calling thread, counting from nothing, until
+ * opj_disarm_decode_limits. A block allocated while they are armed and freed
+ * after is not counted again. */
+OPJ_API void OPJ_CALLCONV opj_arm_decode_limits(opj_decode_limits_t *limits);
+OPJ_API void OPJ_CALLCONV opj_disarm_decode_limits(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
