@@ -7,6 +7,11 @@ namespace {
 // OpenJPEG keeps 4 bytes a sample: once for the picture, once more for the
 // tile being decoded before it is copied into the picture.
 constexpr uint64_t kWorkingBytesPerSample = 8;
+// The tile state the tile bound admits is its estimate of OpenJPEG's own
+// per-tile structures, which a file of thousands of small tiles spends
+// nearly all its memory on: four times it keeps such files as far from the
+// cap as the margin keeps the others.
+constexpr uint64_t kTileStateHeadroom = 4;
 // Room for the state that grows with neither (the decoder's tables and
 // buffers, a tile's code-block structures).
 constexpr uint64_t kMarginBytes = 64u << 20;
@@ -35,7 +40,8 @@ JasDecodeAllowance jasDecodeAllowance(uint64_t samples, uint64_t storedBytes, ui
 {
     JasDecodeAllowance allowance;
     const uint64_t workingBytes = saturatingAdd(saturatingMultiply(samples, kWorkingBytesPerSample), storedBytes);
-    allowance.mostBytes = saturatingAdd(saturatingAdd(workingBytes, tileStateBytes), kMarginBytes);
+    allowance.mostBytes = saturatingAdd(
+        saturatingAdd(workingBytes, saturatingMultiply(tileStateBytes, kTileStateHeadroom)), kMarginBytes);
     allowance.mostWork =
         saturatingAdd(saturatingMultiply(samples, kWorkPerSample), saturatingMultiply(storedBytes, kWorkPerStoredByte));
     return allowance;

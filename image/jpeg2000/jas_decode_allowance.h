@@ -10,8 +10,8 @@
 struct JasDecodeAllowance {
     // The most bytes OpenJPEG may hold at once: the picture's working bytes
     // (4 bytes a sample for the picture and as many for the tile being
-    // decoded, the code stream it keeps), the state of the tiles the tile
-    // bound admitted (jas_tile_bound.h) and a fixed margin.
+    // decoded, the code stream it keeps), four times the state of the tiles
+    // the tile bound admitted (jas_tile_bound.h) and a fixed margin.
     uint64_t mostBytes = 0;
     // The most steps of tier-2 work, as jasTileWork counts them.
     uint64_t mostWork = 0;

@@ -150,16 +150,13 @@ TEST(PixImageJasLimits, RealFilesTakeAQuarterOfTheirAllowanceAtMost)
         const char* name;
         std::string bytes;
         JasFormat format;
-        // Of thousands of tiles, whose state OpenJPEG keeps to the end: the
-        // bytes allowed for it are the tile bound's, without a margin of their own.
-        bool stateOfThousandsOfTiles;
     };
     const std::vector<Row> rows = {
-        {"2166 tiles of 4 x 4", readFixture(L"jp2\\rgb8-lossy-2166-tiles.j2k"), JasFormat::CodeStream, true},
-        {"4096 tiles of 8 x 8", smallTiles, JasFormat::CodeStream, true},
-        {"the largest real JP2 file", readFixture(L"jp2\\rgb16-lossless.jp2"), JasFormat::Jp2, false},
-        {"a lossy JP2 file", readFixture(L"jp2\\rgb8-lossy.jp2"), JasFormat::Jp2, false},
-        {"a lossless code stream", readFixture(L"jp2\\rgb8-lossless.j2k"), JasFormat::CodeStream, false},
+        {"2166 tiles of 4 x 4", readFixture(L"jp2\\rgb8-lossy-2166-tiles.j2k"), JasFormat::CodeStream},
+        {"4096 tiles of 8 x 8", smallTiles, JasFormat::CodeStream},
+        {"the largest real JP2 file", readFixture(L"jp2\\rgb16-lossless.jp2"), JasFormat::Jp2},
+        {"a lossy JP2 file", readFixture(L"jp2\\rgb8-lossy.jp2"), JasFormat::Jp2},
+        {"a lossless code stream", readFixture(L"jp2\\rgb8-lossless.j2k"), JasFormat::CodeStream},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -169,7 +166,7 @@ TEST(PixImageJasLimits, RealFilesTakeAQuarterOfTheirAllowanceAtMost)
         EXPECT_GT(read.costs.work, 0u);
         EXPECT_LE(read.costs.work * 4, read.costs.mostWork);
         EXPECT_GT(read.costs.peakBytes, 0u);
-        EXPECT_LE(read.costs.peakBytes * (row.stateOfThousandsOfTiles ? 2 : 4), read.costs.mostBytes);
+        EXPECT_LE(read.costs.peakBytes * 4, read.costs.mostBytes);
     }
 }
 
