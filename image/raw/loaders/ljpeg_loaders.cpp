@@ -278,7 +278,7 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     unsigned tileCol = 0;
     const unsigned tileWidth = p->tile_width ? p->tile_width : 1;
     const unsigned tileHeight = p->tile_height ? p->tile_height : 1;
-    const bool tiled = p->tile_height < INT_MAX;
+    const bool tiled = p->tiled;
     const bool offsetTable = tiled && !holdsOneTile(p, tileWidth, tileHeight);
     // Rows of a tile run its whole width, padding past the image's right
     // edge included; the one stream of an untiled image wraps at the frame.
@@ -408,8 +408,7 @@ bool moveToStrip(raw_context* p, int32_t start)
 
 dng_plain_tiles dng_plain_tiling(const raw_context* p)
 {
-    if (p->tile_width < static_cast<unsigned>(INT_MAX) && p->tile_height < static_cast<unsigned>(INT_MAX) &&
-        p->tile_width && p->tile_height) {
+    if (p->tiled && p->tile_width && p->tile_height) {
         return {p->tile_width, p->tile_height};
     }
     return {0, 0};

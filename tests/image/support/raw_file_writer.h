@@ -52,6 +52,13 @@ struct DngSpec {
     // A baseline JPEG of YCbCr (Compression 7), as converters write newer
     // previews; else one uncompressed strip.
     bool previewJpeg = false;
+    // Uncompressed tiles of this size instead of one strip; 0: one strip.
+    int previewTileWidth = 0;
+    int previewTileHeight = 0;
+    // A copy of 16-bit colour filter array samples, with colour filter tags
+    // of its own (another pattern than the raw image's, staggered), instead
+    // of 8-bit RGB.
+    bool previewCfa = false;
 };
 std::string writeDng(const DngSpec& spec);
 
