@@ -337,6 +337,15 @@ std::string encodeLosslessJpeg(const std::vector<uint16_t>& samples, int columns
 
 namespace {
 
+void addTileTags(std::vector<Entry>& entries, int tileWidth, int tileHeight, const std::vector<uint32_t>& offsets,
+                 const std::vector<uint32_t>& sizes)
+{
+    entries.push_back(longs(322, {static_cast<uint32_t>(tileWidth)}));
+    entries.push_back(longs(323, {static_cast<uint32_t>(tileHeight)}));
+    entries.push_back(longs(324, offsets, true));
+    entries.push_back(longs(325, sizes));
+}
+
 // Appends the tiles of a width x height image to `data`, each made by
 // tileAt(top, left), and the directory's tile tags to `entries`.
 template <class TileAt>
@@ -356,10 +365,7 @@ void addTiles(std::vector<Entry>& entries, std::string& data, int width, int hei
             }
         }
     }
-    entries.push_back(longs(322, {static_cast<uint32_t>(tileWidth)}));
-    entries.push_back(longs(323, {static_cast<uint32_t>(tileHeight)}));
-    entries.push_back(longs(324, offsets, true));
-    entries.push_back(longs(325, sizes));
+    addTileTags(entries, tileWidth, tileHeight, offsets, sizes);
 }
 
 // The colour filter array tags of a 2 x 2 pattern of red, green and blue.
@@ -432,7 +438,13 @@ std::vector<Entry> rawImageEntries(const DngSpec& spec, std::string& data)
     };
     std::vector<uint32_t> offsets;
     std::vector<uint32_t> sizes;
-    if (spec.tileWidth) {
+    if (spec.tileWidth && spec.tilesNameOneFrame) {
+        const size_t tiles = static_cast<size_t>((spec.width + spec.tileWidth - 1) / spec.tileWidth) *
+                             ((spec.height + spec.tileHeight - 1) / spec.tileHeight);
+        data += encodePart(region(0, 0, spec.height, spec.width), spec.height, spec.width);
+        addTileTags(entries, spec.tileWidth, spec.tileHeight, std::vector<uint32_t>(tiles, 0),
+                    std::vector<uint32_t>(tiles, static_cast<uint32_t>(data.size())));
+    } else if (spec.tileWidth) {
         addTiles(entries, data, spec.width, spec.height, spec.tileWidth, spec.tileHeight, [&](int top, int left) {
             return encodePart(region(top, left, spec.tileHeight, spec.tileWidth), spec.tileHeight, spec.tileWidth);
         });

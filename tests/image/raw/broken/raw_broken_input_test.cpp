@@ -165,7 +165,16 @@ std::string withEveryTileTheFirstLongStream(std::string bytes)
     return bytes;
 }
 
+// The same, in tiles two rows high and 600,000 columns wide: each tile reads
+// the stream as far as its second row, some 600,000 samples, which its
+// stream declares; three of them are more than a file of this size holds.
+std::string withEveryTileAWideRowOfTheFirstLongStream(const std::string& bytes)
+{
+    return withValue(withValue(withEveryTileTheFirstLongStream(bytes), 322, 600000), 323, 2);
+}
+
 constexpr char kJpegTilesTooLarge[] = "PixImageRAW: lossless JPEG tiles larger than the file";
+constexpr char kJpegTileTooWide[] = "PixImageRAW: lossless JPEG tile wider than its frame and its stream";
 
 struct BrokenCase {
     const char* name;
@@ -211,14 +220,21 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
         {"uncompressed tile of the largest signed int", withValue(plainTiles, 322, 0x7FFFFFFF), kTileTooWide},
         {"uncompressed tile of 2^31 columns", withValue(plainTiles, 322, 0x80000000), kTileTooWide},
         {"uncompressed tile of 2^32 - 1 columns", withValue(plainTiles, 322, 0xFFFFFFFF), kTileTooWide},
+        {"lossless JPEG tile as wide as a signed int", withValue(tiles, 322, 0x7FFFFFFE), kJpegTileTooWide},
+        {"lossless JPEG tile of the largest signed int", withValue(tiles, 322, 0x7FFFFFFF), kJpegTileTooWide},
+        {"lossless JPEG tile of 2^31 columns", withValue(tiles, 322, 0x80000000), kJpegTileTooWide},
+        {"lossless JPEG tile of 2^32 - 1 columns", withValue(tiles, 322, 0xFFFFFFFF), kJpegTileTooWide},
         // A tile's rows past the frame are not read; a lossless JPEG tile's
         // rows come from its own stream, whatever the tile's size (guards).
         {"uncompressed tile as long as a signed int", withValue(plainTiles, 323, 0x7FFFFFFE), ""},
         {"uncompressed tile of 2^32 - 1 rows", withValue(plainTiles, 323, 0xFFFFFFFF), ""},
-        {"lossless JPEG tile as wide as a signed int", withValue(tiles, 322, 0x7FFFFFFE), ""},
         {"lossless JPEG tile as long as a signed int", withValue(tiles, 323, 0x7FFFFFFE), ""},
         {"lossless JPEG tile of 2^32 - 1 rows", withValue(tiles, 323, 0xFFFFFFFF), ""},
-        {"every lossless JPEG tile the same long stream", withEveryTileTheFirstLongStream(tiles), kJpegTilesTooLarge},
+        // Each tile decodes its own part of the stream and no more (a guard;
+        // the tile tests look at what it decodes).
+        {"every lossless JPEG tile the same long stream", withEveryTileTheFirstLongStream(tiles), ""},
+        {"every wide lossless JPEG tile the same long stream", withEveryTileAWideRowOfTheFirstLongStream(tiles),
+         kJpegTilesTooLarge},
         {"a later strip beyond the end of the file", withSecondStripAt(strips, 0x7FFFFFF0), ""},
         {"a later strip offset negative", withSecondStripAt(strips, 0xFFFFFFF0), ""},
         {"strip offsets count lies", withCount(strips, 273, 0xFFFFFFFF), ""},
@@ -277,7 +293,8 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
         {withValue(uncompressedTiles(), 322, 0x7FFFFFFF), kTileTooWide},
         {withValue(uncompressedTiles(), 322, 0x80000000), kTileTooWide},
         {withValue(uncompressedTiles(), 322, 0xFFFFFFFF), kTileTooWide},
-        {withEveryTileTheFirstLongStream(image_test::writeDng(smallBayer(7, 16))), kJpegTilesTooLarge},
+        {withValue(image_test::writeDng(smallBayer(7, 16)), 322, 0x7FFFFFFF), kJpegTileTooWide},
+        {withEveryTileAWideRowOfTheFirstLongStream(image_test::writeDng(smallBayer(7, 16))), kJpegTilesTooLarge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
