@@ -1,13 +1,14 @@
 // Camera raw decoding speed: a synthetic Bayer DNG (14-bit, lossless JPEG
 // tiles of 256 x 256) of width x height pixels, decoded stage by stage:
-// identify, load (the lossless JPEG decoder), scale, the four interpolations
-// (bilinear, VNG, PPG, AHD) each from the same mosaic, the wavelet denoise of
-// the half-size mosaic, colour conversion, copy into the picture. The
-// interpolations and the denoise are also given in megapixels per second
-// (of the full picture). The loader and
-// the bilinear pass are timed against simple references in the same run: a
-// lossless JPEG decoder that walks the canonical code bit by bit, and a
-// bilinear pass that looks up every neighbour's colour.
+// identify, load (the lossless JPEG decoder; also of the same frame in one
+// stream that every tile names, against the tiled file's load), scale, the
+// four interpolations (bilinear, VNG, PPG, AHD) each from the same mosaic,
+// the wavelet denoise of the half-size mosaic, colour conversion, copy into
+// the picture. The interpolations and the denoise are also given in
+// megapixels per second (of the full picture). The loader and the bilinear
+// pass are timed against simple references in the same run: a lossless JPEG
+// decoder that walks the canonical code bit by bit, and a bilinear pass that
+// looks up every neighbour's colour.
 //
 // Usage: raw_decode_bench.exe [width height rounds]   (default 6000 4000 3)
 #include <windows.h>
@@ -44,6 +45,7 @@ struct Timings {
     double identify = 1e30, load = 1e30, scale = 1e30, bilinear = 1e30, vng = 1e30, ppg = 1e30, ahd = 1e30,
            denoise = 1e30, convert = 1e30, copy = 1e30;
     double referenceLoad = 1e30, referenceBilinear = 1e30, rowsOnly = 1e30;
+    double oneFrameLoad = 1e30;
 };
 
 void keepBest(double& best, double value)
@@ -285,6 +287,19 @@ int main(int argc, char** argv)
         raw::write_output_rows(p, image);
         keepBest(t.copy, benchNowMs() - start);
     }
+    // The same frame in one stream that every tile's offset names, as a
+    // hostile file may: each tile decodes only its own part of the stream.
+    image_test::DngSpec oneFrame = spec;
+    oneFrame.tilesNameOneFrame = true;
+    const std::string oneFrameFile = image_test::writeDng(oneFrame);
+    for (int round = 0; round < rounds; ++round) {
+        Session session(oneFrameFile);
+        raw::raw_context* p = session.context.get();
+        raw::identify_raw_file(p);
+        const double start = benchNowMs();
+        raw::prepare_and_load(p);
+        keepBest(t.oneFrameLoad, benchNowMs() - start);
+    }
     // The wavelet denoise works on the half-size mosaic that a threshold
     // asks the loader for.
     for (int round = 0; round < rounds; ++round) {
@@ -336,6 +351,7 @@ int main(int argc, char** argv)
     printf("identify         %10.2f\n", t.identify);
     printf("load (LJPEG)     %10.1f   %.1f MB/s compressed, %.1f Msamples/s\n", t.load, file.size() / 1e3 / t.load,
            megapixels * 1e3 / t.load);
+    printf("one-stream load  %10.1f   %.2fx the tiled file's load\n", t.oneFrameLoad, t.oneFrameLoad / t.load);
     printf("scale            %10.1f\n", t.scale);
     auto rate = [megapixels](double ms) { return megapixels * 1e3 / ms; };
     printf("bilinear         %10.1f   %.1f MP/s\n", t.bilinear, rate(t.bilinear));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the camera raw benchmark under Wine: per-stage times of a
-# synthetic 24-megapixel lossless-JPEG DNG, the bilinear, VNG, PPG and AHD
+# synthetic 24-megapixel lossless-JPEG DNG (and its load with every tile
+# naming one stream of the whole frame), the bilinear, VNG, PPG and AHD
 # interpolations and the wavelet denoise in megapixels per second, with the
 # lossless JPEG decoder and the bilinear pass against simple references in
 # the same run.

@@ -164,7 +164,15 @@ int ljpeg_read_difference(raw_context* p, const decoder_node* root)
 
 uint16_t* ljpeg_decode_row(raw_context* p, int row, ljpeg_header* jh)
 {
+    return ljpeg_decode_row_start(p, row, jh, jh->columns);
+}
+
+uint16_t* ljpeg_decode_row_start(raw_context* p, int row, ljpeg_header* jh, int columns)
+{
     const int width = jh->columns * jh->components;
+    if (columns > jh->columns) {
+        columns = jh->columns;
+    }
     if (static_cast<int64_t>(row) * jh->columns % jh->restart_interval == 0) {
         for (int& start : jh->row_start_predictor) {
             start = 1 << (jh->bits - 1);
@@ -182,7 +190,7 @@ uint16_t* ljpeg_decode_row(raw_context* p, int row, ljpeg_header* jh)
     uint16_t* current = jh->row_buffer + (row & 1) * width;
     const uint16_t* previous = jh->row_buffer + ((row + 1) & 1) * width;
     int luma = 0;
-    for (int col = 0; col < jh->columns; ++col) {
+    for (int col = 0; col < columns; ++col) {
         for (int c = 0; c < jh->components; ++c) {
             const int diff = ljpeg_read_difference(p, jh->tables[c]);
             const int index = col * jh->components + c;

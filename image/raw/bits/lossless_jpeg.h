@@ -19,6 +19,9 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only);
 int ljpeg_read_difference(raw_context* p, const decoder_node* root);
 // Decodes rows 0, 1, 2 ... in order; answers the row's samples.
 uint16_t* ljpeg_decode_row(raw_context* p, int row, ljpeg_header* jh);
+// Decodes only the row's first `columns` pixels (at most the frame's): the
+// last row a reader needs. No row can be decoded after it.
+uint16_t* ljpeg_decode_row_start(raw_context* p, int row, ljpeg_header* jh, int columns);
 void ljpeg_free(ljpeg_header* jh);
 // The samples a stream's frame holds: every one is decoded.
 uint64_t ljpeg_frame_samples(const ljpeg_header* jh);

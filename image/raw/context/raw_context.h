@@ -35,6 +35,10 @@ struct decoder_node {
 
 constexpr int kDecodeNodeCount = 2048;
 constexpr int kIfdInfoCount = 10;
+// The tile width and height of data not stored in tiles.
+constexpr unsigned kUntiledSize = 0x7FFFFFFF;
+// The colour filter pattern until a tag or a camera's rule states one.
+constexpr unsigned kNoPatternStated = UINT32_MAX;
 
 // Where a directory lists several strips: the position of its StripOffsets
 // values (0: the data is one run), their count, TIFF type and base, and the
@@ -46,11 +50,26 @@ struct strip_table {
     unsigned rows_per_strip;
 };
 
+// What a directory's own colour filter tags made of the pattern: stated by
+// CFAPattern or CFAPlaneColor, the pattern and colour count after them, and
+// whether CFALayout says the frame is staggered.
+struct cfa_record {
+    bool stated;
+    unsigned pattern;
+    int colours;
+    bool staggered;
+};
+
 struct ifd_record {
     int width, height, bits, compression, photometric, offset, orientation, samples, bytes;
     strip_table strips;
     // NewSubFileType: bit 0 set for a reduced-resolution copy such as a preview.
     unsigned subfile_type;
+    // TileWidth and TileLength, tiled when either is stated (the other then
+    // stays the largest int).
+    unsigned tile_width, tile_height;
+    bool tiled;
+    cfa_record cfa;
 };
 
 struct phase_one_record {
@@ -212,6 +231,8 @@ struct raw_context {
     unsigned foveon_sensor;
     unsigned corrupt_reported;
     unsigned tile_width, tile_height;
+    // The raw data is stored in tiles of that size: its directory states one.
+    bool tiled;
     strip_table raw_strips;
     unsigned gps_data[32];
     unsigned loader_flags;

@@ -18,7 +18,7 @@ namespace {
 
 void resetIdentification(raw_context* p)
 {
-    p->cfa_pattern = UINT32_MAX;
+    p->cfa_pattern = kNoPatternStated;
     p->orientation_flags = -1;
     p->ifd_orientation = -1;
     p->slice_widths[0] = 0;
@@ -54,7 +54,8 @@ void resetIdentification(raw_context* p)
     p->thumb_writer = raw_thumb_writer::jpeg_thumb;
     p->apply_gamma = p->keep_raw_color = p->raw_count = 1;
     p->pixel_aspect_ratio = 1.0;
-    p->tile_width = p->tile_height = 0x7FFFFFFF;
+    p->tile_width = p->tile_height = kUntiledSize;
+    p->tiled = false;
     const float cameraMultipliers[4] = {0, 1, 0, 0};
     memcpy(p->camera_multipliers, cameraMultipliers, sizeof cameraMultipliers);
     const float channelMultipliers[4] = {1, 1, 1, 0};
@@ -260,7 +261,7 @@ void finishForKnownCamera(raw_context* p)
     if (!p->model[0]) {
         snprintf(p->model, sizeof p->model, "%dx%d", p->width, p->height);
     }
-    if (p->cfa_pattern == UINT32_MAX) {
+    if (p->cfa_pattern == kNoPatternStated) {
         p->cfa_pattern = 0x94949494;
     }
     if (p->keep_raw_color) {
@@ -301,7 +302,7 @@ void identify_raw_file(raw_context* p)
     if (p->raw_count) {
         applyDefaultsAndSizeFixes(p);
         if (p->dng_version) {
-            if (p->cfa_pattern == UINT32_MAX) {
+            if (p->cfa_pattern == kNoPatternStated) {
                 p->cfa_pattern = 0;
             }
             if (p->cfa_pattern) {
@@ -322,7 +323,7 @@ void identify_raw_file(raw_context* p)
             }
             finishForKnownCamera(p);
         }
-        if (p->raw_loader == raw_loader_id::none || p->height < 22) {
+        if (p->raw_loader == raw_loader_id::none || p->height < 22 || p->width == 0) {
             p->raw_count = 0;
         }
         if (p->raw_loader == raw_loader_id::kodak_jpeg) {

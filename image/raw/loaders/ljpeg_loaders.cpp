@@ -9,6 +9,7 @@
 #include "image/raw/bits/bit_reader.h"
 #include "image/raw/bits/byte_readers.h"
 #include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/loaders/dng_jpeg_tiles.h"
 #include "image/raw/loaders/raw_store.h"
 
 namespace raw {
@@ -261,6 +262,7 @@ namespace {
 
 constexpr char kUnreadableTile[] = "PixImageRAW: a lossless JPEG tile cannot be read";
 constexpr char kTilesBeyondFile[] = "PixImageRAW: lossless JPEG tiles larger than the file";
+constexpr char kTileBeyondStream[] = "PixImageRAW: lossless JPEG tile wider than its frame and its stream";
 
 // The directory names a single tile by its offset, so the stream stands on
 // the tile itself; several tiles by the position of their table of offsets.
@@ -278,17 +280,14 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     unsigned tileCol = 0;
     const unsigned tileWidth = p->tile_width ? p->tile_width : 1;
     const unsigned tileHeight = p->tile_height ? p->tile_height : 1;
-    const bool tiled = p->tile_height < INT_MAX;
-    const bool offsetTable = tiled && !holdsOneTile(p, tileWidth, tileHeight);
+    const bool offsetTable = p->tiled && !holdsOneTile(p, tileWidth, tileHeight);
     // Rows of a tile run its whole width, padding past the image's right
     // edge included; the one stream of an untiled image wraps at the frame.
-    const unsigned rowSpan = tiled ? tileWidth : p->raw_width;
-    // The cursor steps raw_count (or samples_per_pixel) samples per
-    // position; a row shorter than that cannot be stored.
-    const int step = p->cfa_pattern ? static_cast<int>(p->raw_count) : static_cast<int>(p->samples_per_pixel);
-    // Each stream is weighed against the whole file when it starts; the
-    // tiles together may decode no more than one stream may, or a table that
-    // names one large stream for every tile would have it decoded each time.
+    const unsigned rowSpan = p->tiled ? tileWidth : p->raw_width;
+    // A tile's stream is decoded only as far as its last position in the
+    // frame, whatever its frame declares: a table that names one large
+    // stream for every tile has each tile decode its own part of it. The
+    // tiles together may decode no more than one stream of the file may.
     uint64_t samplesLeft = most_samples_in(stream_size(p));
     while (tileRow < p->raw_height) {
         const int32_t save = raw_tell(p);
@@ -300,34 +299,38 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
         if (!sorix_ljpeg_start(p, &jh, 0)) {
             report_refusal(p, kUnreadableTile);
         }
-        const uint64_t samples = ljpeg_frame_samples(&jh);
+        const jpeg_tile_walk walk = jpeg_tile_walk_of(p, jh);
+        uint64_t positionsLeft = tile_positions_in_frame(p, tileRow, tileCol, rowSpan, tileHeight);
+        // A tile wider than its frame is read padding and all, row after
+        // row; it stands only where its stream holds those rows.
+        if (rowSpan > p->raw_width && positionsLeft > jpeg_stream_positions(walk)) {
+            report_refusal(p, kTileBeyondStream);
+        }
+        const uint64_t samples = jpeg_samples_for(walk, positionsLeft);
         if (samples > samplesLeft) {
             report_refusal(p, kTilesBeyondFile);
         }
         samplesLeft -= samples;
-        int jwide = jh.columns;
-        if (p->cfa_pattern) {
-            jwide *= jh.components;
-        }
-        jwide /= p->raw_count ? static_cast<int>(p->raw_count) : 1;
         unsigned r = 0;
         unsigned c = 0;
-        for (int jrow = 0; jrow < jh.rows; ++jrow) {
-            const uint16_t* rp = ljpeg_decode_row(p, jrow, &jh);
-            const uint16_t* rowEnd = rp + static_cast<ptrdiff_t>(jh.columns) * jh.components;
-            for (int jcol = 0; jcol < jwide && rp + step + (p->raw_count == 2 ? 1 : 0) <= rowEnd; ++jcol) {
+        for (int jrow = 0; jrow < jh.rows && positionsLeft > 0 && walk.per_row > 0; ++jrow) {
+            const int taken = positionsLeft < static_cast<uint64_t>(walk.per_row) ? static_cast<int>(positionsLeft)
+                                                                                 : walk.per_row;
+            const uint16_t* rp = ljpeg_decode_row_start(p, jrow, &jh, jpeg_columns_for(walk, taken));
+            for (int position = 0; position < taken; ++position) {
                 // Padding past the frame's last column or row is dropped: in
                 // a turned frame, a padding row would land inside the picture.
-                if (tileCol + c < p->raw_width && r < tileHeight && tileRow + r < p->raw_height) {
+                if (uint64_t{tileCol} + c < p->raw_width && r < tileHeight && tileRow + r < p->raw_height) {
                     dng_store_pixel(p, static_cast<int>(tileRow + r), static_cast<int>(tileCol + c), &rp);
                 } else {
-                    rp += step;
+                    rp += walk.step;
                 }
                 if (++c >= rowSpan) {
                     c = 0;
                     ++r;
                 }
             }
+            positionsLeft -= static_cast<uint64_t>(taken);
         }
         raw_seek(p, save + 4, 0);
         tileCol += tileWidth;
@@ -408,8 +411,7 @@ bool moveToStrip(raw_context* p, int32_t start)
 
 dng_plain_tiles dng_plain_tiling(const raw_context* p)
 {
-    if (p->tile_width < static_cast<unsigned>(INT_MAX) && p->tile_height < static_cast<unsigned>(INT_MAX) &&
-        p->tile_width && p->tile_height) {
+    if (p->tiled && p->tile_width && p->tile_height) {
         return {p->tile_width, p->tile_height};
     }
     return {0, 0};

@@ -29,6 +29,9 @@ struct DirectoryState {
     unsigned imacon_length;
     uint32_t sony_offset, sony_length, sony_key;
     bool has_dng_matrix;
+    // CFAPattern or CFAPlaneColor stated; CFALayout 2.
+    bool cfa_stated;
+    bool staggered;
 
     DirectoryState()
     {
@@ -65,6 +68,25 @@ void applyPlaneColours(raw_context* p, DirectoryState& s)
     for (int i = 16; i--;) {
         p->cfa_pattern = p->cfa_pattern << 2 | map[s.pattern[i % s.pattern_length]];
     }
+}
+
+// A tile size the directory states; the dimension it does not state stays
+// the size of untiled data.
+void stateTileSize(raw_context* p, ifd_record* d, unsigned tag, unsigned value)
+{
+    if (!d->tiled) {
+        d->tile_width = d->tile_height = kUntiledSize;
+        d->tiled = true;
+    }
+    (tag == 322 ? d->tile_width : d->tile_height) = value;
+    (tag == 322 ? p->tile_width : p->tile_height) = value;
+    p->tiled = true;
+}
+
+// The colour filter as the directory's own tags left it.
+void recordColourFilter(const raw_context* p, ifd_record* d, const DirectoryState& s)
+{
+    d->cfa = cfa_record{s.cfa_stated, p->cfa_pattern, p->color_count, s.staggered};
 }
 
 void readImaconBlock(raw_context* p, unsigned blockLength)
@@ -356,10 +378,8 @@ int parse_tiff_directory(raw_context* p, int32_t base)
             read_text(p, p->artist, sizeof p->artist);
             break;
         case 322:
-            p->tile_width = read_typed_u(p, type);
-            break;
         case 323:
-            p->tile_height = read_typed_u(p, type);
+            stateTileSize(p, d, tag, read_typed_u(p, type));
             break;
         case 324:
             d->offset = count < 2 ? static_cast<int>(read_u32(p)) : raw_tell(p);
@@ -448,6 +468,7 @@ int parse_tiff_directory(raw_context* p, int32_t base)
                 memcpy(s.plane_colors, "\005\003\004\001", 4);
             }
             applyPlaneColours(p, s);
+            s.cfa_stated = true;
             break;
         }
         case 33424:
@@ -564,11 +585,13 @@ int parse_tiff_directory(raw_context* p, int32_t base)
             p->color_count = static_cast<int>(count > 4 ? 4 : count);
             raw_read(p, s.plane_colors, 1, static_cast<size_t>(p->color_count));
             applyPlaneColours(p, s);
+            s.cfa_stated = true;
             break;
         case 50711:
             if (read_typed_u(p, type) == 2) {
                 p->cfa_pattern = 0x49494949;
                 p->fuji_width = 1;
+                s.cfa_stated = s.staggered = true;
             }
             break;
         case 291:
@@ -664,6 +687,7 @@ int parse_tiff_directory(raw_context* p, int32_t base)
         }
         raw_seek(p, save, 0);
     }
+    recordColourFilter(p, d, s);
     parseSonyPrivateBlock(p, s);
     finishDngColours(p, s);
     return 0;

@@ -135,6 +135,21 @@ bool replacesRawImage(const ifd_record& candidate, uint64_t area, uint64_t chose
            (area == chosenArea && chosen != nullptr && isPreview(*chosen) && holdsRawData(candidate));
 }
 
+// In a DNG each image's directory describes that image: the raw image is
+// read with its own tile size and colour filter, not with those of a copy
+// that another directory describes. Without a pattern of its own it has none.
+void takeOwnTags(raw_context* p, const ifd_record& raw)
+{
+    p->tiled = raw.tiled;
+    p->tile_width = raw.tiled ? raw.tile_width : kUntiledSize;
+    p->tile_height = raw.tiled ? raw.tile_height : kUntiledSize;
+    p->cfa_pattern = raw.cfa.stated ? raw.cfa.pattern : kNoPatternStated;
+    if (raw.cfa.stated) {
+        p->color_count = raw.cfa.colours;
+    }
+    p->fuji_width = raw.cfa.staggered ? 1 : 0;
+}
+
 }  // namespace
 
 void parse_tiff_file(raw_context* p, int32_t base)
@@ -188,6 +203,9 @@ void parse_tiff_file(raw_context* p, int32_t base)
         if (d.samples > mostSamples && d.samples <= 3) {
             mostSamples = d.samples;
         }
+    }
+    if (rawIndex >= 0 && p->dng_version) {
+        takeOwnTags(p, p->ifd_info[rawIndex]);
     }
     p->fuji_width = static_cast<uint16_t>(p->fuji_width * ((p->raw_width + 1) / 2));
     if (p->ifd_info[0].orientation) {

@@ -337,6 +337,46 @@ std::string encodeLosslessJpeg(const std::vector<uint16_t>& samples, int columns
 
 namespace {
 
+void addTileTags(std::vector<Entry>& entries, int tileWidth, int tileHeight, const std::vector<uint32_t>& offsets,
+                 const std::vector<uint32_t>& sizes)
+{
+    entries.push_back(longs(322, {static_cast<uint32_t>(tileWidth)}));
+    entries.push_back(longs(323, {static_cast<uint32_t>(tileHeight)}));
+    entries.push_back(longs(324, offsets, true));
+    entries.push_back(longs(325, sizes));
+}
+
+// Appends the tiles of a width x height image to `data`, each made by
+// tileAt(top, left), and the directory's tile tags to `entries`.
+template <class TileAt>
+void addTiles(std::vector<Entry>& entries, std::string& data, int width, int height, int tileWidth, int tileHeight,
+              TileAt tileAt)
+{
+    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> sizes;
+    for (int top = 0; top < height; top += tileHeight) {
+        for (int left = 0; left < width; left += tileWidth) {
+            const std::string tile = tileAt(top, left);
+            offsets.push_back(static_cast<uint32_t>(data.size()));
+            sizes.push_back(static_cast<uint32_t>(tile.size()));
+            data += tile;
+            if (data.size() & 1) {
+                data += '\0';
+            }
+        }
+    }
+    addTileTags(entries, tileWidth, tileHeight, offsets, sizes);
+}
+
+// The colour filter array tags of a 2 x 2 pattern of red, green and blue.
+void addCfaTags(std::vector<Entry>& entries, const uint8_t pattern[4], int layout)
+{
+    entries.push_back(shorts(33421, {2, 2}));
+    entries.push_back(bytes(33422, 1, std::string(reinterpret_cast<const char*>(pattern), 4)));
+    entries.push_back(bytes(50710, 1, std::string("\0\1\2", 3)));
+    entries.push_back(shorts(50711, {static_cast<unsigned>(layout)}));
+}
+
 // The raw image's own tags, its data in `data`.
 std::vector<Entry> rawImageEntries(const DngSpec& spec, std::string& data)
 {
@@ -398,23 +438,16 @@ std::vector<Entry> rawImageEntries(const DngSpec& spec, std::string& data)
     };
     std::vector<uint32_t> offsets;
     std::vector<uint32_t> sizes;
-    if (spec.tileWidth) {
-        for (int top = 0; top < spec.height; top += spec.tileHeight) {
-            for (int left = 0; left < spec.width; left += spec.tileWidth) {
-                const std::string tile =
-                    encodePart(region(top, left, spec.tileHeight, spec.tileWidth), spec.tileHeight, spec.tileWidth);
-                offsets.push_back(static_cast<uint32_t>(data.size()));
-                sizes.push_back(static_cast<uint32_t>(tile.size()));
-                data += tile;
-                if (data.size() & 1) {
-                    data += '\0';
-                }
-            }
-        }
-        entries.push_back(longs(322, {static_cast<uint32_t>(spec.tileWidth)}));
-        entries.push_back(longs(323, {static_cast<uint32_t>(spec.tileHeight)}));
-        entries.push_back(longs(324, offsets, true));
-        entries.push_back(longs(325, sizes));
+    if (spec.tileWidth && spec.tilesNameOneFrame) {
+        const size_t tiles = static_cast<size_t>((spec.width + spec.tileWidth - 1) / spec.tileWidth) *
+                             ((spec.height + spec.tileHeight - 1) / spec.tileHeight);
+        data += encodePart(region(0, 0, spec.height, spec.width), spec.height, spec.width);
+        addTileTags(entries, spec.tileWidth, spec.tileHeight, std::vector<uint32_t>(tiles, 0),
+                    std::vector<uint32_t>(tiles, static_cast<uint32_t>(data.size())));
+    } else if (spec.tileWidth) {
+        addTiles(entries, data, spec.width, spec.height, spec.tileWidth, spec.tileHeight, [&](int top, int left) {
+            return encodePart(region(top, left, spec.tileHeight, spec.tileWidth), spec.tileHeight, spec.tileWidth);
+        });
     } else {
         const int rowsPerStrip = spec.rowsPerStrip ? spec.rowsPerStrip : spec.height;
         for (int top = 0; top < spec.height; top += rowsPerStrip) {
@@ -434,10 +467,7 @@ std::vector<Entry> rawImageEntries(const DngSpec& spec, std::string& data)
         entries.push_back(longs(279, sizes));
     }
     if (cfa) {
-        entries.push_back(shorts(33421, {2, 2}));
-        entries.push_back(bytes(33422, 1, std::string(reinterpret_cast<const char*>(spec.cfa), 4)));
-        entries.push_back(bytes(50710, 1, std::string("\0\1\2", 3)));
-        entries.push_back(shorts(50711, {static_cast<unsigned>(spec.cfaLayout)}));
+        addCfaTags(entries, spec.cfa, spec.cfaLayout);
     }
     entries.push_back(longs(50714, {spec.black}));
     entries.push_back(longs(50717, {spec.white}));
@@ -497,33 +527,61 @@ std::string encodeBaselineJpeg(const std::string& rgb, int width, int height)
     return out;
 }
 
-// A preview of 8-bit RGB in one strip, uncompressed or a baseline JPEG, its
-// data in `data`.
+// The colours of a copy's colour filter array: another pattern than the raw
+// image's, in the staggered layout.
+const uint8_t kCopyPattern[4] = {2, 1, 1, 0};
+constexpr int kCopyLayout = 2;
+
+// A preview of 8-bit RGB, or a copy of 16-bit colour filter array samples,
+// in one strip (uncompressed or a baseline JPEG) or in tiles, its data in
+// `data`.
 std::vector<Entry> previewEntries(const DngSpec& spec, std::string& data)
 {
     const int width = spec.previewWidth ? spec.previewWidth : spec.width;
     const int height = spec.previewHeight ? spec.previewHeight : spec.height;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            data += static_cast<char>(x * 5 + y);
-            data += static_cast<char>(128 + x - y * 3);
-            data += static_cast<char>(x ^ y);
+    const bool cfa = spec.previewCfa;
+    // The pixels of `rows` rows of `cols` from (top, left); zeros past the edges.
+    auto pixels = [width, height, cfa](int top, int left, int rows, int cols) {
+        std::string out;
+        for (int y = top; y < top + rows; ++y) {
+            for (int x = left; x < left + cols; ++x) {
+                const bool inside = x < width && y < height;
+                if (cfa) {
+                    add16(out, inside ? static_cast<unsigned>(x * 977 + y * 131) & 0xFFFF : 0);
+                    continue;
+                }
+                out += static_cast<char>(inside ? x * 5 + y : 0);
+                out += static_cast<char>(inside ? 128 + x - y * 3 : 0);
+                out += static_cast<char>(inside ? x ^ y : 0);
+            }
         }
-    }
-    if (spec.previewJpeg) {
-        data = encodeBaselineJpeg(data, width, height);
-    }
+        return out;
+    };
     std::vector<Entry> entries = {
         longs(256, {static_cast<uint32_t>(width)}),
         longs(257, {static_cast<uint32_t>(height)}),
-        shorts(258, {8, 8, 8}),
+        cfa ? shorts(258, {16}) : shorts(258, {8, 8, 8}),
         shorts(259, {spec.previewJpeg ? 7u : 1u}),
-        shorts(262, {spec.previewJpeg ? 6u : 2u}),
-        longs(273, {0}, true),
-        shorts(277, {3}),
-        longs(278, {static_cast<uint32_t>(height)}),
-        longs(279, {static_cast<uint32_t>(data.size())}),
+        shorts(262, {cfa ? 32803u : (spec.previewJpeg ? 6u : 2u)}),
+        shorts(277, {cfa ? 1u : 3u}),
     };
+    if (spec.previewTileWidth) {
+        const int tileWidth = spec.previewTileWidth;
+        const int tileHeight = spec.previewTileHeight;
+        addTiles(entries, data, width, height, tileWidth, tileHeight,
+                 [&](int top, int left) { return pixels(top, left, tileHeight, tileWidth); });
+    } else {
+        data = pixels(0, 0, height, width);
+        if (spec.previewJpeg) {
+            data = encodeBaselineJpeg(data, width, height);
+        }
+        entries.push_back(longs(273, {0}, true));
+        entries.push_back(longs(278, {static_cast<uint32_t>(height)}));
+        entries.push_back(longs(279, {static_cast<uint32_t>(data.size())}));
+    }
+    if (cfa) {
+        addCfaTags(entries, kCopyPattern, kCopyLayout);
+    }
     if (spec.previewMarked) {
         entries.push_back(longs(254, {1}));
     }

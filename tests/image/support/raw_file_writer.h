@@ -27,6 +27,9 @@ struct DngSpec {
     int compression = 1;            // 1 uncompressed, 7 lossless JPEG
     int tileWidth = 0;              // 0: strips (or one JPEG stream)
     int tileHeight = 0;
+    // Every TileOffsets entry names the one stream of the whole frame, as a
+    // damaged or hostile file may.
+    bool tilesNameOneFrame = false;
     int rowsPerStrip = 0;    // of an untiled image; 0: one strip
     int stripGap = 0;        // bytes left unused after each strip
     int stripAlignment = 1;  // each strip starts at an offset that is a multiple of this
@@ -52,6 +55,13 @@ struct DngSpec {
     // A baseline JPEG of YCbCr (Compression 7), as converters write newer
     // previews; else one uncompressed strip.
     bool previewJpeg = false;
+    // Uncompressed tiles of this size instead of one strip; 0: one strip.
+    int previewTileWidth = 0;
+    int previewTileHeight = 0;
+    // A copy of 16-bit colour filter array samples, with colour filter tags
+    // of its own (another pattern than the raw image's, staggered), instead
+    // of 8-bit RGB.
+    bool previewCfa = false;
 };
 std::string writeDng(const DngSpec& spec);
 

@@ -101,7 +101,7 @@ void radcLayout(raw_context* p, const char* model, int32_t dataStart)
 
 void kodakLayout(raw_context* p, int32_t fileSize)
 {
-    if (p->cfa_pattern == UINT32_MAX) {
+    if (p->cfa_pattern == kNoPatternStated) {
         p->cfa_pattern = 0x61616161;
     }
     monochromeOrMargins(p);

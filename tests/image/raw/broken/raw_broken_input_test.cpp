@@ -54,10 +54,9 @@ uint32_t read32(const std::string& bytes, size_t at)
     return v;
 }
 
-// The entry of `tag` in the first directory of a little-endian file.
-size_t entryOf(const std::string& bytes, uint16_t tag)
+// The entry of `tag` in the directory at `ifd` of a little-endian file.
+size_t entryIn(const std::string& bytes, uint32_t ifd, uint16_t tag)
 {
-    const uint32_t ifd = read32(bytes, 4);
     uint16_t count = 0;
     memcpy(&count, bytes.data() + ifd, 2);
     for (uint16_t i = 0; i < count; ++i) {
@@ -71,6 +70,19 @@ size_t entryOf(const std::string& bytes, uint16_t tag)
     return 0;
 }
 
+// The entry of `tag` in the first directory.
+size_t entryOf(const std::string& bytes, uint16_t tag)
+{
+    return entryIn(bytes, read32(bytes, 4), tag);
+}
+
+// The entry of `tag` in the directory that the first one's SubIFDs names.
+size_t subEntryOf(const std::string& bytes, uint16_t tag)
+{
+    const size_t sub = entryOf(bytes, 330);
+    return sub ? entryIn(bytes, read32(bytes, sub + 8), tag) : 0;
+}
+
 std::string withValue(std::string bytes, uint16_t tag, uint32_t value)
 {
     const size_t at = entryOf(bytes, tag);
@@ -80,13 +92,17 @@ std::string withValue(std::string bytes, uint16_t tag, uint32_t value)
     return bytes;
 }
 
-std::string withCount(std::string bytes, uint16_t tag, uint32_t count)
+std::string withCountAt(std::string bytes, size_t at, uint32_t count)
 {
-    const size_t at = entryOf(bytes, tag);
     if (at) {
         memcpy(&bytes[at + 4], &count, 4);
     }
     return bytes;
+}
+
+std::string withCount(const std::string& bytes, uint16_t tag, uint32_t count)
+{
+    return withCountAt(bytes, entryOf(bytes, tag), count);
 }
 
 std::string withNextDirectory(std::string bytes, uint32_t next)
@@ -149,7 +165,16 @@ std::string withEveryTileTheFirstLongStream(std::string bytes)
     return bytes;
 }
 
+// The same, in tiles two rows high and 600,000 columns wide: each tile reads
+// the stream as far as its second row, some 600,000 samples, which its
+// stream declares; three of them are more than a file of this size holds.
+std::string withEveryTileAWideRowOfTheFirstLongStream(const std::string& bytes)
+{
+    return withValue(withValue(withEveryTileTheFirstLongStream(bytes), 322, 600000), 323, 2);
+}
+
 constexpr char kJpegTilesTooLarge[] = "PixImageRAW: lossless JPEG tiles larger than the file";
+constexpr char kJpegTileTooWide[] = "PixImageRAW: lossless JPEG tile wider than its frame and its stream";
 
 struct BrokenCase {
     const char* name;
@@ -191,12 +216,25 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
         {"uncompressed tile as wide as a signed int", withValue(plainTiles, 322, 0x7FFFFFFE), kTileTooWide},
         {"uncompressed tile far wider than the frame and the file", withValue(plainTiles, 322, 0x10000000),
          kTileTooWide},
+        // Tile sizes past the largest signed int are tile sizes too.
+        {"uncompressed tile of the largest signed int", withValue(plainTiles, 322, 0x7FFFFFFF), kTileTooWide},
+        {"uncompressed tile of 2^31 columns", withValue(plainTiles, 322, 0x80000000), kTileTooWide},
+        {"uncompressed tile of 2^32 - 1 columns", withValue(plainTiles, 322, 0xFFFFFFFF), kTileTooWide},
+        {"lossless JPEG tile as wide as a signed int", withValue(tiles, 322, 0x7FFFFFFE), kJpegTileTooWide},
+        {"lossless JPEG tile of the largest signed int", withValue(tiles, 322, 0x7FFFFFFF), kJpegTileTooWide},
+        {"lossless JPEG tile of 2^31 columns", withValue(tiles, 322, 0x80000000), kJpegTileTooWide},
+        {"lossless JPEG tile of 2^32 - 1 columns", withValue(tiles, 322, 0xFFFFFFFF), kJpegTileTooWide},
         // A tile's rows past the frame are not read; a lossless JPEG tile's
-        // rows come from its own stream, whatever the tile's size.
+        // rows come from its own stream, whatever the tile's size (guards).
         {"uncompressed tile as long as a signed int", withValue(plainTiles, 323, 0x7FFFFFFE), ""},
-        {"lossless JPEG tile as wide as a signed int", withValue(tiles, 322, 0x7FFFFFFE), ""},
+        {"uncompressed tile of 2^32 - 1 rows", withValue(plainTiles, 323, 0xFFFFFFFF), ""},
         {"lossless JPEG tile as long as a signed int", withValue(tiles, 323, 0x7FFFFFFE), ""},
-        {"every lossless JPEG tile the same long stream", withEveryTileTheFirstLongStream(tiles), kJpegTilesTooLarge},
+        {"lossless JPEG tile of 2^32 - 1 rows", withValue(tiles, 323, 0xFFFFFFFF), ""},
+        // Each tile decodes its own part of the stream and no more (a guard;
+        // the tile tests look at what it decodes).
+        {"every lossless JPEG tile the same long stream", withEveryTileTheFirstLongStream(tiles), ""},
+        {"every wide lossless JPEG tile the same long stream", withEveryTileAWideRowOfTheFirstLongStream(tiles),
+         kJpegTilesTooLarge},
         {"a later strip beyond the end of the file", withSecondStripAt(strips, 0x7FFFFFF0), ""},
         {"a later strip offset negative", withSecondStripAt(strips, 0xFFFFFFF0), ""},
         {"strip offsets count lies", withCount(strips, 273, 0xFFFFFFFF), ""},
@@ -252,7 +290,11 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
          "PixImageRAW: a lossless JPEG tile cannot be read"},
         {withValue(uncompressedTiles(), 322, 0x7FFFFFFE), kTileTooWide},
         {withValue(uncompressedTiles(), 322, 0x10000000), kTileTooWide},
-        {withEveryTileTheFirstLongStream(image_test::writeDng(smallBayer(7, 16))), kJpegTilesTooLarge},
+        {withValue(uncompressedTiles(), 322, 0x7FFFFFFF), kTileTooWide},
+        {withValue(uncompressedTiles(), 322, 0x80000000), kTileTooWide},
+        {withValue(uncompressedTiles(), 322, 0xFFFFFFFF), kTileTooWide},
+        {withValue(image_test::writeDng(smallBayer(7, 16)), 322, 0x7FFFFFFF), kJpegTileTooWide},
+        {withEveryTileAWideRowOfTheFirstLongStream(image_test::writeDng(smallBayer(7, 16))), kJpegTilesTooLarge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
@@ -267,38 +309,50 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
 // An entry whose count asks for more bytes than the whole file holds is
 // damaged and is not acted on. Its value does not lie at the "offset" that
 // count implies: ImageWidth's own value would be taken for one, and the width
-// read from wherever that points.
+// read from wherever that points. An image left without a width or a height
+// is no raw image, to the dimensions query as to the decode, whatever
+// preview stands before it.
 TEST(RawBrokenInput, EntryLongerThanTheFileIsNotActedOn)
 {
     // 960 x 640 samples of 12 bits: a file just under 1 MB.
-    const std::string file = image_test::writeDng(bayer(960, 640, 1));
-    ASSERT_LT(file.size(), size_t{1} << 20);
+    const std::string raw = image_test::writeDng(bayer(960, 640, 1));
+    ASSERT_LT(raw.size(), size_t{1} << 20);
+    DngSpec previewFirst = bayer(960, 640, 1);
+    previewFirst.preview = image_test::DngPreview::firstWithRawInSubIfd;
+    const std::string behindPreview = image_test::writeDng(previewFirst);
     struct Row {
-        uint16_t tag;
-        uint32_t count;
+        const char* name;
+        std::string bytes;
         const char* error;  // nullptr: the 960 x 640 picture
     };
     const Row rows[] = {
-        {256, 0xFFFFFFFF, "PixImageRAW: not a raw image"},
-        {257, 0xFFFFFFFF, "PixImageRAW: not a raw image"},
-        {256, 0x40000000, "PixImageRAW: not a raw image"},
+        {"ImageWidth", withCount(raw, 256, 0xFFFFFFFF), "PixImageRAW: not a raw image"},
+        {"ImageLength", withCount(raw, 257, 0xFFFFFFFF), "PixImageRAW: not a raw image"},
+        {"ImageWidth of 2^30", withCount(raw, 256, 0x40000000), "PixImageRAW: not a raw image"},
+        {"ImageWidth behind a preview", withCountAt(behindPreview, subEntryOf(behindPreview, 256), 0xFFFFFFFF),
+         "PixImageRAW: not a raw image"},
+        {"ImageLength behind a preview", withCountAt(behindPreview, subEntryOf(behindPreview, 257), 0xFFFFFFFF),
+         "PixImageRAW: not a raw image"},
         // The picture needs neither.
-        {274, 0xFFFFFFFF, nullptr},
-        {272, 0xFFFFFFFF, nullptr},
+        {"Orientation", withCount(raw, 274, 0xFFFFFFFF), nullptr},
+        {"Model", withCount(raw, 272, 0xFFFFFFFF), nullptr},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "tag " << row.tag << ", count " << row.count);
-        PixImage image;
-        PixMemFile stream;
-        image_test::fillStream(stream, withCount(file, row.tag, row.count));
-        const bool decoded = image.Decode(&stream, 19);
-        if (row.error) {
-            EXPECT_FALSE(decoded);
-            EXPECT_STREQ(image.LastError(), row.error);
-        } else {
-            ASSERT_TRUE(decoded) << image.LastError();
-            EXPECT_EQ(image.Width(), 960);
-            EXPECT_EQ(std::abs(image.Height()), 640);
+        SCOPED_TRACE(row.name);
+        for (const int32_t escape : {0, -1}) {
+            PixImage image;
+            image.Info().escapeCode = escape;
+            PixMemFile stream;
+            image_test::fillStream(stream, row.bytes);
+            const bool decoded = image.Decode(&stream, 19);
+            if (row.error) {
+                EXPECT_FALSE(decoded);
+                EXPECT_STREQ(image.LastError(), row.error);
+            } else {
+                ASSERT_TRUE(decoded) << image.LastError();
+                EXPECT_EQ(image.Width(), 960);
+                EXPECT_EQ(std::abs(image.Height()), 640);
+            }
         }
     }
 }

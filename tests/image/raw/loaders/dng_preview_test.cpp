@@ -146,4 +146,60 @@ TEST(RawDngPreview, ReducedCopyOfAnySizeIsNotTakenForTheRawData)
     }
 }
 
+// A copy beside the raw image describes itself: its tile size and colour
+// filter tags are its own. The raw image, before or after it, striped or
+// tiled, of colour filter or linear samples, plain or lossless JPEG, is read
+// with the tags of its own directory, as from its twin without the copy.
+TEST(RawDngPreview, RawImageIsReadWithItsOwnDirectorysTags)
+{
+    struct Row {
+        const char* name;
+        int samplesPerPixel;
+        int rawTile;  // 0: strips
+        DngPreview where;
+        int copyWidth;
+        int copyHeight;
+        int copyTile;  // 0: one strip
+        bool copyCfa;
+    };
+    const Row rows[] = {
+        {"tiled RGB copy twice as large first, striped raw in its SubIFD", 1, 0, DngPreview::firstWithRawInSubIfd,
+         80, 60, 32, false},
+        {"copy twice as large in larger tiles after a tiled raw", 1, 16, DngPreview::inSubIfdOfRaw, 80, 60, 32,
+         false},
+        {"smaller copy in smaller tiles after a tiled raw", 1, 16, DngPreview::inSubIfdOfRaw, 20, 15, 8, false},
+        {"tiled RGB copy twice as large after a tiled linear raw", 3, 16, DngPreview::inSubIfdOfRaw, 80, 60, 32,
+         false},
+        {"colour filter copy twice as large after a linear raw", 3, 0, DngPreview::inSubIfdOfRaw, 80, 60, 0, true},
+        {"colour filter copy twice as large first, linear raw in its SubIFD", 3, 0, DngPreview::firstWithRawInSubIfd,
+         80, 60, 0, true},
+        {"staggered copy of another pattern after a colour filter raw", 1, 0, DngPreview::inSubIfdOfRaw, 40, 30, 0,
+         true},
+        {"staggered tiled copy of another pattern first, colour filter raw in its SubIFD", 1, 0,
+         DngPreview::firstWithRawInSubIfd, 20, 15, 8, true},
+    };
+    for (const Row& row : rows) {
+        for (const int compression : {1, 7}) {
+            SCOPED_TRACE(testing::Message() << row.name << (compression == 7 ? ", lossless JPEG" : ", uncompressed"));
+            DngSpec dng = noiseDng(row.samplesPerPixel, compression);
+            dng.tileWidth = dng.tileHeight = row.rawTile;
+            const std::string twin = image_test::writeDng(dng);
+            dng.preview = row.where;
+            dng.previewWidth = row.copyWidth;
+            dng.previewHeight = row.copyHeight;
+            dng.previewTileWidth = dng.previewTileHeight = row.copyTile;
+            dng.previewCfa = row.copyCfa;
+            const std::string withCopy = image_test::writeDng(dng);
+
+            image_test::RawSession session(withCopy);
+            ASSERT_TRUE(session.load()) << session.text();
+            const raw::raw_context* p = session.context();
+            EXPECT_EQ(p->raw_width, dng.width);
+            EXPECT_EQ(p->raw_height, dng.height);
+            EXPECT_EQ(mismatchesWithWritten(session, dng), 0);
+            expectDecodedAsTwin(withCopy, twin);
+        }
+    }
+}
+
 }  // namespace

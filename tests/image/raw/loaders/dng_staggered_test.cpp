@@ -18,11 +18,8 @@ using image_test::LoadedMosaic;
 // samples stored plain in one strip.
 DngSpec staggered(int width, int height, uint32_t seed)
 {
-    DngSpec spec;
-    spec.width = width;
-    spec.height = height;
+    DngSpec spec = image_test::noiseFrame(width, height, seed);
     spec.cfaLayout = 2;
-    spec.samples = image_test::noiseSamples(static_cast<size_t>(width) * height, 16, seed);
     return spec;
 }
 

@@ -24,6 +24,15 @@ std::vector<uint16_t> noiseSamples(size_t count, int bits, uint32_t seed)
     return samples;
 }
 
+DngSpec noiseFrame(int width, int height, uint32_t seed)
+{
+    DngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.samples = noiseSamples(static_cast<size_t>(width) * height, 16, seed);
+    return spec;
+}
+
 Difference differenceOf(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b)
 {
     Difference d;
@@ -46,14 +55,16 @@ LoadedMosaic loadMosaic(const std::string& file)
         ADD_FAILURE() << "not identified as raw";
         return loaded;
     }
-    const uint64_t before = counted.seeks();
+    const uint64_t seeksBefore = counted.seeks();
+    const uint64_t callsBefore = counted.calls();
     try {
         raw::prepare_and_load(p);
     } catch (const raw::raw_fatal_error&) {
         ADD_FAILURE() << session.text();
         return loaded;
     }
-    loaded.seeks = counted.seeks() - before;
+    loaded.seeks = counted.seeks() - seeksBefore;
+    loaded.calls = counted.calls() - callsBefore;
     loaded.corrupt = p->corrupt_reported;
     for (int row = 0; row < p->height; ++row) {
         for (int col = 0; col < p->width; ++col) {

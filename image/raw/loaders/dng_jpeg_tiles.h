@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image/raw/bits/lossless_jpeg.h"
+#include "image/raw/context/raw_context.h"
+
+namespace raw {
+
+// How the DNG loader lays a lossless JPEG stream onto its tile: each
+// position of the tile (one dng_store_pixel) takes `step` samples of a JPEG
+// row, the second shot of a two-shot frame reading `lookahead` further, and
+// a JPEG row gives `per_row` positions.
+struct jpeg_tile_walk {
+    int step;
+    int lookahead;
+    int per_row;
+    int columns;  // JPEG pixels a row holds
+    int components;
+    int rows;  // of the stream
+};
+jpeg_tile_walk jpeg_tile_walk_of(const raw_context* p, const ljpeg_header& jh);
+
+// The JPEG pixels of a row decoded to take `positions` of its positions.
+int jpeg_columns_for(const jpeg_tile_walk& walk, int positions);
+
+// The positions the whole stream gives.
+uint64_t jpeg_stream_positions(const jpeg_tile_walk& walk);
+
+// The JPEG samples decoded to take `positions` positions from the stream:
+// whole rows, then the pixels the last one needs; none past the stream.
+uint64_t jpeg_samples_for(const jpeg_tile_walk& walk, uint64_t positions);
+
+// The positions of the tile whose corner is (tile_row, tile_col), in rows
+// `row_span` wide, up to its last one inside the frame: the positions after
+// it land past the frame's edge or foot. Its corner lies inside the frame.
+uint64_t tile_positions_in_frame(const raw_context* p, unsigned tile_row, unsigned tile_col, unsigned row_span,
+                                 unsigned tile_height);
+
+}  // namespace raw
