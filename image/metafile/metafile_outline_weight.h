@@ -31,8 +31,8 @@ struct Outline {
 Outline closedPathOutline(HDC dc);
 // The lines a line record (EMR_LINETO, EMR_POLYLINE, EMR_POLYPOLYLINE and
 // the like) draws, those drawn on from the current position starting at
-// `position`.
-Outline lineRecordOutline(const ENHMETARECORD& record, POINT position);
+// `position`, or the closed figures of a polygon record.
+Outline recordOutline(const ENHMETARECORD& record, POINT position);
 
 // What the player spends on `outline` taken through `mapping` onto `area`:
 // filled when `filled`, stroked when `strokePixels` (the pen's width on the
@@ -46,3 +46,12 @@ struct OutlineWeight {
 };
 OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area, bool filled,
                             double strokePixels);
+
+// An ellipse, arc, chord, pie or rounded rectangle in the logical box from
+// (left, top) to (right, bottom), stroked with a pen `strokePixels` wide on
+// the device: the player widens its outline point by point of its own
+// flattening, each point costing the pen's width in rows and some more. It
+// is weighed by the perimeter of its box taken through `mapping`, which no
+// such curve's own perimeter passes.
+OutlineWeight wideCurveWeight(double left, double top, double right, double bottom, const DeviceMapping& mapping,
+                              double strokePixels);

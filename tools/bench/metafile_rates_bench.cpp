@@ -6,7 +6,8 @@
 // up, then `rounds` times; the slowest round of the slowest case is what
 // the charge must reach.
 //
-// Usage: metafile_rates_bench [rounds]   (default 3)
+// Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
+// kind is picked by a part of its name)
 #include <windows.h>
 
 #include <algorithm>
@@ -206,6 +207,17 @@ Case farTrianglePathFill(int rows)
             }};
 }
 
+Case zigzagFill(int edges, int rows)
+{
+    // Charged per row by the square of the edges the row crosses.
+    return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows",
+            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                const std::vector<POINT> points = zigzag(edges, rows);
+                Polygon(dc, points.data(), static_cast<int>(points.size()));
+            }};
+}
+
 Case wideStroke(int segments, int rows, int pen)
 {
     return {std::to_string(segments) + " segments of " + std::to_string(rows / 1000) + "k rows, pen " +
@@ -228,6 +240,18 @@ Case wideStrokePath(int rows, int pen)
                 LineTo(dc, 2000 + rows / 3, 1500 + rows);
                 EndPath(dc);
                 StrokePath(dc);
+            }};
+}
+
+// An ellipse of `radius` drawn with a pen `pen` wide: charged by the
+// perimeter of its box by the pen's width and some rows more.
+Case wideEllipse(int radius, int pen)
+{
+    const double perimeter = 8.0 * radius;
+    return {"radius " + std::to_string(radius) + ", pen " + std::to_string(pen),
+            perimeter * (pen + kWidePenCurveExtraRows), [radius, pen](HDC dc) {
+                ScopedPen scoped(dc, pen);
+                Ellipse(dc, 2000 - radius, 1500 - radius, 2000 + radius, 1500 + radius);
             }};
 }
 
@@ -260,6 +284,7 @@ Case plainFill(int count)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string only = argc > 2 ? argv[2] : "";
     const std::vector<Kind> kinds = {
         {"plain fill", "picture pixel", kPlainFillNanosecondsPerPixel, {plainFill(20), plainFill(100)}},
         {"gradient triangles", "triangle pixel", kGradientTriangleNanosecondsPerPixel,
@@ -269,15 +294,24 @@ int main(int argc, char** argv)
         {"blits", "destination pixel", kBlitNanosecondsPerPixel, {stretchedBlit(100), stretchedBlit(2000)}},
         {"fills", "edge row", kFillNanosecondsPerEdgeRow,
          {farTrianglePathFill(1000000), farTrianglePathFill(4000000), farTrianglePathFill(8000000)}},
+        {"fills crossing many edges", "edge crossed a row, squared", kFillNanosecondsPerCrossingSquared,
+         {zigzagFill(50, 64000), zigzagFill(250, 64000), zigzagFill(500, 16000)}},
         {"wide-pen strokes", "segment row", kStrokeNanosecondsPerSegmentRow,
          {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
           wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
           wideStrokePath(4000000, 3), wideStrokePath(8000000, 30)}},
+        {"wide-pen ellipses", "box perimeter pixel by pen row", kWidePenCurveNanosecondsPerPixelRow,
+         {wideEllipse(500, 3), wideEllipse(2000, 3), wideEllipse(1000, 10), wideEllipse(500, 100),
+          wideEllipse(2000, 100), wideEllipse(500, 400), wideEllipse(500, 1600), wideEllipse(2000, 2000),
+          wideEllipse(200, 6000), wideEllipse(1400, 300)}},
     };
     std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
                 kWidth, kHeight, rounds);
     std::printf("%-28s %-44s %12s %12s %10s\n", "kind", "case", "ns/unit", "bytes/unit", "charge");
     for (const Kind& kind : kinds) {
+        if (std::string(kind.name).find(only) == std::string::npos) {
+            continue;
+        }
         double slowest = 0;
         for (const Case& item : kind.cases) {
             const Measure measured = measure(item, rounds);
