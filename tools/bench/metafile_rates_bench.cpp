@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <psapi.h>
-
 #include "image/metafile/metafile_cost_rates.h"
 #include "tools/bench/bench_clock.h"
 #include "utility/scoped_resource.h"
@@ -57,14 +55,6 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
-double peakPagefileBytes()
-{
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return static_cast<double>(counters.PeakPagefileUsage);
-}
-
 // One size of one kind: what is drawn, and how many units of the charge it
 // is (pixels, rows...).
 struct Case {
@@ -78,11 +68,6 @@ struct Kind {
     const char* unit;
     double chargeNanoseconds;
     std::vector<Case> cases;
-};
-
-struct Measure {
-    double slowestNanosecondsPerUnit = 0;
-    double mostBytesPerUnit = 0;
 };
 
 struct EnhMetaFileTraits {
@@ -108,25 +93,23 @@ HENHMETAFILE record(const std::function<void(HDC)>& draw)
     return CloseEnhMetaFile(recorder);
 }
 
-Measure measure(const Case& item, int rounds)
+// The slowest round's nanoseconds per unit.
+double measure(const Case& item, int rounds)
 {
-    Measure result;
+    double slowest = 0;
     ScopedEnhMetaFile metafile(record(item.draw));
     const RECT area{0, 0, kWidth, kHeight};
     for (int round = -1; round < rounds; ++round) {
         Target target;
-        const double peakBefore = peakPagefileBytes();
         const double start = benchThreadCpuMs();
         PlayEnhMetaFile(target.dc(), metafile.get(), &area);
         const double ms = benchThreadCpuMs() - start;
         if (round < 0) {
             continue;
         }
-        const double grown = std::max(0.0, peakPagefileBytes() - peakBefore);
-        result.slowestNanosecondsPerUnit = std::max(result.slowestNanosecondsPerUnit, ms * 1e6 / item.units);
-        result.mostBytesPerUnit = std::max(result.mostBytesPerUnit, grown / item.units);
+        slowest = std::max(slowest, ms * 1e6 / item.units);
     }
-    return result;
+    return slowest;
 }
 
 class ScopedPen {
@@ -229,6 +212,20 @@ Case wideStroke(int segments, int rows, int pen)
             }};
 }
 
+// The same zigzag as a path, filled.
+Case zigzagPathFill(int edges, int rows)
+{
+    return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows, path",
+            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                const std::vector<POINT> points = zigzag(edges, rows);
+                BeginPath(dc);
+                Polygon(dc, points.data(), static_cast<int>(points.size()));
+                EndPath(dc);
+                FillPath(dc);
+            }};
+}
+
 // A path of one line `rows` tall stroked with a pen `pen` wide.
 Case wideStrokePath(int rows, int pen)
 {
@@ -295,7 +292,8 @@ int main(int argc, char** argv)
         {"fills", "edge row", kFillNanosecondsPerEdgeRow,
          {farTrianglePathFill(1000000), farTrianglePathFill(4000000), farTrianglePathFill(8000000)}},
         {"fills crossing many edges", "edge crossed a row, squared", kFillNanosecondsPerCrossingSquared,
-         {zigzagFill(50, 64000), zigzagFill(250, 64000), zigzagFill(500, 16000)}},
+         {zigzagFill(50, 64000), zigzagFill(250, 64000), zigzagFill(500, 16000), zigzagPathFill(250, 64000),
+          zigzagPathFill(500, 16000)}},
         {"wide-pen strokes", "segment row", kStrokeNanosecondsPerSegmentRow,
          {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
           wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
@@ -307,21 +305,20 @@ int main(int argc, char** argv)
     };
     std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
                 kWidth, kHeight, rounds);
-    std::printf("%-28s %-44s %12s %12s %10s\n", "kind", "case", "ns/unit", "bytes/unit", "charge");
+    std::printf("%-28s %-44s %12s %10s\n", "kind", "case", "ns/unit", "charge");
     for (const Kind& kind : kinds) {
         if (std::string(kind.name).find(only) == std::string::npos) {
             continue;
         }
         double slowest = 0;
         for (const Case& item : kind.cases) {
-            const Measure measured = measure(item, rounds);
-            slowest = std::max(slowest, measured.slowestNanosecondsPerUnit);
-            std::printf("%-28s %-44s %12.3f %12.2f\n", kind.name, item.size.c_str(),
-                        measured.slowestNanosecondsPerUnit, measured.mostBytesPerUnit);
+            const double measured = measure(item, rounds);
+            slowest = std::max(slowest, measured);
+            std::printf("%-28s %-44s %12.3f\n", kind.name, item.size.c_str(), measured);
         }
         const std::string slowestOf = std::string("slowest, ns per ") + kind.unit;
-        std::printf("%-28s %-44s %12.3f %12s %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, "",
-                    kind.chargeNanoseconds, kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
+        std::printf("%-28s %-44s %12.3f %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, kind.chargeNanoseconds,
+                    kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
         std::fflush(stdout);
     }
     return 0;
