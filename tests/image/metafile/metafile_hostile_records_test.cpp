@@ -1,21 +1,21 @@
 // Metafile records whose cost on the player has no bound of its own: far
 // shapes that cost nothing there and still play as GDI plays them, an
-// Inkscape drawing with objects far off its page, and small hostile files
-// (absurd pens, gradients that lie about their size or cover too much, fonts
-// absurd on the device, also in a producer's file) that are refused or drawn,
-// never crash.
+// Inkscape drawing with objects far off its page, a file of far fills and
+// strokes that gets the same answer on every decode, and small hostile files
+// (absurd pens, gradients that lie about their size or cover too much, wide
+// pens and many long edges within reach, fonts absurd on the device, also
+// in a producer's file) that are refused or drawn, never crash.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
-#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_framing.h"
 #include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
@@ -584,9 +584,9 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          onPicture(hostileJoin({penOf(60000), {emfArc(EMR_PIE, radius20000, arcStart, arcEnd)}})), kHostileTooSlow},
         {"arc of radius 20,000 with a 60,000-pixel pen",
          onPicture(hostileJoin({penOf(60000), {emfArc(EMR_ARC, radius20000, arcStart, arcEnd)}})), kHostileTooSlow},
-        {"rounded rectangle of 40,000 pixels with a 60,000-pixel pen",
+        {"rounded rectangle of 40,000 pixels with corners 30,000 wide and a 60,000-pixel pen",
          onPicture(hostileJoin({penOf(60000), {emfRecord(EMR_ROUNDRECT, emfBox(EMR_ROUNDRECT, radius20000).substr(8) +
-                                                                             hostileI32(4000) + hostileI32(4000))}})),
+                                                                             hostileI32(30000) + hostileI32(30000))}})),
          kHostileTooSlow},
         {"ellipse of radius 5,000 with a 65,000-pixel pen",
          onPicture(hostileJoin({penOf(65000), {emfBox(EMR_ELLIPSE, RECT{-4500, -4625, 5500, 5375})}})),
