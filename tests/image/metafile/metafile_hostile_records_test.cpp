@@ -495,7 +495,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     const RECT radius20000{500 - 20000, 375 - 20000, 500 + 20000, 375 + 20000};
     const POINT arcStart{500 + 20000, 375};
     const POINT arcEnd{500, 375 - 20000};
-    const std::vector<POINT> longZigzag = hostileZigzag(0, -65000, 131500, 1000, 1);
+    const std::vector<POINT> longZigzag = hostileZigzag(0, -65400, 131500, 1000, 1);
     const std::vector<POINT> tallZigzag = hostileZigzag(0, -32000, 64000, 600, 2);
     const std::vector<POINT> shortZigzag = hostileZigzag(0, -32000, 64000, 1000, 1);
     const std::string selectClipPath = emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND));
@@ -591,6 +591,8 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"ellipse of radius 5,000 with a 65,000-pixel pen",
          onPicture(hostileJoin({penOf(65000), {emfBox(EMR_ELLIPSE, RECT{-4500, -4625, 5500, 5375})}})),
          kHostileTooSlow},
+        // Guards, these two: refused before as well, though only once the
+        // record had held the player for some 20 to 30 seconds.
         {"ellipse with a 30-unit pen under a viewport of 1024 to the unit on a 19 x 9 picture",
          hostilePicture(19, 9,
                         hostileJoin({hostileMapping(1, 1024), penOf(30), {emfBox(EMR_ELLIPSE, RECT{0, 0, 19, 9})}})),
@@ -613,7 +615,14 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          onPicture(hostileZigzagPath(tallZigzag, emfRecord(EMR_FILLPATH, hostileNoBounds()))), kHostileTooFar},
         {"path of 600 edges of 64,000 rows, made the clip", onPicture(hostileZigzagPath(tallZigzag, selectClipPath)),
          kHostileTooFar},
-        // A guard: refused before as well, for the time its charge then took.
+        // A guard too: refused before only after 40 seconds in the one record.
+        {"path of the outlines of 2,000 glyphs in a row that a text record adds, filled",
+         onPicture({emfCreateFont(1, -120, L"Arial"), emfSelectObject(1), emfRecord(EMR_BEGINPATH, ""),
+                    emfTextOut(0, 300, std::wstring(2000, L'W')), emfRecord(EMR_ENDPATH, ""),
+                    emfRecord(EMR_FILLPATH, hostileNoBounds())}),
+         kHostileTooSlow},
+        // A guard: refused before as well, its charge then passing the most
+        // one far record could take.
         {"path of one line 8.5 million rows long stroked with a 400-pixel pen and filled",
          hostilePicture(400, 300, hostileJoin({penOf(400), hostileLinePath({200, 150}, {200, 8500150},
                                                                               EMR_STROKEANDFILLPATH)})),
