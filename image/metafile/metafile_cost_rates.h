@@ -15,6 +15,10 @@ constexpr double kBlitNanosecondsPerPixel = 8.0;
 constexpr double kGradientTriangleNanosecondsPerPixel = 100.0;
 constexpr double kGradientRectangleNanosecondsPerPixel = 4.0;
 
+// Glyphs drawn by a text record, weighed as their bound weighs them (each
+// the square of the font's size on the device): 0.6 to 0.8 ns.
+constexpr double kGlyphNanosecondsPerPixel = 2.0;
+
 // A path filled: each row of each edge of its outline, scanned wherever it
 // lies (8 to 12 ns a row up to 8 million rows, some 27 at 20 million), into
 // a region of some 8 bytes for each.

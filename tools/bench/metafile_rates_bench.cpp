@@ -252,6 +252,21 @@ Case wideEllipse(int radius, int pen)
             }};
 }
 
+// `text` drawn `height` pixels tall with Arial, its glyphs weighed as the
+// text bound weighs them: each the font's height squared.
+Case glyphs(const std::wstring& text, int height)
+{
+    return {std::to_string(text.size()) + " glyphs " + std::to_string(height) + " pixels tall" +
+                (text.find_first_not_of(text[0]) == std::wstring::npos ? ", all alike" : ""),
+            static_cast<double>(text.size()) * height * height, [text, height](HDC dc) {
+                utility::ScopedGdiObject font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                                          ANTIALIASED_QUALITY, 0, L"Arial"));
+                HGDIOBJ previous = SelectObject(dc, font.get());
+                ExtTextOutW(dc, 0, 0, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+                SelectObject(dc, previous);
+            }};
+}
+
 Case stretchedBlit(int sourceSide)
 {
     return {std::to_string(sourceSide) + " pixels square over the picture", kWidth * double{kHeight},
@@ -288,6 +303,9 @@ int main(int argc, char** argv)
          {gradientTriangles(1), gradientTriangles(8), gradientTriangleScaled()}},
         {"gradient rectangles", "picture pixel", kGradientRectangleNanosecondsPerPixel,
          {gradientRectangles(10), gradientRectangles(40)}},
+        {"text", "glyph pixel", kGlyphNanosecondsPerPixel,
+         {glyphs(L"ABCDEFGH", 1400), glyphs(L"WWWWWWWW", 1400), glyphs(std::wstring(400, L'x'), 200),
+          glyphs(L"abcdefghijklmnopqrstuvwxyz0123456789", 600)}},
         {"blits", "destination pixel", kBlitNanosecondsPerPixel, {stretchedBlit(100), stretchedBlit(2000)}},
         {"fills", "edge row", kFillNanosecondsPerEdgeRow,
          {farTrianglePathFill(1000000), farTrianglePathFill(4000000), farTrianglePathFill(8000000)}},

@@ -499,6 +499,11 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     const std::vector<POINT> tallZigzag = hostileZigzag(0, -32000, 64000, 600, 2);
     const std::vector<POINT> shortZigzag = hostileZigzag(0, -32000, 64000, 1000, 1);
     const std::string selectClipPath = emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND));
+    // Text whose glyphs each record draws at their bound, 100 times.
+    std::vector<std::string> textAtTheBound = {emfCreateFont(1, -4000, L"Arial"), emfSelectObject(1)};
+    for (int i = 0; i < 100; ++i) {
+        textAtTheBound.push_back(emfTextOut(0, 0, L"Hi"));
+    }
     struct Row {
         const char* name;
         std::string file;
@@ -615,6 +620,10 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          onPicture(hostileZigzagPath(tallZigzag, emfRecord(EMR_FILLPATH, hostileNoBounds()))), kHostileTooFar},
         {"path of 600 edges of 64,000 rows, made the clip", onPicture(hostileZigzagPath(tallZigzag, selectClipPath)),
          kHostileTooFar},
+        // A guard: refused before as well, once the glyphs had been drawn
+        // for half a second.
+        {"100 text records whose glyphs each cover as much as the largest picture",
+         hostilePicture(400, 300, textAtTheBound), kHostileTooSlow},
         // A guard too: refused before only after 40 seconds in the one record.
         {"path of the outlines of 2,000 glyphs in a row that a text record adds, filled",
          onPicture({emfCreateFont(1, -120, L"Arial"), emfSelectObject(1), emfRecord(EMR_BEGINPATH, ""),
