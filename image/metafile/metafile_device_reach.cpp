@@ -15,12 +15,9 @@ namespace {
 // Field offsets in the records, after the type and the size (8 bytes) and,
 // for most drawing records, the recorder's bounds (16 bytes).
 constexpr size_t kBoxAt = 8;
-constexpr size_t kCountAt = 24;
 constexpr size_t kDestinationAt = 24;
 constexpr size_t kStretchDibDestinationSizeAt = 72;
 constexpr size_t kDibToDeviceSourceSizeAt = 40;
-constexpr size_t kGradientVerticesAt = 36;
-constexpr size_t kGradientVertexBytes = 16;
 // A text block: reference point, character count, string offset, options,
 // then the rectangle. EMR_SMALLTEXTOUT has its options at 20 and its
 // rectangle at 36 unless the options say it has none.
@@ -147,7 +144,7 @@ void readExtent(DWORD type, ExtentReader& reader)
         reader.addBox(kBoxAt);
         return;
     }
-    // Lines, polygons, Béziers and poly-draws: their points.
+    // Lines, polygons, Béziers, poly-draws and gradients: their points.
     for (const std::vector<POINT>& figure : recordPointFigures(reader.record())) {
         for (const POINT& point : figure) {
             reader.extent().add(point.x, point.y);
@@ -209,9 +206,6 @@ void readExtent(DWORD type, ExtentReader& reader)
         break;
     case EMR_STRETCHDIBITS:
         reader.addCornerAndSize(kDestinationAt, kStretchDibDestinationSizeAt);
-        break;
-    case EMR_GRADIENTFILL:
-        reader.addPoints(kGradientVerticesAt, reader.U32(kCountAt), 8, kGradientVertexBytes);
         break;
     default:
         break;

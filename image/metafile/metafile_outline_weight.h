@@ -6,13 +6,15 @@
 
 #include "image/metafile/metafile_device_mapping.h"
 
-// Far beyond the picture, a path filled or stroked, or lines drawn with a
-// pen wider than a pixel, cost the player by their outline rather than by
+// A path filled, stroked or made the clip, a polygon, or lines drawn with a
+// pen wider than a pixel cost the player by their outline rather than by
 // what lands: it scans each edge of the outline row by row, however far
-// those rows lie, into a region of what the outline covers. So such a record
-// is weighed before it plays by the device rows its edges span and the
-// pixels of the picture its box covers, at the rates of
+// those rows lie, into a region of what the outline covers, and sorts the
+// edges each row crosses. So such a record is weighed before it plays by the
+// device rows its edges span, the square of the edges each row crosses, and
+// the pixels of the picture its box covers, at the rates of
 // metafile_cost_rates.h, and the region it builds by those rows.
+
 // An outline in logical units: runs of points, each closed or not.
 struct OutlineFigure {
     std::vector<POINT> points;
