@@ -39,7 +39,7 @@ constexpr double kFillNanosecondsPerCrossingSquared = 1.0;
 
 // An ellipse, arc, chord, pie or rounded rectangle drawn with a pen wider
 // than a pixel: the perimeter of its device box by the pen's width and 300
-// rows more (18 to 53 ns for circles of radius 200 to 2000 with pens 3 to
+// rows more (18 to 62 ns for circles of radius 200 to 2000 with pens 3 to
 // 6000 pixels wide).
-constexpr double kWidePenCurveNanosecondsPerPixelRow = 70.0;
+constexpr double kWidePenCurveNanosecondsPerPixelRow = 90.0;
 constexpr double kWidePenCurveExtraRows = 300.0;

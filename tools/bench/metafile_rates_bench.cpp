@@ -4,7 +4,8 @@
 // bitmap, timed in the playing thread's processor time. Printed per unit of
 // the charge next to the rate the charge uses. Each case plays once to warm
 // up, then `rounds` times; the slowest round of the slowest case is what
-// the charge must reach.
+// the charge must reach. Glyphs the warm-up left in Wine's cache cost next
+// to nothing; the first case of text is too large for it.
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
 // kind is picked by a part of its name)
