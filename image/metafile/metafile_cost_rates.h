@@ -15,6 +15,10 @@ constexpr double kBlitNanosecondsPerPixel = 8.0;
 constexpr double kGradientTriangleNanosecondsPerPixel = 100.0;
 constexpr double kGradientRectangleNanosecondsPerPixel = 4.0;
 
+// Glyphs drawn by a text record, weighed as their bound weighs them (each
+// the square of the font's size on the device): 0.6 to 0.8 ns.
+constexpr double kGlyphNanosecondsPerPixel = 2.0;
+
 // A path filled: each row of each edge of its outline, scanned wherever it
 // lies (8 to 12 ns a row up to 8 million rows, some 27 at 20 million), into
 // a region of some 8 bytes for each.
@@ -27,3 +31,15 @@ constexpr double kFillRegionBytesPerEdgeRow = 16.0;
 // into a region of some 27 to 33 bytes a row.
 constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
 constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
+
+// A fill pays too for the edges each row crosses, by their square (0.5 ns
+// a row for each pair of a polygon of 50 to 500 edges crossing 16,000 to
+// 64,000 rows, some 1 ns for a path).
+constexpr double kFillNanosecondsPerCrossingSquared = 1.0;
+
+// An ellipse, arc, chord, pie or rounded rectangle drawn with a pen wider
+// than a pixel: the perimeter of its device box by the pen's width and 300
+// rows more (18 to 62 ns for circles of radius 200 to 2000 with pens 3 to
+// 6000 pixels wide).
+constexpr double kWidePenCurveNanosecondsPerPixelRow = 90.0;
+constexpr double kWidePenCurveExtraRows = 300.0;

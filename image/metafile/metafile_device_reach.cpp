@@ -8,20 +8,16 @@
 
 #include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_record.h"
+#include "image/metafile/metafile_record_points.h"
 
 namespace {
 
 // Field offsets in the records, after the type and the size (8 bytes) and,
 // for most drawing records, the recorder's bounds (16 bytes).
 constexpr size_t kBoxAt = 8;
-constexpr size_t kCountAt = 24;
-constexpr size_t kPointsAt = 28;
-constexpr size_t kPolyCountsAt = 32;
 constexpr size_t kDestinationAt = 24;
 constexpr size_t kStretchDibDestinationSizeAt = 72;
 constexpr size_t kDibToDeviceSourceSizeAt = 40;
-constexpr size_t kGradientVerticesAt = 36;
-constexpr size_t kGradientVertexBytes = 16;
 // A text block: reference point, character count, string offset, options,
 // then the rectangle. EMR_SMALLTEXTOUT has its options at 20 and its
 // rectangle at 36 unless the options say it has none.
@@ -34,10 +30,11 @@ constexpr uint32_t kEtoNoRect = 0x100;
 class ExtentReader {
 public:
     explicit ExtentReader(const ENHMETARECORD& record)
-        : view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
+        : record_(record), view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
     {
     }
 
+    const ENHMETARECORD& record() const { return record_; }
     RecordExtent& extent() { return extent_; }
 
     bool has(uint64_t offset, uint64_t length) const { return view_.Has(offset, length); }
@@ -79,6 +76,7 @@ public:
     }
 
 private:
+    const ENHMETARECORD& record_;
     MetafileRecordView view_;
     RecordExtent extent_;
 };
@@ -123,53 +121,42 @@ bool drawsFromCurrentPosition(DWORD type)
     }
 }
 
-void readExtent(DWORD type, ExtentReader& reader)
+bool isEllipseOrArc(DWORD type)
 {
     switch (type) {
-    // The arcs' start and end points only give directions from the centre.
-    case EMR_RECTANGLE:
     case EMR_ELLIPSE:
     case EMR_ROUNDRECT:
     case EMR_ARC:
     case EMR_ARCTO:
     case EMR_CHORD:
     case EMR_PIE:
+    case EMR_ANGLEARC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void readExtent(DWORD type, ExtentReader& reader)
+{
+    // The arcs' start and end points only give directions from the centre.
+    if (type == EMR_RECTANGLE || (isEllipseOrArc(type) && type != EMR_ANGLEARC)) {
         reader.addBox(kBoxAt);
-        break;
+        return;
+    }
+    // Lines, polygons, Béziers, poly-draws and gradients: their points.
+    for (const std::vector<POINT>& figure : recordPointFigures(reader.record())) {
+        for (const POINT& point : figure) {
+            reader.extent().add(point.x, point.y);
+        }
+    }
+    switch (type) {
     case EMR_ANGLEARC: {
         const double x = reader.I32(kBoxAt);
         const double y = reader.I32(kBoxAt + 4);
         const double radius = reader.U32(kBoxAt + 8);
         reader.extent().add(x - radius, y - radius);
         reader.extent().add(x + radius, y + radius);
-        break;
-    }
-    case EMR_LINETO:
-        reader.addPoints(kBoxAt, 1, 8, 8);
-        break;
-    case EMR_POLYBEZIER:
-    case EMR_POLYGON:
-    case EMR_POLYLINE:
-    case EMR_POLYBEZIERTO:
-    case EMR_POLYLINETO:
-    case EMR_POLYDRAW:
-        reader.addPoints(kPointsAt, reader.U32(kCountAt), 8, 8);
-        break;
-    case EMR_POLYBEZIER16:
-    case EMR_POLYGON16:
-    case EMR_POLYLINE16:
-    case EMR_POLYBEZIERTO16:
-    case EMR_POLYLINETO16:
-    case EMR_POLYDRAW16:
-        reader.addPoints(kPointsAt, reader.U32(kCountAt), 4, 4);
-        break;
-    case EMR_POLYPOLYLINE:
-    case EMR_POLYPOLYGON:
-    case EMR_POLYPOLYLINE16:
-    case EMR_POLYPOLYGON16: {
-        const size_t pointBytes = (type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYGON) ? 8 : 4;
-        const uint64_t pointsAt = kPolyCountsAt + uint64_t{reader.U32(kCountAt)} * 4;
-        reader.addPoints(static_cast<size_t>(pointsAt), reader.U32(kPointsAt), pointBytes, pointBytes);
         break;
     }
     case EMR_EXTTEXTOUTA:
@@ -219,9 +206,6 @@ void readExtent(DWORD type, ExtentReader& reader)
         break;
     case EMR_STRETCHDIBITS:
         reader.addCornerAndSize(kDestinationAt, kStretchDibDestinationSizeAt);
-        break;
-    case EMR_GRADIENTFILL:
-        reader.addPoints(kGradientVerticesAt, reader.U32(kCountAt), 8, kGradientVertexBytes);
         break;
     default:
         break;
@@ -368,6 +352,23 @@ bool usesPath(DWORD type)
     return drawsPath(type) || type == EMR_WIDENPATH || type == EMR_SELECTCLIPPATH;
 }
 
+// Whether the player scans the path's inside (filled, or made the clip), or
+// widens its outline with the pen (stroked, or widened).
+bool fillsPath(DWORD type)
+{
+    return type == EMR_FILLPATH || type == EMR_STROKEANDFILLPATH || type == EMR_SELECTCLIPPATH;
+}
+
+bool strokesPath(DWORD type)
+{
+    return type == EMR_STROKEPATH || type == EMR_STROKEANDFILLPATH || type == EMR_WIDENPATH;
+}
+
+bool isPolygon(DWORD type)
+{
+    return type == EMR_POLYGON || type == EMR_POLYGON16 || type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16;
+}
+
 // A pen narrower than this on the device draws one pixel wide, clipped.
 constexpr double kThinPenPixels = 1.5;
 
@@ -419,16 +420,19 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     const double strokePixels = penPixels >= kThinPenPixels ? penPixels : 0;
     if (usesPath(type)) {
         // Filled, stroked, widened or made the clip, a path is walked whole
-        // unless it is a filled upright rectangle.
+        // unless it is a filled upright rectangle. Near the picture, a curve
+        // stroked with a wide pen is not weighed for its stroke: the
+        // player's own flattening sets what it costs.
         const PathShape path = pathShape(dc, mapping);
-        if ((type == EMR_FILLPATH && path.uprightRectangle) || extentStaysNear(path.extent, mapping, area_)) {
+        if (type == EMR_FILLPATH && path.uprightRectangle) {
             return ReachVerdict{};
         }
-        if (!drawsPath(type)) {
+        const bool nearPicture = extentStaysNear(path.extent, mapping, area_);
+        if (!nearPicture && !drawsPath(type)) {
             return ReachVerdict{false, {}};
         }
-        return pricedOutline(outlineWeight(path.outline, mapping, area_, type != EMR_STROKEPATH,
-                                           type == EMR_FILLPATH ? 0 : strokePixels));
+        const double pathStroke = strokesPath(type) && !(nearPicture && path.outline.curved) ? strokePixels : 0;
+        return pricedOutline(outlineWeight(path.outline, mapping, area_, fillsPath(type), pathStroke));
     }
     if (!paysForTheWhole(type, penPixels, mapping)) {
         return ReachVerdict{};
@@ -439,12 +443,19 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     if (extent.fromCurrentPosition && positioned) {
         extent.add(position.x, position.y);
     }
-    if (extentStaysNear(extent, mapping, area_)) {
-        return ReachVerdict{};
-    }
-    // Only wide lines are left to weigh; shapes are rasterised whole.
-    if (!drawsLines(type) || (!positioned && drawsFromCurrentPosition(type))) {
+    // Far away only wide lines may play, weighed; shapes are rasterised
+    // whole.
+    if (!extentStaysNear(extent, mapping, area_) &&
+        (!drawsLines(type) || (!positioned && drawsFromCurrentPosition(type)))) {
         return ReachVerdict{false, {}};
     }
-    return pricedOutline(outlineWeight(lineRecordOutline(record, position), mapping, area_, false, strokePixels));
+    if (drawsLines(type) || isPolygon(type)) {
+        return pricedOutline(
+            outlineWeight(recordOutline(record, position), mapping, area_, isPolygon(type), strokePixels));
+    }
+    if (isEllipseOrArc(type) && strokePixels != 0) {
+        return ReachVerdict{
+            true, wideCurveWeight(extent.left, extent.top, extent.right, extent.bottom, mapping, strokePixels), false};
+    }
+    return ReachVerdict{};
 }

@@ -45,9 +45,10 @@ bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, c
 // the mapping does not slant, a filled path that is one upright rectangle,
 // and any shape inside a path bracket, which only adds to the path. A path
 // widened or made the clip is walked whole, so its box must stay near as a
-// shape's does. A path filled or stroked, and lines drawn with a wider pen,
-// that reach farther cost the player by their outline: they are weighed by
-// it (outlineWeight) instead. And whatever a record strokes with
+// shape's does. Paths filled, stroked, widened or made the clip, polygons,
+// and lines drawn with a wider pen cost the player by their outline, near
+// or far: they are weighed by it (outlineWeight), and ellipses and arcs
+// drawn with a wider pen by their box (wideCurveWeight). And whatever a record strokes with
 // its pen, the pen must be no wider than kDeviceReach on the device: the
 // player builds a wide pen's outline whole (a line 65536 pixels wide takes
 // half a second).

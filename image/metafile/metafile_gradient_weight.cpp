@@ -5,11 +5,13 @@
 
 #include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_record.h"
+#include "image/metafile/metafile_record_points.h"
 
 namespace {
 
 // After the bounds: the vertex count, the shape count and the mode; then the
-// 16-byte vertices (x and y first), then each shape's vertex indexes.
+// 16-byte vertices (read by recordPointFigures), then each shape's vertex
+// indexes.
 constexpr size_t kVertexCountAt = 24;
 constexpr size_t kShapeCountAt = 28;
 constexpr size_t kModeAt = 32;
@@ -83,6 +85,7 @@ double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& ma
     if (record.iType != EMR_GRADIENTFILL) {
         return 0;
     }
+    const std::vector<POINT> stored = recordPointFigures(record).front();
     const uint64_t vertices = view.U32(kVertexCountAt);
     const uint64_t shapes = view.U32(kShapeCountAt);
     const bool triangles = isTriangleGradient(view);
@@ -94,13 +97,10 @@ double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& ma
         points.clear();
         for (uint64_t corner = 0; corner < corners; ++corner) {
             const uint64_t index = view.U32(static_cast<size_t>(shapesAt + (shape * corners + corner) * 4));
-            const uint64_t at = kVerticesAt + index * kVertexBytes;
-            if (index >= vertices || !view.Has(at, 8)) {
-                continue;
+            if (index < stored.size()) {
+                const POINT& vertex = stored[static_cast<size_t>(index)];
+                points.push_back(DevicePoint{mapping.deviceX(vertex.x, vertex.y), mapping.deviceY(vertex.x, vertex.y)});
             }
-            const double x = static_cast<int32_t>(view.U32(static_cast<size_t>(at)));
-            const double y = static_cast<int32_t>(view.U32(static_cast<size_t>(at + 4)));
-            points.push_back(DevicePoint{mapping.deviceX(x, y), mapping.deviceY(x, y)});
         }
         pixels += triangles && points.size() == 3 ? triangleAreaOn(points, area) : boxAreaOn(points, area);
     }

@@ -4,31 +4,39 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
-#include "image/metafile/metafile_record.h"
+#include "image/metafile/metafile_record_points.h"
 
 namespace {
 
-// After the type and the size: EMR_LINETO's point; for the polylines the
-// recorder's bounds, then the point count and the points; for the
-// polypolylines the line count, the point count (at 28), each line's
-// count, then the points.
-constexpr size_t kLineToPointAt = 8;
-constexpr size_t kPointCountAt = 24;
-constexpr size_t kPointsAt = 28;
-constexpr size_t kLineCountAt = 24;
-constexpr size_t kLineCountsAt = 32;
+// The rows an edge spans on the device, from `top` to `bottom`.
+struct EdgeSpan {
+    double top, bottom;
+};
 
-// Up to `count` points of `pointBytes` (8: two 32-bit values, 4: two 16-bit
-// ones) from `offset`, as long as the record holds them.
-void addPoints(const MetafileRecordView& view, OutlineFigure& figure, uint64_t offset, uint64_t count,
-               size_t pointBytes)
+// The sum over the device rows of the square of the edges each row crosses:
+// a sweep down the edges' ends.
+double crossingSquaredRows(const std::vector<EdgeSpan>& spans)
 {
-    for (uint64_t i = 0; i < count && view.Has(offset + i * pointBytes, pointBytes); ++i) {
-        const size_t at = static_cast<size_t>(offset + i * pointBytes);
-        figure.points.push_back(POINT{view.PointX(at, pointBytes), view.PointY(at, pointBytes)});
+    std::vector<std::pair<double, int>> ends;
+    ends.reserve(spans.size() * 2);
+    for (const EdgeSpan& span : spans) {
+        ends.emplace_back(span.top, 1);
+        ends.emplace_back(span.bottom, -1);
     }
+    std::sort(ends.begin(), ends.end());
+    double sum = 0;
+    double crossing = 0;
+    for (size_t i = 0; i < ends.size(); ++i) {
+        if (i > 0) {
+            sum += crossing * crossing * (ends[i].first - ends[i - 1].first);
+        }
+        crossing += ends[i].second;
+    }
+    return sum;
 }
 
 }  // namespace
@@ -55,34 +63,18 @@ Outline closedPathOutline(HDC dc)
     return outline;
 }
 
-Outline lineRecordOutline(const ENHMETARECORD& record, POINT position)
+Outline recordOutline(const ENHMETARECORD& record, POINT position)
 {
-    const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
-    Outline outline;
     const DWORD type = record.iType;
     const bool fromPosition = type == EMR_LINETO || type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
-    const bool shortPoints = type == EMR_POLYLINE16 || type == EMR_POLYLINETO16 || type == EMR_POLYPOLYLINE16;
-    const size_t pointBytes = shortPoints ? 4 : 8;
-    if (type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16) {
-        const uint64_t lines = view.U32(kLineCountAt);
-        uint64_t pointAt = kLineCountsAt + lines * 4;
-        for (uint64_t line = 0; line < lines && kLineCountsAt + line * 4 < record.nSize; ++line) {
-            const uint64_t count = view.U32(static_cast<size_t>(kLineCountsAt + line * 4));
-            outline.figures.emplace_back();
-            addPoints(view, outline.figures.back(), pointAt, count, pointBytes);
-            pointAt += count * pointBytes;
+    const bool closed =
+        type == EMR_POLYGON || type == EMR_POLYGON16 || type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16;
+    Outline outline;
+    for (std::vector<POINT>& points : recordPointFigures(record)) {
+        if (fromPosition) {
+            points.insert(points.begin(), position);
         }
-        return outline;
-    }
-    outline.figures.emplace_back();
-    OutlineFigure& figure = outline.figures.back();
-    if (fromPosition) {
-        figure.points.push_back(position);
-    }
-    if (type == EMR_LINETO) {
-        addPoints(view, figure, kLineToPointAt, 1, 8);
-    } else if (type == EMR_POLYLINE || type == EMR_POLYLINETO || type == EMR_POLYLINE16 || type == EMR_POLYLINETO16) {
-        addPoints(view, figure, kPointsAt, view.U32(kPointCountAt), pointBytes);
+        outline.figures.push_back(OutlineFigure{std::move(points), closed});
     }
     return outline;
 }
@@ -98,6 +90,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     // a band the pen's width longer than the segment's rows.
     double edgeRows = 0;
     double segmentRows = 0;
+    std::vector<EdgeSpan> spans;
     DeviceBox box;
     for (const OutlineFigure& figure : outline.figures) {
         const size_t count = figure.points.size();
@@ -105,12 +98,16 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
             const POINT& from = figure.points[i];
             const POINT& to = figure.points[(i + 1) % count];
             const double fromY = mapping.deviceY(from.x, from.y);
-            const double rows = std::fabs(mapping.deviceY(to.x, to.y) - fromY);
+            const double toY = mapping.deviceY(to.x, to.y);
+            const double rows = std::fabs(toY - fromY);
             box.add(mapping.deviceX(from.x, from.y), fromY);
             if (count < 2) {
                 continue;
             }
             edgeRows += rows + 1;
+            if (filled) {
+                spans.push_back(EdgeSpan{std::min(fromY, toY), std::max(fromY, toY) + 1});
+            }
             if (i + 1 < count || figure.closed) {
                 segmentRows += rows + strokePixels;
             }
@@ -119,8 +116,28 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     const double pixels = box.pixelsOn(area, stroked ? strokePixels / 2 : 0);
     const double filledRows = filled ? edgeRows : 0;
     const double strokedRows = stroked ? segmentRows : 0;
+    const double crossings = filled ? crossingSquaredRows(spans) : 0;
     return OutlineWeight{true,
-                         filledRows * kFillNanosecondsPerEdgeRow + strokedRows * kStrokeNanosecondsPerSegmentRow +
-                             pixels * kPlainFillNanosecondsPerPixel,
+                         filledRows * kFillNanosecondsPerEdgeRow + crossings * kFillNanosecondsPerCrossingSquared +
+                             strokedRows * kStrokeNanosecondsPerSegmentRow + pixels * kPlainFillNanosecondsPerPixel,
                          filledRows * kFillRegionBytesPerEdgeRow + strokedRows * kStrokeRegionBytesPerSegmentRow};
+}
+
+OutlineWeight wideCurveWeight(double left, double top, double right, double bottom, const DeviceMapping& mapping,
+                              double strokePixels)
+{
+    const double corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    double perimeter = 0;
+    DeviceBox box;
+    for (int i = 0; i < 4; ++i) {
+        const double* from = corners[i];
+        const double* to = corners[(i + 1) % 4];
+        perimeter += std::hypot(mapping.deviceX(to[0], to[1]) - mapping.deviceX(from[0], from[1]),
+                                mapping.deviceY(to[0], to[1]) - mapping.deviceY(from[0], from[1]));
+        box.add(mapping.deviceX(from[0], from[1]), mapping.deviceY(from[0], from[1]));
+    }
+    const double rows = box.bottom - box.top + strokePixels;
+    return OutlineWeight{true,
+                         perimeter * (strokePixels + kWidePenCurveExtraRows) * kWidePenCurveNanosecondsPerPixelRow,
+                         rows * kStrokeRegionBytesPerSegmentRow};
 }

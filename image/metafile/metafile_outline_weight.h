@@ -6,13 +6,15 @@
 
 #include "image/metafile/metafile_device_mapping.h"
 
-// Far beyond the picture, a path filled or stroked, or lines drawn with a
-// pen wider than a pixel, cost the player by their outline rather than by
+// A path filled, stroked or made the clip, a polygon, or lines drawn with a
+// pen wider than a pixel cost the player by their outline rather than by
 // what lands: it scans each edge of the outline row by row, however far
-// those rows lie, into a region of what the outline covers. So such a record
-// is weighed before it plays by the device rows its edges span and the
-// pixels of the picture its box covers, at the rates of
+// those rows lie, into a region of what the outline covers, and sorts the
+// edges each row crosses. So such a record is weighed before it plays by the
+// device rows its edges span, the square of the edges each row crosses, and
+// the pixels of the picture its box covers, at the rates of
 // metafile_cost_rates.h, and the region it builds by those rows.
+
 // An outline in logical units: runs of points, each closed or not.
 struct OutlineFigure {
     std::vector<POINT> points;
@@ -31,8 +33,8 @@ struct Outline {
 Outline closedPathOutline(HDC dc);
 // The lines a line record (EMR_LINETO, EMR_POLYLINE, EMR_POLYPOLYLINE and
 // the like) draws, those drawn on from the current position starting at
-// `position`.
-Outline lineRecordOutline(const ENHMETARECORD& record, POINT position);
+// `position`, or the closed figures of a polygon record.
+Outline recordOutline(const ENHMETARECORD& record, POINT position);
 
 // What the player spends on `outline` taken through `mapping` onto `area`:
 // filled when `filled`, stroked when `strokePixels` (the pen's width on the
@@ -46,3 +48,12 @@ struct OutlineWeight {
 };
 OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area, bool filled,
                             double strokePixels);
+
+// An ellipse, arc, chord, pie or rounded rectangle in the logical box from
+// (left, top) to (right, bottom), stroked with a pen `strokePixels` wide on
+// the device: the player widens its outline point by point of its own
+// flattening, each point costing the pen's width in rows and some more. It
+// is weighed by the perimeter of its box taken through `mapping`, which no
+// such curve's own perimeter passes.
+OutlineWeight wideCurveWeight(double left, double top, double right, double bottom, const DeviceMapping& mapping,
+                              double strokePixels);

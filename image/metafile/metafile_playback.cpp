@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_record_weight.h"
 #include "image/metafile/metafile_text_bound.h"
 
@@ -89,16 +90,17 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }
-    if (!(state->chargedNanoseconds + weight.nanoseconds <= state->budgetNanoseconds)) {
-        state->outcome = MetafilePlayback::OutOfTime;
-        return 0;
-    }
-    state->chargedNanoseconds += weight.nanoseconds;
     const BoundedTextFont font(dc, *record);
     if (!font.drawable()) {
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }
+    const double charge = weight.nanoseconds + font.glyphPixels() * kGlyphNanosecondsPerPixel;
+    if (!(state->chargedNanoseconds + charge <= state->budgetNanoseconds)) {
+        state->outcome = MetafilePlayback::OutOfTime;
+        return 0;
+    }
+    state->chargedNanoseconds += charge;
     PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(handleCount));
     return 1;
 }

@@ -37,7 +37,8 @@ constexpr double kPlaybackBackstopFactor = 4.0;
 // pass the memory bound, ends playing as OutOfReach; one whose charge would
 // take the sum of the charges past `budgetNanoseconds` ends it as OutOfTime,
 // as does the backstop, and a nonzero `escapeCode` as Cancelled. Within a
-// record, text is drawn with its glyphs bounded (BoundedTextFont); a record
-// whose glyphs cannot be bounded is OutOfReach.
+// record, text is drawn with its glyphs bounded (BoundedTextFont) and
+// charged by their pixels; a record whose glyphs cannot be bounded is
+// OutOfReach.
 MetafilePlayback playMetafileWithinBudget(HDC dc, HENHMETAFILE metafile, const RECT& area,
                                           const volatile int32_t& escapeCode, double budgetNanoseconds);

@@ -136,6 +136,7 @@ BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
     const double glyphPixels =
         std::max(askedHeight * std::max(askedHeight, askedWidth), height * std::max(height, width));
     const double scale = textFontScale(characters, glyphPixels);
+    glyphPixels_ = static_cast<double>(characters) * glyphPixels * std::min(scale * scale, 1.0);
     if (scale >= 1.0) {
         return;
     }

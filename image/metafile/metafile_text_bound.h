@@ -35,6 +35,10 @@ public:
     BoundedTextFont& operator=(const BoundedTextFont&) = delete;
 
     bool drawable() const { return drawable_; }
+    // The device pixels of the glyphs the record draws, weighed as above
+    // with the font it draws them with: at most kTextGlyphPixelBudget; 0
+    // for other records.
+    double glyphPixels() const { return glyphPixels_; }
 
 private:
     bool select(const LOGFONTW& font);
@@ -43,4 +47,5 @@ private:
     utility::ScopedGdiObject font_;
     HGDIOBJ previous_ = nullptr;
     bool drawable_ = true;
+    double glyphPixels_ = 0;
 };

@@ -4,9 +4,11 @@
 // bitmap, timed in the playing thread's processor time. Printed per unit of
 // the charge next to the rate the charge uses. Each case plays once to warm
 // up, then `rounds` times; the slowest round of the slowest case is what
-// the charge must reach.
+// the charge must reach. Glyphs the warm-up left in Wine's cache cost next
+// to nothing; the first case of text is too large for it.
 //
-// Usage: metafile_rates_bench [rounds]   (default 3)
+// Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
+// kind is picked by a part of its name)
 #include <windows.h>
 
 #include <algorithm>
@@ -17,8 +19,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <psapi.h>
 
 #include "image/metafile/metafile_cost_rates.h"
 #include "tools/bench/bench_clock.h"
@@ -56,14 +56,6 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
-double peakPagefileBytes()
-{
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return static_cast<double>(counters.PeakPagefileUsage);
-}
-
 // One size of one kind: what is drawn, and how many units of the charge it
 // is (pixels, rows...).
 struct Case {
@@ -77,11 +69,6 @@ struct Kind {
     const char* unit;
     double chargeNanoseconds;
     std::vector<Case> cases;
-};
-
-struct Measure {
-    double slowestNanosecondsPerUnit = 0;
-    double mostBytesPerUnit = 0;
 };
 
 struct EnhMetaFileTraits {
@@ -107,25 +94,23 @@ HENHMETAFILE record(const std::function<void(HDC)>& draw)
     return CloseEnhMetaFile(recorder);
 }
 
-Measure measure(const Case& item, int rounds)
+// The slowest round's nanoseconds per unit.
+double measure(const Case& item, int rounds)
 {
-    Measure result;
+    double slowest = 0;
     ScopedEnhMetaFile metafile(record(item.draw));
     const RECT area{0, 0, kWidth, kHeight};
     for (int round = -1; round < rounds; ++round) {
         Target target;
-        const double peakBefore = peakPagefileBytes();
         const double start = benchThreadCpuMs();
         PlayEnhMetaFile(target.dc(), metafile.get(), &area);
         const double ms = benchThreadCpuMs() - start;
         if (round < 0) {
             continue;
         }
-        const double grown = std::max(0.0, peakPagefileBytes() - peakBefore);
-        result.slowestNanosecondsPerUnit = std::max(result.slowestNanosecondsPerUnit, ms * 1e6 / item.units);
-        result.mostBytesPerUnit = std::max(result.mostBytesPerUnit, grown / item.units);
+        slowest = std::max(slowest, ms * 1e6 / item.units);
     }
-    return result;
+    return slowest;
 }
 
 class ScopedPen {
@@ -206,6 +191,17 @@ Case farTrianglePathFill(int rows)
             }};
 }
 
+Case zigzagFill(int edges, int rows)
+{
+    // Charged per row by the square of the edges the row crosses.
+    return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows",
+            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                const std::vector<POINT> points = zigzag(edges, rows);
+                Polygon(dc, points.data(), static_cast<int>(points.size()));
+            }};
+}
+
 Case wideStroke(int segments, int rows, int pen)
 {
     return {std::to_string(segments) + " segments of " + std::to_string(rows / 1000) + "k rows, pen " +
@@ -214,6 +210,20 @@ Case wideStroke(int segments, int rows, int pen)
                 ScopedPen scoped(dc, pen);
                 const std::vector<POINT> points = zigzag(segments, rows);
                 Polyline(dc, points.data(), static_cast<int>(points.size()));
+            }};
+}
+
+// The same zigzag as a path, filled.
+Case zigzagPathFill(int edges, int rows)
+{
+    return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows, path",
+            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                const std::vector<POINT> points = zigzag(edges, rows);
+                BeginPath(dc);
+                Polygon(dc, points.data(), static_cast<int>(points.size()));
+                EndPath(dc);
+                FillPath(dc);
             }};
 }
 
@@ -228,6 +238,33 @@ Case wideStrokePath(int rows, int pen)
                 LineTo(dc, 2000 + rows / 3, 1500 + rows);
                 EndPath(dc);
                 StrokePath(dc);
+            }};
+}
+
+// An ellipse of `radius` drawn with a pen `pen` wide: charged by the
+// perimeter of its box by the pen's width and some rows more.
+Case wideEllipse(int radius, int pen)
+{
+    const double perimeter = 8.0 * radius;
+    return {"radius " + std::to_string(radius) + ", pen " + std::to_string(pen),
+            perimeter * (pen + kWidePenCurveExtraRows), [radius, pen](HDC dc) {
+                ScopedPen scoped(dc, pen);
+                Ellipse(dc, 2000 - radius, 1500 - radius, 2000 + radius, 1500 + radius);
+            }};
+}
+
+// `text` drawn `height` pixels tall with Arial, its glyphs weighed as the
+// text bound weighs them: each the font's height squared.
+Case glyphs(const std::wstring& text, int height)
+{
+    return {std::to_string(text.size()) + " glyphs " + std::to_string(height) + " pixels tall" +
+                (text.find_first_not_of(text[0]) == std::wstring::npos ? ", all alike" : ""),
+            static_cast<double>(text.size()) * height * height, [text, height](HDC dc) {
+                utility::ScopedGdiObject font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                                          ANTIALIASED_QUALITY, 0, L"Arial"));
+                HGDIOBJ previous = SelectObject(dc, font.get());
+                ExtTextOutW(dc, 0, 0, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+                SelectObject(dc, previous);
             }};
 }
 
@@ -260,34 +297,47 @@ Case plainFill(int count)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string only = argc > 2 ? argv[2] : "";
     const std::vector<Kind> kinds = {
         {"plain fill", "picture pixel", kPlainFillNanosecondsPerPixel, {plainFill(20), plainFill(100)}},
         {"gradient triangles", "triangle pixel", kGradientTriangleNanosecondsPerPixel,
          {gradientTriangles(1), gradientTriangles(8), gradientTriangleScaled()}},
         {"gradient rectangles", "picture pixel", kGradientRectangleNanosecondsPerPixel,
          {gradientRectangles(10), gradientRectangles(40)}},
+        {"text", "glyph pixel", kGlyphNanosecondsPerPixel,
+         {glyphs(L"ABCDEFGH", 1400), glyphs(L"WWWWWWWW", 1400), glyphs(std::wstring(400, L'x'), 200),
+          glyphs(L"abcdefghijklmnopqrstuvwxyz0123456789", 600)}},
         {"blits", "destination pixel", kBlitNanosecondsPerPixel, {stretchedBlit(100), stretchedBlit(2000)}},
         {"fills", "edge row", kFillNanosecondsPerEdgeRow,
          {farTrianglePathFill(1000000), farTrianglePathFill(4000000), farTrianglePathFill(8000000)}},
+        {"fills crossing many edges", "edge crossed a row, squared", kFillNanosecondsPerCrossingSquared,
+         {zigzagFill(50, 64000), zigzagFill(250, 64000), zigzagFill(500, 16000), zigzagPathFill(250, 64000),
+          zigzagPathFill(500, 16000)}},
         {"wide-pen strokes", "segment row", kStrokeNanosecondsPerSegmentRow,
          {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
           wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
           wideStrokePath(4000000, 3), wideStrokePath(8000000, 30)}},
+        {"wide-pen ellipses", "box perimeter pixel by pen row", kWidePenCurveNanosecondsPerPixelRow,
+         {wideEllipse(500, 3), wideEllipse(2000, 3), wideEllipse(1000, 10), wideEllipse(500, 100),
+          wideEllipse(2000, 100), wideEllipse(500, 400), wideEllipse(500, 1600), wideEllipse(2000, 2000),
+          wideEllipse(200, 6000), wideEllipse(1400, 300)}},
     };
     std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
                 kWidth, kHeight, rounds);
-    std::printf("%-28s %-44s %12s %12s %10s\n", "kind", "case", "ns/unit", "bytes/unit", "charge");
+    std::printf("%-28s %-44s %12s %10s\n", "kind", "case", "ns/unit", "charge");
     for (const Kind& kind : kinds) {
+        if (std::string(kind.name).find(only) == std::string::npos) {
+            continue;
+        }
         double slowest = 0;
         for (const Case& item : kind.cases) {
-            const Measure measured = measure(item, rounds);
-            slowest = std::max(slowest, measured.slowestNanosecondsPerUnit);
-            std::printf("%-28s %-44s %12.3f %12.2f\n", kind.name, item.size.c_str(),
-                        measured.slowestNanosecondsPerUnit, measured.mostBytesPerUnit);
+            const double measured = measure(item, rounds);
+            slowest = std::max(slowest, measured);
+            std::printf("%-28s %-44s %12.3f\n", kind.name, item.size.c_str(), measured);
         }
         const std::string slowestOf = std::string("slowest, ns per ") + kind.unit;
-        std::printf("%-28s %-44s %12.3f %12s %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, "",
-                    kind.chargeNanoseconds, kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
+        std::printf("%-28s %-44s %12.3f %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, kind.chargeNanoseconds,
+                    kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
         std::fflush(stdout);
     }
     return 0;

@@ -2,7 +2,7 @@
 # Builds and runs the metafile player rates benchmark under Wine (x86_64
 # build): what GDI spends per unit of each kind of drawing the playback
 # charges for, next to the charge. Not a test: the figures are for reading.
-# Usage: tools/bench/metafile_rates_bench.sh [rounds]   (default 3)
+# Usage: tools/bench/metafile_rates_bench.sh [rounds [kind]]   (default 3, every kind)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 exec bash "$root/tools/bench/run_windows_bench.sh" metafile_rates_bench "$@"

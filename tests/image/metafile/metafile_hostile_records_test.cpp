@@ -1,21 +1,21 @@
 // Metafile records whose cost on the player has no bound of its own: far
 // shapes that cost nothing there and still play as GDI plays them, an
-// Inkscape drawing with objects far off its page, and small hostile files
-// (absurd pens, gradients that lie about their size or cover too much, fonts
-// absurd on the device, also in a producer's file) that are refused or drawn,
-// never crash.
+// Inkscape drawing with objects far off its page, a file of far fills and
+// strokes that gets the same answer on every decode, and small hostile files
+// (absurd pens, gradients that lie about their size or cover too much, wide
+// pens and many long edges within reach, fonts absurd on the device, also
+// in a producer's file) that are refused or drawn, never crash.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
-#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_framing.h"
 #include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
@@ -320,12 +320,12 @@ TEST(MetafileFarRecords, FarStrokesAndFillsWhoseCostFitsTheBudgetPlayAsGdiPlaysT
 }
 
 // As Inkscape writes far-off strokes: 12 paths filled from the middle of a
-// 4000 x 4000 picture 2.2 million rows down, each followed by a line
+// 4000 x 4000 picture 2 million rows down, each followed by a line
 // stroked with a 3-pixel pen 100,000 rows down. Their charges together come
 // to well over the half second the file's bytes earn, under a quarter of
 // what the picture adds.
 constexpr int32_t kLongStrokesSide = 4000;
-constexpr int32_t kLongStrokesFillRows = 2200000;
+constexpr int32_t kLongStrokesFillRows = 2000000;
 constexpr int32_t kLongStrokesStrokeRows = 100000;
 
 std::string longStrokesThrough()
@@ -348,7 +348,7 @@ TEST(MetafileFarRecords, FileOfFarFillsAndStrokesGetsOneAnswerOnEveryDecode)
 {
     const std::string file = longStrokesThrough();
     ASSERT_LT(file.size(), 4096u);
-    for (int run = 0; run < 4; ++run) {
+    for (int run = 0; run < 6; ++run) {
         SCOPED_TRACE(run);
         PixImage image;
         ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
@@ -447,6 +447,26 @@ std::string hostileWidePenWindowsMetafile()
     return placeable + le16(checksum) + wmf;
 }
 
+// From (x, top) down `rows` and back, `segments` times, `step` to the right
+// each time.
+std::vector<POINT> hostileZigzag(int32_t x, int32_t top, int32_t rows, int segments, int32_t step)
+{
+    std::vector<POINT> points;
+    for (int i = 0; i <= segments; ++i) {
+        points.push_back(POINT{x + i * step, i % 2 == 0 ? top : top + rows});
+    }
+    return points;
+}
+
+// A path bracket around a 16-bit poly-line-to through `points` from the
+// first, closed, then `use`.
+std::vector<std::string> hostileZigzagPath(const std::vector<POINT>& points, std::string use)
+{
+    return {emfRecord(EMR_BEGINPATH, ""), hostileMoveTo(points[0].x, points[0].y),
+            emfPoints16(EMR_POLYLINETO16, std::vector<POINT>(points.begin() + 1, points.end())),
+            emfRecord(EMR_CLOSEFIGURE, ""), emfRecord(EMR_ENDPATH, ""), std::move(use)};
+}
+
 TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
 {
     // Under the tiny frame a logical unit is some ten thousand pixels; under
@@ -466,6 +486,23 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     std::vector<uint32_t> sixtyTriangles;
     for (int i = 0; i < 60; ++i) {
         sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
+    }
+    // Within the reach of a 1000 x 750 picture, yet costly there.
+    const auto penOf = [](int32_t width) {
+        return std::vector<std::string>{hostilePen(1, width, RGB(0, 0, 0)), emfSelectObject(1)};
+    };
+    const auto onPicture = [](const std::vector<std::string>& records) { return hostilePicture(1000, 750, records); };
+    const RECT radius20000{500 - 20000, 375 - 20000, 500 + 20000, 375 + 20000};
+    const POINT arcStart{500 + 20000, 375};
+    const POINT arcEnd{500, 375 - 20000};
+    const std::vector<POINT> longZigzag = hostileZigzag(0, -65400, 131500, 1000, 1);
+    const std::vector<POINT> tallZigzag = hostileZigzag(0, -32000, 64000, 600, 2);
+    const std::vector<POINT> shortZigzag = hostileZigzag(0, -32000, 64000, 1000, 1);
+    const std::string selectClipPath = emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND));
+    // Text whose glyphs each record draws at their bound, 100 times.
+    std::vector<std::string> textAtTheBound = {emfCreateFont(1, -4000, L"Arial"), emfSelectObject(1)};
+    for (int i = 0; i < 100; ++i) {
+        textAtTheBound.push_back(emfTextOut(0, 0, L"Hi"));
     }
     struct Row {
         const char* name;
@@ -544,6 +581,61 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          kHostileTooSlow},
         {"gradient of one triangle over half of a 4000-pixel picture",
          hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})}), nullptr},
+        {"ellipse of radius 20,000 with a 60,000-pixel pen",
+         onPicture(hostileJoin({penOf(60000), {emfBox(EMR_ELLIPSE, radius20000)}})), kHostileTooSlow},
+        {"chord of radius 20,000 with a 60,000-pixel pen",
+         onPicture(hostileJoin({penOf(60000), {emfArc(EMR_CHORD, radius20000, arcStart, arcEnd)}})), kHostileTooSlow},
+        {"pie of radius 20,000 with a 60,000-pixel pen",
+         onPicture(hostileJoin({penOf(60000), {emfArc(EMR_PIE, radius20000, arcStart, arcEnd)}})), kHostileTooSlow},
+        {"arc of radius 20,000 with a 60,000-pixel pen",
+         onPicture(hostileJoin({penOf(60000), {emfArc(EMR_ARC, radius20000, arcStart, arcEnd)}})), kHostileTooSlow},
+        {"rounded rectangle of 40,000 pixels with corners 30,000 wide and a 60,000-pixel pen",
+         onPicture(hostileJoin({penOf(60000), {emfRecord(EMR_ROUNDRECT, emfBox(EMR_ROUNDRECT, radius20000).substr(8) +
+                                                                             hostileI32(30000) + hostileI32(30000))}})),
+         kHostileTooSlow},
+        {"ellipse of radius 5,000 with a 65,000-pixel pen",
+         onPicture(hostileJoin({penOf(65000), {emfBox(EMR_ELLIPSE, RECT{-4500, -4625, 5500, 5375})}})),
+         kHostileTooSlow},
+        // Guards, these two: refused before as well, though only once the
+        // record had held the player for some 20 to 30 seconds.
+        {"ellipse with a 30-unit pen under a viewport of 1024 to the unit on a 19 x 9 picture",
+         hostilePicture(19, 9,
+                        hostileJoin({hostileMapping(1, 1024), penOf(30), {emfBox(EMR_ELLIPSE, RECT{0, 0, 19, 9})}})),
+         kHostileTooSlow},
+        {"far polypolyline with a thin pen, then an ellipse with a 20,000-pixel pen",
+         onPicture(hostileJoin({{hostilePolyPolyline({{{0, 0}, {5000000, 5000000}}, {{0, 700}, {-5000000, 700}}})},
+                                penOf(20000),
+                                {emfBox(EMR_ELLIPSE, RECT{-4500, -4625, 5500, 5375})}})),
+         kHostileTooSlow},
+        // Each region would pass the memory bound many times over.
+        {"polyline of 1,000 segments of 131,500 rows with a 30-pixel pen",
+         onPicture(hostileJoin({penOf(30), {hostilePoints32(EMR_POLYLINE, longZigzag)}})), kHostileTooFar},
+        {"polygon of 1,000 edges of 131,500 rows, filled",
+         onPicture(hostileJoin({penOf(1), {hostilePoints32(EMR_POLYGON, longZigzag)}})), kHostileTooFar},
+        {"16-bit polygon of 1,000 edges of 64,000 rows, filled",
+         onPicture(hostileJoin({penOf(1), {emfPoints16(EMR_POLYGON16, shortZigzag)}})), kHostileTooFar},
+        {"16-bit polyline of 1,000 segments of 64,000 rows with a 2-pixel pen",
+         onPicture(hostileJoin({penOf(2), {emfPoints16(EMR_POLYLINE16, shortZigzag)}})), kHostileTooFar},
+        {"path of 600 edges of 64,000 rows, filled",
+         onPicture(hostileZigzagPath(tallZigzag, emfRecord(EMR_FILLPATH, hostileNoBounds()))), kHostileTooFar},
+        {"path of 600 edges of 64,000 rows, made the clip", onPicture(hostileZigzagPath(tallZigzag, selectClipPath)),
+         kHostileTooFar},
+        // A guard: refused before as well, once the glyphs had been drawn
+        // for half a second.
+        {"100 text records whose glyphs each cover as much as the largest picture",
+         hostilePicture(400, 300, textAtTheBound), kHostileTooSlow},
+        // A guard too: refused before only after 40 seconds in the one record.
+        {"path of the outlines of 2,000 glyphs in a row that a text record adds, filled",
+         onPicture({emfCreateFont(1, -120, L"Arial"), emfSelectObject(1), emfRecord(EMR_BEGINPATH, ""),
+                    emfTextOut(0, 300, std::wstring(2000, L'W')), emfRecord(EMR_ENDPATH, ""),
+                    emfRecord(EMR_FILLPATH, hostileNoBounds())}),
+         kHostileTooSlow},
+        // A guard: refused before as well, its charge then passing the most
+        // one far record could take.
+        {"path of one line 8.5 million rows long stroked with a 400-pixel pen and filled",
+         hostilePicture(400, 300, hostileJoin({penOf(400), hostileLinePath({200, 150}, {200, 8500150},
+                                                                              EMR_STROKEANDFILLPATH)})),
+         kHostileTooFar},
         {"font 1 unit tall under a world transform of 300000",
          hostilePicture(400, 300, hostileText({emfWorldScale(3e5f)}, emfCreateFont(1, -1, L"Arial"))),
          kHostileTooFar},
@@ -585,7 +677,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_LT(row.file.size(), 1024u);
+        ASSERT_LT(row.file.size(), 16384u);
         PixImage image;
         const bool decoded = decodeBytes(image, row.file, kHostileWmfType);
         if (row.message == nullptr) {
@@ -769,9 +861,15 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfIts
     const Outline closedTallLine{{{{{10, 0}, {10, 1000}}, true}}, false};
     const Outline farTriangle{{{{{0, 1000000}, {100, 1000000}, {0, 3000000}}, false}}, false};
     const Outline curve{{{{{0, 0}, {0, 100}, {100, 100}, {100, 0}}, false}}, true};
-    // The rows the player scans for the fill (each edge's) and for the
-    // stroke (each segment's and the pen's width), and the pixels of the
-    // picture the box covers.
+    // From the bottom of the picture 1000 rows down and back, 50 times.
+    OutlineFigure zigzag;
+    for (int i = 0; i <= 100; ++i) {
+        zigzag.points.push_back(POINT{i * 4, i % 2 == 0 ? 300 : 1300});
+    }
+    const Outline manyCrossings{{zigzag}, false};
+    // The rows the player scans for the fill (each edge's, and the square of
+    // the edges each row crosses) and for the stroke (each segment's and the
+    // pen's width), and the pixels of the picture the box covers.
     struct Row {
         const char* name;
         Outline outline;
@@ -779,28 +877,36 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfIts
         bool filled;
         double strokePixels;
         double filledRows;
+        double crossingSquaredRows;
         double strokedRows;
         double pixels;
     };
     const std::vector<Row> rows = {
         {"filled: every edge's rows, the figure closed, and the box's pixels", triangle, identity, true, 0,
-         1 + 51 + 51, 0, 100.0 * 50},
-        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 100.0 * 50},
+         1 + 51 + 51, 3 * 3 + 2 * 2 * 50, 0, 100.0 * 50},
+        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 0, 100.0 * 50},
         {"stroked: each segment's rows and the pen's width, the box widened by half the pen (clipped at x = 0)",
-         tallLine, identity, false, 30, 0, 1000 + 30, 25.0 * 300},
-        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30, 0, 2 * (1000 + 30),
-         25.0 * 300},
-        {"stroked and filled", tallLine, identity, true, 30, 2 * 1001, 1000 + 30, 25.0 * 300},
-        {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0, 1 + 2000001 + 2000001, 0, 0},
-        {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0, 2 * 3001, 0, 0},
-        {"filled curve: the rows of its control points", curve, identity, true, 0, 101 + 1 + 101 + 1, 0,
-         100.0 * 100},
+         tallLine, identity, false, 30, 0, 0, 1000 + 30, 25.0 * 300},
+        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30, 0, 0,
+         2 * (1000 + 30), 25.0 * 300},
+        {"stroked and filled", tallLine, identity, true, 30, 2 * 1001, 2 * 2 * 1001, 1000 + 30, 25.0 * 300},
+        {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0, 1 + 2000001 + 2000001,
+         3 * 3 + 2 * 2 * 2000000.0, 0, 0},
+        {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0, 2 * 3001,
+         2 * 2 * 3001, 0, 0},
+        {"filled curve: the rows of its control points", curve, identity, true, 0, 101 + 1 + 101 + 1,
+         3 * 3 + 2 * 2 * 99 + 3 * 3, 0, 100.0 * 100},
+        // The closing edge runs along the picture's bottom row; every row
+        // below crosses the 100 edges.
+        {"filled zigzag: each row below the picture crosses all its edges", manyCrossings, identity, true, 0,
+         100 * 1001 + 1, 101 * 101 + 100 * 100 * 999 + 100 * 100, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const OutlineWeight weight = outlineWeight(row.outline, row.mapping, area, row.filled, row.strokePixels);
         EXPECT_TRUE(weight.priced);
         EXPECT_DOUBLE_EQ(weight.nanoseconds, row.filledRows * kFillNanosecondsPerEdgeRow +
+                                                 row.crossingSquaredRows * kFillNanosecondsPerCrossingSquared +
                                                  row.strokedRows * kStrokeNanosecondsPerSegmentRow +
                                                  row.pixels * kPlainFillNanosecondsPerPixel);
         EXPECT_DOUBLE_EQ(weight.regionBytes, row.filledRows * kFillRegionBytesPerEdgeRow +
@@ -845,13 +951,19 @@ TEST(MetafileOutlineWeight, OutlinesAreReadFromThePathAndFromLineRecords)
         {"16-bit polyline", emfPoints16(EMR_POLYLINE16, {{-1, 2}, {3, -4}}), {{{-1, 2}, {3, -4}}}},
         {"polypolyline, each line a figure", hostilePolyPolyline({{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}}),
          {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}}},
+        {"polygon", hostilePoints32(EMR_POLYGON, {{1, 2}, {3, 4}, {5, 6}}), {{{1, 2}, {3, 4}, {5, 6}}}},
+        {"16-bit polypolygon, each polygon a figure by its own count, the points past the counts left",
+         emfRecord(EMR_POLYPOLYGON16, hostileNoBounds() + le32(2) + le32(6) + le32(2) + le32(3) + le16(1) + le16(2) +
+                                          le16(3) + le16(4) + le16(5) + le16(6) + le16(7) + le16(8) + le16(9) +
+                                          le16(10) + le16(11) + le16(12) + le16(13) + le16(14)),
+         {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}}},
         {"polyline counting more points than it holds",
          emfRecord(EMR_POLYLINE, hostileNoBounds() + le32(1000) + hostileI32(1) + hostileI32(2)), {{{1, 2}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Outline outline =
-            lineRecordOutline(*reinterpret_cast<const ENHMETARECORD*>(row.record.data()), position);
+            recordOutline(*reinterpret_cast<const ENHMETARECORD*>(row.record.data()), position);
         ASSERT_EQ(outline.figures.size(), row.figures.size());
         for (size_t i = 0; i < row.figures.size(); ++i) {
             ASSERT_EQ(outline.figures[i].points.size(), row.figures[i].size());

@@ -2,7 +2,7 @@
 // bitmap), decoded through PixImage and compared with GDI's own playback into
 // a DIB in the same test; the size rules, broken files and mutation runs; the
 // records' object indexes, the glyph bound of text records and the playback's
-// time budget by file size; what a record draws, taken to device pixels, and
+// budget by file size and picture; what a record draws, taken to device pixels, and
 // the records refused for drawing far beyond the picture.
 #include <gtest/gtest.h>
 
