@@ -183,6 +183,22 @@ void narrowGreyAlphaRow(const BYTE* source, BYTE* target, uint32_t pixels, bool 
     }
 }
 
+// Signed 16-bit grey (host order, as libtiff hands it over) below zero
+// becomes 0: the page shows 0 up to its largest level as unsigned grey does,
+// and levels of 0 and above keep the reading of the same bits unsigned.
+void clearNegativeGreyRows(BYTE* rows, uint64_t pitch, uint32_t count, uint32_t width)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        BYTE* sample = rows + k * pitch;
+        for (uint32_t x = 0; x < width; ++x, sample += 2) {
+            if ((sample[1] & 0x80) != 0) {
+                sample[0] = 0;
+                sample[1] = 0;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool PixImageTIF::ReadStripPage(TiffReadContext& context)
@@ -331,6 +347,7 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
     }
     const bool sixteen = bits == 16 && !context.widePalette;
     const bool convertSixteen = sixteen && !tiled;
+    const bool signedGrey = sixteen && context.samples == 1 && context.sampleFormat == SAMPLEFORMAT_INT;
     if (!allocate(buffers.strip, sixteen ? bufferBytes * 2 : bufferBytes) ||
         (convertSixteen && !allocate(buffers.sixteen, bufferBytes * 2))) {
         return Finish(context, kNoMemory);
@@ -387,6 +404,9 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
         }
         if (read == RowsRead::Corrupted) {
             return Finish(context, kCorruptedTiles);
+        }
+        if (signedGrey) {
+            clearNegativeGreyRows(readInto.data(), storedPitch, rows, context.width);
         }
 
         if (sixteen) {

@@ -769,3 +769,49 @@ TEST(PixImageTiffDecode, RowsNoStripReachedAreBlank)
         EXPECT_EQ(comparePictures(decoded[0], decoded[1], 0, true).differingPixels, 0u);
     }
 }
+
+TEST(PixImageTiffDecode, SignedSixteenBitGreyBelowZeroIsBlackTheRestReadAsUnsigned)
+{
+    QuietLibtiff quiet;
+    // Levels from -30,000 to 30,000 against the same page stored unsigned
+    // with every negative level 0.
+    struct Case {
+        const char* name;
+        uint32_t tileWidth;
+        uint32_t rowsPerStrip;
+    };
+    const Case cases[] = {
+        {"strips of 3 rows", 0, 3},
+        {"tiled", 16, 0},
+    };
+    const auto levelAt = [](uint32_t x, uint32_t y) {
+        return static_cast<int32_t>((x * 37 + y * 11) % 61) * 1000 - 30000;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string files[2];
+        for (const bool isSigned : {false, true}) {
+            PageSpec spec;
+            spec.width = 20;
+            spec.height = 20;
+            spec.bits = 16;
+            spec.tileWidth = c.tileWidth;
+            spec.rowsPerStrip = c.rowsPerStrip;
+            if (isSigned) {
+                spec.extraTags = [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT); };
+            }
+            spec.data = layOutSamples(spec, [&](uint32_t x, uint32_t y, uint16_t) {
+                const int32_t level = levelAt(x, y);
+                return static_cast<uint16_t>(isSigned ? level : std::max(level, 0));
+            });
+            files[isSigned ? 1 : 0] = writePage(spec);
+        }
+        PixImage twin;
+        ASSERT_TRUE(decodeBytes(twin, files[0], kTiff)) << twin.LastError();
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, files[1], kTiff)) << image.LastError();
+        EXPECT_EQ(pictureMismatch(image, pictureOf(twin)), "");
+        // The twin is not black all over: the comparison saw the levels.
+        EXPECT_GT(indexAt(twin, 1, 0), 0);
+    }
+}
