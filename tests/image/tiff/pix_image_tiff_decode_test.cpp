@@ -815,3 +815,62 @@ TEST(PixImageTiffDecode, SignedSixteenBitGreyBelowZeroIsBlackTheRestReadAsUnsign
         EXPECT_GT(indexAt(twin, 1, 0), 0);
     }
 }
+
+TEST(PixImageTiffDecode, UncompressedColourTilesOfAnySizeDecodeAsTheirStrippedTwin)
+{
+    QuietLibtiff quiet;
+    // Colour pages of 20 x 20 in tiles of 16 (tiles of 768, 1,024 and 1,536
+    // bytes) through libtiff's RGBA reader, against the same samples in
+    // strips.
+    struct Case {
+        const char* name;
+        uint16_t samples;
+        uint16_t bits;
+        bool planes;
+        // Bytes cut from the last tile: libtiff then refuses the page as it
+        // did before, whatever its tile size.
+        size_t cutFromLastTile;
+    };
+    const Case cases[] = {
+        {"RGB, 8 bits", 3, 8, false, 0},
+        {"RGB, 16 bits", 3, 16, false, 0},
+        {"RGB, 8 bits, a plane per sample", 3, 8, true, 0},
+        {"guard: RGBA, 8 bits, tiles of a whole KiB", 4, 8, false, 0},
+        {"guard: RGB, 8 bits, last tile short", 3, 8, false, 68},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string files[2];
+        for (const bool tiled : {false, true}) {
+            PageSpec spec;
+            spec.width = 20;
+            spec.height = 20;
+            spec.bits = c.bits;
+            spec.samples = c.samples;
+            spec.photometric = PHOTOMETRIC_RGB;
+            spec.planes = c.planes;
+            spec.tileWidth = tiled ? 16 : 0;
+            if (c.samples == 4) {
+                spec.extraTags = oneExtraSample(EXTRASAMPLE_UNASSALPHA);
+            }
+            spec.data = layOutSamples(spec, [&c](uint32_t x, uint32_t y, uint16_t sample) {
+                const uint32_t level = sample == 3 ? 255 : (x * 13 + y * 7 + sample * 71u) % 256;
+                return static_cast<uint16_t>(c.bits == 16 ? level * 257 : level);
+            });
+            if (tiled) {
+                spec.data.resize(spec.data.size() - c.cutFromLastTile);
+            }
+            files[tiled ? 1 : 0] = writePage(spec);
+        }
+        PixImage twin;
+        ASSERT_TRUE(decodeBytes(twin, files[0], kTiff)) << twin.LastError();
+        PixImage image;
+        if (c.cutFromLastTile != 0) {
+            EXPECT_FALSE(decodeBytes(image, files[1], kTiff));
+            EXPECT_STREQ(image.LastError(), "Corrupted TIFF file!");
+            continue;
+        }
+        ASSERT_TRUE(decodeBytes(image, files[1], kTiff)) << image.LastError();
+        EXPECT_EQ(pictureMismatch(image, pictureOf(twin)), "");
+    }
+}
