@@ -69,14 +69,14 @@ bool readerGivesPremultipliedColours(TIFF* tiff)
     return alpha == EXTRASAMPLE_UNASSALPHA || alpha == EXTRASAMPLE_ASSOCALPHA;
 }
 
-// The second of two samples is taken for alpha whatever ExtraSamples says,
-// unspecified included. Of 16 bits only beside grey, which the strip
-// converter narrows to bytes a pixel at a time (planes put together first).
 bool floatingPoint(uint16_t sampleFormat)
 {
     return sampleFormat == SAMPLEFORMAT_IEEEFP || sampleFormat == SAMPLEFORMAT_COMPLEXIEEEFP;
 }
 
+// The second of two samples is taken for alpha whatever ExtraSamples says,
+// unspecified included. Of 16 bits only beside grey, which the strip
+// converter narrows to bytes a pixel at a time (planes put together first).
 bool carriesAlpha(const TiffReadContext& context)
 {
     if (context.samples == 4) {

@@ -13,8 +13,8 @@ class TiffLabToRgb {
 public:
     // Buckets of the linear values 0 to 2, each narrower than the gap
     // between two levels' least values: a value's level is its bucket's
-    // first level or the one after. A power of two, so that a value's bucket
-    // is its product with kBuckets exactly.
+    // first level or the one after. A power of two, so that a value's
+    // product with it, which names its bucket, is exact.
     static constexpr size_t kBucketsPerUnit = 4096;
     static constexpr size_t kBuckets = 2 * kBucketsPerUnit;
 
