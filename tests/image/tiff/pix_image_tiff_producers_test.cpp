@@ -99,3 +99,23 @@ TEST(PixImageTiffProducers, SignedGreyRisesFromBlackWhereItPassesZero)
         EXPECT_GE(previous, 0xF0) << "row " << y;
     }
 }
+
+TEST(PixImageTiffProducers, ThirtyTwoBitIntegerGreyShowsItsTopByteAsImageMagickDoes)
+{
+    QuietLibtiff quiet;
+    // Guards: these decoded so before signed 16-bit grey was mended, and
+    // keep ImageMagick's reading (which rounds where ours cuts).
+    const wchar_t* const files[] = {L"gdal_uint32.tif", L"gdal_int32.tif", L"pillow_int32.tif"};
+    for (const wchar_t* file : files) {
+        SCOPED_TRACE(narrow(file));
+        PixImage image;
+        ASSERT_TRUE(decodeProduced(image, file)) << image.LastError();
+        const ReferencePicture magick = producedReference(L"tiff", file);
+        ASSERT_TRUE(magick.error.empty()) << magick.error;
+        const PictureDifference difference = comparePictures(pictureOf(image), magick, 1, true);
+        EXPECT_TRUE(difference.sameSize);
+        EXPECT_EQ(difference.differingPixels, 0u) << "largest " << difference.largestChannelDifference;
+        // The ramp is not flat: the comparison saw levels.
+        EXPECT_NE(image.ColorAt(2, 0, false).rgbGreen, image.ColorAt(13, 0, false).rgbGreen);
+    }
+}

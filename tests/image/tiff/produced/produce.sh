@@ -86,3 +86,13 @@ vips colourspace "$work/rgb16.png" "$work/lab.v" lab
 vips tiffsave "$work/lab.v" vips_lab_float.tif
 gdal_translate -q -ot Int16 -scale 0 255 -1000 1000 "$work/ramp.png" gdal_int16_signed.tif
 rm -f ./*.aux.xml
+
+# 32-bit integer grey: GDAL's UInt32 and Int32 of the ramp over each type's whole range above 0, and Pillow's
+# mode "I" (signed) from -2^31 to 2^31 - 1 across.
+gdal_translate -q -ot UInt32 -scale 0 255 0 4294967295 "$work/ramp.png" gdal_uint32.tif
+gdal_translate -q -ot Int32 -scale 0 255 0 2147483647 "$work/ramp.png" gdal_int32.tif
+/usr/bin/python3 -c "
+import numpy
+from PIL import Image
+ramp = numpy.tile(numpy.linspace(-2**31, 2**31 - 1, 16).astype(numpy.int64).astype(numpy.int32), (16, 1))
+Image.fromarray(ramp, 'I').save('pillow_int32.tif')"
