@@ -492,8 +492,18 @@ void PixImageTIF::StoreLabRow(TiffReadContext& context, const BYTE* data, int32_
         return SampleByteAt(data, x * samples + channel, bits);
     };
     const TiffLabToRgb& lab = TiffLabToRgb::Shared();
+    // A run of one colour, common in flat areas, is converted once.
+    uint32_t lastTriple = UINT32_MAX;
+    RGBQUAD colour{};
     for (uint32_t x = 0; x < context.width; ++x) {
-        const RGBQUAD colour = lab.Convert(sample(x, 0), sample(x, 1), sample(x, 2));
+        const BYTE lightness = sample(x, 0);
+        const BYTE a = sample(x, 1);
+        const BYTE b = sample(x, 2);
+        const uint32_t triple = static_cast<uint32_t>(lightness) << 16 | static_cast<uint32_t>(a) << 8 | b;
+        if (triple != lastTriple) {
+            colour = lab.Convert(lightness, a, b);
+            lastTriple = triple;
+        }
         StorePixelQuad(static_cast<int32_t>(x), bitmapRow, colour, false);
         if (samples >= 4 && alpha_ != nullptr) {
             PutAlpha(static_cast<int32_t>(x), bitmapRow, sample(x, 3));

@@ -328,9 +328,10 @@ void jpegStages(const std::string& file, int rounds)
 }
 
 // An uncompressed page of 8-bit samples, three a pixel, in strips of 64
-// rows: smooth ramps with a little noise, every byte the same whichever
-// photometric interpretation the page declares.
-std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t height)
+// rows: smooth ramps, with noise of up to `noise` levels (one less than a
+// power of two) or in runs of equal pixels without, every byte the same
+// whichever photometric interpretation the page declares.
+std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t height, uint32_t noise)
 {
     std::string file;
     MemoryTiff memory{&file, 0, &file};
@@ -353,10 +354,10 @@ std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t heigh
     for (uint32_t y = 0; y < height && written; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             seed = seed * 1103515245u + 12345u;
-            const uint32_t noise = (seed >> 16) & 7;
-            row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(x * 255 / width + noise);
-            row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(y * 255 / height + noise);
-            row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>((x + y) * 255 / (width + height) - noise);
+            const uint32_t added = (seed >> 16) & noise;
+            row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(x * 255 / width + added);
+            row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(y * 255 / height + added);
+            row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(y * 64 / height - added);
         }
         written = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
     }
@@ -366,12 +367,12 @@ std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t heigh
 
 // Our decode of a CIE L*a*b* page against the same bytes declared RGB, in
 // nanoseconds a pixel, rounds alternating between the two.
-void compareLabWithRgb(int rounds)
+void compareLabWithRgb(const char* what, uint32_t noise, int rounds)
 {
     constexpr uint32_t kWidth = 3000;
     constexpr uint32_t kHeight = 2000;
-    const std::string lab = threeSamplePage(PHOTOMETRIC_CIELAB, kWidth, kHeight);
-    const std::string rgb = threeSamplePage(PHOTOMETRIC_RGB, kWidth, kHeight);
+    const std::string lab = threeSamplePage(PHOTOMETRIC_CIELAB, kWidth, kHeight, noise);
+    const std::string rgb = threeSamplePage(PHOTOMETRIC_RGB, kWidth, kHeight, noise);
     if (lab.empty() || rgb.empty()) {
         std::printf("TIFF L*a*b*: cannot write the pages\n");
         return;
@@ -399,8 +400,8 @@ void compareLabWithRgb(int rounds)
     }
     const double pixels = static_cast<double>(kWidth) * kHeight;
     const auto nsPerPixel = [pixels](double ms) { return ms * 1e6 / pixels; };
-    std::printf("TIFF L*a*b* against the same bytes as RGB, %u x %u (%.1f MP), uncompressed, %zu bytes:\n", kWidth,
-                kHeight, pixels / 1e6, lab.size());
+    std::printf("TIFF L*a*b* against the same bytes as RGB, %s, %u x %u (%.1f MP), uncompressed, %zu bytes:\n",
+                what, kWidth, kHeight, pixels / 1e6, lab.size());
     std::printf("  L*a*b*  best %6.1f ns/pixel, median %6.1f ns/pixel, CPU median %6.1f ns/pixel\n",
                 nsPerPixel(*std::min_element(labTimes.wall.begin(), labTimes.wall.end())),
                 nsPerPixel(median(labTimes.wall)), nsPerPixel(median(labTimes.cpu)));
@@ -466,7 +467,8 @@ int wmain(int argc, wchar_t** argv)
         compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);
     }
     if (wanted(L"LAB")) {
-        compareLabWithRgb(rounds);
+        compareLabWithRgb("every pixel its own colour", 7, rounds);
+        compareLabWithRgb("runs of about 12 equal pixels", 0, rounds);
     }
     if (wanted(L"GIF")) {
         compare("GIF", "stb_image", gif, 2, decodeStb, rounds);

@@ -12,6 +12,7 @@
 #include "image/core/pix_image.h"
 #include "image/tiff/pix_image_tif.h"
 #include "image/tiff/tiff_alpha.h"
+#include "image/tiff/tiff_lab.h"
 #include "tests/image/support/fixture_files.h"
 #include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
@@ -872,5 +873,51 @@ TEST(PixImageTiffDecode, UncompressedColourTilesOfAnySizeDecodeAsTheirStrippedTw
         }
         ASSERT_TRUE(decodeBytes(image, files[1], kTiff)) << image.LastError();
         EXPECT_EQ(pictureMismatch(image, pictureOf(twin)), "");
+    }
+}
+
+TEST(PixImageTiffDecode, LabPixelsTakeTheConvertersColourRunsAndAlternationsAlike)
+{
+    QuietLibtiff quiet;
+    // Guard: runs of one colour, colours that alternate pixel by pixel in a*
+    // and b* under one L*, and colours that change every pixel, each pixel
+    // against the converter.
+    const auto sampleAt = [](uint32_t x, uint32_t y, uint16_t sample) {
+        if (sample == 3) {
+            return static_cast<uint16_t>((x * 29 + y) % 256);
+        }
+        if (sample == 0 && y % 3 == 1) {
+            return static_cast<uint16_t>(y * 40);
+        }
+        const uint32_t column = y % 3 == 0 ? x / 5 : (y % 3 == 1 ? x % 2 : x);
+        return static_cast<uint16_t>((column * 53 + y * 7 + sample * 101u) % 256);
+    };
+    for (const uint16_t samples : {3, 4}) {
+        SCOPED_TRACE(samples);
+        PageSpec spec;
+        spec.width = 24;
+        spec.height = 6;
+        spec.samples = samples;
+        spec.photometric = PHOTOMETRIC_CIELAB;
+        spec.data = layOutSamples(spec, sampleAt);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, writePage(spec), kTiff)) << image.LastError();
+        int wrong = 0;
+        for (uint32_t y = 0; y < spec.height; ++y) {
+            for (uint32_t x = 0; x < spec.width; ++x) {
+                const RGBQUAD wanted = TiffLabToRgb::Shared().Convert(
+                    static_cast<BYTE>(sampleAt(x, y, 0)), static_cast<BYTE>(sampleAt(x, y, 1)),
+                    static_cast<BYTE>(sampleAt(x, y, 2)));
+                const int32_t bitmapRow = image.Height() - 1 - static_cast<int32_t>(y);
+                const RGBQUAD ours = image.ColorAt(static_cast<int32_t>(x), bitmapRow, false);
+                const bool alphaRight = samples == 3 || image.AlphaAt(static_cast<int32_t>(x), bitmapRow) ==
+                                                           sampleAt(x, y, 3);
+                wrong += ours.rgbRed == wanted.rgbRed && ours.rgbGreen == wanted.rgbGreen &&
+                                 ours.rgbBlue == wanted.rgbBlue && alphaRight
+                             ? 0
+                             : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
