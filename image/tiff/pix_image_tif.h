@@ -13,9 +13,9 @@ struct TiffReadContext;
 // One page (frameIndex) of a TIFF file over libtiff. RGB, CMYK, YCbCr and
 // LogLuv pages go through libtiff's RGBA reader into 24 bits; bilevel, grey,
 // palette (also wider than 8 bits), grey with alpha and CIE L*a*b* pages are
-// converted strip by strip or tile by tile here. The orientation tag is
-// applied at the end. The TIFF option word (codecOptions of format 6)
-// receives the page's Compression tag.
+// converted strip by strip or tile by tile here; floating-point pages are
+// refused. The orientation tag is applied at the end. The TIFF option word
+// (codecOptions of format 6) receives the page's Compression tag.
 class PixImageTIF : public PixImage {
 public:
     PixImageTIF();

@@ -11,6 +11,7 @@
 #include "image/tiff/pix_image_tif.h"
 #include "image/tiff/tiff_alpha.h"
 #include "image/tiff/tiff_client.h"
+#include "image/tiff/tiff_raw_tiles.h"
 #include "image/tiff/tiff_read_context.h"
 
 namespace {
@@ -23,6 +24,10 @@ constexpr char kCannotCreate[] = "PixImageTIF can't create image";
 constexpr char kNoRaster[] = "No space for raster buffer";
 constexpr char kCorruptedTiff[] = "Corrupted TIFF file!";
 constexpr char kTooShort[] = "TIFF file too short for its page";
+// libtiff's own words for the floating-point colour pages its RGBA reader
+// refuses, said of every floating-point page: none is shown from the bytes
+// of its numbers.
+constexpr char kFloatingPoint[] = "Sorry, can not handle images with IEEE floating-point samples";
 
 bool takesRgbaPath(uint16_t photometric)
 {
@@ -62,6 +67,11 @@ bool readerGivesPremultipliedColours(TIFF* tiff)
 {
     const uint16_t alpha = tiffFirstExtraSample(tiff);
     return alpha == EXTRASAMPLE_UNASSALPHA || alpha == EXTRASAMPLE_ASSOCALPHA;
+}
+
+bool floatingPoint(uint16_t sampleFormat)
+{
+    return sampleFormat == SAMPLEFORMAT_IEEEFP || sampleFormat == SAMPLEFORMAT_COMPLEXIEEEFP;
 }
 
 // The second of two samples is taken for alpha whatever ExtraSamples says,
@@ -142,6 +152,7 @@ bool PixImageTIF::ReadPage(TiffReadContext& context)
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &context.photometric);
     TIFFGetField(tiff, TIFFTAG_ORIENTATION, &context.orientation);
     TIFFGetField(tiff, TIFFTAG_COMPRESSION, &context.compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &context.sampleFormat);
     if (info_.escapeCode == -1) {
         header_.biWidth = static_cast<LONG>(context.width);
         header_.biHeight = static_cast<LONG>(context.height);
@@ -149,6 +160,9 @@ bool PixImageTIF::ReadPage(TiffReadContext& context)
         return Finish(context, kPixDimensionsReturned);
     }
 
+    if (floatingPoint(context.sampleFormat)) {
+        return Finish(context, kFloatingPoint);
+    }
     ReadResolution(context);
     ForgetTransparency();
     if (context.height < context.rowsPerStrip) {
@@ -220,6 +234,7 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
     if (!tiffFileCanYield(context, static_cast<uint64_t>(pixels) * sizeof(uint32_t))) {
         return Finish(context, kNoRaster);
     }
+    tiffHoldUncompressedTilesExactly(context.tiff, context.rawTile, context.fileBytes);
     const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
     // The bitmap keeps straight colours beside its alpha plane.
     const RgbaRowStore store{withAlpha, withAlpha && readerGivesPremultipliedColours(context.tiff)};

@@ -23,6 +23,7 @@ struct TiffReadContext {
     uint16_t photometric = 0;
     uint16_t orientation = 1;
     uint16_t compression = 1;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     // The whole file's size, which bounds what its pages can decode to
     // (-1 when the stream cannot say).
     int64_t fileBytes = -1;
@@ -35,6 +36,9 @@ struct TiffReadContext {
     std::vector<RGBQUAD> palette;
     // One shift per image row of a 16-bit page, for the rescale at the end.
     std::vector<BYTE> rowShifts;
+    // libtiff's raw buffer for the tiles of an uncompressed tiled page,
+    // where the RGBA reader reads them (tiff_raw_tiles.h).
+    std::vector<BYTE> rawTile;
 };
 
 // The most bytes one stored byte of a page gives: LZW's longest string is

@@ -3,7 +3,6 @@
 // into the bitmap row by row. Every buffer has room for the largest read
 // libtiff is asked for plus the slack the sample windows need.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "image/tiff/pix_image_tif.h"
 #include "image/tiff/tiff_alpha.h"
 #include "image/tiff/tiff_client.h"
+#include "image/tiff/tiff_lab.h"
 #include "image/tiff/tiff_read_context.h"
 
 namespace {
@@ -63,16 +63,6 @@ BYTE highestBitShift(BYTE largest)
         ++shift;
     }
     return shift;
-}
-
-BYTE labChannel(double value)
-{
-    value = value > 0.00304 ? 1.055 * std::pow(value, 0.41667) - 0.055 : 12.92 * value;
-    const double scaled = value * 255.0;
-    if (scaled <= 0) {
-        return 0;
-    }
-    return scaled >= 255 ? 255 : static_cast<BYTE>(scaled);
 }
 
 // Black-is-zero grey with associated alpha: the palette is the identity
@@ -180,6 +170,22 @@ void narrowGreyAlphaRow(const BYTE* source, BYTE* target, uint32_t pixels, bool 
         const uint32_t straight = premultiplied ? tiffStraightLevel16(level, alpha) : level;
         target[2 * x] = static_cast<BYTE>(straight >> 8);
         target[2 * x + 1] = static_cast<BYTE>(alpha >> 8);
+    }
+}
+
+// Signed 16-bit grey (host order, as libtiff hands it over) below zero
+// becomes 0: the page shows 0 up to its largest level as unsigned grey does,
+// and levels of 0 and above keep the reading of the same bits unsigned.
+void clearNegativeGreyRows(BYTE* rows, uint64_t pitch, uint32_t count, uint32_t width)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        BYTE* sample = rows + k * pitch;
+        for (uint32_t x = 0; x < width; ++x, sample += 2) {
+            if ((sample[1] & 0x80) != 0) {
+                sample[0] = 0;
+                sample[1] = 0;
+            }
+        }
     }
 }
 
@@ -331,6 +337,7 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
     }
     const bool sixteen = bits == 16 && !context.widePalette;
     const bool convertSixteen = sixteen && !tiled;
+    const bool signedGrey = sixteen && context.samples == 1 && context.sampleFormat == SAMPLEFORMAT_INT;
     if (!allocate(buffers.strip, sixteen ? bufferBytes * 2 : bufferBytes) ||
         (convertSixteen && !allocate(buffers.sixteen, bufferBytes * 2))) {
         return Finish(context, kNoMemory);
@@ -387,6 +394,9 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
         }
         if (read == RowsRead::Corrupted) {
             return Finish(context, kCorruptedTiles);
+        }
+        if (signedGrey) {
+            clearNegativeGreyRows(readInto.data(), storedPitch, rows, context.width);
         }
 
         if (sixteen) {
@@ -481,20 +491,19 @@ void PixImageTIF::StoreLabRow(TiffReadContext& context, const BYTE* data, int32_
     const auto sample = [data, samples, bits](uint32_t x, uint32_t channel) {
         return SampleByteAt(data, x * samples + channel, bits);
     };
+    const TiffLabToRgb& lab = TiffLabToRgb::Shared();
+    // A run of one colour, common in flat areas, is converted once.
+    uint32_t lastTriple = UINT32_MAX;
+    RGBQUAD colour{};
     for (uint32_t x = 0; x < context.width; ++x) {
-        const double lightness = sample(x, 0);
-        const double a = static_cast<signed char>(sample(x, 1));
-        const double b = static_cast<signed char>(sample(x, 2));
-        const double fy = (lightness / 2.55 + 16) / 116;
-        const double fx = fy + a * 0.002;
-        const double fz = fy - b * 0.005;
-        const double cx = fx * fx * fx * 0.95047;
-        const double cy = fy * fy * fy;
-        const double cz = fz * fz * fz * 1.0883;
-        const double red = 3.240479 * cx - 1.53715 * cy - 0.498535 * cz;
-        const double green = -0.969256 * cx + 1.875992 * cy + 0.041556 * cz;
-        const double blue = 0.055648 * cx - 0.204043 * cy + 1.057311 * cz;
-        const RGBQUAD colour{labChannel(blue), labChannel(green), labChannel(red), 0};
+        const BYTE lightness = sample(x, 0);
+        const BYTE a = sample(x, 1);
+        const BYTE b = sample(x, 2);
+        const uint32_t triple = static_cast<uint32_t>(lightness) << 16 | static_cast<uint32_t>(a) << 8 | b;
+        if (triple != lastTriple) {
+            colour = lab.Convert(lightness, a, b);
+            lastTriple = triple;
+        }
         StorePixelQuad(static_cast<int32_t>(x), bitmapRow, colour, false);
         if (samples >= 4 && alpha_ != nullptr) {
             PutAlpha(static_cast<int32_t>(x), bitmapRow, sample(x, 3));

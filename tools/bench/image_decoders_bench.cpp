@@ -8,7 +8,11 @@
 // Thread CPU time is printed beside wall time, with the median of each
 // round's own ratio: on a busy machine those are the steadier figures.
 //
-// Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds [JPEG|TIFF|GIF|BMP]]
+// A TIFF page of CIE L*a*b* samples, which our strip converter turns into
+// colours itself, is timed against the same bytes declared RGB, which go
+// through libtiff's RGBA reader: nanoseconds a pixel of each.
+//
+// Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds [JPEG|TIFF|LAB|GIF|BMP]]
 #include <windows.h>
 
 #include <cstdio>
@@ -92,14 +96,16 @@ bool decodeJpegDirect(const std::string& file, int32_t& width, int32_t& height)
     return true;
 }
 
+// A TIFF file in memory for libtiff to read, or to write when `written` is
+// given.
 struct MemoryTiff {
     const std::string* file;
     toff_t position;
+    std::string* written;
 };
 
-bool decodeTiffDirect(const std::string& file, int32_t& width, int32_t& height)
+TIFF* openMemoryTiff(MemoryTiff& memory, const char* mode)
 {
-    MemoryTiff memory{&file, 0};
     const auto read = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
         auto* m = static_cast<MemoryTiff*>(h);
         const size_t left = m->position < m->file->size() ? m->file->size() - m->position : 0;
@@ -108,7 +114,19 @@ bool decodeTiffDirect(const std::string& file, int32_t& width, int32_t& height)
         m->position += n;
         return static_cast<tmsize_t>(n);
     };
-    const auto write = [](thandle_t, void*, tmsize_t) -> tmsize_t { return 0; };
+    const auto write = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
+        auto* m = static_cast<MemoryTiff*>(h);
+        if (m->written == nullptr || size < 0) {
+            return 0;
+        }
+        const size_t end = static_cast<size_t>(m->position) + static_cast<size_t>(size);
+        if (m->written->size() < end) {
+            m->written->resize(end);
+        }
+        std::memcpy(&(*m->written)[static_cast<size_t>(m->position)], buffer, static_cast<size_t>(size));
+        m->position = end;
+        return size;
+    };
     const auto seek = [](thandle_t h, toff_t offset, int origin) -> toff_t {
         auto* m = static_cast<MemoryTiff*>(h);
         m->position = origin == SEEK_SET ? offset : origin == SEEK_CUR ? m->position + offset : m->file->size() + offset;
@@ -118,7 +136,13 @@ bool decodeTiffDirect(const std::string& file, int32_t& width, int32_t& height)
     const auto size = [](thandle_t h) -> toff_t { return static_cast<MemoryTiff*>(h)->file->size(); };
     const auto map = [](thandle_t, void**, toff_t*) { return 0; };
     const auto unmap = [](thandle_t, void*, toff_t) {};
-    TIFF* tiff = TIFFClientOpen("bench", "r", &memory, read, write, seek, close, size, map, unmap);
+    return TIFFClientOpen("bench", mode, &memory, read, write, seek, close, size, map, unmap);
+}
+
+bool decodeTiffDirect(const std::string& file, int32_t& width, int32_t& height)
+{
+    MemoryTiff memory{&file, 0, nullptr};
+    TIFF* tiff = openMemoryTiff(memory, "r");
     if (tiff == nullptr) {
         return false;
     }
@@ -303,6 +327,91 @@ void jpegStages(const std::string& file, int rounds)
                 median(offsetCpu), pairedRatio(alignedRows, offsetRows), pairedRatio(alignedCpu, offsetCpu));
 }
 
+// An uncompressed page of 8-bit samples, three a pixel, in strips of 64
+// rows: smooth ramps, with noise of up to `noise` levels (one less than a
+// power of two) or in runs of equal pixels without, every byte the same
+// whichever photometric interpretation the page declares.
+std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t height, uint32_t noise)
+{
+    std::string file;
+    MemoryTiff memory{&file, 0, &file};
+    TIFF* tiff = openMemoryTiff(memory, "w");
+    if (tiff == nullptr) {
+        return {};
+    }
+    constexpr uint32_t kRowsPerStrip = 64;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    uint32_t seed = 12345;
+    bool written = true;
+    for (uint32_t y = 0; y < height && written; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t added = (seed >> 16) & noise;
+            row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(x * 255 / width + added);
+            row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(y * 255 / height + added);
+            row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(y * 64 / height - added);
+        }
+        written = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tiff);
+    return written ? file : std::string();
+}
+
+// Our decode of a CIE L*a*b* page against the same bytes declared RGB, in
+// nanoseconds a pixel, rounds alternating between the two.
+void compareLabWithRgb(const char* what, uint32_t noise, int rounds)
+{
+    constexpr uint32_t kWidth = 3000;
+    constexpr uint32_t kHeight = 2000;
+    const std::string lab = threeSamplePage(PHOTOMETRIC_CIELAB, kWidth, kHeight, noise);
+    const std::string rgb = threeSamplePage(PHOTOMETRIC_RGB, kWidth, kHeight, noise);
+    if (lab.empty() || rgb.empty()) {
+        std::printf("TIFF L*a*b*: cannot write the pages\n");
+        return;
+    }
+    PixMemFile labStream;
+    benchFillStream(labStream, lab);
+    PixMemFile rgbStream;
+    benchFillStream(rgbStream, rgb);
+    Times labTimes;
+    Times rgbTimes;
+    const auto timeOne = [](PixMemFile& stream, Times& times) {
+        int32_t width = 0;
+        int32_t height = 0;
+        const double start = benchNowMs();
+        const double cpuStart = benchThreadCpuMs();
+        const bool decoded = decodeOurs(stream, 6, width, height);
+        times.wall.push_back(benchNowMs() - start);
+        times.cpu.push_back(benchThreadCpuMs() - cpuStart);
+        return decoded;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (!timeOne(labStream, labTimes) || !timeOne(rgbStream, rgbTimes)) {
+            return;
+        }
+    }
+    const double pixels = static_cast<double>(kWidth) * kHeight;
+    const auto nsPerPixel = [pixels](double ms) { return ms * 1e6 / pixels; };
+    std::printf("TIFF L*a*b* against the same bytes as RGB, %s, %u x %u (%.1f MP), uncompressed, %zu bytes:\n",
+                what, kWidth, kHeight, pixels / 1e6, lab.size());
+    std::printf("  L*a*b*  best %6.1f ns/pixel, median %6.1f ns/pixel, CPU median %6.1f ns/pixel\n",
+                nsPerPixel(*std::min_element(labTimes.wall.begin(), labTimes.wall.end())),
+                nsPerPixel(median(labTimes.wall)), nsPerPixel(median(labTimes.cpu)));
+    std::printf("  RGB     best %6.1f ns/pixel, median %6.1f ns/pixel, CPU median %6.1f ns/pixel\n",
+                nsPerPixel(*std::min_element(rgbTimes.wall.begin(), rgbTimes.wall.end())),
+                nsPerPixel(median(rgbTimes.wall)), nsPerPixel(median(rgbTimes.cpu)));
+    std::printf("  ratio L*a*b* / RGB (median of the rounds) %.2fx wall, %.2fx CPU\n",
+                pairedRatio(labTimes.wall, rgbTimes.wall), pairedRatio(labTimes.cpu, rgbTimes.cpu));
+}
+
 // A stage of our GIF decode: the pass that counts the frames before the
 // asked one is decoded. Median of `rounds`.
 double gifCountingMs(const std::string& file, int rounds)
@@ -356,6 +465,10 @@ int wmain(int argc, wchar_t** argv)
     }
     if (wanted(L"TIFF")) {
         compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);
+    }
+    if (wanted(L"LAB")) {
+        compareLabWithRgb("every pixel its own colour", 7, rounds);
+        compareLabWithRgb("runs of about 12 equal pixels", 0, rounds);
     }
     if (wanted(L"GIF")) {
         compare("GIF", "stb_image", gif, 2, decodeStb, rounds);

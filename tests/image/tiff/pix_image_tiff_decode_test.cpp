@@ -12,6 +12,7 @@
 #include "image/core/pix_image.h"
 #include "image/tiff/pix_image_tif.h"
 #include "image/tiff/tiff_alpha.h"
+#include "image/tiff/tiff_lab.h"
 #include "tests/image/support/fixture_files.h"
 #include "tests/image/support/format_ids.h"
 #include "tests/image/support/png_fixtures.h"
@@ -767,5 +768,156 @@ TEST(PixImageTiffDecode, RowsNoStripReachedAreBlank)
             decoded.push_back(pictureOf(image));
         }
         EXPECT_EQ(comparePictures(decoded[0], decoded[1], 0, true).differingPixels, 0u);
+    }
+}
+
+TEST(PixImageTiffDecode, SignedSixteenBitGreyBelowZeroIsBlackTheRestReadAsUnsigned)
+{
+    QuietLibtiff quiet;
+    // Levels from -30,000 to 30,000 against the same page stored unsigned
+    // with every negative level 0.
+    struct Case {
+        const char* name;
+        uint32_t tileWidth;
+        uint32_t rowsPerStrip;
+    };
+    const Case cases[] = {
+        {"strips of 3 rows", 0, 3},
+        {"tiled", 16, 0},
+    };
+    const auto levelAt = [](uint32_t x, uint32_t y) {
+        return static_cast<int32_t>((x * 37 + y * 11) % 61) * 1000 - 30000;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string files[2];
+        for (const bool isSigned : {false, true}) {
+            PageSpec spec;
+            spec.width = 20;
+            spec.height = 20;
+            spec.bits = 16;
+            spec.tileWidth = c.tileWidth;
+            spec.rowsPerStrip = c.rowsPerStrip;
+            if (isSigned) {
+                spec.extraTags = [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT); };
+            }
+            spec.data = layOutSamples(spec, [&](uint32_t x, uint32_t y, uint16_t) {
+                const int32_t level = levelAt(x, y);
+                return static_cast<uint16_t>(isSigned ? level : std::max(level, 0));
+            });
+            files[isSigned ? 1 : 0] = writePage(spec);
+        }
+        PixImage twin;
+        ASSERT_TRUE(decodeBytes(twin, files[0], kTiff)) << twin.LastError();
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, files[1], kTiff)) << image.LastError();
+        EXPECT_EQ(pictureMismatch(image, pictureOf(twin)), "");
+        // The twin is not black all over: the comparison saw the levels.
+        EXPECT_GT(indexAt(twin, 1, 0), 0);
+    }
+}
+
+TEST(PixImageTiffDecode, UncompressedColourTilesOfAnySizeDecodeAsTheirStrippedTwin)
+{
+    QuietLibtiff quiet;
+    // Colour pages of 20 x 20 in tiles of 16 (tiles of 768, 1,024 and 1,536
+    // bytes) through libtiff's RGBA reader, against the same samples in
+    // strips.
+    struct Case {
+        const char* name;
+        uint16_t samples;
+        uint16_t bits;
+        bool planes;
+        // Bytes cut from the last tile: libtiff then refuses the page as it
+        // did before, whatever its tile size.
+        size_t cutFromLastTile;
+    };
+    const Case cases[] = {
+        {"RGB, 8 bits", 3, 8, false, 0},
+        {"RGB, 16 bits", 3, 16, false, 0},
+        {"RGB, 8 bits, a plane per sample", 3, 8, true, 0},
+        {"guard: RGBA, 8 bits, tiles of a whole KiB", 4, 8, false, 0},
+        {"guard: RGB, 8 bits, last tile short", 3, 8, false, 68},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string files[2];
+        for (const bool tiled : {false, true}) {
+            PageSpec spec;
+            spec.width = 20;
+            spec.height = 20;
+            spec.bits = c.bits;
+            spec.samples = c.samples;
+            spec.photometric = PHOTOMETRIC_RGB;
+            spec.planes = c.planes;
+            spec.tileWidth = tiled ? 16 : 0;
+            if (c.samples == 4) {
+                spec.extraTags = oneExtraSample(EXTRASAMPLE_UNASSALPHA);
+            }
+            spec.data = layOutSamples(spec, [&c](uint32_t x, uint32_t y, uint16_t sample) {
+                const uint32_t level = sample == 3 ? 255 : (x * 13 + y * 7 + sample * 71u) % 256;
+                return static_cast<uint16_t>(c.bits == 16 ? level * 257 : level);
+            });
+            if (tiled) {
+                spec.data.resize(spec.data.size() - c.cutFromLastTile);
+            }
+            files[tiled ? 1 : 0] = writePage(spec);
+        }
+        PixImage twin;
+        ASSERT_TRUE(decodeBytes(twin, files[0], kTiff)) << twin.LastError();
+        PixImage image;
+        if (c.cutFromLastTile != 0) {
+            EXPECT_FALSE(decodeBytes(image, files[1], kTiff));
+            EXPECT_STREQ(image.LastError(), "Corrupted TIFF file!");
+            continue;
+        }
+        ASSERT_TRUE(decodeBytes(image, files[1], kTiff)) << image.LastError();
+        EXPECT_EQ(pictureMismatch(image, pictureOf(twin)), "");
+    }
+}
+
+TEST(PixImageTiffDecode, LabPixelsTakeTheConvertersColourRunsAndAlternationsAlike)
+{
+    QuietLibtiff quiet;
+    // Guard: runs of one colour, colours that alternate pixel by pixel in a*
+    // and b* under one L*, and colours that change every pixel, each pixel
+    // against the converter.
+    const auto sampleAt = [](uint32_t x, uint32_t y, uint16_t sample) {
+        if (sample == 3) {
+            return static_cast<uint16_t>((x * 29 + y) % 256);
+        }
+        if (sample == 0 && y % 3 == 1) {
+            return static_cast<uint16_t>(y * 40);
+        }
+        const uint32_t column = y % 3 == 0 ? x / 5 : (y % 3 == 1 ? x % 2 : x);
+        return static_cast<uint16_t>((column * 53 + y * 7 + sample * 101u) % 256);
+    };
+    for (const uint16_t samples : {3, 4}) {
+        SCOPED_TRACE(samples);
+        PageSpec spec;
+        spec.width = 24;
+        spec.height = 6;
+        spec.samples = samples;
+        spec.photometric = PHOTOMETRIC_CIELAB;
+        spec.data = layOutSamples(spec, sampleAt);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, writePage(spec), kTiff)) << image.LastError();
+        int wrong = 0;
+        for (uint32_t y = 0; y < spec.height; ++y) {
+            for (uint32_t x = 0; x < spec.width; ++x) {
+                const RGBQUAD wanted = TiffLabToRgb::Shared().Convert(
+                    static_cast<BYTE>(sampleAt(x, y, 0)), static_cast<BYTE>(sampleAt(x, y, 1)),
+                    static_cast<BYTE>(sampleAt(x, y, 2)));
+                const int32_t bitmapRow = image.Height() - 1 - static_cast<int32_t>(y);
+                const RGBQUAD ours = image.ColorAt(static_cast<int32_t>(x), bitmapRow, false);
+                const bool alphaRight = samples == 3 || image.AlphaAt(static_cast<int32_t>(x), bitmapRow) ==
+                                                           sampleAt(x, y, 3);
+                wrong += ours.rgbRed == wanted.rgbRed && ours.rgbGreen == wanted.rgbGreen &&
+                                 ours.rgbBlue == wanted.rgbBlue && alphaRight
+                             ? 0
+                             : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }

@@ -28,14 +28,15 @@ bool contains(const std::string& text, const char* part)
 }
 
 // Where our picture is not ImageMagick's on purpose: 16-bit samples are
-// scaled by the largest value of their row, not by 65535; CMYK, LogLuv,
-// old-style JPEG and floating-point pages go through libtiff's own RGBA
-// conversion; colours under an unassociated alpha come back from libtiff's
-// premultiplied levels only to within 255 / (2 x alpha) levels (checked on
-// their own below); grey with alpha keeps the stored grey level under its
-// alpha. ImageMagick reads libtiff's grey with alpha in separate planes as
-// opaque, its grey mixed from both planes: that file is compared with its
-// interleaved twin among the decode tests instead.
+// scaled by the largest value of their row, not by 65535; CMYK, LogLuv and
+// old-style JPEG pages go through libtiff's own RGBA conversion;
+// floating-point pages are refused; colours under an unassociated alpha
+// come back from libtiff's premultiplied levels only to within
+// 255 / (2 x alpha) levels (checked on their own below); grey with alpha
+// keeps the stored grey level under its alpha. ImageMagick reads libtiff's
+// grey with alpha in separate planes as opaque, its grey mixed from both
+// planes: that file is compared with its interleaved twin among the decode
+// tests instead.
 bool differsByDesign(const std::string& name)
 {
     return contains(name, "16") || contains(name, "cmyk") || contains(name, "logluv") || contains(name, "float") ||

@@ -1,6 +1,7 @@
 #!/bin/bash
 # How the files beside this script were made, once, by the programs named (not run by the build or CI):
-# ImageMagick 6.9.11 (Debian's imagemagick) and GIMP 2.10.34 (Debian's gimp).
+# ImageMagick 6.9.11 (Debian's imagemagick), GIMP 2.10.34 (Debian's gimp), GDAL 3.6.2 (Debian's gdal-bin),
+# libvips 8.14.1 (Debian's libvips-tools) and Pillow 9.4 with NumPy (Debian's python3-pil, python3-numpy).
 #   produce.sh OUT_DIR
 # The 16-bit grey pictures start from the shared 24 x 16 source picture (produced_source.sh, in $work).
 source "$(dirname "$0")/../../fixtures/produced_source.sh"
@@ -46,3 +47,52 @@ HOME=$home XDG_CONFIG_HOME=$home/.config gimp-console -i -b "
     (gimp-image-convert-precision image PRECISION-U16-GAMMA)
     (save-premultiplied image target)))
 (export-grey16 \"$work/source.png\" \"$out/gimp_grey16_associated.tif\")" -b '(gimp-quit 0)' </dev/null
+
+# Uncompressed tiles of 768, 11,520 and 23,040 bytes (no multiple of 1,024): GDAL's 16 x 16 tiles of RGB,
+# interleaved and a plane per sample, and libvips' 48 x 80 tiles of a 48 x 48 picture at 8 and 16 bits a
+# sample; each beside its twin with the same tiles deflated.
+$IM "$work/source.png" -background white -flatten -resize 16x16! -depth 8 PNG24:"$work/rgb16.png"
+$IM "$work/source.png" -background white -flatten -resize 48x48! -depth 8 PNG24:"$work/rgb48.png"
+gdal16() { gdal_translate -q -of GTiff -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 "$@"; }
+gdal16 "$work/rgb16.png" gdal_tiled16.tif
+gdal16 -co COMPRESS=DEFLATE "$work/rgb16.png" gdal_tiled16_deflate.tif
+gdal16 -co INTERLEAVE=BAND "$work/rgb16.png" gdal_tiled16_planes.tif
+gdal16 -co INTERLEAVE=BAND -co COMPRESS=DEFLATE "$work/rgb16.png" gdal_tiled16_planes_deflate.tif
+vips colourspace "$work/rgb48.png" "$work/rgb48_16bit.v" rgb16
+for depth in "" _16bit; do
+    source48=$work/rgb48.png
+    [ -z "$depth" ] || source48=$work/rgb48_16bit.v
+    vips tiffsave "$source48" "vips_tiled48$depth.tif" --tile --tile-width 48 --tile-height 80
+    vips tiffsave "$source48" "vips_tiled48${depth}_deflate.tif" --tile --tile-width 48 --tile-height 80 \
+        --compression deflate
+done
+
+# Floating-point pages: Pillow's mode "F" (a ramp from 0.0 to 1.0 across, little-endian), GDAL's Float32
+# and Float64 grey of the same ramp in both byte orders with and without the floating-point predictor, GDAL's
+# Float32 RGB, and libvips' L*a*b* of 32-bit floats. And GDAL's Int16 grey running from -1,000 to 1,000.
+/usr/bin/python3 -c "
+import numpy
+from PIL import Image
+ramp = numpy.tile(numpy.linspace(0.0, 1.0, 16, dtype=numpy.float32), (16, 1))
+Image.fromarray(ramp, 'F').save('pillow_float.tif')
+Image.fromarray((ramp * 255).round().astype(numpy.uint8), 'L').save('$work/ramp.png')"
+gdal_translate -q -ot Float32 -scale 0 255 0 1 -co ENDIANNESS=BIG "$work/ramp.png" gdal_float32_msb.tif
+gdal_translate -q -ot Float32 -scale 0 255 0 1 -co COMPRESS=LZW -co PREDICTOR=3 "$work/ramp.png" \
+    gdal_float32_predictor.tif
+gdal_translate -q -ot Float64 -scale 0 255 0 1 -co COMPRESS=DEFLATE -co PREDICTOR=3 -co ENDIANNESS=BIG \
+    "$work/ramp.png" gdal_float64_predictor_msb.tif
+gdal_translate -q -ot Float32 -scale 0 255 0 1 "$work/rgb16.png" gdal_float32_rgb.tif
+vips colourspace "$work/rgb16.png" "$work/lab.v" lab
+vips tiffsave "$work/lab.v" vips_lab_float.tif
+gdal_translate -q -ot Int16 -scale 0 255 -1000 1000 "$work/ramp.png" gdal_int16_signed.tif
+rm -f ./*.aux.xml
+
+# 32-bit integer grey: GDAL's UInt32 and Int32 of the ramp over each type's whole range above 0, and Pillow's
+# mode "I" (signed) from -2^31 to 2^31 - 1 across.
+gdal_translate -q -ot UInt32 -scale 0 255 0 4294967295 "$work/ramp.png" gdal_uint32.tif
+gdal_translate -q -ot Int32 -scale 0 255 0 2147483647 "$work/ramp.png" gdal_int32.tif
+/usr/bin/python3 -c "
+import numpy
+from PIL import Image
+ramp = numpy.tile(numpy.linspace(-2**31, 2**31 - 1, 16).astype(numpy.int64).astype(numpy.int32), (16, 1))
+Image.fromarray(ramp, 'I').save('pillow_int32.tif')"
