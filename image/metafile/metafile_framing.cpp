@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_sizes.h"
 
@@ -28,13 +30,35 @@ constexpr int32_t kFarthestCoordinate = 1 << 20;
 
 using Record = MetafileRecordView;
 
-uint64_t dibColourTableBytes(uint32_t bitCount, uint32_t colorsUsed, uint32_t compression)
+// The usage field of a pattern brush: DIB_PAL_MONO (which the SDK headers
+// leave out) for a monochrome brush, the same value as DIB_PAL_INDICES.
+constexpr uint32_t kDibPaletteMonochrome = 2;
+
+// The fields of a bitmap information header that size its colour table.
+struct DibTableFields {
+    uint32_t planes;
+    uint32_t bitCount;
+    uint32_t colorsUsed;
+    uint32_t compression;
+};
+
+uint64_t dibColourTableBytes(const DibTableFields& fields, DibColourTable table)
 {
-    uint64_t entries = colorsUsed;
-    if (entries == 0 && bitCount <= 8) {
-        entries = 1ull << bitCount;
+    const bool monochrome = fields.planes == 1 && fields.bitCount == 1 && fields.compression == BI_RGB;
+    if (table == DibColourTable::NoneWhenMonochrome && monochrome) {
+        return 0;
     }
-    return entries * 4 + (compression == BI_BITFIELDS ? 12 : 0);
+    const uint64_t entriesOfBitCount = fields.bitCount <= 8 ? 1ull << fields.bitCount : 0;
+    uint64_t entries = fields.colorsUsed == 0 ? entriesOfBitCount : fields.colorsUsed;
+    uint64_t entryBytes = 4;
+    if (table == DibColourTable::PaletteIndexes) {
+        // An index for every value the pixels can hold, whatever the count of
+        // colours used says: the player drew a brush whose count gave fewer as
+        // one flat colour, not reading its table as the count says.
+        entries = std::max<uint64_t>(fields.colorsUsed, entriesOfBitCount);
+        entryBytes = 2;
+    }
+    return entries * entryBytes + (fields.compression == BI_BITFIELDS ? 12 : 0);
 }
 
 // WMF: the words a function's fixed parameters take before its own data.
@@ -135,7 +159,7 @@ bool regionFits(const Record& record, size_t sizeField, size_t dataOffset)
            static_cast<uint64_t>(rectangles) * 16 <= regionBytes - kEmfRegionHeaderBytes;
 }
 
-bool emfBitmapFits(const Record& record, size_t fieldsAt)
+bool emfBitmapFits(const Record& record, size_t fieldsAt, DibColourTable table = DibColourTable::RgbQuads)
 {
     const uint32_t infoOffset = record.U32(fieldsAt);
     const uint32_t infoBytes = record.U32(fieldsAt + 4);
@@ -148,7 +172,7 @@ bool emfBitmapFits(const Record& record, size_t fieldsAt)
         return true;
     }
     return record.Has(infoOffset, infoBytes) && record.Has(bitsOffset, bitsBytes) &&
-           dibFits(record.bytes + infoOffset, infoBytes, true, bitsBytes);
+           dibFits(record.bytes + infoOffset, infoBytes, true, bitsBytes, table);
 }
 
 bool emfTextFits(const Record& record, size_t textAt, size_t charBytes)
@@ -176,6 +200,24 @@ bool handleFits(const Record& record, size_t offset, uint32_t handles, bool stoc
         return stockAllowed;
     }
     return index >= 1 && index < handles;
+}
+
+// EMR_CREATEMONOBRUSH and EMR_CREATEDIBPATTERNBRUSHPT: the object index, the
+// usage, then the bitmap's fields. GDI's recorder and gnuplot write a
+// monochrome brush's 1-bit bitmap without a colour table, and GDI's recorder
+// writes a DIB_PAL_COLORS brush with 16-bit indexes. A DIB_PAL_INDICES brush
+// is held to a table of quads: the player under Wine reads one, and its
+// recorder writes one.
+bool patternBrushFits(uint32_t type, const Record& record, uint32_t handles)
+{
+    const uint32_t usage = record.U32(12);
+    DibColourTable table = DibColourTable::RgbQuads;
+    if (type == EMR_CREATEMONOBRUSH && usage == kDibPaletteMonochrome) {
+        table = DibColourTable::NoneWhenMonochrome;
+    } else if (type == EMR_CREATEDIBPATTERNBRUSHPT && usage == DIB_PAL_COLORS) {
+        table = DibColourTable::PaletteIndexes;
+    }
+    return handleFits(record, 8, handles, false) && emfBitmapFits(record, 16, table);
 }
 
 // EMR_GRADIENTFILL: the vertex count, the shape count and the mode after the
@@ -327,7 +369,7 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
         return emfBitmapFits(record, 48);
     case EMR_CREATEMONOBRUSH:
     case EMR_CREATEDIBPATTERNBRUSHPT:
-        return handleFits(record, 8, handles, false) && emfBitmapFits(record, 16);
+        return patternBrushFits(type, record, handles);
     case EMR_EXTCREATEPEN:
         return handleFits(record, 8, handles, false) && emfBitmapFits(record, 12) &&
                record.Has(52, static_cast<uint64_t>(record.U32(48)) * 4);
@@ -362,7 +404,7 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
 
 }  // namespace
 
-bool dibFits(const uint8_t* bytes, size_t size, bool bitsApart, size_t bitsSize)
+bool dibFits(const uint8_t* bytes, size_t size, bool bitsApart, size_t bitsSize, DibColourTable table)
 {
     const Record header{bytes, size};
     const uint32_t headerBytes = header.U32(0);
@@ -386,7 +428,8 @@ bool dibFits(const uint8_t* bytes, size_t size, bool bitsApart, size_t bitsSize)
     if (width < 0 || bitCount > 32 || colorsUsed > 65536) {
         return false;
     }
-    const uint64_t table = dibColourTableBytes(bitCount, colorsUsed, compression);
+    const uint64_t tableBytes =
+        dibColourTableBytes(DibTableFields{header.U16(12), bitCount, colorsUsed, compression}, table);
     uint64_t pixels = 0;
     if (compression == BI_RGB || compression == BI_BITFIELDS) {
         const uint64_t rows = height < 0 ? 0ull - static_cast<int64_t>(height) : static_cast<uint64_t>(height);
@@ -395,9 +438,9 @@ bool dibFits(const uint8_t* bytes, size_t size, bool bitsApart, size_t bitsSize)
         pixels = imageBytes;
     }
     if (bitsApart) {
-        return header.Has(headerBytes, table) && pixels <= bitsSize;
+        return header.Has(headerBytes, tableBytes) && pixels <= bitsSize;
     }
-    return header.Has(headerBytes, table) && header.Has(headerBytes + table, pixels);
+    return header.Has(headerBytes, tableBytes) && header.Has(headerBytes + tableBytes, pixels);
 }
 
 bool wmfRecordsFit(const uint8_t* bytes, size_t size)

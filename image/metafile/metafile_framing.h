@@ -12,7 +12,15 @@
 bool wmfRecordsFit(const uint8_t* bytes, size_t size);
 bool emfRecordsFit(const uint8_t* bytes, size_t size);
 
+// What lies between a bitmap's header and its pixels, as the usage field of
+// the record that carries it says: RGB quads, 16-bit palette indexes (a
+// pattern brush of DIB_PAL_COLORS), or nothing for the 1-bit bitmap of a
+// monochrome brush, which the player makes a two-colour bitmap of from its
+// pixels alone (any other bitmap there is held to a table of quads).
+enum class DibColourTable { RgbQuads, PaletteIndexes, NoneWhenMonochrome };
+
 // A device-independent bitmap of `size` bytes at `bytes` (header, colour
 // table, pixels) whose header describes no more than is there; with
 // `bitsApart`, the pixels are separate and `bitsSize` bytes long.
-bool dibFits(const uint8_t* bytes, size_t size, bool bitsApart, size_t bitsSize);
+bool dibFits(const uint8_t* bytes, size_t size, bool bitsApart, size_t bitsSize,
+             DibColourTable table = DibColourTable::RgbQuads);

@@ -1,10 +1,12 @@
-// Metafiles that real programs wrote (Inkscape, LibreOffice, fig2dev; see
-// produced/produce.sh), each decoded through PixImage and compared with GDI's
-// own playback of the same file at the same size in the same run: a placeable
-// WMF converted with its box's own extents, an EMF loaded as it is. Around
-// them, the writers' quirks taken to their edges: metafile sizes that count
-// the placeable header, EMF headers whose description takes the place of the
-// extension fields, and placeable boxes of every shape.
+// Metafiles that real programs wrote (Inkscape, LibreOffice, fig2dev,
+// gnuplot; see produced/produce.sh) and GDI's own recorder, each decoded
+// through PixImage and compared with GDI's own playback of the same file at
+// the same size in the same run: a placeable WMF converted with its box's own
+// extents, an EMF loaded as it is. Around them, the writers' quirks taken to
+// their edges: metafile sizes that count the placeable header, EMF headers
+// whose description takes the place of the extension fields, placeable boxes
+// of every shape, and pattern brushes whose bitmaps carry no colour table or
+// one of palette indexes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -43,6 +45,35 @@ enum EmfHeaderOffset : size_t {
     kEmfPixelFormatBytesAt = 88,
     kEmfPixelFormatOffsetAt = 92,
 };
+
+// Byte offsets in a pattern brush record (EMR_CREATEMONOBRUSH,
+// EMR_CREATEDIBPATTERNBRUSHPT), and in the bitmap header it carries.
+enum PatternBrushOffset : size_t {
+    kBrushUsageAt = 12,
+    kBrushInfoOffsetAt = 16,
+    kBrushInfoBytesAt = 20,
+    kBrushBitsOffsetAt = 24,
+    kBrushBitsBytesAt = 28,
+};
+enum DibHeaderOffset : size_t {
+    kDibWidthAt = 4,
+    kDibHeightAt = 8,
+    kDibPlanesAt = 12,    // 16 bits
+    kDibBitCountAt = 14,  // 16 bits
+    kDibCompressionAt = 16,
+    kDibImageBytesAt = 20,
+    kDibColoursUsedAt = 32,
+};
+// The usage of a monochrome brush (DIB_PAL_MONO) and of a brush of palette
+// indexes without a table (DIB_PAL_INDICES): one value the SDK headers leave
+// out.
+constexpr uint32_t kDibPaletteMonochrome = 2;
+constexpr uint32_t kDibPaletteIndices = 2;
+// The recorded pictures: a rectangle filled with the brush.
+constexpr int kRecordedWidth = 120;
+constexpr int kRecordedHeight = 80;
+// An 8 x 8 pattern of diagonal stripes, one byte a row.
+constexpr uint8_t kPatternRows[8] = {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88};
 
 struct EnhMetaFileOwner {
     using pointer = HENHMETAFILE;
@@ -243,6 +274,8 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"inkscape-farline-14000.emf",
          "Inkscape: a line stroked 70,000 pixels beyond the picture, a circle and a square far off it"},
         {L"inkscape-farline-100000.emf", "Inkscape: a line stroked 100,000 pixels from the picture's centre"},
+        {L"gnuplot-pattern-boxes.emf",
+         "gnuplot: boxes filled with monochrome brushes whose bitmaps have no colour table"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -372,6 +405,184 @@ TEST(MetafileProducerFiles, PlaceableBoxOfAnyShapeDrawsAsGdiPlaysItAtThatShape)
         SCOPED_TRACE(row.name);
         const std::string file = withBox(wide, row.box);
         expectDrawnAsGdiPlaysIt(file, file);
+    }
+}
+
+// Where the first record of `type` starts, or npos.
+size_t firstRecordOf(const std::string& file, uint32_t type)
+{
+    for (size_t at = 0; at + 8 <= file.size();) {
+        if (dwordAt(file, at) == type) {
+            return at;
+        }
+        const uint32_t size = dwordAt(file, at + 4);
+        if (size < 8) {
+            break;
+        }
+        at += size;
+    }
+    return std::string::npos;
+}
+
+std::string withBytes(std::string file, size_t at, const std::string& bytes)
+{
+    return file.replace(at, bytes.size(), bytes);
+}
+
+// CreatePatternBrush of a monochrome bitmap, whose rows are 16 bits apart.
+utility::ScopedGdiObject monochromePatternBrush()
+{
+    WORD rows[8];
+    for (size_t i = 0; i < 8; ++i) {
+        rows[i] = kPatternRows[i];
+    }
+    const utility::ScopedGdiObject bitmap(CreateBitmap(8, 8, 1, 1, rows));
+    return utility::ScopedGdiObject(CreatePatternBrush(static_cast<HBITMAP>(bitmap.get())));
+}
+
+// CreateDIBPatternBrushPt of a packed 1-bit 8 x 8 bitmap with `table` between
+// its header and its rows. For DIB_PAL_INDICES the recorder under Wine copies
+// a table of quads all the same, so room for one follows the rows.
+utility::ScopedGdiObject dibPatternBrush(UINT usage, const std::string& table)
+{
+    const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 8, 8, 1, 1, BI_RGB, 32, 0, 0, 0, 0};
+    std::string packed(reinterpret_cast<const char*>(&header), sizeof(header));
+    packed += table;
+    for (uint8_t row : kPatternRows) {
+        packed += std::string(1, static_cast<char>(row)) + std::string(3, '\0');
+    }
+    packed += std::string(8, '\0');
+    return utility::ScopedGdiObject(CreateDIBPatternBrushPt(packed.data(), usage));
+}
+
+std::string paletteIndexTable()
+{
+    return le16(0) + le16(1);
+}
+
+std::string quadTable()
+{
+    return le32(0x00C02020) + le32(0x002020C0);
+}
+
+// The bytes of the metafile GDI's recorder wrote of a rectangle filled with
+// `brush`.
+std::string recordedFillWith(HGDIOBJ brush)
+{
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    if (recorder == nullptr) {
+        return {};
+    }
+    SelectObject(recorder, brush);
+    Rectangle(recorder, 0, 0, kRecordedWidth, kRecordedHeight);
+    SelectObject(recorder, GetStockObject(WHITE_BRUSH));
+    const ProducedEnhMetaFile metafile(CloseEnhMetaFile(recorder));
+    std::string bytes(GetEnhMetaFileBits(metafile.get(), 0, nullptr), '\0');
+    GetEnhMetaFileBits(metafile.get(), static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(&bytes[0]));
+    return bytes;
+}
+
+TEST(MetafileProducerFiles, PatternBrushesGdiRecordsDrawAsGdiPlaysThem)
+{
+    struct Row {
+        const char* name;
+        utility::ScopedGdiObject brush;
+        uint32_t recordType;
+        uint32_t usage;
+        // What the recorder writes between the bitmap's header and its pixels.
+        uint32_t tableBytes;
+    };
+    const Row rows[] = {
+        {"CreatePatternBrush of a monochrome bitmap: no colour table", monochromePatternBrush(),
+         EMR_CREATEMONOBRUSH, kDibPaletteMonochrome, 0},
+        {"CreateDIBPatternBrushPt, DIB_PAL_COLORS: two 16-bit indexes",
+         dibPatternBrush(DIB_PAL_COLORS, paletteIndexTable()), EMR_CREATEDIBPATTERNBRUSHPT, DIB_PAL_COLORS, 4},
+        // Guards: brushes that played before.
+        {"CreateDIBPatternBrushPt, DIB_PAL_INDICES: the recorder writes a table of quads all the same",
+         dibPatternBrush(kDibPaletteIndices, ""), EMR_CREATEDIBPATTERNBRUSHPT, kDibPaletteIndices, 8},
+        {"CreateDIBPatternBrushPt, DIB_RGB_COLORS: two quads", dibPatternBrush(DIB_RGB_COLORS, quadTable()),
+         EMR_CREATEDIBPATTERNBRUSHPT, DIB_RGB_COLORS, 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.brush);
+        const std::string file = recordedFillWith(row.brush.get());
+        const size_t brush = firstRecordOf(file, row.recordType);
+        ASSERT_NE(brush, std::string::npos);
+        EXPECT_EQ(dwordAt(file, brush + kBrushUsageAt), row.usage);
+        EXPECT_EQ(dwordAt(file, brush + kBrushInfoBytesAt), sizeof(BITMAPINFOHEADER) + row.tableBytes);
+        expectDrawnAsGdiPlaysIt(file, file);
+    }
+}
+
+TEST(MetafileProducerFiles, PatternBrushWhoseBitmapLiesAboutItsSizeIsRefused)
+{
+    const std::string gnuplot = producedMetafile(L"gnuplot-pattern-boxes.emf");
+    const size_t mono = firstRecordOf(gnuplot, EMR_CREATEMONOBRUSH);
+    ASSERT_NE(mono, std::string::npos);
+    const size_t monoInfo = mono + dwordAt(gnuplot, mono + kBrushInfoOffsetAt);
+    // gnuplot's brush: a 16 x 8 bitmap of 1 bit a pixel, 4 bytes a row, no
+    // colour table, its bits ending the record.
+    ASSERT_EQ(dwordAt(gnuplot, mono + kBrushUsageAt), kDibPaletteMonochrome);
+    ASSERT_EQ(dwordAt(gnuplot, mono + kBrushInfoBytesAt), sizeof(BITMAPINFOHEADER));
+    ASSERT_EQ(dwordAt(gnuplot, monoInfo + kDibWidthAt), 16u);
+    ASSERT_EQ(dwordAt(gnuplot, monoInfo + kDibHeightAt), 8u);
+    ASSERT_EQ(dwordAt(gnuplot, mono + kBrushBitsBytesAt), 32u);
+    const uint32_t monoBytes = dwordAt(gnuplot, mono + 4);
+    ASSERT_EQ(dwordAt(gnuplot, mono + kBrushBitsOffsetAt) + 32, monoBytes);
+
+    const utility::ScopedGdiObject indicesBrush = dibPatternBrush(kDibPaletteIndices, "");
+    const utility::ScopedGdiObject paletteBrush = dibPatternBrush(DIB_PAL_COLORS, paletteIndexTable());
+    const std::string indices = recordedFillWith(indicesBrush.get());
+    const std::string palette = recordedFillWith(paletteBrush.get());
+    const size_t indicesAt = firstRecordOf(indices, EMR_CREATEDIBPATTERNBRUSHPT);
+    const size_t paletteAt = firstRecordOf(palette, EMR_CREATEDIBPATTERNBRUSHPT);
+    ASSERT_NE(indicesAt, std::string::npos);
+    ASSERT_NE(paletteAt, std::string::npos);
+    const size_t paletteInfo = paletteAt + dwordAt(palette, paletteAt + kBrushInfoOffsetAt);
+    const std::string compressed =
+        withBytes(withBytes(gnuplot, monoInfo + kDibCompressionAt, le32(BI_RLE8)), monoInfo + kDibImageBytesAt,
+                  le32(4));
+    struct Row {
+        const char* name;
+        std::string file;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"gnuplot's monochrome brush as it writes it", gnuplot, true},
+        {"GDI's DIB_PAL_COLORS brush as it records it", palette, true},
+        // Guards: refused before, and still, each with no more bits than the
+        // player would read.
+        {"bits 4 bytes short of the 8 rows", withBytes(gnuplot, mono + kBrushBitsBytesAt, le32(28)), false},
+        {"16 rows stated over 8 rows of bits", withBytes(gnuplot, monoInfo + kDibHeightAt, le32(16)), false},
+        {"33 pixels a row, rows of 8 bytes", withBytes(gnuplot, monoInfo + kDibWidthAt, le32(33)), false},
+        {"8 bits a pixel and no colour table", withBytes(gnuplot, monoInfo + kDibBitCountAt, le16(8)), false},
+        {"two planes of 1 bit", withBytes(gnuplot, monoInfo + kDibPlanesAt, le16(2)), false},
+        {"run-length compressed into 4 bytes, 4 bytes of bits stated",
+         withBytes(compressed, mono + kBrushBitsBytesAt, le32(4)), false},
+        {"usage DIB_RGB_COLORS, naming a colour table it lacks",
+         withBytes(gnuplot, mono + kBrushUsageAt, le32(DIB_RGB_COLORS)), false},
+        {"bits starting 16 bytes before the record's end",
+         withBytes(gnuplot, mono + kBrushBitsOffsetAt, le32(monoBytes - 16)), false},
+        {"DIB_PAL_INDICES without the table of quads the player reads",
+         withBytes(indices, indicesAt + kBrushInfoBytesAt, le32(sizeof(BITMAPINFOHEADER))), false},
+        {"DIB_PAL_COLORS with one index for a 1-bit bitmap",
+         withBytes(withBytes(palette, paletteInfo + kDibColoursUsedAt, le32(1)), paletteAt + kBrushInfoBytesAt,
+                   le32(sizeof(BITMAPINFOHEADER) + 2)),
+         false},
+        {"DIB_PAL_COLORS with its index table cut to one entry",
+         withBytes(palette, paletteAt + kBrushInfoBytesAt, le32(sizeof(BITMAPINFOHEADER) + 2)), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(emfRecordsFit(reinterpret_cast<const uint8_t*>(row.file.data()), row.file.size()), row.accepted);
+        if (row.accepted) {
+            expectDrawnAsGdiPlaysIt(row.file, row.file);
+            continue;
+        }
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, row.file, kMetafileTypeId));
+        EXPECT_STREQ(image.LastError(), "corrupted WMF");
     }
 }
 

@@ -94,9 +94,7 @@ bool stateFits(const std::string& file)
 }
 
 // Drawing into GDI's own recorder with every kind of call it writes a
-// record of its own for, some with 32-bit and some with 16-bit points. (Its
-// monochrome pattern brush, written without a colour table, is refused by
-// the bitmap check and left out.)
+// record of its own for, some with 32-bit and some with 16-bit points.
 void drawEveryKindOfRecord(HDC dc, HDC bitmapDc)
 {
     const POINT wide[4] = {{1, 2}, {70000, 40}, {50, 5}, {7, 80}};
@@ -197,6 +195,10 @@ void drawEveryKindOfRecord(HDC dc, HDC bitmapDc)
     StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, packed.pixels, info, DIB_RGB_COLORS, SRCCOPY);
     HBRUSH dibBrush = CreateDIBPatternBrushPt(&packed, DIB_RGB_COLORS);
     SelectObject(dc, dibBrush);
+    const WORD monochromeRows[2] = {0x40, 0x80};
+    HBITMAP monochrome = CreateBitmap(2, 2, 1, 1, monochromeRows);
+    HBRUSH monochromeBrush = CreatePatternBrush(monochrome);
+    SelectObject(dc, monochromeBrush);
     const LOGBRUSH solid{BS_SOLID, 0, 0};
     HPEN geometric = ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 3, &solid, 0, nullptr);
     SelectObject(dc, geometric);
@@ -213,7 +215,8 @@ void drawEveryKindOfRecord(HDC dc, HDC bitmapDc)
     SelectObject(dc, GetStockObject(WHITE_BRUSH));
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(brush), static_cast<HGDIOBJ>(geometric),
-                           static_cast<HGDIOBJ>(dibBrush), static_cast<HGDIOBJ>(font),
+                           static_cast<HGDIOBJ>(dibBrush), static_cast<HGDIOBJ>(monochromeBrush),
+                           static_cast<HGDIOBJ>(monochrome), static_cast<HGDIOBJ>(font),
                            static_cast<HGDIOBJ>(region)}) {
         DeleteObject(object);
     }

@@ -19,6 +19,10 @@
 #                               it; the line is a path stroked with a
 #                               geometric pen 75 units (30 pixels) wide (its
 #                               WMF, 16-bit, decoded before and is not kept)
+#   gnuplot-pattern-boxes.emf   gnuplot 5.4: two series of boxes filled with
+#                               its fill patterns 2 and 4, each box's brush a
+#                               monochrome pattern brush whose 1-bit bitmap
+#                               carries no colour table
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -98,3 +102,25 @@ for far in "14000 14800 14600" "100000 20400 20300"; do
 EOF
   inkscape --export-type=emf --export-filename="$out/inkscape-farline-$name.emf" "inkscape-farline-$name.svg"
 done
+
+cat > gnuplot-pattern-boxes.gp <<EOF
+set terminal emf size 240,160 font "Arial,8"
+set output '$out/gnuplot-pattern-boxes.emf'
+set style fill pattern 2 border
+set boxwidth 0.4
+set xrange [0.5:3.5]
+set yrange [0:6]
+set xtics 1
+set ytics 2
+unset key
+plot '-' using (\$1-0.2):2 with boxes, '-' using (\$1+0.2):2 with boxes fill pattern 4
+1 3
+2 5
+3 2
+e
+1 4
+2 2
+3 5
+e
+EOF
+gnuplot gnuplot-pattern-boxes.gp
