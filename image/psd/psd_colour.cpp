@@ -272,8 +272,6 @@ psd_planes psd_merged_planes(const psd_reader* reader)
     psd_planes planes =
         psd_consecutive_planes(reader->colour_mode, reader->decode_buffer, reader->plane_size, reader->channels,
                                reader->colour_channels, reader->width, reader->height, reader->depth);
-    // Grey, CMYK and Lab merged pictures with transparency keep their
-    // stored colours, as the reference readers show them.
     planes.over_white = reader->merged_over_white;
     return planes;
 }

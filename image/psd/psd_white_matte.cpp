@@ -106,6 +106,8 @@ bool psd_planes_show_white_matte(const psd_planes& planes)
 void psd_settle_merged_matte(psd_reader* reader)
 {
     reader->merged_over_white = false;
+    // Grey, CMYK and Lab merged pictures with transparency keep their
+    // stored colours, as the reference readers show them.
     if (!reader->merged_has_transparency || reader->colour_mode != psd_mode_rgb || reader->decode_buffer == nullptr ||
         !psd_has_converter(reader->colour_mode, reader->depth)) {
         return;

@@ -10,7 +10,7 @@
 //
 // A TIFF page of CIE L*a*b* samples, which our strip converter turns into
 // colours itself, is timed against the same bytes declared RGB, which go
-// through libtiff's RGBA reader: nanoseconds a pixel of each.
+// through libtiff's RGBA reader, both through PixImage::Decode.
 //
 // Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds [JPEG|TIFF|LAB|GIF|BMP]]
 #include <windows.h>
@@ -365,8 +365,8 @@ std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t heigh
     return written ? file : std::string();
 }
 
-// Our decode of a CIE L*a*b* page against the same bytes declared RGB, in
-// nanoseconds a pixel, rounds alternating between the two.
+// Our decode of a CIE L*a*b* page against our decode of the same bytes
+// declared RGB, rounds alternating between the two.
 void compareLabWithRgb(const char* what, uint32_t noise, int rounds)
 {
     constexpr uint32_t kWidth = 3000;
@@ -377,39 +377,13 @@ void compareLabWithRgb(const char* what, uint32_t noise, int rounds)
         std::printf("TIFF L*a*b*: cannot write the pages\n");
         return;
     }
-    PixMemFile labStream;
-    benchFillStream(labStream, lab);
     PixMemFile rgbStream;
     benchFillStream(rgbStream, rgb);
-    Times labTimes;
-    Times rgbTimes;
-    const auto timeOne = [](PixMemFile& stream, Times& times) {
-        int32_t width = 0;
-        int32_t height = 0;
-        const double start = benchNowMs();
-        const double cpuStart = benchThreadCpuMs();
-        const bool decoded = decodeOurs(stream, 6, width, height);
-        times.wall.push_back(benchNowMs() - start);
-        times.cpu.push_back(benchThreadCpuMs() - cpuStart);
-        return decoded;
+    const auto decodeRgb = [&rgbStream](const std::string&, int32_t& width, int32_t& height) {
+        return decodeOurs(rgbStream, 6, width, height);
     };
-    for (int round = 0; round < rounds; ++round) {
-        if (!timeOne(labStream, labTimes) || !timeOne(rgbStream, rgbTimes)) {
-            return;
-        }
-    }
-    const double pixels = static_cast<double>(kWidth) * kHeight;
-    const auto nsPerPixel = [pixels](double ms) { return ms * 1e6 / pixels; };
-    std::printf("TIFF L*a*b* against the same bytes as RGB, %s, %u x %u (%.1f MP), uncompressed, %zu bytes:\n",
-                what, kWidth, kHeight, pixels / 1e6, lab.size());
-    std::printf("  L*a*b*  best %6.1f ns/pixel, median %6.1f ns/pixel, CPU median %6.1f ns/pixel\n",
-                nsPerPixel(*std::min_element(labTimes.wall.begin(), labTimes.wall.end())),
-                nsPerPixel(median(labTimes.wall)), nsPerPixel(median(labTimes.cpu)));
-    std::printf("  RGB     best %6.1f ns/pixel, median %6.1f ns/pixel, CPU median %6.1f ns/pixel\n",
-                nsPerPixel(*std::min_element(rgbTimes.wall.begin(), rgbTimes.wall.end())),
-                nsPerPixel(median(rgbTimes.wall)), nsPerPixel(median(rgbTimes.cpu)));
-    std::printf("  ratio L*a*b* / RGB (median of the rounds) %.2fx wall, %.2fx CPU\n",
-                pairedRatio(labTimes.wall, rgbTimes.wall), pairedRatio(labTimes.cpu, rgbTimes.cpu));
+    const std::string title = std::string("TIFF L*a*b*, ") + what + ", uncompressed";
+    compare(title.c_str(), "same bytes as RGB", lab, 6, decodeRgb, rounds);
 }
 
 // A stage of our GIF decode: the pass that counts the frames before the
