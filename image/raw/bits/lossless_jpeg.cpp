@@ -17,6 +17,12 @@ constexpr uint64_t kSampleSlack = 1u << 20;
 // code table that claims more symbols than the segment holds.
 constexpr size_t kSegmentRoom = 0x10000 + 0x1000;
 
+// The samples a stream's frame declares.
+uint64_t ljpeg_frame_samples(const ljpeg_header* jh)
+{
+    return static_cast<uint64_t>(jh->rows) * static_cast<uint64_t>(jh->columns) * jh->components;
+}
+
 }  // namespace
 
 uint64_t most_samples_in(int64_t file_size)
@@ -128,11 +134,6 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         raw_calloc(p, static_cast<size_t>(jh->columns) * jh->components * 2, sizeof(uint16_t), "sorix_ljpeg_start()"));
     p->ff_stuffing = 1;
     return 1;
-}
-
-uint64_t ljpeg_frame_samples(const ljpeg_header* jh)
-{
-    return static_cast<uint64_t>(jh->rows) * static_cast<uint64_t>(jh->columns) * jh->components;
 }
 
 void ljpeg_free(ljpeg_header* jh)
