@@ -58,6 +58,9 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         return 0;
     }
     std::vector<uint8_t> data(kSegmentRoom, 0);
+    // Past what a segment read, the room reads as zeros: only the bytes the
+    // last segment read need clearing, not the whole room for each segment.
+    size_t lastRead = 0;
     int marker = 0;
     do {
         uint8_t head[4] = {0, 0, 0, 0};
@@ -67,8 +70,9 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         if (marker <= 0xFF00 || length < 0) {
             return 0;
         }
-        memset(data.data(), 0, data.size());
-        raw_read(p, data.data(), 1, static_cast<size_t>(length));
+        memset(data.data(), 0, lastRead);
+        lastRead = static_cast<size_t>(length);
+        raw_read(p, data.data(), 1, lastRead);
         const uint8_t* end = data.data() + length;
         switch (marker) {
         case 0xFFC3:
