@@ -17,6 +17,12 @@ constexpr uint64_t kSampleSlack = 1u << 20;
 // code table that claims more symbols than the segment holds.
 constexpr size_t kSegmentRoom = 0x10000 + 0x1000;
 
+// The samples a stream's frame declares.
+uint64_t ljpeg_frame_samples(const ljpeg_header* jh)
+{
+    return static_cast<uint64_t>(jh->rows) * static_cast<uint64_t>(jh->columns) * jh->components;
+}
+
 }  // namespace
 
 uint64_t most_samples_in(int64_t file_size)
@@ -52,6 +58,9 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         return 0;
     }
     std::vector<uint8_t> data(kSegmentRoom, 0);
+    // Past what a segment read, the room reads as zeros: only the bytes the
+    // last segment read need clearing, not the whole room for each segment.
+    size_t lastRead = 0;
     int marker = 0;
     do {
         uint8_t head[4] = {0, 0, 0, 0};
@@ -61,8 +70,9 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         if (marker <= 0xFF00 || length < 0) {
             return 0;
         }
-        memset(data.data(), 0, data.size());
-        raw_read(p, data.data(), 1, static_cast<size_t>(length));
+        memset(data.data(), 0, lastRead);
+        lastRead = static_cast<size_t>(length);
+        raw_read(p, data.data(), 1, lastRead);
         const uint8_t* end = data.data() + length;
         switch (marker) {
         case 0xFFC3:
@@ -128,11 +138,6 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         raw_calloc(p, static_cast<size_t>(jh->columns) * jh->components * 2, sizeof(uint16_t), "sorix_ljpeg_start()"));
     p->ff_stuffing = 1;
     return 1;
-}
-
-uint64_t ljpeg_frame_samples(const ljpeg_header* jh)
-{
-    return static_cast<uint64_t>(jh->rows) * static_cast<uint64_t>(jh->columns) * jh->components;
 }
 
 void ljpeg_free(ljpeg_header* jh)

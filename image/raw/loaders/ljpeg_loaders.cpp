@@ -264,6 +264,12 @@ constexpr char kUnreadableTile[] = "PixImageRAW: a lossless JPEG tile cannot be 
 constexpr char kTilesBeyondFile[] = "PixImageRAW: lossless JPEG tiles larger than the file";
 constexpr char kTileBeyondStream[] = "PixImageRAW: lossless JPEG tile wider than its frame and its stream";
 
+// Tiles whose streams lie apart read the file about once; tiles that name
+// one stream each read their own part of it. Past this many times the file,
+// the tiles read the same bytes again and again: a stream that asks for
+// restarts it does not mark is searched to the end of the file by each tile.
+constexpr int64_t kMostTileReadsPerFile = 8;
+
 // The directory names a single tile by its offset, so the stream stands on
 // the tile itself; several tiles by the position of their table of offsets.
 bool holdsOneTile(const raw_context* p, unsigned tileWidth, unsigned tileHeight)
@@ -288,12 +294,15 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     // frame, whatever its frame declares: a table that names one large
     // stream for every tile has each tile decode its own part of it. The
     // tiles together may decode no more than one stream of the file may.
-    uint64_t samplesLeft = most_samples_in(stream_size(p));
+    const int64_t fileBytes = stream_size(p);
+    uint64_t samplesLeft = most_samples_in(fileBytes);
+    int64_t bytesLeft = kMostTileReadsPerFile * fileBytes;
     while (tileRow < p->raw_height) {
         const int32_t save = raw_tell(p);
         if (offsetTable) {
             raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
         }
+        const int32_t tileStart = raw_tell(p);
         LjpegStream stream;
         ljpeg_header& jh = stream.header;
         if (!sorix_ljpeg_start(p, &jh, 0)) {
@@ -331,6 +340,11 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
                 }
             }
             positionsLeft -= static_cast<uint64_t>(taken);
+        }
+        const int32_t tileEnd = raw_tell(p);
+        bytesLeft -= tileEnd > tileStart ? tileEnd - tileStart : 0;
+        if (bytesLeft < 0) {
+            report_refusal(p, kTilesBeyondFile);
         }
         raw_seek(p, save + 4, 0);
         tileCol += tileWidth;

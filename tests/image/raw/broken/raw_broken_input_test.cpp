@@ -143,6 +143,15 @@ std::string withSecondStripAt(std::string bytes, uint32_t offset)
     return bytes;
 }
 
+// Every entry of the TileOffsets table (at `entry`) names the stream at `offset`.
+void pointEveryTileAt(std::string& bytes, size_t entry, uint32_t offset)
+{
+    const uint32_t table = read32(bytes, entry + 8);
+    for (uint32_t i = 0; i < read32(bytes, entry + 4); ++i) {
+        memcpy(&bytes[table + 4 * i], &offset, 4);
+    }
+}
+
 // Every entry of the TileOffsets table names the first tile, whose lossless
 // JPEG frame now claims 65535 rows: as many samples as one stream of a file
 // this small may hold, decoded again for each tile.
@@ -152,11 +161,8 @@ std::string withEveryTileTheFirstLongStream(std::string bytes)
     if (at == 0) {
         return bytes;
     }
-    const uint32_t table = read32(bytes, at + 8);
-    const uint32_t first = read32(bytes, table);
-    for (uint32_t i = 1; i < read32(bytes, at + 4); ++i) {
-        memcpy(&bytes[table + 4 * i], &first, 4);
-    }
+    const uint32_t first = read32(bytes, read32(bytes, at + 8));
+    pointEveryTileAt(bytes, at, first);
     const size_t sof = bytes.find("\xFF\xC3", first);
     if (sof != std::string::npos) {
         bytes[sof + 5] = static_cast<char>(0xFF);
@@ -171,6 +177,34 @@ std::string withEveryTileTheFirstLongStream(std::string bytes)
 std::string withEveryTileAWideRowOfTheFirstLongStream(const std::string& bytes)
 {
     return withValue(withValue(withEveryTileTheFirstLongStream(bytes), 322, 600000), 323, 2);
+}
+
+// 192 tiles of 16 x 12 that all name one lossless JPEG stream of the
+// 16 x 2304 frame, appended to the file with a restart every JPEG row but no
+// restart marker in it: each tile's second row searches the stream to its
+// end for the marker, and the tiles together read the stream 192 times, the
+// file (which holds it twice) some 90 times.
+std::string withEveryTileOneStreamOfUnmarkedRestarts()
+{
+    DngSpec frame = bayer(16, 2304, 7, 16);
+    frame.tilesNameOneFrame = true;
+    std::string bytes = image_test::writeDng(frame);
+    const size_t at = entryOf(bytes, 324);
+    if (at == 0) {
+        return bytes;
+    }
+    const uint32_t start = read32(bytes, read32(bytes, at + 8));
+    const size_t end = bytes.find("\xFF\xD9", start);
+    if (end == std::string::npos) {
+        return bytes;
+    }
+    std::string stream = bytes.substr(start, end + 2 - start);
+    // DRI after SOI: an interval of 8 JPEG pixels, the row of two components.
+    stream.insert(2, std::string("\xFF\xDD\x00\x04\x00\x08", 6));
+    const auto appended = static_cast<uint32_t>(bytes.size());
+    bytes += stream;
+    pointEveryTileAt(bytes, at, appended);
+    return bytes;
 }
 
 constexpr char kJpegTilesTooLarge[] = "PixImageRAW: lossless JPEG tiles larger than the file";
@@ -235,6 +269,8 @@ TEST(RawBrokenInput, EachEndsWithAPictureOrAClearError)
         {"every lossless JPEG tile the same long stream", withEveryTileTheFirstLongStream(tiles), ""},
         {"every wide lossless JPEG tile the same long stream", withEveryTileAWideRowOfTheFirstLongStream(tiles),
          kJpegTilesTooLarge},
+        {"every lossless JPEG tile one stream of unmarked restarts", withEveryTileOneStreamOfUnmarkedRestarts(),
+         kJpegTilesTooLarge},
         {"a later strip beyond the end of the file", withSecondStripAt(strips, 0x7FFFFFF0), ""},
         {"a later strip offset negative", withSecondStripAt(strips, 0xFFFFFFF0), ""},
         {"strip offsets count lies", withCount(strips, 273, 0xFFFFFFFF), ""},
@@ -295,6 +331,7 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
         {withValue(uncompressedTiles(), 322, 0xFFFFFFFF), kTileTooWide},
         {withValue(image_test::writeDng(smallBayer(7, 16)), 322, 0x7FFFFFFF), kJpegTileTooWide},
         {withEveryTileAWideRowOfTheFirstLongStream(image_test::writeDng(smallBayer(7, 16))), kJpegTilesTooLarge},
+        {withEveryTileOneStreamOfUnmarkedRestarts(), kJpegTilesTooLarge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
