@@ -36,14 +36,17 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
 
 }  // namespace
 
-JasDecodeAllowance jasDecodeAllowance(uint64_t samples, uint64_t storedBytes, uint64_t tileStateBytes)
+JasDecodeAllowance jasDecodeAllowance(uint64_t samples, const JasDeclaredStream& declared)
 {
+    // OpenJPEG spreads a JP2 palette's channels over planes of their own, beside the indices.
+    const uint64_t held = saturatingMultiply(samples, 1 + static_cast<uint64_t>(declared.paletteChannels));
+    const uint64_t stored = declared.codeStreamBytes;
     JasDecodeAllowance allowance;
-    const uint64_t workingBytes = saturatingAdd(saturatingMultiply(samples, kWorkingBytesPerSample), storedBytes);
+    const uint64_t workingBytes = saturatingAdd(saturatingMultiply(held, kWorkingBytesPerSample), stored);
     allowance.mostBytes = saturatingAdd(
-        saturatingAdd(workingBytes, saturatingMultiply(tileStateBytes, kTileStateHeadroom)), kMarginBytes);
+        saturatingAdd(workingBytes, saturatingMultiply(declared.tileStateBytes, kTileStateHeadroom)), kMarginBytes);
     allowance.mostWork =
-        saturatingAdd(saturatingMultiply(samples, kWorkPerSample), saturatingMultiply(storedBytes, kWorkPerStoredByte));
+        saturatingAdd(saturatingMultiply(held, kWorkPerSample), saturatingMultiply(stored, kWorkPerStoredByte));
     return allowance;
 }
 

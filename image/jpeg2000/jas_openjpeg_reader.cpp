@@ -86,13 +86,6 @@ uint64_t samplesOf(const opj_image_t& image)
     return samples;
 }
 
-// The samples OpenJPEG holds once it has spread a JP2 palette's channels
-// over the indices, beside them.
-uint64_t samplesWithPalette(uint64_t samples, const JasDeclaredStream& declared)
-{
-    return samples * (1 + static_cast<uint64_t>(declared.paletteChannels));
-}
-
 bool colourSpaceUnstated(const opj_image_t& image)
 {
     return image.color_space == OPJ_CLRSPC_UNSPECIFIED || image.color_space == OPJ_CLRSPC_UNKNOWN;
@@ -163,8 +156,7 @@ bool readPicture(opj_codec_t* codec, opj_stream_t* input, JasFormat format, bool
         describe(*image, format, raster, false);
         return true;
     }
-    limits.allow(
-        jasDecodeAllowance(samplesWithPalette(samples, declared), declared.codeStreamBytes, declared.tileStateBytes));
+    limits.allow(jasDecodeAllowance(samples, declared));
     if (!opj_decode(codec, input, image.get()) || !opj_end_decompress(codec, input)) {
         return false;
     }
@@ -222,8 +214,7 @@ bool jasReadOpenJpegCounted(PixFile& stream, JasFormat format, bool headerOnly, 
         return false;
     }
     // Until OpenJPEG has read the picture, the one the SIZ segment declares.
-    JasOpenJpegLimits limits(jasDecodeAllowance(samplesWithPalette(declared.samples, declared),
-                                                declared.codeStreamBytes, declared.tileStateBytes));
+    JasOpenJpegLimits limits(jasDecodeAllowance(declared.samples, declared));
     const bool read = readPicture(codec.get(), input.get(), format, headerOnly, declared, limits, raster);
     costs = {limits.peakBytes(), limits.allowance().mostBytes, limits.work(), limits.allowance().mostWork};
     if (limits.workRefused()) {

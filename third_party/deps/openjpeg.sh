@@ -10,10 +10,10 @@ limits=$VANTOR_THIRD_PARTY/deps/openjpeg
 # The dependency root is keyed by the build scripts alone: these sums tie the
 # added files to this one (sha256sum them after a change).
 (cd "$limits" && sha256sum --check --quiet) <<'SUMS'
-6b27576099a395586aabf82ab2d4aaa406d88d5744e44fd268a10ef280100db8  opj_decode_limits.h
+563e84f7eb3a210c60d28e3ce0684bf16e059021b726ba1ba8854cf8b1eae4fa  opj_decode_limits.h
 451ef83480e904fdfd7b6592335ae0fc626fd863eb65d05184dd54e9799326db  opj_decode_limits_internal.h
 7fdb9dbc6de5f785371e17c5d1a19019e999667b901f70f45c6740e3e380df13  opj_metered_malloc.c
-6541319ad2a4aed6eb7d7ce01b8793a4c2a84010c99f126f442f2b77fdc44f35  opj_tile_shape.c
+1f5d19bb97eb40d1e2a2fade4d826e94ab24d8b3f3f744e950d17b80aaf4d963  opj_tile_shape.c
 SUMS
 extract openjpeg2 "$src"
 lib=$src/src/lib/openjp2

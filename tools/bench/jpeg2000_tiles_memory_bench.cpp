@@ -92,11 +92,12 @@ int decodeAndReportPeak(const wchar_t* path)
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof(memory);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
-    std::printf("file=%ls bytes=%zu admitted=%d decoded=%d size=%dx%d error=\"%s\" reader_error=\"%s\" peak_ws_mib=%.1f "
-                "decode_s=%.3f weigh_ms=%.3f openjpeg_peak_mib=%.1f allowed_mib=%.1f work=%llu allowed_work=%llu\n",
+    std::printf("file=%ls bytes=%zu admitted=%d decoded=%d size=%dx%d error=\"%s\" reader_error=\"%s\" "
+                "peak_ws_mib=%.1f decode_s=%.3f weigh_ms=%.3f openjpeg_peak_mib=%.1f allowed_mib=%.1f work=%llu "
+                "allowed_work=%llu\n",
                 path, fileBytes, admitted ? 1 : 0, decoded ? 1 : 0, image.Width(), image.Height(),
-                decoded ? "" : image.LastError(), readerError.c_str(), memory.PeakWorkingSetSize / kBytesPerMib, decodeMs / 1000,
-                weighMs, costs.peakBytes / kBytesPerMib, costs.mostBytes / kBytesPerMib,
+                decoded ? "" : image.LastError(), readerError.c_str(), memory.PeakWorkingSetSize / kBytesPerMib,
+                decodeMs / 1000, weighMs, costs.peakBytes / kBytesPerMib, costs.mostBytes / kBytesPerMib,
                 static_cast<unsigned long long>(costs.work), static_cast<unsigned long long>(costs.mostWork));
     return decoded ? 0 : 2;
 }

@@ -3,13 +3,18 @@
 // them up for that tile, and every byte it allocates, against allowances in
 // proportion to the picture the file declares and the bytes it stores.
 #include <gtest/gtest.h>
+#include <openjpeg-2.5/opj_decode_limits.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "image/core/pix_image.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_openjpeg_costs.h"
+#include "image/jpeg2000/jas_openjpeg_owners.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "image/stream/pix_mem_file.h"
 #include "support/fixture_files.h"
@@ -17,6 +22,7 @@
 #include "support/j2k_writer.h"
 #include "support/mem_stream.h"
 #include "support/picture_compare.h"
+#include "support/png_fixtures.h"
 
 namespace {
 
@@ -86,6 +92,99 @@ std::string withUnknownSegmentPastTheEnd(const std::string& codeStream)
     std::string result = codeStream;
     result.insert(markerSegmentAt(codeStream, 2, "\xFF\x90"), std::string("\xFF\x07\xFF\xF0", 4));
     return result;
+}
+
+// Two 256 x 256 tiles side by side, of one component and no decomposition
+// level. The main header's code-blocks of 64 x 64 make the first tile's one
+// precinct 4 x 4 code-blocks; the second tile's own COD makes it 16 x 1 of
+// 16 x 256, no more code-blocks under a larger tag tree, so that setting it
+// up allocates nothing but the trees' growth. The first tile's one packet
+// is empty, the second's is not.
+std::string tagTreesGrownInTheSecondTile()
+{
+    const std::string mainStyle = codingStyleSegment(1, 0);
+    std::string secondStyle = mainStyle;
+    secondStyle[10] = 2;  // code-blocks 2^(2 + 2) wide
+    secondStyle[11] = 6;  // and 2^(6 + 2) tall
+    const auto tilePart = [](uint16_t tile, const std::string& segments, const std::string& data) {
+        const uint32_t psot = static_cast<uint32_t>(12 + segments.size() + 2 + data.size());
+        return std::string("\xFF\x90", 2) + be16(10) + be16(tile) + be32(psot) + std::string("\x00\x01", 2) +
+               segments + std::string("\xFF\x93", 2) + data;
+    };
+    return tiledCodeStreamStart(512, 256, 256, 1) + mainStyle + quantizationSegment(0) +
+           tilePart(0, "", std::string(1, '\0')) + tilePart(1, secondStyle, std::string(16, '\xAA')) +
+           std::string("\xFF\xD9", 2);
+}
+
+struct ArmedDecode {
+    bool decoded = false;
+    // Whether an allocation was refused.
+    bool refused = false;
+    // The bytes OpenJPEG held as each tile was shown to the check.
+    std::vector<uint64_t> bytesAtChecks;
+    // Whether a tile was shown to the check after an allocation was refused.
+    bool checkedAfterARefusal = false;
+};
+
+struct MemorySource {
+    const std::string* bytes;
+    size_t at;
+};
+
+// A bare code stream decoded by OpenJPEG itself under limits of `mostBytes`.
+ArmedDecode decodeArmed(const std::string& bytes, uint64_t mostBytes)
+{
+    MemorySource source{&bytes, 0};
+    JasOpenJpegCodec codec(opj_create_decompress(OPJ_CODEC_J2K));
+    JasOpenJpegStream input(opj_stream_create(1 << 16, OPJ_TRUE));
+    opj_stream_set_user_data(input.get(), &source, nullptr);
+    opj_stream_set_user_data_length(input.get(), bytes.size());
+    opj_stream_set_read_function(input.get(), [](void* buffer, OPJ_SIZE_T count, void* user) -> OPJ_SIZE_T {
+        auto* from = static_cast<MemorySource*>(user);
+        const size_t got = std::min(count, from->bytes->size() - from->at);
+        std::memcpy(buffer, from->bytes->data() + from->at, got);
+        from->at += got;
+        return got == 0 ? static_cast<OPJ_SIZE_T>(-1) : got;
+    });
+    opj_stream_set_skip_function(input.get(), [](OPJ_OFF_T count, void* user) -> OPJ_OFF_T {
+        auto* from = static_cast<MemorySource*>(user);
+        from->at = std::min(from->bytes->size(), static_cast<size_t>(static_cast<OPJ_OFF_T>(from->at) + count));
+        return count;
+    });
+    opj_stream_set_seek_function(input.get(), [](OPJ_OFF_T offset, void* user) -> OPJ_BOOL {
+        auto* from = static_cast<MemorySource*>(user);
+        from->at = std::min(from->bytes->size(), static_cast<size_t>(offset));
+        return OPJ_TRUE;
+    });
+    const auto quiet = [](const char*, void*) {};
+    opj_set_error_handler(codec.get(), quiet, nullptr);
+    opj_set_warning_handler(codec.get(), quiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_setup_decoder(codec.get(), &parameters);
+    opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
+
+    struct Armed {
+        opj_decode_limits_t limits{};
+        ArmedDecode result;
+    } armed;
+    armed.limits.most_bytes = mostBytes;
+    armed.limits.user = &armed;
+    armed.limits.check_tile = [](const opj_tile_shape_t*, void* user) -> OPJ_BOOL {
+        auto* self = static_cast<Armed*>(user);
+        self->result.bytesAtChecks.push_back(self->limits.bytes);
+        self->result.checkedAfterARefusal = self->result.checkedAfterARefusal || self->limits.refused != 0;
+        return OPJ_TRUE;
+    };
+    opj_arm_decode_limits(&armed.limits);
+    opj_image_t* header = nullptr;
+    const bool read = opj_read_header(input.get(), codec.get(), &header) != 0;
+    JasOpenJpegImage image(header);
+    armed.result.decoded = read && opj_decode(codec.get(), input.get(), image.get()) &&
+                           opj_end_decompress(codec.get(), input.get());
+    armed.result.refused = armed.limits.refused != 0;
+    opj_disarm_decode_limits();
+    return armed.result;
 }
 
 TEST(PixImageJasLimits, TilesAreWeighedAsOpenJpegSetsThemUpBeforeTheirPacketsAreRead)
@@ -220,7 +319,8 @@ TEST(PixImageJasLimits, ThousandsOfLayersOverThousandsOfTilesAreRefusedBeforeThe
         EXPECT_EQ(read.read, !row.refused);
         EXPECT_EQ(read.error, row.refused ? kWorkRefusal : "");
         PixImage image;
-        EXPECT_EQ(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::CodeStream)), !row.refused) << image.LastError();
+        EXPECT_EQ(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::CodeStream)), !row.refused)
+            << image.LastError();
         if (row.refused) {
             EXPECT_STREQ(image.LastError(), "error: cannot load image data");
             EXPECT_FALSE(image.HasDib());
@@ -228,6 +328,35 @@ TEST(PixImageJasLimits, ThousandsOfLayersOverThousandsOfTilesAreRefusedBeforeThe
             EXPECT_EQ(comparePicture(image, reference, true).differingPixels, 0u);
         }
     }
+}
+
+// OpenJPEG goes on setting up a tile past a tag tree it could not allocate,
+// and would read the tile's packets through the missing tree: under a cap
+// that refuses the second tile's growing trees, the tile goes no further
+// than its set-up.
+TEST(PixImageJasLimits, ATileWhoseSetUpWasRefusedMemoryIsNotDecoded)
+{
+    const std::string bytes = tagTreesGrownInTheSecondTile();
+    const ArmedDecode unlimited = decodeArmed(bytes, std::numeric_limits<uint64_t>::max());
+    ASSERT_EQ(unlimited.bytesAtChecks.size(), 2u);
+    ASSERT_FALSE(unlimited.refused);
+    // At the second tile's check OpenJPEG holds what it held before setting
+    // the tile up, and the trees' growth: caps from a little below that
+    // refuse the growth alone.
+    const uint64_t atSecondCheck = unlimited.bytesAtChecks[1];
+    int refusedInTheSecondTile = 0;
+    for (uint64_t cap = atSecondCheck - 1024; cap <= atSecondCheck; cap += 8) {
+        SCOPED_TRACE(cap);
+        const ArmedDecode limited = decodeArmed(bytes, cap);
+        EXPECT_FALSE(limited.checkedAfterARefusal);
+        if (limited.refused) {
+            EXPECT_FALSE(limited.decoded);
+        }
+        if (limited.refused && limited.bytesAtChecks.size() == 1) {
+            ++refusedInTheSecondTile;
+        }
+    }
+    EXPECT_GT(refusedInTheSecondTile, 0);
 }
 
 }  // namespace

@@ -104,6 +104,16 @@ namespace {
 
 constexpr size_t kSotSegmentBytes = 12;
 
+// A tile-part's length (Psot), from its SOT marker.
+uint32_t tilePartLength(const std::string& codeStream, size_t sot)
+{
+    uint32_t psot = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        psot = psot << 8 | static_cast<uint8_t>(codeStream[sot + 6 + i]);
+    }
+    return psot;
+}
+
 // The code stream with every tile-part (walked by their Psot) replaced by
 // what `change` makes of it; a tile-part's Psot is its own business.
 std::string withEachTilePart(const std::string& codeStream, const std::function<std::string(std::string)>& change)
@@ -111,10 +121,7 @@ std::string withEachTilePart(const std::string& codeStream, const std::function<
     size_t at = markerSegmentAt(codeStream, 2, "\xFF\x90");
     std::string result = codeStream.substr(0, at);
     while (at + kSotSegmentBytes <= codeStream.size() && codeStream.compare(at, 2, "\xFF\x90", 2) == 0) {
-        uint32_t psot = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            psot = psot << 8 | static_cast<uint8_t>(codeStream[at + 6 + i]);
-        }
+        const uint32_t psot = tilePartLength(codeStream, at);
         const size_t end = psot == 0 ? codeStream.size() - 2 : std::min<size_t>(at + psot, codeStream.size());
         result += change(codeStream.substr(at, end - at));
         at = end;
@@ -125,10 +132,7 @@ std::string withEachTilePart(const std::string& codeStream, const std::function<
 // The tile-part with `segment` at the start of its header, its Psot grown by it.
 std::string withHeaderSegment(std::string tilePart, const std::string& segment)
 {
-    uint32_t psot = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        psot = psot << 8 | static_cast<uint8_t>(tilePart[6 + i]);
-    }
+    const uint32_t psot = tilePartLength(tilePart, 0);
     tilePart.replace(6, 4, be32(psot == 0 ? 0 : psot + static_cast<uint32_t>(segment.size())));
     tilePart.insert(kSotSegmentBytes, segment);
     return tilePart;

@@ -3,7 +3,8 @@
  * it (third_party/deps/openjpeg.sh). A thread arms its own limits around the
  * calls that decode one picture; while they are armed, every allocation
  * OpenJPEG makes on that thread is counted against a cap, and every tile is
- * shown to a check, as OpenJPEG has set it up, before its packets are read.
+ * shown to a check, as OpenJPEG has set it up, before its packets are read;
+ * a tile is not decoded once an allocation has been refused.
  * The library is built without worker threads, so a decode allocates on the
  * thread that called it.
  */

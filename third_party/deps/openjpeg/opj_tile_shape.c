@@ -104,6 +104,13 @@ OPJ_BOOL opj_tcd_decode_checked_tile(opj_tcd_t *tcd, OPJ_UINT32 win_x0, OPJ_UINT
                                      opj_event_mgr_t *manager)
 {
     const opj_decode_limits_t *limits = opj_armed_decode_limits();
+    /* Setting up a tile, OpenJPEG goes on past a precinct's tag tree it could
+     * not allocate (tcd.c), and its packets' inclusion is then read from no
+     * tree (t2.c): a tile set up past the cap is never decoded. */
+    if (limits != NULL && limits->refused) {
+        opj_event_msg(manager, EVT_ERROR, "Tile %u takes more memory than the decode allows\n", tileno);
+        return OPJ_FALSE;
+    }
     if (limits != NULL && limits->check_tile != NULL) {
         opj_tile_shape_t shape;
         opj_measure_tile(tcd, tileno, &shape);
