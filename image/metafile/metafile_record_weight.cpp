@@ -25,6 +25,8 @@ bool isBlit(DWORD type)
 
 // Records that paint the inside of their shape or rectangle; lines and
 // outlines drawn with a thin pen cost by their length, not their box.
+// Polygons paint theirs too, but their outline's weight (DeviceReachGuard)
+// already counts its pixels.
 bool fillsItsBox(DWORD type)
 {
     switch (type) {
@@ -33,10 +35,6 @@ bool fillsItsBox(DWORD type)
     case EMR_ELLIPSE:
     case EMR_CHORD:
     case EMR_PIE:
-    case EMR_POLYGON:
-    case EMR_POLYGON16:
-    case EMR_POLYPOLYGON:
-    case EMR_POLYPOLYGON16:
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
     case EMR_POLYTEXTOUTA:

@@ -20,6 +20,7 @@
 #include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_playback.h"
+#include "image/metafile/metafile_record_weight.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
@@ -973,6 +974,40 @@ TEST(MetafileOutlineWeight, OutlinesAreReadFromThePathAndFromLineRecords)
             }
         }
     }
+}
+
+TEST(MetafileRecordWeight, PolygonIsChargedItsOutlineWhosePixelsCountOnce)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const RECT area{0, 0, 400, 300};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    // Each covers the picture, drawn with the device context's own pen, a
+    // pixel wide.
+    const std::vector<POINT> picture = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
+    struct Row {
+        const char* name;
+        std::string record;
+    };
+    const std::vector<Row> rows = {
+        {"polygon", hostilePoints32(EMR_POLYGON, picture)},
+        {"16-bit polygon", emfPoints16(EMR_POLYGON16, picture)},
+        {"16-bit polypolygon of two triangles",
+         emfRecord(EMR_POLYPOLYGON16, hostileNoBounds() + le32(2) + le32(6) + le32(3) + le32(3) + le16(0) + le16(0) +
+                                          le16(400) + le16(0) + le16(0) + le16(300) + le16(400) + le16(0) +
+                                          le16(400) + le16(300) + le16(0) + le16(300))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& record = *reinterpret_cast<const ENHMETARECORD*>(row.record.data());
+        const OutlineWeight outline = outlineWeight(recordOutline(record, POINT{}), identity, area, true, 0);
+        MetafileRecordWeigher weigher(area);
+        const RecordWeight weight = weigher.weigh(dc, record);
+        EXPECT_TRUE(weight.withinReach);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, outline.nanoseconds);
+        EXPECT_DOUBLE_EQ(weight.regionBytes, outline.regionBytes);
+    }
+    DeleteDC(dc);
 }
 
 TEST(MetafilePenWidth, SelectedPenWidthIsReadFromPlainAndExtendedPens)
