@@ -438,15 +438,16 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
         return ReachVerdict{};
     }
     RecordExtent extent = recordExtent(record);
+    // Only the records drawn from the current position ask for it.
+    const bool fromPosition = drawsFromCurrentPosition(type);
     POINT position{};
-    const bool positioned = GetCurrentPositionEx(dc, &position) != FALSE;
+    const bool positioned = fromPosition && GetCurrentPositionEx(dc, &position) != FALSE;
     if (extent.fromCurrentPosition && positioned) {
         extent.add(position.x, position.y);
     }
     // Far away only wide lines may play, weighed; shapes are rasterised
     // whole.
-    if (!extentStaysNear(extent, mapping, area_) &&
-        (!drawsLines(type) || (!positioned && drawsFromCurrentPosition(type)))) {
+    if (!extentStaysNear(extent, mapping, area_) && (!drawsLines(type) || (fromPosition && !positioned))) {
         return ReachVerdict{false, {}};
     }
     if (drawsLines(type) || isPolygon(type)) {
