@@ -424,8 +424,10 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
         // stroked with a wide pen is not weighed for its stroke: the
         // player's own flattening sets what it costs.
         const PathShape path = pathShape(dc, mapping);
+        // A filled upright rectangle costs what lands, as a rectangle record
+        // does: the pixels its box covers, and no rows.
         if (type == EMR_FILLPATH && path.uprightRectangle) {
-            return ReachVerdict{};
+            return pricedOutline(outlineWeight(path.outline, mapping, area_, false, 0));
         }
         const bool nearPicture = extentStaysNear(path.extent, mapping, area_);
         if (!nearPicture && !drawsPath(type)) {

@@ -713,6 +713,37 @@ std::string fig2devWithFontHeight(int32_t height)
     return std::string();
 }
 
+TEST(MetafileHostileRecords, ManyFillsOverThePictureAreRefusedByTheirCharges)
+{
+    // Each fill covers a 1000 x 750 picture: 4,400 of them are charged five
+    // times the budget the picture and the file's bytes earn.
+    constexpr int kFills = 4400;
+    const RECT picture{0, 0, 1000, 750};
+    struct Row {
+        const char* name;
+        std::vector<std::string> fill;
+    };
+    const std::vector<Row> rows = {
+        // A guard: charged so before.
+        {"rectangle records", {emfBox(EMR_RECTANGLE, picture)}},
+        {"paths of one upright rectangle, filled",
+         hostilePath({{0, 0}, {picture.right, 0}, {picture.right, picture.bottom}, {0, picture.bottom}},
+                     EMR_FILLPATH)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> records = {emfCreateBrush(1, RGB(30, 160, 60)), emfSelectObject(1)};
+        for (int i = 0; i < kFills; ++i) {
+            records.insert(records.end(), row.fill.begin(), row.fill.end());
+        }
+        const std::string file = hostilePicture(picture.right, picture.bottom, records);
+        ASSERT_LT(file.size(), 1024u * 1024);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, file, kHostileWmfType));
+        EXPECT_STREQ(image.LastError(), kHostileTooSlow);
+    }
+}
+
 TEST(MetafileHostileRecords, ProducersTextWithAFontOfAbsurdEmIsDrawnSmaller)
 {
     // Bounded to the reach on the device, the font's em is still past the
