@@ -401,13 +401,14 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     const DWORD type = record.iType;
     const bool insidePath = paths_.open();
     paths_.follow(dc, record);
-    // Inside a path bracket a shape only adds to the path; text still lays
-    // out its glyphs and fills its rectangle, and a record that uses the
-    // path is weighed by whatever path GDI holds.
-    if (insidePath && !isTextRecord(type) && !usesPath(type)) {
+    // Inside a path bracket a line or shape only adds to the path. Text
+    // still lays out its glyphs and fills its rectangle, blits and gradients
+    // draw as anywhere, and a record that uses the path is weighed by
+    // whatever path GDI holds.
+    const bool withPen = drawnWithPen(type);
+    if (insidePath && withPen && !usesPath(type)) {
         return ReachVerdict{true, {}, true};
     }
-    const bool withPen = drawnWithPen(type);
     if (!withPen && !rasterisedWhole(type) && !usesPath(type)) {
         return ReachVerdict{};
     }

@@ -580,6 +580,11 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"gradient of 60 triangles each over half of a 4000-pixel picture",
          hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
          kHostileTooSlow},
+        {"gradient of 60 triangles each over half of a 4000-pixel picture, inside a path bracket (GDI draws it)",
+         hostilePicture(4000, 4000,
+                        {emfRecord(EMR_BEGINPATH, ""),
+                         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
+         kHostileTooSlow},
         {"gradient of one triangle over half of a 4000-pixel picture",
          hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})}), nullptr},
         {"ellipse of radius 20,000 with a 60,000-pixel pen",
@@ -1037,6 +1042,36 @@ TEST(MetafileRecordWeight, PolygonIsChargedItsOutlineWhosePixelsCountOnce)
         EXPECT_TRUE(weight.withinReach);
         EXPECT_DOUBLE_EQ(weight.nanoseconds, outline.nanoseconds);
         EXPECT_DOUBLE_EQ(weight.regionBytes, outline.regionBytes);
+    }
+    DeleteDC(dc);
+}
+
+TEST(MetafileRecordWeight, RecordsGdiDrawsInsideAPathBracketAreCharged)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const RECT area{0, 0, 400, 300};
+    const std::string begin = emfRecord(EMR_BEGINPATH, "");
+    const double picturePixels = 400.0 * 300;
+    struct Row {
+        const char* name;
+        std::string record;
+        double nanoseconds;
+    };
+    const std::vector<Row> rows = {
+        {"bitmap stretched over the picture", emfStretchDib(area), picturePixels * kBlitNanosecondsPerPixel},
+        {"rectangle gradient over the picture", hostileGradient(GRADIENT_FILL_RECT_H, 2, {{0, 0}, {400, 300}}, 1, {0, 1}),
+         picturePixels * kGradientRectangleNanosecondsPerPixel},
+        // A guard: only added to the path, as before.
+        {"ellipse over the picture", emfBox(EMR_ELLIPSE, area), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MetafileRecordWeigher weigher(area);
+        weigher.weigh(dc, *reinterpret_cast<const ENHMETARECORD*>(begin.data()));
+        const RecordWeight weight = weigher.weigh(dc, *reinterpret_cast<const ENHMETARECORD*>(row.record.data()));
+        EXPECT_TRUE(weight.withinReach);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, row.nanoseconds);
     }
     DeleteDC(dc);
 }
