@@ -68,7 +68,16 @@ RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
     const ReachVerdict reach = reach_.judge(dc, record);
     RecordWeight weight{reach.allowed, reach.outline.nanoseconds, reach.outline.regionBytes};
     const DWORD type = record.iType;
-    if (!reach.allowed || reach.addedToPath || (!isBlit(type) && !fillsItsBox(type) && type != EMR_GRADIENTFILL)) {
+    if (!reach.allowed || reach.addedToPath) {
+        return weight;
+    }
+    if (type == EMR_EXTFLOODFILL) {
+        const RECT& area = reach_.area();
+        weight.nanoseconds +=
+            static_cast<double>(area.right - area.left) * (area.bottom - area.top) * kFloodFillNanosecondsPerPixel;
+        return weight;
+    }
+    if (!isBlit(type) && !fillsItsBox(type) && type != EMR_GRADIENTFILL) {
         return weight;
     }
     const DeviceMapping mapping = DeviceMapping::of(dc);

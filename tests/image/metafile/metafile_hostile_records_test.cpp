@@ -1076,6 +1076,23 @@ TEST(MetafileRecordWeight, RecordsGdiDrawsInsideAPathBracketAreCharged)
     DeleteDC(dc);
 }
 
+TEST(MetafileRecordWeight, FloodFillIsChargedEveryPixelOfThePicture)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::string flood =
+        emfRecord(EMR_EXTFLOODFILL, hostileI32(10) + hostileI32(10) + le32(RGB(1, 2, 3)) + le32(FLOODFILLBORDER));
+    const auto& record = *reinterpret_cast<const ENHMETARECORD*>(flood.data());
+    for (const RECT& area : {RECT{0, 0, 400, 300}, RECT{0, 0, 4000, 3000}}) {
+        SCOPED_TRACE(area.right);
+        MetafileRecordWeigher weigher(area);
+        const RecordWeight weight = weigher.weigh(dc, record);
+        EXPECT_TRUE(weight.withinReach);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, static_cast<double>(area.right) * area.bottom * kFloodFillNanosecondsPerPixel);
+    }
+    DeleteDC(dc);
+}
+
 TEST(MetafilePenWidth, SelectedPenWidthIsReadFromPlainAndExtendedPens)
 {
     const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 0), 0};
