@@ -30,11 +30,10 @@ constexpr uint32_t kEtoNoRect = 0x100;
 class ExtentReader {
 public:
     explicit ExtentReader(const ENHMETARECORD& record)
-        : record_(record), view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
+        : view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
     {
     }
 
-    const ENHMETARECORD& record() const { return record_; }
     RecordExtent& extent() { return extent_; }
 
     bool has(uint64_t offset, uint64_t length) const { return view_.Has(offset, length); }
@@ -76,7 +75,6 @@ public:
     }
 
 private:
-    const ENHMETARECORD& record_;
     MetafileRecordView view_;
     RecordExtent extent_;
 };
@@ -137,15 +135,16 @@ bool isEllipseOrArc(DWORD type)
     }
 }
 
-void readExtent(DWORD type, ExtentReader& reader)
+void readExtent(const ENHMETARECORD& record, ExtentReader& reader)
 {
+    const DWORD type = record.iType;
     // The arcs' start and end points only give directions from the centre.
     if (type == EMR_RECTANGLE || (isEllipseOrArc(type) && type != EMR_ANGLEARC)) {
         reader.addBox(kBoxAt);
         return;
     }
     // Lines, polygons, Béziers, poly-draws and gradients: their points.
-    for (const std::vector<POINT>& figure : recordPointFigures(reader.record())) {
+    for (const std::vector<POINT>& figure : recordPointFigures(record)) {
         for (const POINT& point : figure) {
             reader.extent().add(point.x, point.y);
         }
@@ -231,7 +230,7 @@ void RecordExtent::add(double x, double y)
 RecordExtent recordExtent(const ENHMETARECORD& record)
 {
     ExtentReader reader(record);
-    readExtent(record.iType, reader);
+    readExtent(record, reader);
     reader.extent().fromCurrentPosition = !reader.extent().empty && drawsFromCurrentPosition(record.iType);
     return reader.extent();
 }
