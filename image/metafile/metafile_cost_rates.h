@@ -15,6 +15,10 @@ constexpr double kBlitNanosecondsPerPixel = 8.0;
 constexpr double kGradientTriangleNanosecondsPerPixel = 100.0;
 constexpr double kGradientRectangleNanosecondsPerPixel = 4.0;
 
+// A flood fill, by every pixel of the picture, which it may reach from any
+// point (4.6 to 4.8 ns a pixel filled, 7.5 on a loaded machine).
+constexpr double kFloodFillNanosecondsPerPixel = 10.0;
+
 // Glyphs drawn by a text record, weighed as their bound weighs them (each
 // the square of the font's size on the device): 0.6 to 0.8 ns.
 constexpr double kGlyphNanosecondsPerPixel = 2.0;

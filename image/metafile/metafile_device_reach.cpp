@@ -30,11 +30,10 @@ constexpr uint32_t kEtoNoRect = 0x100;
 class ExtentReader {
 public:
     explicit ExtentReader(const ENHMETARECORD& record)
-        : record_(record), view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
+        : view_{reinterpret_cast<const uint8_t*>(&record), record.nSize}
     {
     }
 
-    const ENHMETARECORD& record() const { return record_; }
     RecordExtent& extent() { return extent_; }
 
     bool has(uint64_t offset, uint64_t length) const { return view_.Has(offset, length); }
@@ -76,7 +75,6 @@ public:
     }
 
 private:
-    const ENHMETARECORD& record_;
     MetafileRecordView view_;
     RecordExtent extent_;
 };
@@ -137,15 +135,16 @@ bool isEllipseOrArc(DWORD type)
     }
 }
 
-void readExtent(DWORD type, ExtentReader& reader)
+void readExtent(const ENHMETARECORD& record, ExtentReader& reader)
 {
+    const DWORD type = record.iType;
     // The arcs' start and end points only give directions from the centre.
     if (type == EMR_RECTANGLE || (isEllipseOrArc(type) && type != EMR_ANGLEARC)) {
         reader.addBox(kBoxAt);
         return;
     }
     // Lines, polygons, Béziers, poly-draws and gradients: their points.
-    for (const std::vector<POINT>& figure : recordPointFigures(reader.record())) {
+    for (const std::vector<POINT>& figure : recordPointFigures(record)) {
         for (const POINT& point : figure) {
             reader.extent().add(point.x, point.y);
         }
@@ -231,7 +230,7 @@ void RecordExtent::add(double x, double y)
 RecordExtent recordExtent(const ENHMETARECORD& record)
 {
     ExtentReader reader(record);
-    readExtent(record.iType, reader);
+    readExtent(record, reader);
     reader.extent().fromCurrentPosition = !reader.extent().empty && drawsFromCurrentPosition(record.iType);
     return reader.extent();
 }
@@ -401,13 +400,14 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     const DWORD type = record.iType;
     const bool insidePath = paths_.open();
     paths_.follow(dc, record);
-    // Inside a path bracket a shape only adds to the path; text still lays
-    // out its glyphs and fills its rectangle, and a record that uses the
-    // path is weighed by whatever path GDI holds.
-    if (insidePath && !isTextRecord(type) && !usesPath(type)) {
+    // Inside a path bracket a line or shape only adds to the path. Text
+    // still lays out its glyphs and fills its rectangle, blits and gradients
+    // draw as anywhere, and a record that uses the path is weighed by
+    // whatever path GDI holds.
+    const bool withPen = drawnWithPen(type);
+    if (insidePath && withPen && !usesPath(type)) {
         return ReachVerdict{true, {}, true};
     }
-    const bool withPen = drawnWithPen(type);
     if (!withPen && !rasterisedWhole(type) && !usesPath(type)) {
         return ReachVerdict{};
     }
@@ -424,8 +424,10 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
         // stroked with a wide pen is not weighed for its stroke: the
         // player's own flattening sets what it costs.
         const PathShape path = pathShape(dc, mapping);
+        // A filled upright rectangle costs what lands, as a rectangle record
+        // does: the pixels its box covers, and no rows.
         if (type == EMR_FILLPATH && path.uprightRectangle) {
-            return ReachVerdict{};
+            return pricedOutline(outlineWeight(path.outline, mapping, area_, false, 0));
         }
         const bool nearPicture = extentStaysNear(path.extent, mapping, area_);
         if (!nearPicture && !drawsPath(type)) {
@@ -438,15 +440,16 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
         return ReachVerdict{};
     }
     RecordExtent extent = recordExtent(record);
+    // Only the records drawn from the current position ask for it.
+    const bool fromPosition = drawsFromCurrentPosition(type);
     POINT position{};
-    const bool positioned = GetCurrentPositionEx(dc, &position) != FALSE;
+    const bool positioned = fromPosition && GetCurrentPositionEx(dc, &position) != FALSE;
     if (extent.fromCurrentPosition && positioned) {
         extent.add(position.x, position.y);
     }
     // Far away only wide lines may play, weighed; shapes are rasterised
     // whole.
-    if (!extentStaysNear(extent, mapping, area_) &&
-        (!drawsLines(type) || (!positioned && drawsFromCurrentPosition(type)))) {
+    if (!extentStaysNear(extent, mapping, area_) && (!drawsLines(type) || (fromPosition && !positioned))) {
         return ReachVerdict{false, {}};
     }
     if (drawsLines(type) || isPolygon(type)) {

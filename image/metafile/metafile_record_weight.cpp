@@ -25,6 +25,8 @@ bool isBlit(DWORD type)
 
 // Records that paint the inside of their shape or rectangle; lines and
 // outlines drawn with a thin pen cost by their length, not their box.
+// Polygons paint theirs too, but their outline's weight (DeviceReachGuard)
+// already counts its pixels.
 bool fillsItsBox(DWORD type)
 {
     switch (type) {
@@ -33,10 +35,6 @@ bool fillsItsBox(DWORD type)
     case EMR_ELLIPSE:
     case EMR_CHORD:
     case EMR_PIE:
-    case EMR_POLYGON:
-    case EMR_POLYGON16:
-    case EMR_POLYPOLYGON:
-    case EMR_POLYPOLYGON16:
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW:
     case EMR_POLYTEXTOUTA:
@@ -70,7 +68,16 @@ RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
     const ReachVerdict reach = reach_.judge(dc, record);
     RecordWeight weight{reach.allowed, reach.outline.nanoseconds, reach.outline.regionBytes};
     const DWORD type = record.iType;
-    if (!reach.allowed || reach.addedToPath || (!isBlit(type) && !fillsItsBox(type) && type != EMR_GRADIENTFILL)) {
+    if (!reach.allowed || reach.addedToPath) {
+        return weight;
+    }
+    if (type == EMR_EXTFLOODFILL) {
+        const RECT& area = reach_.area();
+        weight.nanoseconds +=
+            static_cast<double>(area.right - area.left) * (area.bottom - area.top) * kFloodFillNanosecondsPerPixel;
+        return weight;
+    }
+    if (!isBlit(type) && !fillsItsBox(type) && type != EMR_GRADIENTFILL) {
         return weight;
     }
     const DeviceMapping mapping = DeviceMapping::of(dc);

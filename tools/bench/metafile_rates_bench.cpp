@@ -292,6 +292,22 @@ Case plainFill(int count)
             }};
 }
 
+// `count` flood fills of the whole picture, each bounded by a colour the
+// picture does not hold, in brushes that take turns.
+Case floodFill(int count)
+{
+    return {std::to_string(count) + " over the picture", count * kWidth * double{kHeight}, [count](HDC dc) {
+                utility::ScopedGdiObject red(CreateSolidBrush(RGB(200, 10, 10)));
+                utility::ScopedGdiObject blue(CreateSolidBrush(RGB(10, 10, 200)));
+                HGDIOBJ previous = SelectObject(dc, red.get());
+                for (int i = 0; i < count; ++i) {
+                    SelectObject(dc, i % 2 == 0 ? red.get() : blue.get());
+                    ExtFloodFill(dc, 10, 10, RGB(1, 2, 3), FLOODFILLBORDER);
+                }
+                SelectObject(dc, previous);
+            }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -300,6 +316,7 @@ int main(int argc, char** argv)
     const std::string only = argc > 2 ? argv[2] : "";
     const std::vector<Kind> kinds = {
         {"plain fill", "picture pixel", kPlainFillNanosecondsPerPixel, {plainFill(20), plainFill(100)}},
+        {"flood fills", "picture pixel", kFloodFillNanosecondsPerPixel, {floodFill(2), floodFill(10)}},
         {"gradient triangles", "triangle pixel", kGradientTriangleNanosecondsPerPixel,
          {gradientTriangles(1), gradientTriangles(8), gradientTriangleScaled()}},
         {"gradient rectangles", "picture pixel", kGradientRectangleNanosecondsPerPixel,

@@ -20,6 +20,7 @@
 #include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_playback.h"
+#include "image/metafile/metafile_record_weight.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
@@ -579,6 +580,11 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"gradient of 60 triangles each over half of a 4000-pixel picture",
          hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
          kHostileTooSlow},
+        {"gradient of 60 triangles each over half of a 4000-pixel picture, inside a path bracket (GDI draws it)",
+         hostilePicture(4000, 4000,
+                        {emfRecord(EMR_BEGINPATH, ""),
+                         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
+         kHostileTooSlow},
         {"gradient of one triangle over half of a 4000-pixel picture",
          hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})}), nullptr},
         {"ellipse of radius 20,000 with a 60,000-pixel pen",
@@ -710,6 +716,37 @@ std::string fig2devWithFontHeight(int32_t height)
         at += size;
     }
     return std::string();
+}
+
+TEST(MetafileHostileRecords, ManyFillsOverThePictureAreRefusedByTheirCharges)
+{
+    // Each fill covers a 1000 x 750 picture: 4,400 of them are charged five
+    // times the budget the picture and the file's bytes earn.
+    constexpr int kFills = 4400;
+    const RECT picture{0, 0, 1000, 750};
+    struct Row {
+        const char* name;
+        std::vector<std::string> fill;
+    };
+    const std::vector<Row> rows = {
+        // A guard: charged so before.
+        {"rectangle records", {emfBox(EMR_RECTANGLE, picture)}},
+        {"paths of one upright rectangle, filled",
+         hostilePath({{0, 0}, {picture.right, 0}, {picture.right, picture.bottom}, {0, picture.bottom}},
+                     EMR_FILLPATH)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> records = {emfCreateBrush(1, RGB(30, 160, 60)), emfSelectObject(1)};
+        for (int i = 0; i < kFills; ++i) {
+            records.insert(records.end(), row.fill.begin(), row.fill.end());
+        }
+        const std::string file = hostilePicture(picture.right, picture.bottom, records);
+        ASSERT_LT(file.size(), 1024u * 1024);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, file, kHostileWmfType));
+        EXPECT_STREQ(image.LastError(), kHostileTooSlow);
+    }
 }
 
 TEST(MetafileHostileRecords, ProducersTextWithAFontOfAbsurdEmIsDrawnSmaller)
@@ -973,6 +1010,87 @@ TEST(MetafileOutlineWeight, OutlinesAreReadFromThePathAndFromLineRecords)
             }
         }
     }
+}
+
+TEST(MetafileRecordWeight, PolygonIsChargedItsOutlineWhosePixelsCountOnce)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const RECT area{0, 0, 400, 300};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    // Each covers the picture, drawn with the device context's own pen, a
+    // pixel wide.
+    const std::vector<POINT> picture = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
+    struct Row {
+        const char* name;
+        std::string record;
+    };
+    const std::vector<Row> rows = {
+        {"polygon", hostilePoints32(EMR_POLYGON, picture)},
+        {"16-bit polygon", emfPoints16(EMR_POLYGON16, picture)},
+        {"16-bit polypolygon of two triangles",
+         emfRecord(EMR_POLYPOLYGON16, hostileNoBounds() + le32(2) + le32(6) + le32(3) + le32(3) + le16(0) + le16(0) +
+                                          le16(400) + le16(0) + le16(0) + le16(300) + le16(400) + le16(0) +
+                                          le16(400) + le16(300) + le16(0) + le16(300))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& record = *reinterpret_cast<const ENHMETARECORD*>(row.record.data());
+        const OutlineWeight outline = outlineWeight(recordOutline(record, POINT{}), identity, area, true, 0);
+        MetafileRecordWeigher weigher(area);
+        const RecordWeight weight = weigher.weigh(dc, record);
+        EXPECT_TRUE(weight.withinReach);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, outline.nanoseconds);
+        EXPECT_DOUBLE_EQ(weight.regionBytes, outline.regionBytes);
+    }
+    DeleteDC(dc);
+}
+
+TEST(MetafileRecordWeight, RecordsGdiDrawsInsideAPathBracketAreCharged)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const RECT area{0, 0, 400, 300};
+    const std::string begin = emfRecord(EMR_BEGINPATH, "");
+    const double picturePixels = 400.0 * 300;
+    struct Row {
+        const char* name;
+        std::string record;
+        double nanoseconds;
+    };
+    const std::vector<Row> rows = {
+        {"bitmap stretched over the picture", emfStretchDib(area), picturePixels * kBlitNanosecondsPerPixel},
+        {"rectangle gradient over the picture", hostileGradient(GRADIENT_FILL_RECT_H, 2, {{0, 0}, {400, 300}}, 1, {0, 1}),
+         picturePixels * kGradientRectangleNanosecondsPerPixel},
+        // A guard: only added to the path, as before.
+        {"ellipse over the picture", emfBox(EMR_ELLIPSE, area), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MetafileRecordWeigher weigher(area);
+        weigher.weigh(dc, *reinterpret_cast<const ENHMETARECORD*>(begin.data()));
+        const RecordWeight weight = weigher.weigh(dc, *reinterpret_cast<const ENHMETARECORD*>(row.record.data()));
+        EXPECT_TRUE(weight.withinReach);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, row.nanoseconds);
+    }
+    DeleteDC(dc);
+}
+
+TEST(MetafileRecordWeight, FloodFillIsChargedEveryPixelOfThePicture)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::string flood =
+        emfRecord(EMR_EXTFLOODFILL, hostileI32(10) + hostileI32(10) + le32(RGB(1, 2, 3)) + le32(FLOODFILLBORDER));
+    const auto& record = *reinterpret_cast<const ENHMETARECORD*>(flood.data());
+    for (const RECT& area : {RECT{0, 0, 400, 300}, RECT{0, 0, 4000, 3000}}) {
+        SCOPED_TRACE(area.right);
+        MetafileRecordWeigher weigher(area);
+        const RecordWeight weight = weigher.weigh(dc, record);
+        EXPECT_TRUE(weight.withinReach);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, static_cast<double>(area.right) * area.bottom * kFloodFillNanosecondsPerPixel);
+    }
+    DeleteDC(dc);
 }
 
 TEST(MetafilePenWidth, SelectedPenWidthIsReadFromPlainAndExtendedPens)
