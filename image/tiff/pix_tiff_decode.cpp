@@ -87,15 +87,28 @@ bool carriesAlpha(const TiffReadContext& context)
     return context.samples == 2 && (context.bits == 8 || (context.bits == 16 && grey));
 }
 
+uint64_t mostBytesPerStoredByte(const TiffReadContext& context)
+{
+    const bool fax = context.compression == COMPRESSION_CCITTRLE || context.compression == COMPRESSION_CCITTFAX3 ||
+                     context.compression == COMPRESSION_CCITTFAX4 || context.compression == COMPRESSION_CCITTRLEW;
+    return fax ? std::max<uint64_t>(kMostTiffBytesPerStoredByte, context.width) : kMostTiffBytesPerStoredByte;
+}
+
 }  // namespace
 
 bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes)
 {
-    const bool fax = context.compression == COMPRESSION_CCITTRLE || context.compression == COMPRESSION_CCITTFAX3 ||
-                     context.compression == COMPRESSION_CCITTFAX4 || context.compression == COMPRESSION_CCITTRLEW;
-    const uint64_t most = fax ? std::max<uint64_t>(kMostTiffBytesPerStoredByte, context.width)
-                              : kMostTiffBytesPerStoredByte;
-    return pixStoredDataCanYield(decodedBytes, context.fileBytes, most);
+    return pixStoredDataCanYield(decodedBytes, context.fileBytes, mostBytesPerStoredByte(context));
+}
+
+bool tiffTilesCanYield(const TiffReadContext& context, uint64_t tileBytes)
+{
+    uint64_t stored = tiffLargestStoredTile(context.tiff);
+    if (context.fileBytes >= 0) {
+        stored = std::min(stored, static_cast<uint64_t>(context.fileBytes));
+    }
+    const uint64_t most = context.compression == COMPRESSION_NONE ? 1 : mostBytesPerStoredByte(context);
+    return pixStoredDataCanYield(tileBytes, static_cast<int64_t>(std::min<uint64_t>(stored, INT64_MAX)), most);
 }
 
 PixImageTIF::PixImageTIF() : PixImage(kTiffTypeId)
