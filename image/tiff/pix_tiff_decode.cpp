@@ -65,8 +65,7 @@ uint64_t pageBytes(const TiffReadContext& context)
 // hands associated alpha's colours over as stored, multiplied already.
 bool readerGivesPremultipliedColours(TIFF* tiff)
 {
-    const uint16_t alpha = tiffFirstExtraSample(tiff);
-    return alpha == EXTRASAMPLE_UNASSALPHA || alpha == EXTRASAMPLE_ASSOCALPHA;
+    return tiffIsOpacity(tiffFirstExtraSample(tiff));
 }
 
 bool floatingPoint(uint16_t sampleFormat)
@@ -74,12 +73,24 @@ bool floatingPoint(uint16_t sampleFormat)
     return sampleFormat == SAMPLEFORMAT_IEEEFP || sampleFormat == SAMPLEFORMAT_COMPLEXIEEEFP;
 }
 
+// What the RGBA reader hands over as alpha: a fourth sample whatever
+// ExtraSamples says, and of RGB with more extra samples the first, where
+// ExtraSamples names it opacity (the others are skipped).
+bool rgbaReaderGivesAlpha(const TiffReadContext& context)
+{
+    if (context.samples == 4) {
+        return true;
+    }
+    return context.samples > 4 && context.photometric == PHOTOMETRIC_RGB &&
+           tiffIsOpacity(tiffFirstExtraSample(context.tiff));
+}
+
 // The second of two samples is taken for alpha whatever ExtraSamples says,
 // unspecified included. Of 16 bits only beside grey, which the strip
 // converter narrows to bytes a pixel at a time (planes put together first).
 bool carriesAlpha(const TiffReadContext& context)
 {
-    if (context.samples == 4) {
+    if (rgbaReaderGivesAlpha(context)) {
         return true;
     }
     const bool grey =
@@ -248,7 +259,7 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
         return Finish(context, kNoRaster);
     }
     tiffHoldUncompressedTilesExactly(context.tiff, context.rawTile, context.fileBytes);
-    const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
+    const bool withAlpha = rgbaReaderGivesAlpha(context) && alpha_ != nullptr;
     // The bitmap keeps straight colours beside its alpha plane.
     const RgbaRowStore store{withAlpha, withAlpha && readerGivesPremultipliedColours(context.tiff)};
     switch (ReadRgbaBands(context, store)) {
