@@ -98,18 +98,19 @@ bool carriesAlpha(const TiffReadContext& context)
     return context.samples == 2 && (context.bits == 8 || (context.bits == 16 && grey));
 }
 
-uint64_t mostBytesPerStoredByte(const TiffReadContext& context)
+// Of rows `rowWidth` pixels wide: a fax row can be repeated by one bit.
+uint64_t mostBytesPerStoredByte(const TiffReadContext& context, uint32_t rowWidth)
 {
     const bool fax = context.compression == COMPRESSION_CCITTRLE || context.compression == COMPRESSION_CCITTFAX3 ||
                      context.compression == COMPRESSION_CCITTFAX4 || context.compression == COMPRESSION_CCITTRLEW;
-    return fax ? std::max<uint64_t>(kMostTiffBytesPerStoredByte, context.width) : kMostTiffBytesPerStoredByte;
+    return fax ? std::max<uint64_t>(kMostTiffBytesPerStoredByte, rowWidth) : kMostTiffBytesPerStoredByte;
 }
 
 }  // namespace
 
 bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes)
 {
-    return pixStoredDataCanYield(decodedBytes, context.fileBytes, mostBytesPerStoredByte(context));
+    return pixStoredDataCanYield(decodedBytes, context.fileBytes, mostBytesPerStoredByte(context, context.width));
 }
 
 bool tiffTilesCanYield(const TiffReadContext& context, uint64_t tileBytes)
@@ -118,7 +119,9 @@ bool tiffTilesCanYield(const TiffReadContext& context, uint64_t tileBytes)
     if (context.fileBytes >= 0) {
         stored = std::min(stored, static_cast<uint64_t>(context.fileBytes));
     }
-    const uint64_t most = context.compression == COMPRESSION_NONE ? 1 : mostBytesPerStoredByte(context);
+    uint32_t tileWidth = 0;
+    TIFFGetField(context.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    const uint64_t most = context.compression == COMPRESSION_NONE ? 1 : mostBytesPerStoredByte(context, tileWidth);
     return pixStoredDataCanYield(tileBytes, static_cast<int64_t>(std::min<uint64_t>(stored, INT64_MAX)), most);
 }
 
