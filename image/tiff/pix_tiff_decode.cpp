@@ -115,6 +115,10 @@ bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes)
 
 bool tiffTilesCanYield(const TiffReadContext& context, uint64_t tileBytes)
 {
+    // Any tile may take that much; the tiles' sizes are not looked at.
+    if (tileBytes <= kPixAlwaysDecodableBytes) {
+        return true;
+    }
     uint64_t stored = tiffLargestStoredTile(context.tiff);
     if (context.fileBytes >= 0) {
         stored = std::min(stored, static_cast<uint64_t>(context.fileBytes));
