@@ -100,15 +100,31 @@ struct IcoReadContext {
 namespace {
 
 // A directory byte holds sides up to 255; both bytes 0 stand for 256 x 256.
-// (One side 0 alone is refused, as it always was.)
 bool entryIsLargest(const IconDirEntry& entry)
 {
     return entry.width == 0 && entry.height == 0;
 }
 
-int32_t entrySide(const IconDirEntry& entry, BYTE side)
+// A bitmap entry's side: the directory's byte, or where that byte is 0 (256,
+// one side or both) the bitmap header's own, as the system draws it; the
+// header's height counts the AND mask's rows too. A header side of no icon's
+// size keeps the 256 that the 0 stands for.
+int32_t bitmapSide(BYTE directorySide, int32_t headerSide)
 {
-    return entryIsLargest(entry) ? kLargestEntrySide : side;
+    if (directorySide != 0) {
+        return directorySide;
+    }
+    return headerSide > 0 && headerSide <= kLargestEntrySide ? headerSide : kLargestEntrySide;
+}
+
+int32_t bitmapWidth(const IconDirEntry& entry, const BITMAPINFOHEADER& header)
+{
+    return bitmapSide(entry.width, header.biWidth);
+}
+
+int32_t bitmapHeight(const IconDirEntry& entry, const BITMAPINFOHEADER& header)
+{
+    return bitmapSide(entry.height, header.biHeight / 2);
 }
 
 }  // namespace
@@ -249,8 +265,11 @@ bool PixImageICO::ReadHeaderOnly(IcoReadContext& context)
                 info_.frameCount = context.count;
             }
         } else {
-            header_.biWidth = entrySide(entry, entry.width);
-            header_.biHeight = entrySide(entry, entry.height);
+            // A header cut short leaves the directory's sides, a 0 as 256.
+            BITMAPINFOHEADER fileHeader{};
+            ReadBitmapHeader(context, fileHeader);
+            header_.biWidth = bitmapWidth(entry, fileHeader);
+            header_.biHeight = bitmapHeight(entry, fileHeader);
         }
     }
     info_.typeId = kIcoTypeId;
@@ -270,17 +289,25 @@ bool PixImageICO::ReadEmbeddedPng(IcoReadContext& context)
     return true;
 }
 
+bool PixImageICO::ReadBitmapHeader(IcoReadContext& context, BITMAPINFOHEADER& fileHeader)
+{
+    if (!context.reader.ReadBytes(&fileHeader, kInfoHeaderBytes)) {
+        fileHeader = BITMAPINFOHEADER{};
+        return false;
+    }
+    HeaderFromLittleEndian(fileHeader);
+    return true;
+}
+
 bool PixImageICO::ReadBitmapEntry(IcoReadContext& context)
 {
     PixStreamReader& reader = context.reader;
     BITMAPINFOHEADER fileHeader{};
-    if (!reader.ReadBytes(&fileHeader, kInfoHeaderBytes)) {
+    if (!ReadBitmapHeader(context, fileHeader)) {
         return Fail(kTruncated);
     }
-    HeaderFromLittleEndian(fileHeader);
-    // The entry's bytes give the size; the header's height counts the mask too.
     const IconDirEntry& entry = context.entry;
-    if (Create(entrySide(entry, entry.width), entrySide(entry, entry.height), fileHeader.biBitCount, kIcoTypeId) ==
+    if (Create(bitmapWidth(entry, fileHeader), bitmapHeight(entry, fileHeader), fileHeader.biBitCount, kIcoTypeId) ==
         nullptr) {
         return false;
     }

@@ -33,6 +33,8 @@ private:
     bool EntryHoldsPng(IcoReadContext& context);
     bool DecodeEntryPng(IcoReadContext& context, PixImage& png);
     bool ReadHeaderOnly(IcoReadContext& context);
+    // The entry's BITMAPINFOHEADER, in the host's byte order.
+    bool ReadBitmapHeader(IcoReadContext& context, BITMAPINFOHEADER& fileHeader);
     bool ReadEmbeddedPng(IcoReadContext& context);
     bool ReadBitmapEntry(IcoReadContext& context);
     bool ReadColourData(IcoReadContext& context, uint16_t fileBitCount);

@@ -65,8 +65,7 @@ uint64_t pageBytes(const TiffReadContext& context)
 // hands associated alpha's colours over as stored, multiplied already.
 bool readerGivesPremultipliedColours(TIFF* tiff)
 {
-    const uint16_t alpha = tiffFirstExtraSample(tiff);
-    return alpha == EXTRASAMPLE_UNASSALPHA || alpha == EXTRASAMPLE_ASSOCALPHA;
+    return tiffIsOpacity(tiffFirstExtraSample(tiff));
 }
 
 bool floatingPoint(uint16_t sampleFormat)
@@ -74,12 +73,24 @@ bool floatingPoint(uint16_t sampleFormat)
     return sampleFormat == SAMPLEFORMAT_IEEEFP || sampleFormat == SAMPLEFORMAT_COMPLEXIEEEFP;
 }
 
+// What the RGBA reader hands over as alpha: a fourth sample whatever
+// ExtraSamples says, and of RGB with more extra samples the first, where
+// ExtraSamples names it opacity (the others are skipped).
+bool rgbaReaderGivesAlpha(const TiffReadContext& context)
+{
+    if (context.samples == 4) {
+        return true;
+    }
+    return context.samples > 4 && context.photometric == PHOTOMETRIC_RGB &&
+           tiffIsOpacity(tiffFirstExtraSample(context.tiff));
+}
+
 // The second of two samples is taken for alpha whatever ExtraSamples says,
 // unspecified included. Of 16 bits only beside grey, which the strip
 // converter narrows to bytes a pixel at a time (planes put together first).
 bool carriesAlpha(const TiffReadContext& context)
 {
-    if (context.samples == 4) {
+    if (rgbaReaderGivesAlpha(context)) {
         return true;
     }
     const bool grey =
@@ -87,15 +98,35 @@ bool carriesAlpha(const TiffReadContext& context)
     return context.samples == 2 && (context.bits == 8 || (context.bits == 16 && grey));
 }
 
+// Of rows `rowWidth` pixels wide: a fax row can be repeated by one bit.
+uint64_t mostBytesPerStoredByte(const TiffReadContext& context, uint32_t rowWidth)
+{
+    const bool fax = context.compression == COMPRESSION_CCITTRLE || context.compression == COMPRESSION_CCITTFAX3 ||
+                     context.compression == COMPRESSION_CCITTFAX4 || context.compression == COMPRESSION_CCITTRLEW;
+    return fax ? std::max<uint64_t>(kMostTiffBytesPerStoredByte, rowWidth) : kMostTiffBytesPerStoredByte;
+}
+
 }  // namespace
 
 bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes)
 {
-    const bool fax = context.compression == COMPRESSION_CCITTRLE || context.compression == COMPRESSION_CCITTFAX3 ||
-                     context.compression == COMPRESSION_CCITTFAX4 || context.compression == COMPRESSION_CCITTRLEW;
-    const uint64_t most = fax ? std::max<uint64_t>(kMostTiffBytesPerStoredByte, context.width)
-                              : kMostTiffBytesPerStoredByte;
-    return pixStoredDataCanYield(decodedBytes, context.fileBytes, most);
+    return pixStoredDataCanYield(decodedBytes, context.fileBytes, mostBytesPerStoredByte(context, context.width));
+}
+
+bool tiffTilesCanYield(const TiffReadContext& context, uint64_t tileBytes)
+{
+    // Any tile may take that much; the tiles' sizes are not looked at.
+    if (tileBytes <= kPixAlwaysDecodableBytes) {
+        return true;
+    }
+    uint64_t stored = tiffLargestStoredTile(context.tiff);
+    if (context.fileBytes >= 0) {
+        stored = std::min(stored, static_cast<uint64_t>(context.fileBytes));
+    }
+    uint32_t tileWidth = 0;
+    TIFFGetField(context.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    const uint64_t most = context.compression == COMPRESSION_NONE ? 1 : mostBytesPerStoredByte(context, tileWidth);
+    return pixStoredDataCanYield(tileBytes, static_cast<int64_t>(std::min<uint64_t>(stored, INT64_MAX)), most);
 }
 
 PixImageTIF::PixImageTIF() : PixImage(kTiffTypeId)
@@ -235,7 +266,7 @@ bool PixImageTIF::ReadRgbaPage(TiffReadContext& context)
         return Finish(context, kNoRaster);
     }
     tiffHoldUncompressedTilesExactly(context.tiff, context.rawTile, context.fileBytes);
-    const bool withAlpha = context.samples == 4 && alpha_ != nullptr;
+    const bool withAlpha = rgbaReaderGivesAlpha(context) && alpha_ != nullptr;
     // The bitmap keeps straight colours beside its alpha plane.
     const RgbaRowStore store{withAlpha, withAlpha && readerGivesPremultipliedColours(context.tiff)};
     switch (ReadRgbaBands(context, store)) {

@@ -10,6 +10,11 @@ uint16_t tiffFirstExtraSample(TIFF* tiff)
     return kinds[0];
 }
 
+bool tiffIsOpacity(uint16_t extraSample)
+{
+    return extraSample == EXTRASAMPLE_ASSOCALPHA || extraSample == EXTRASAMPLE_UNASSALPHA;
+}
+
 bool tiffSamplesInterleaved(TIFF* tiff)
 {
     uint16_t planar = PLANARCONFIG_CONTIG;

@@ -11,6 +11,9 @@
 // none.
 uint16_t tiffFirstExtraSample(TIFF* tiff);
 
+// Whether an ExtraSamples kind is opacity, associated or not.
+bool tiffIsOpacity(uint16_t extraSample);
+
 // Whether the page stores each pixel's samples together (PlanarConfiguration
 // 1, its default) rather than a plane per sample.
 bool tiffSamplesInterleaved(TIFF* tiff);

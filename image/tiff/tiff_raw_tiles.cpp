@@ -1,5 +1,7 @@
 #include "image/tiff/tiff_raw_tiles.h"
 
+#include <algorithm>
+
 namespace {
 
 bool everyTileStores(TIFF* tiff, uint64_t bytes)
@@ -35,4 +37,14 @@ void tiffHoldUncompressedTilesExactly(TIFF* tiff, std::vector<BYTE>& buffer, int
         return;
     }
     TIFFReadBufferSetup(tiff, buffer.data(), tileBytes);
+}
+
+uint64_t tiffLargestStoredTile(TIFF* tiff)
+{
+    uint64_t largest = 0;
+    const uint32_t tiles = TIFFNumberOfTiles(tiff);
+    for (uint32_t tile = 0; tile < tiles; ++tile) {
+        largest = std::max(largest, TIFFGetStrileByteCount(tiff, tile));
+    }
+    return largest;
 }

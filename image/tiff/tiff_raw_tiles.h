@@ -14,3 +14,6 @@
 // then refuses the page, since that buffer no longer equals the tile's size.
 // `buffer` must outlive the handle's reads; other pages are left as they are.
 void tiffHoldUncompressedTilesExactly(TIFF* tiff, std::vector<BYTE>& buffer, int64_t fileBytes);
+
+// The most bytes any tile of the page stores, by its TileByteCounts.
+uint64_t tiffLargestStoredTile(TIFF* tiff);

@@ -50,3 +50,7 @@ constexpr uint64_t kMostTiffBytesPerStoredByte = 4096;
 // Whether a file of the page's size could decode to `decodedBytes`: a
 // buffer or bitmap larger than that is refused before it is reserved.
 bool tiffFileCanYield(const TiffReadContext& context, uint64_t decodedBytes);
+// Whether the page's largest stored tile could decode to `tileBytes`: an
+// uncompressed tile gives exactly the bytes it stores, a compressed one at
+// most the ratio above, and no tile stores more than the file holds.
+bool tiffTilesCanYield(const TiffReadContext& context, uint64_t tileBytes);

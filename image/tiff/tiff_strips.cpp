@@ -329,9 +329,13 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
             return Finish(context, kCorruptedTiles);
         }
         context.rowsPerStrip = tileLength;
+        // A row of tiles is held as the rows of the page it shows, however
+        // far its tiles reach past the page's side or foot.
+        bufferBytes = heldScanline(context) * std::min(tileLength, context.height);
+        // libtiff decodes a whole tile at a time, into a buffer no larger
+        // than the file's largest tile could fill.
         const uint64_t tileBytes = static_cast<uint64_t>(TIFFTileSize(tiff));
-        bufferBytes = tileBytes * samplesRead * (context.width / tileWidth + 1);
-        if (!allocate(buffers.tile, tileBytes)) {
+        if (!tiffTilesCanYield(context, tileBytes) || !allocate(buffers.tile, tileBytes)) {
             return Finish(context, kNoMemory);
         }
     }

@@ -12,7 +12,10 @@
 // colours itself, is timed against the same bytes declared RGB, which go
 // through libtiff's RGBA reader, both through PixImage::Decode.
 //
-// Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds [JPEG|TIFF|LAB|GIF|BMP]]
+// An uncompressed RGB page in tiles of 4096 x 4096 is timed against libtiff
+// direct as well.
+//
+// Usage: image_decoders_bench.exe photo.jpg picture.tif picture.gif picture.bmp [rounds [JPEG|TIFF|TILES|LAB|GIF|BMP]]
 #include <windows.h>
 
 #include <cstdio>
@@ -327,11 +330,25 @@ void jpegStages(const std::string& file, int rounds)
                 median(offsetCpu), pairedRatio(alignedRows, offsetRows), pairedRatio(alignedCpu, offsetCpu));
 }
 
-// An uncompressed page of 8-bit samples, three a pixel, in strips of 64
-// rows: smooth ramps, with noise of up to `noise` levels (one less than a
-// power of two) or in runs of equal pixels without, every byte the same
-// whichever photometric interpretation the page declares.
-std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t height, uint32_t noise)
+// Row `y` of a page of three 8-bit samples a pixel: smooth ramps, with
+// noise of up to `noise` levels (one less than a power of two) or in runs
+// of equal pixels without. `seed` carries the noise from row to row.
+void fillThreeSampleRow(uint8_t* row, uint32_t width, uint32_t height, uint32_t y, uint32_t noise, uint32_t& seed)
+{
+    for (uint32_t x = 0; x < width; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t added = (seed >> 16) & noise;
+        row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(x * 255 / width + added);
+        row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(y * 255 / height + added);
+        row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(y * 64 / height - added);
+    }
+}
+
+// The bytes of an uncompressed page of three 8-bit samples a pixel, whose
+// layout and samples `write` puts in (false when a write fails); empty when
+// libtiff cannot write it.
+std::string writeThreeSamplePage(uint16_t photometric, uint32_t width, uint32_t height,
+                                 const std::function<bool(TIFF*)>& write)
 {
     std::string file;
     MemoryTiff memory{&file, 0, &file};
@@ -339,7 +356,6 @@ std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t heigh
     if (tiff == nullptr) {
         return {};
     }
-    constexpr uint32_t kRowsPerStrip = 64;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
@@ -347,22 +363,61 @@ std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t heigh
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    uint32_t seed = 12345;
-    bool written = true;
-    for (uint32_t y = 0; y < height && written; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const uint32_t added = (seed >> 16) & noise;
-            row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(x * 255 / width + added);
-            row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(y * 255 / height + added);
-            row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(y * 64 / height - added);
-        }
-        written = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
-    }
+    const bool written = write(tiff);
     TIFFClose(tiff);
     return written ? file : std::string();
+}
+
+// Such a page in strips of 64 rows, every byte the same whichever
+// photometric interpretation it declares.
+std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t height, uint32_t noise)
+{
+    return writeThreeSamplePage(photometric, width, height, [=](TIFF* tiff) {
+        constexpr uint32_t kRowsPerStrip = 64;
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
+        std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+        uint32_t seed = 12345;
+        for (uint32_t y = 0; y < height; ++y) {
+            fillThreeSampleRow(row.data(), width, height, y, noise, seed);
+            if (TIFFWriteScanline(tiff, row.data(), y, 0) != 1) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+// An RGB page in square uncompressed tiles of `tileSide`, each stored whole.
+std::string tiledRgbPage(uint32_t width, uint32_t height, uint32_t tileSide, uint32_t noise)
+{
+    return writeThreeSamplePage(PHOTOMETRIC_RGB, width, height, [=](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide);
+        std::vector<uint8_t> rows(static_cast<size_t>(width) * 3 * tileSide);
+        std::vector<uint8_t> tile(static_cast<size_t>(TIFFTileSize(tiff)));
+        const size_t tileRowBytes = static_cast<size_t>(tileSide) * 3;
+        uint32_t seed = 12345;
+        for (uint32_t top = 0; top < height; top += tileSide) {
+            const uint32_t bandRows = std::min(tileSide, height - top);
+            for (uint32_t k = 0; k < bandRows; ++k) {
+                fillThreeSampleRow(rows.data() + static_cast<size_t>(k) * width * 3, width, height, top + k, noise,
+                                   seed);
+            }
+            for (uint32_t left = 0; left < width; left += tileSide) {
+                std::fill(tile.begin(), tile.end(), 0);
+                const size_t bytes = static_cast<size_t>(std::min(tileSide, width - left)) * 3;
+                for (uint32_t k = 0; k < bandRows; ++k) {
+                    std::memcpy(tile.data() + k * tileRowBytes,
+                                rows.data() + (static_cast<size_t>(k) * width + left) * 3, bytes);
+                }
+                if (TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, left, top, 0, 0), tile.data(),
+                                         static_cast<tmsize_t>(tile.size())) < 0) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
 }
 
 // Our decode of a CIE L*a*b* page against our decode of the same bytes
@@ -384,6 +439,18 @@ void compareLabWithRgb(const char* what, uint32_t noise, int rounds)
     };
     const std::string title = std::string("TIFF L*a*b*, ") + what + ", uncompressed";
     compare(title.c_str(), "same bytes as RGB", lab, 6, decodeRgb, rounds);
+}
+
+// Uncompressed tiles 4096 pixels a side, each far larger than libtiff's
+// raw-data buffer of a stream, over a 4000 x 3000 page: one tile holds it.
+void compareUncompressedTiles(int rounds)
+{
+    const std::string tiled = tiledRgbPage(4000, 3000, 4096, 7);
+    if (tiled.empty()) {
+        std::printf("TIFF tiles: cannot write the page\n");
+        return;
+    }
+    compare("TIFF, uncompressed RGB tiles of 4096 x 4096", "libtiff direct", tiled, 6, decodeTiffDirect, rounds);
 }
 
 // A stage of our GIF decode: the pass that counts the frames before the
@@ -439,6 +506,9 @@ int wmain(int argc, wchar_t** argv)
     }
     if (wanted(L"TIFF")) {
         compare("TIFF", "libtiff direct", tiff, 6, decodeTiffDirect, rounds);
+    }
+    if (wanted(L"TILES")) {
+        compareUncompressedTiles(rounds);
     }
     if (wanted(L"LAB")) {
         compareLabWithRgb("every pixel its own colour", 7, rounds);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the image decoder benchmark under Wine: JPEG (a 12-megapixel
-# photo-like picture) against libjpeg-turbo direct, TIFF against libtiff
-# direct, GIF and BMP against stb_image. The pictures are made once with
-# ImageMagick into build/x86_64/bench-images.
-# Usage: tools/bench/image_decoders_bench.sh [rounds]   (default 7)
+# photo-like picture) against libjpeg-turbo direct, TIFF (and a page in
+# uncompressed tiles the benchmark writes itself) against libtiff direct, GIF
+# and BMP against stb_image. The pictures are made once with ImageMagick into
+# build/x86_64/bench-images.
+# Usage: tools/bench/image_decoders_bench.sh [rounds [JPEG|TIFF|TILES|LAB|GIF|BMP]]   (default 7, all)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$root/build/x86_64"

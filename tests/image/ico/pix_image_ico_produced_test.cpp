@@ -1,5 +1,6 @@
 // Bitmap entries as real programs write them, against ImageMagick's reading
-// of the same file (tests/image/ico/produced/produce.sh made them).
+// of the same file (tests/image/ico/produced/produce.sh made them): 256-pixel
+// sides under the directory's 0, both sides or one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,20 @@ TEST(PixImageIcoProduced, BitmapEntriesMatchImageMagicksReading)
         {L"netpbm-bitmap24x16.ico", "soft alpha under the mask", 24, 16, 1},
         // A 1-bit bitmap under the directory's 0 x 0, which once meant PNG.
         {L"icotool-bitmap256.ico", "256-pixel bitmap entry", 256, 256, 2},
+        // Qt's 32-bit entries, one side 256 under its 0 and the other its own
+        // byte, saved from each of its formats as an icon and as a cursor.
+        {L"qt-rgb32-256x4.ico", "Qt, RGB32, width 0", 256, 4, 1},
+        {L"qt-rgb888-256x4.ico", "Qt, RGB888, width 0", 256, 4, 1},
+        {L"qt-grayscale8-256x4.ico", "Qt, Grayscale8, width 0", 256, 4, 1},
+        {L"qt-grayscale16-256x4.ico", "Qt, Grayscale16, width 0", 256, 4, 1},
+        {L"qt-indexed8-256x4.ico", "Qt, Indexed8, width 0", 256, 4, 1},
+        {L"qt-argb32-256x4.ico", "Qt, ARGB32 with soft alpha, width 0", 256, 4, 1},
+        {L"qt-rgb32-4x256.cur", "Qt cursor, RGB32, height 0", 4, 256, 1},
+        {L"qt-rgb888-4x256.cur", "Qt cursor, RGB888, height 0", 4, 256, 1},
+        {L"qt-grayscale8-4x256.cur", "Qt cursor, Grayscale8, height 0", 4, 256, 1},
+        {L"qt-grayscale16-4x256.cur", "Qt cursor, Grayscale16, height 0", 4, 256, 1},
+        {L"qt-indexed8-4x256.cur", "Qt cursor, Indexed8, height 0", 4, 256, 1},
+        {L"qt-argb32-4x256.cur", "Qt cursor, ARGB32 with soft alpha, height 0", 4, 256, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);

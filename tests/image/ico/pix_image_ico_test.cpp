@@ -601,8 +601,9 @@ TEST(PixImageIcoDecode, BrokenFilesFailWithATextAndLeaveTheTargetAlone)
         {"pixels cut", oneEntry.substr(0, 22 + 40 + 1024 + 3), "PixImageICO: truncated image data"},
         {"palette count past the file", hugePalette, "PixImageICO: truncated image data"},
         {"entry shorter than its pixels", withByte(oneEntry, 14, 0x2C), "PixImageICO: truncated image data"},
-        {"one side zero", withByte(oneEntry, 6, 0),
-         "PixImage::Create : width and height must be greater than zero"},
+        // A side 0 in the directory is the header's; 0 there too is no size.
+        {"width zero in the directory and the header", withByte(withByte(oneEntry, 6, 0), 22 + 4, 0),
+         "PixImageICO: truncated image data"},
     };
     for (const BrokenIcon& row : rows) {
         SCOPED_TRACE(row.name);
@@ -619,6 +620,44 @@ TEST(PixImageIcoDecode, BrokenFilesFailWithATextAndLeaveTheTargetAlone)
         EXPECT_FALSE(decodeIcon(kept, row.bytes, 0));
         EXPECT_STREQ(kept.LastError(), "Decode: Unknown or wrong format");
         EXPECT_EQ(kept.Dib(), dib);
+    }
+}
+
+TEST(PixImageIcoDecode, ADirectorySideOfZeroIsTheBitmapHeadersSide)
+{
+    // 3 x 2 indices, each pixel its own; the directory's bytes sit at 6 and 7.
+    const std::string stated =
+        IconBuilder()
+            .bitmap(3, 2, 8, distinctPalette(256), indexRows(3, 2, [](int x, int y) -> BYTE { return x + 3 * y; }),
+                    maskRows(3, 2, [](int, int) { return false; }))
+            .build();
+    PixImage expected(0);
+    ASSERT_TRUE(decodeIcon(expected, stated));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"width 0, as Qt writes 256 beside a smaller height", withByte(stated, 6, 0)},
+        {"height 0", withByte(stated, 7, 0)},
+        {"both 0", withByte(withByte(stated, 6, 0), 7, 0)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixImage image(0);
+        ASSERT_TRUE(decodeIcon(image, row.bytes)) << image.LastError();
+        ASSERT_EQ(image.Width(), 3);
+        ASSERT_EQ(image.Height(), 2);
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 3; ++x) {
+                EXPECT_EQ(image.IndexAt(x, y), expected.IndexAt(x, y)) << x << "," << y;
+            }
+        }
+
+        PixImage header(0);
+        header.Info().escapeCode = -1;
+        ASSERT_TRUE(decodeIcon(header, row.bytes));
+        EXPECT_EQ(header.Width(), 3);
+        EXPECT_EQ(header.Height(), 2);
     }
 }
 

@@ -10,7 +10,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "image/core/pix_image.h"
@@ -168,6 +170,37 @@ size_t peakWorkingSet()
     return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PeakWorkingSetSize : 0;
 }
 
+// An uncompressed grey page of 8-bit samples in tiles of `tileWidth` x
+// `tileLength`, each tile storing the bytes given, whatever their count.
+std::string tiledGreyPage(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileLength,
+                          const std::vector<std::string>& tiles)
+{
+    TempPath path;
+    TIFF* tiff = TIFFOpenW(path.c_str(), "w");
+    if (tiff == nullptr) {
+        return {};
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileWidth);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileLength);
+    for (uint32_t tile = 0; tile < tiles.size(); ++tile) {
+        std::string bytes = tiles[tile];
+        TIFFWriteRawTile(tiff, tile, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+    }
+    TIFFClose(tiff);
+    return readWholeFile(path.str());
+}
+
+BYTE greyLevelAt(uint32_t x, uint32_t y)
+{
+    return static_cast<BYTE>(x * 3 + y * 5);
+}
+
 }  // namespace
 
 TEST(PixImageTiffBroken, DamagedCameraRawAsksForNoBlockBeyondThePictureLimit)
@@ -192,6 +225,75 @@ TEST(PixImageTiffBroken, DamagedCameraRawAsksForNoBlockBeyondThePictureLimit)
         }
         ASSERT_NE(peakBefore, 0u);
         EXPECT_LT(peakWorkingSet() - peakBefore, static_cast<size_t>(kTiffMostSingleAllocation));
+    }
+}
+
+// A suite of its own, so that its process has made no larger block before.
+TEST(PixImageTiffTileBuffers, StayWithinWhatThePageShowsAndTheFileHolds)
+{
+    QuietLibtiff quiet;
+    struct Case {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+        uint32_t tileWidth;
+        uint32_t tileLength;
+        // Each tile stores all its bytes, or only the page's pixels in one.
+        bool tilesWhole;
+        bool decodes;
+    };
+    const Case cases[] = {
+        // A 256 MiB tile holding 262 KB: once a 256 MiB tile buffer beside a
+        // 256 MiB buffer for its row of tiles.
+        {"TileWidth 65,536 on a 64 x 4096 page, its one tile the page's bytes", 64, 4096, 65536, 4096, false, false},
+        {"tiles of 65,536 x 16 (1 MiB) on a 64 x 40 page, stored whole", 64, 40, 65536, 16, true, true},
+    };
+    // Far below the 535 MiB the first page once took, far above what either
+    // needs now (a 1 MiB tile and the page's rows).
+    constexpr size_t kFarBelow = 64u << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> tiles;
+        if (c.tilesWhole) {
+            for (uint32_t top = 0; top < c.height; top += c.tileLength) {
+                std::string tile(static_cast<size_t>(c.tileWidth) * c.tileLength, '\xEE');
+                for (uint32_t y = 0; y < c.tileLength; ++y) {
+                    for (uint32_t x = 0; x < c.width; ++x) {
+                        tile[static_cast<size_t>(y) * c.tileWidth + x] = static_cast<char>(greyLevelAt(x, top + y));
+                    }
+                }
+                tiles.push_back(std::move(tile));
+            }
+        } else {
+            std::string page;
+            for (uint32_t y = 0; y < c.height; ++y) {
+                for (uint32_t x = 0; x < c.width; ++x) {
+                    page += static_cast<char>(greyLevelAt(x, y));
+                }
+            }
+            tiles.push_back(std::move(page));
+        }
+        const std::string file = tiledGreyPage(c.width, c.height, c.tileWidth, c.tileLength, tiles);
+        ASSERT_FALSE(file.empty());
+        tiles.clear();
+        const size_t peakBefore = peakWorkingSet();
+        ASSERT_NE(peakBefore, 0u);
+        PixImage image;
+        ASSERT_EQ(decodeBytes(image, file, kTiff), c.decodes) << image.LastError();
+        EXPECT_LT(peakWorkingSet() - peakBefore, kFarBelow);
+        if (!c.decodes) {
+            EXPECT_STREQ(image.LastError(), "PixImageTIF can't allocate memory");
+            continue;
+        }
+        ASSERT_EQ(image.Width(), static_cast<int32_t>(c.width));
+        ASSERT_EQ(image.Height(), static_cast<int32_t>(c.height));
+        for (uint32_t y = 0; y < c.height; ++y) {
+            for (uint32_t x = 0; x < c.width; ++x) {
+                ASSERT_EQ(image.IndexAt(static_cast<int32_t>(x), static_cast<int32_t>(c.height - 1 - y)),
+                          greyLevelAt(x, y))
+                    << x << "," << y;
+            }
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // TIFF files that GIMP and ImageMagick wrote with associated alpha, their
-// colours stored multiplied by alpha, and 16-bit grey with alpha of every
-// kind (tests/image/tiff/produced/produce.sh): decoded, they show the
-// straight picture each program was given, as ImageMagick reads them too.
+// colours stored multiplied by alpha, 16-bit grey with alpha of every kind,
+// and tifffile's RGB with alpha among two extra samples
+// (tests/image/tiff/produced/produce.sh): decoded, they show the straight
+// picture each program was given, as ImageMagick reads them too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -150,4 +151,16 @@ TEST(PixImageTiffProduced, SixteenBitGreyKeepsItsAlphaAndShowsStraightGrey)
         ASSERT_TRUE(ours.error.empty()) << ours.error;
         expectStraight(ours, producedReference(L"tiff", file), sixteenBitTolerance);
     }
+}
+
+// tifffile's RGB with alpha and then an unspecified sample: the first extra
+// sample that ExtraSamples names opacity is the alpha, the other is skipped,
+// as ImageMagick (and libtiff's tiff2rgba) read it.
+TEST(PixImageTiffProduced, TheFirstExtraSampleNamedOpacityIsTheAlpha)
+{
+    QuietLibtiff quiet;
+    const wchar_t* const file = L"tifffile_rgb_alpha_unspecified.tif";
+    const ReferencePicture ours = decodeProduced(file);
+    ASSERT_TRUE(ours.error.empty()) << ours.error;
+    expectStraight(ours, producedReference(L"tiff", file));
 }

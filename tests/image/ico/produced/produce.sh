@@ -19,3 +19,20 @@ pamtowinicon "$work/source.pam" >"$here/netpbm-bitmap24x16.ico"
     "$work/big256.png"
 /usr/bin/convert "$work/source.png" -filter point -resize 16x16! "$work/small16.png"
 icotool -c -o "$here/icotool-bitmap256.ico" "$work/big256.png" "$work/small16.png"
+
+# Qt 5.15 (Debian's python3-pyqt5): QImage::save(path, "ico") and (path, "cur") write one 32-bit bitmap
+# entry whatever the picture's format, and "cur" an icon file too; a side of 256 goes into the directory
+# as 0 beside the other side's own byte (a 500 x 371 picture becomes 256 x 189 under 0 x 189). The source,
+# squeezed to 256 x 4 for the icons and 4 x 256 for the cursors, in each format Qt saves from.
+QT_QPA_PLATFORM=offscreen /usr/bin/python3 - "$work/source.png" "$here" <<'PYTHON'
+import sys
+from PyQt5.QtCore import Qt
+from PyQt5.QtGui import QImage
+source, here = sys.argv[1:]
+picture = QImage(source)
+for name in ("RGB32", "RGB888", "Grayscale8", "Grayscale16", "Indexed8", "ARGB32"):
+    for kind, width, height in (("ico", 256, 4), ("cur", 4, 256)):
+        image = picture.scaled(width, height, Qt.IgnoreAspectRatio, Qt.FastTransformation)
+        image = image.convertToFormat(getattr(QImage, "Format_" + name))
+        assert image.save("%s/qt-%s-%dx%d.%s" % (here, name.lower(), width, height, kind), kind)
+PYTHON

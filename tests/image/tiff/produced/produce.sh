@@ -1,7 +1,8 @@
 #!/bin/bash
 # How the files beside this script were made, once, by the programs named (not run by the build or CI):
 # ImageMagick 6.9.11 (Debian's imagemagick), GIMP 2.10.34 (Debian's gimp), GDAL 3.6.2 (Debian's gdal-bin),
-# libvips 8.14.1 (Debian's libvips-tools) and Pillow 9.4 with NumPy (Debian's python3-pil, python3-numpy).
+# libvips 8.14.1 (Debian's libvips-tools), Pillow 9.4 with NumPy (Debian's python3-pil, python3-numpy)
+# and tifffile 2023.2.3 (Debian's python3-tifffile).
 #   produce.sh OUT_DIR
 # The 16-bit grey pictures start from the shared 24 x 16 source picture (produced_source.sh, in $work).
 source "$(dirname "$0")/../../fixtures/produced_source.sh"
@@ -96,3 +97,14 @@ import numpy
 from PIL import Image
 ramp = numpy.tile(numpy.linspace(-2**31, 2**31 - 1, 16).astype(numpy.int64).astype(numpy.int32), (16, 1))
 Image.fromarray(ramp, 'I').save('pillow_int32.tif')"
+
+# tifffile's RGB with two extra samples, alpha first (ExtraSamples 2, 0): the shared source's colours and
+# alpha, then a ramp of no meaning.
+/usr/bin/python3 -c "
+import numpy, tifffile
+from PIL import Image
+rgba = numpy.asarray(Image.open('$work/source.png').convert('RGBA'))
+rows, columns = rgba.shape[:2]
+ramp = ((numpy.arange(columns)[None, :] * 10 + numpy.arange(rows)[:, None] * 7) % 256).astype(numpy.uint8)
+tifffile.imwrite('tifffile_rgb_alpha_unspecified.tif', numpy.dstack([rgba, ramp]), photometric='rgb',
+                 extrasamples=['unassalpha', 'unspecified'])"
