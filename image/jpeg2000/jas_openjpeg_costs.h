@@ -9,8 +9,9 @@ class PixFile;
 struct JasRaster;
 
 // What OpenJPEG spent on one picture, beside what it was allowed
-// (jas_decode_allowance.h): the most bytes it held at once, and the steps
-// of tier-2 work of the tiles it decoded.
+// (jas_decode_allowance.h): the most bytes it held at once (beside what the
+// picture and the structures of the tiles it admitted allow), the steps of
+// tier-2 work of the tiles it admitted.
 struct JasOpenJpegCosts {
     uint64_t peakBytes = 0;
     uint64_t mostBytes = 0;

@@ -2,20 +2,25 @@
 
 #include <openjpeg-2.5/opj_decode_limits.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "image/jpeg2000/jas_decode_allowance.h"
 
 // Arms OpenJPEG's decode limits on the calling thread for its lifetime:
 // OpenJPEG's allocations are counted against the allowance's bytes, and each
-// tile's work (jasTileWork) against its work, summed over the tiles, before
-// the tile's packets are read. One at a time on a thread.
+// tile's work (jasTileWork) against its work, summed over the tiles, and its
+// packets against its own bytes, as the tile's coding parameters plan it,
+// before OpenJPEG sets it up; a tile admitted raises the bytes by its structures
+// (jasTileStructureBytes). Once set up, a tile whose work or structures pass
+// what its plan admitted is refused. One at a time on a thread.
 class JasOpenJpegLimits {
 public:
     explicit JasOpenJpegLimits(const JasDecodeAllowance& allowance)
     {
         allow(allowance);
-        limits_.check_tile = &JasOpenJpegLimits::admitTile;
+        limits_.plan_tile = &JasOpenJpegLimits::admitPlannedTile;
+        limits_.check_tile = &JasOpenJpegLimits::admitSetUpTile;
         limits_.user = this;
         opj_arm_decode_limits(&limits_);
     }
@@ -27,31 +32,52 @@ public:
     void allow(const JasDecodeAllowance& allowance)
     {
         allowance_ = allowance;
-        limits_.most_bytes = allowance.mostBytes;
+        limits_.most_bytes = saturatingSum(allowance.mostBytes, structureBytes_ * kJasMemoryHeadroom);
     }
 
     bool memoryRefused() const { return limits_.refused != 0; }
     bool workRefused() const { return workRefused_; }
     uint64_t peakBytes() const { return limits_.peak_bytes; }
     uint64_t work() const { return work_; }
+    // The most bytes OpenJPEG may hold now: the allowance's and the structures of the tiles admitted.
+    uint64_t mostBytes() const { return limits_.most_bytes; }
     const JasDecodeAllowance& allowance() const { return allowance_; }
 
 private:
-    static OPJ_BOOL admitTile(const opj_tile_shape_t* shape, void* user)
+    static uint64_t saturatingSum(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+    static OPJ_BOOL admitPlannedTile(const opj_tile_shape_t* shape, void* user)
     {
         auto* self = static_cast<JasOpenJpegLimits*>(user);
         const uint64_t tileWork = jasTileWork(*shape);
-        const uint64_t most = self->allowance_.mostWork;
-        if (self->work_ > most || tileWork > most - self->work_) {
+        if (self->work_ > self->allowance_.mostWork || tileWork > self->allowance_.mostWork - self->work_ ||
+            !jasTilePacketsFit(*shape)) {
             self->workRefused_ = true;
             return OPJ_FALSE;
         }
         self->work_ += tileWork;
+        self->planned_ = *shape;
+        // Structures below the largest tile's already allowed are set up in its.
+        self->structureBytes_ = std::max(self->structureBytes_, jasTileStructureBytes(*shape));
+        self->allow(self->allowance_);
+        return OPJ_TRUE;
+    }
+
+    static OPJ_BOOL admitSetUpTile(const opj_tile_shape_t* shape, void* user)
+    {
+        auto* self = static_cast<JasOpenJpegLimits*>(user);
+        if (jasTileWork(*shape) > jasTileWork(self->planned_) ||
+            jasTileStructureBytes(*shape) > jasTileStructureBytes(self->planned_)) {
+            self->workRefused_ = true;
+            return OPJ_FALSE;
+        }
         return OPJ_TRUE;
     }
 
     opj_decode_limits_t limits_{};
     JasDecodeAllowance allowance_;
+    opj_tile_shape_t planned_{};
+    uint64_t structureBytes_ = 0;
     uint64_t work_ = 0;
     bool workRefused_ = false;
 };

@@ -216,7 +216,7 @@ bool jasReadOpenJpegCounted(PixFile& stream, JasFormat format, bool headerOnly, 
     // Until OpenJPEG has read the picture, the one the SIZ segment declares.
     JasOpenJpegLimits limits(jasDecodeAllowance(declared.samples, declared));
     const bool read = readPicture(codec.get(), input.get(), format, headerOnly, declared, limits, raster);
-    costs = {limits.peakBytes(), limits.allowance().mostBytes, limits.work(), limits.allowance().mostWork};
+    costs = {limits.peakBytes(), limits.mostBytes(), limits.work(), limits.allowance().mostWork};
     if (limits.workRefused()) {
         error = kTooMuchWork;
     } else if (limits.memoryRefused()) {

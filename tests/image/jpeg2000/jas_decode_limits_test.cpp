@@ -116,6 +116,21 @@ std::string tagTreesGrownInTheSecondTile()
            std::string("\xFF\xD9", 2);
 }
 
+// A picture of side x side in tiles of tileSide, of `components` 8-bit
+// components at 5 levels in `layers` layers, every tile a tile-part of two
+// bytes of data.
+std::string emptyTiles(uint32_t side, uint32_t tileSide, uint16_t components, uint16_t layers)
+{
+    std::string stream = tiledCodeStreamStart(side, side, tileSide, components) + codingStyleSegment(layers, 5) +
+             quantizationSegment(5);
+    const uint32_t tiles = (side / tileSide) * (side / tileSide);
+    for (uint32_t tile = 0; tile < tiles; ++tile) {
+        stream += std::string("\xFF\x90", 2) + be16(10) + be16(static_cast<uint16_t>(tile)) + be32(16) +
+                  std::string("\x00\x01\xFF\x93\x00\x00", 6);
+    }
+    return stream + std::string("\xFF\xD9", 2);
+}
+
 struct ArmedDecode {
     bool decoded = false;
     // Whether an allocation was refused.
@@ -211,14 +226,20 @@ TEST(PixImageJasLimits, TilesAreWeighedAsOpenJpegSetsThemUpBeforeTheirPacketsAre
          Verdict::RefusedForWork},
         {"one layer behind a segment whose length runs past the end",
          withUnknownSegmentPastTheEnd(subsampledPastTheTile(16)), Verdict::Admitted},
-        // OpenJPEG sets up every precinct and code-block of a tile: 2 x 2
-        // precincts over 1024 x 1024 are some 350,000 of each.
-        {"1024 x 1024 in precincts of 2 x 2", precinctsOfOneTile(1024, 1, 1, false), Verdict::RefusedForMemory},
+        // OpenJPEG would set up every precinct and code-block of a tile: 2 x 2
+        // precincts over 1024 x 1024 are some 350,000 of each, a packet each
+        // in 100 bytes, refused as the tile's coding parameters plan it,
+        // before OpenJPEG allocates them.
+        {"1024 x 1024 in precincts of 2 x 2", precinctsOfOneTile(1024, 1, 1, false), Verdict::RefusedForWork},
         {"1024 x 1024 in precincts of 2 x 2, 100 layers", precinctsOfOneTile(1024, 100, 1, false),
-         Verdict::RefusedForMemory},
-        {"4096 x 4096 in precincts of 2 x 2", precinctsOfOneTile(4096, 1, 1, false), Verdict::RefusedForMemory},
+         Verdict::RefusedForWork},
+        {"4096 x 4096 in precincts of 2 x 2", precinctsOfOneTile(4096, 1, 1, false), Verdict::RefusedForWork},
         {"2048 x 2048 in precincts of 2 x 2 set in the tile-part", precinctsOfOneTile(2048, 1, 1, true),
-         Verdict::RefusedForMemory},
+         Verdict::RefusedForWork},
+        // 4096 tiles of 64 x 64 in 65 KB, two bytes of data a tile: OpenJPEG
+        // reads the packets past a tile's bytes as empty ones, 7.4 million.
+        {"4096 x 4096 RGB in tiles of 64 x 64, 100 layers, in 65 KB", emptyTiles(4096, 64, 3, 100),
+         Verdict::RefusedForWork},
         // Precincts of 256 x 256 take a few hundred structures.
         {"1024 x 1024 in precincts of 256 x 256", precinctsOfOneTile(1024, 1, 8, false), Verdict::Admitted},
     };
@@ -283,7 +304,7 @@ TEST(PixImageJasLimits, APalettesChannelsAreWorkingBytesOfThePicture)
     // colour planes alone take 12 bytes an index.
     constexpr uint64_t kIndices = 3072 * 3072;
     EXPECT_GT(read.costs.peakBytes, kIndices * 8 + (64u << 20));
-    EXPECT_LE(read.costs.peakBytes, read.costs.mostBytes);
+    EXPECT_LE(read.costs.peakBytes * 4, read.costs.mostBytes);
 
     PixImage image;
     ASSERT_TRUE(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::Jp2))) << image.LastError();

@@ -3,8 +3,10 @@
  * it (third_party/deps/openjpeg.sh). A thread arms its own limits around the
  * calls that decode one picture; while they are armed, every allocation
  * OpenJPEG makes on that thread is counted against a cap, and every tile is
- * shown to a check, as OpenJPEG has set it up, before its packets are read;
- * a tile is not decoded once an allocation has been refused.
+ * shown to a check as its coding parameters plan it, before OpenJPEG
+ * allocates its structures, and again as OpenJPEG has set it up, before its
+ * packets are read; a tile is not decoded once an allocation has been refused.
+ * Written for OpenJPEG 2.5.0 (openjpeg.sh refuses to build another).
  * The library is built without worker threads, so a decode allocates on the
  * thread that called it.
  */
@@ -43,7 +45,30 @@ typedef struct opj_tile_shape {
      * level and component: the tile's extent on the reference grid over the
      * smallest precinct step, as the packet iterator steps. */
     OPJ_UINT64 positions;
+    /* The nodes of the precincts' inclusion and most-significant-bit tag
+     * trees, and the coding passes the tile's code-blocks can hold: for each,
+     * three a bit-plane of its band but the first's two. */
+    OPJ_UINT64 tag_tree_nodes;
+    OPJ_UINT64 coding_passes;
+    /* The bytes the tile's tile-parts store. */
+    OPJ_UINT64 stored_bytes;
 } opj_tile_shape_t;
+
+/* The sizes of OpenJPEG's structures, as compiled, that a tile's set-up and
+ * packets allocate: each code-block holds its segments (the first block of
+ * them allocated with it) and the chunks of data its packets bring. */
+typedef struct opj_tile_structure_sizes {
+    OPJ_UINT32 code_block;
+    OPJ_UINT32 segment;
+    OPJ_UINT32 first_segments;
+    OPJ_UINT32 chunk;
+    OPJ_UINT32 precinct;
+    OPJ_UINT32 tag_tree;
+    OPJ_UINT32 tag_tree_node;
+    OPJ_UINT32 resolution;
+} opj_tile_structure_sizes_t;
+
+OPJ_API opj_tile_structure_sizes_t OPJ_CALLCONV opj_tile_structure_sizes(void);
 
 /* Answers whether the tile may be decoded; a false answer ends the decode with an error. */
 typedef OPJ_BOOL (*opj_tile_check_fn)(const opj_tile_shape_t *shape, void *user);
@@ -51,6 +76,10 @@ typedef OPJ_BOOL (*opj_tile_check_fn)(const opj_tile_shape_t *shape, void *user)
 typedef struct opj_decode_limits {
     /* Set by the caller before arming; most_bytes may be changed while armed. */
     OPJ_UINT64 most_bytes;
+    /* Shown each tile's shape as its coding parameters plan it, before
+     * OpenJPEG allocates its precincts and code-blocks; may raise most_bytes. */
+    opj_tile_check_fn plan_tile;
+    /* Shown each tile's shape as OpenJPEG has set it up, before its packets are read. */
     opj_tile_check_fn check_tile;
     void *user;
     /* Kept while armed: the bytes allocated and not yet freed, their peak,

@@ -21,6 +21,10 @@ void *opj_unmetered_aligned_32_malloc(size_t size);
 void *opj_unmetered_aligned_32_realloc(void *ptr, size_t size);
 void opj_unmetered_aligned_free(void *ptr);
 
+/* opj_tcd_init_decode_tile, once the armed plan check has admitted the
+ * tile's planned shape; j2k.c is compiled to call this in its place. */
+OPJ_BOOL opj_tcd_init_checked_decode_tile(opj_tcd_t *tcd, OPJ_UINT32 tileno, opj_event_mgr_t *manager);
+
 /* opj_tcd_decode_tile, once the armed check has admitted the tile; j2k.c is
  * compiled to call this in its place. */
 OPJ_BOOL opj_tcd_decode_checked_tile(opj_tcd_t *tcd, OPJ_UINT32 win_x0, OPJ_UINT32 win_y0, OPJ_UINT32 win_x1,
