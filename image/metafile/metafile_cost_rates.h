@@ -8,11 +8,11 @@
 
 // Pixels painted on the picture by a filled shape or a text rectangle
 // (measured under 0.3 ns), by a blit (4 to 8 ns), and by a gradient's
-// triangles (13 ns a pixel drawn straight, some 80 ns under the mapping a
-// picture's frame makes) and rectangles (1 to 3 ns).
+// triangles (9 to 13.3 ns a pixel, triangles of 30 to 3000 pixels drawn
+// straight or scaled by 0.99 to 1.5) and rectangles (1 to 3 ns).
 constexpr double kPlainFillNanosecondsPerPixel = 1.0;
 constexpr double kBlitNanosecondsPerPixel = 8.0;
-constexpr double kGradientTriangleNanosecondsPerPixel = 100.0;
+constexpr double kGradientTriangleNanosecondsPerPixel = 16.0;
 constexpr double kGradientRectangleNanosecondsPerPixel = 4.0;
 
 // A flood fill, by every pixel of the picture, which it may reach from any

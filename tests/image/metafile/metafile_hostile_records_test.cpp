@@ -367,15 +367,15 @@ TEST(MetafileFarRecords, RowsOnEitherSideOfTheBudgetSitFourTimesFromIt)
     const DeviceMapping identity{1, 0, 0, 1, 0, 0};
     const double budget = metafilePlaybackBudgetNanoseconds(1024, picture);
     const std::vector<POINT> triangle = {{0, 0}, {4000, 0}, {0, 4000}};
-    std::vector<uint32_t> sixtyTriangles;
-    for (int i = 0; i < 60; ++i) {
-        sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
+    std::vector<uint32_t> manyTriangles;
+    for (int i = 0; i < 150; ++i) {
+        manyTriangles.insert(manyTriangles.end(), {0, 1, 2});
     }
     const auto gradientCharge = [&](const std::string& record) {
         return gradientChargeNanoseconds(*reinterpret_cast<const ENHMETARECORD*>(record.data()), identity, picture);
     };
     EXPECT_LE(4 * gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})), budget);
-    EXPECT_GE(gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)), 4 * budget);
+    EXPECT_GE(gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 150, manyTriangles)), 4 * budget);
 
     const int32_t middle = kLongStrokesSide / 2;
     const Outline fill{{{{{middle, middle}, {middle + 40, middle + kLongStrokesFillRows},
@@ -484,9 +484,9 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     for (int i = 0; i < 61; ++i) {
         farZigzag.push_back(i % 2 == 0 ? POINT{200, 150} : POINT{1000200, 1000150});
     }
-    std::vector<uint32_t> sixtyTriangles;
-    for (int i = 0; i < 60; ++i) {
-        sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
+    std::vector<uint32_t> manyTriangles;
+    for (int i = 0; i < 150; ++i) {
+        manyTriangles.insert(manyTriangles.end(), {0, 1, 2});
     }
     // Within the reach of a 1000 x 750 picture, yet costly there.
     const auto penOf = [](int32_t width) {
@@ -577,13 +577,13 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"gradient rectangle naming a vertex past the count",
          hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_RECT_V, 2, {{0, 0}, {400, 300}}, 1, {0, 7})}),
          kHostileCorrupted},
-        {"gradient of 60 triangles each over half of a 4000-pixel picture",
-         hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
+        {"gradient of 150 triangles each over half of a 4000-pixel picture",
+         hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 150, manyTriangles)}),
          kHostileTooSlow},
-        {"gradient of 60 triangles each over half of a 4000-pixel picture, inside a path bracket (GDI draws it)",
+        {"gradient of 150 triangles each over half of a 4000-pixel picture, inside a path bracket (GDI draws it)",
          hostilePicture(4000, 4000,
                         {emfRecord(EMR_BEGINPATH, ""),
-                         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
+                         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 150, manyTriangles)}),
          kHostileTooSlow},
         {"gradient of one triangle over half of a 4000-pixel picture",
          hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})}), nullptr},
