@@ -8,11 +8,11 @@
 
 // Pixels painted on the picture by a filled shape or a text rectangle
 // (measured under 0.3 ns), by a blit (4 to 8 ns), and by a gradient's
-// triangles (13 ns a pixel drawn straight, some 80 ns under the mapping a
-// picture's frame makes) and rectangles (1 to 3 ns).
+// triangles (9 to 13.3 ns a pixel, triangles of 30 to 3000 pixels drawn
+// straight or scaled by 0.99 to 1.5) and rectangles (1 to 3 ns).
 constexpr double kPlainFillNanosecondsPerPixel = 1.0;
 constexpr double kBlitNanosecondsPerPixel = 8.0;
-constexpr double kGradientTriangleNanosecondsPerPixel = 100.0;
+constexpr double kGradientTriangleNanosecondsPerPixel = 16.0;
 constexpr double kGradientRectangleNanosecondsPerPixel = 4.0;
 
 // A flood fill, by every pixel of the picture, which it may reach from any
@@ -47,3 +47,9 @@ constexpr double kFillNanosecondsPerCrossingSquared = 1.0;
 // 6000 pixels wide).
 constexpr double kWidePenCurveNanosecondsPerPixelRow = 90.0;
 constexpr double kWidePenCurveExtraRows = 300.0;
+
+// A fill places each edge in a table of the rows edges start on, walking the
+// rows before it: each edge by the rows the fill spans, or the edges where
+// they are fewer (6 to 7 ns each, for polygons of 10,000 to 100,000 edges
+// over 200 to 2,400 rows).
+constexpr double kFillNanosecondsPerEdgeTableStep = 8.0;

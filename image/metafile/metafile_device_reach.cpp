@@ -4,8 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "image/metafile/metafile_device_path.h"
+#include "image/metafile/metafile_fill_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_points.h"
@@ -305,8 +309,8 @@ double selectedPenWidth(HDC dc)
 
 namespace {
 
-// The closed path of `dc`: its outline, the logical box around it, and
-// whether it is one rectangle whose sides run along the device's axes (the
+// A closed path: its outline, the box around it, and whether it is one
+// rectangle whose sides run along the device's axes under `mapping` (the
 // player fills such a path as a rectangle, clipped; any other it walks
 // whole).
 struct PathShape {
@@ -315,10 +319,10 @@ struct PathShape {
     bool uprightRectangle = false;
 };
 
-PathShape pathShape(HDC dc, const DeviceMapping& mapping)
+PathShape pathShape(Outline outline, const DeviceMapping& mapping)
 {
     PathShape shape;
-    shape.outline = closedPathOutline(dc);
+    shape.outline = std::move(outline);
     for (const OutlineFigure& figure : shape.outline.figures) {
         for (const POINT& point : figure.points) {
             shape.extent.add(point.x, point.y);
@@ -338,6 +342,9 @@ PathShape pathShape(HDC dc, const DeviceMapping& mapping)
     shape.uprightRectangle = upright;
     return shape;
 }
+
+// A path read in device pixels is mapped as it is.
+constexpr DeviceMapping kDevicePixels{1, 0, 0, 1, 0, 0};
 
 // Records that draw the closed path; EMR_WIDENPATH and EMR_SELECTCLIPPATH
 // use it too.
@@ -393,6 +400,50 @@ ReachVerdict pricedOutline(const OutlineWeight& weight)
     return ReachVerdict{weight.priced, weight, false};
 }
 
+// The closed path of `dc` stroked, or widened, with a pen `strokePixels`
+// wide on the device (0 for a thin one): walked whole, so widened far from
+// the picture it is refused. Near the picture a curve stroked with a wide
+// pen is not weighed for its stroke: the player's own flattening sets what
+// it costs.
+ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels)
+{
+    const PathShape path = pathShape(closedPathOutline(dc), mapping);
+    const bool nearPicture = extentStaysNear(path.extent, mapping, area);
+    if (!nearPicture && !drawsPath(type)) {
+        return ReachVerdict{false, {}};
+    }
+    const double pathStroke = !(nearPicture && path.outline.curved) ? strokePixels : 0;
+    return pricedOutline(outlineWeight(path.outline, mapping, area, false, pathStroke));
+}
+
+// The closed path of `dc` filled or made the clip: the player fills its own
+// flattening of the path in device pixels as they were drawn, whatever
+// mapping now stands. A filled upright rectangle costs what lands, as a
+// rectangle record does: the pixels its box covers, and no rows. Made the
+// clip far from the picture, a path is refused. A path stroked and filled
+// is weighed for both.
+ReachVerdict filledPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels)
+{
+    std::optional<Outline> flattened = flattenedDevicePath(dc);
+    if (!flattened) {
+        return ReachVerdict{false, {}};
+    }
+    const PathShape path = pathShape(std::move(*flattened), kDevicePixels);
+    if (type == EMR_FILLPATH && path.uprightRectangle) {
+        return pricedOutline(outlineWeight(path.outline, kDevicePixels, area, false, 0));
+    }
+    if (type == EMR_SELECTCLIPPATH && !extentStaysNear(path.extent, kDevicePixels, area)) {
+        return ReachVerdict{false, {}};
+    }
+    OutlineWeight weight = fillWeight(path.outline, kDevicePixels, area);
+    if (strokesPath(type)) {
+        const ReachVerdict stroke = strokedPath(dc, type, mapping, area, strokePixels);
+        weight = OutlineWeight{stroke.allowed, weight.nanoseconds + stroke.outline.nanoseconds,
+                               weight.regionBytes + stroke.outline.regionBytes};
+    }
+    return pricedOutline(weight);
+}
+
 }  // namespace
 
 ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
@@ -418,23 +469,11 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
         return ReachVerdict{false, {}};
     }
     const double strokePixels = penPixels >= kThinPenPixels ? penPixels : 0;
+    if (fillsPath(type)) {
+        return filledPath(dc, type, mapping, area_, strokePixels);
+    }
     if (usesPath(type)) {
-        // Filled, stroked, widened or made the clip, a path is walked whole
-        // unless it is a filled upright rectangle. Near the picture, a curve
-        // stroked with a wide pen is not weighed for its stroke: the
-        // player's own flattening sets what it costs.
-        const PathShape path = pathShape(dc, mapping);
-        // A filled upright rectangle costs what lands, as a rectangle record
-        // does: the pixels its box covers, and no rows.
-        if (type == EMR_FILLPATH && path.uprightRectangle) {
-            return pricedOutline(outlineWeight(path.outline, mapping, area_, false, 0));
-        }
-        const bool nearPicture = extentStaysNear(path.extent, mapping, area_);
-        if (!nearPicture && !drawsPath(type)) {
-            return ReachVerdict{false, {}};
-        }
-        const double pathStroke = strokesPath(type) && !(nearPicture && path.outline.curved) ? strokePixels : 0;
-        return pricedOutline(outlineWeight(path.outline, mapping, area_, fillsPath(type), pathStroke));
+        return strokedPath(dc, type, mapping, area_, strokePixels);
     }
     if (!paysForTheWhole(type, penPixels, mapping)) {
         return ReachVerdict{};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_device_polygon.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_points.h"
 
@@ -17,51 +18,6 @@ constexpr size_t kShapeCountAt = 28;
 constexpr size_t kModeAt = 32;
 constexpr size_t kVerticesAt = 36;
 constexpr uint64_t kVertexBytes = 16;
-
-struct DevicePoint {
-    double x, y;
-};
-
-// The part of `polygon` on the inner side of the line where `coordinate`
-// (x or y) of a point equals `limit`: below it when `below`.
-std::vector<DevicePoint> clipPolygon(const std::vector<DevicePoint>& polygon, double DevicePoint::*coordinate,
-                                     double limit, bool below)
-{
-    std::vector<DevicePoint> inside;
-    const auto isInside = [&](const DevicePoint& point) {
-        return below ? point.*coordinate <= limit : point.*coordinate >= limit;
-    };
-    for (size_t i = 0; i < polygon.size(); ++i) {
-        const DevicePoint& from = polygon[i];
-        const DevicePoint& to = polygon[(i + 1) % polygon.size()];
-        if (isInside(from)) {
-            inside.push_back(from);
-        }
-        if (isInside(from) != isInside(to)) {
-            const double t = (limit - from.*coordinate) / (to.*coordinate - from.*coordinate);
-            inside.push_back(DevicePoint{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-        }
-    }
-    return inside;
-}
-
-// The area of the triangle within `area`.
-double triangleAreaOn(std::vector<DevicePoint> polygon, const RECT& area)
-{
-    polygon = clipPolygon(polygon, &DevicePoint::x, area.left, false);
-    polygon = clipPolygon(polygon, &DevicePoint::x, area.right, true);
-    polygon = clipPolygon(polygon, &DevicePoint::y, area.top, false);
-    polygon = clipPolygon(polygon, &DevicePoint::y, area.bottom, true);
-    double twice = 0;
-    for (size_t i = 0; i < polygon.size(); ++i) {
-        const DevicePoint& from = polygon[i];
-        const DevicePoint& to = polygon[(i + 1) % polygon.size()];
-        twice += from.x * to.y - to.x * from.y;
-    }
-    // Written so that a transform gone to NaN counts as the whole picture.
-    const double whole = static_cast<double>(area.right - area.left) * (area.bottom - area.top);
-    return std::fabs(twice) / 2 <= whole ? std::fabs(twice) / 2 : whole;
-}
 
 double boxAreaOn(const std::vector<DevicePoint>& corners, const RECT& area)
 {
@@ -102,7 +58,7 @@ double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& ma
                 points.push_back(DevicePoint{mapping.deviceX(vertex.x, vertex.y), mapping.deviceY(vertex.x, vertex.y)});
             }
         }
-        pixels += triangles && points.size() == 3 ? triangleAreaOn(points, area) : boxAreaOn(points, area);
+        pixels += triangles && points.size() == 3 ? polygonPixelsOn(points, area) : boxAreaOn(points, area);
     }
     return pixels;
 }

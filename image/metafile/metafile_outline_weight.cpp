@@ -8,38 +8,8 @@
 #include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_fill_weight.h"
 #include "image/metafile/metafile_record_points.h"
-
-namespace {
-
-// The rows an edge spans on the device, from `top` to `bottom`.
-struct EdgeSpan {
-    double top, bottom;
-};
-
-// The sum over the device rows of the square of the edges each row crosses:
-// a sweep down the edges' ends.
-double crossingSquaredRows(const std::vector<EdgeSpan>& spans)
-{
-    std::vector<std::pair<double, int>> ends;
-    ends.reserve(spans.size() * 2);
-    for (const EdgeSpan& span : spans) {
-        ends.emplace_back(span.top, 1);
-        ends.emplace_back(span.bottom, -1);
-    }
-    std::sort(ends.begin(), ends.end());
-    double sum = 0;
-    double crossing = 0;
-    for (size_t i = 0; i < ends.size(); ++i) {
-        if (i > 0) {
-            sum += crossing * crossing * (ends[i].first - ends[i - 1].first);
-        }
-        crossing += ends[i].second;
-    }
-    return sum;
-}
-
-}  // namespace
 
 Outline closedPathOutline(HDC dc)
 {
@@ -86,11 +56,9 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     if (stroked && outline.curved) {
         return OutlineWeight{false, 0, 0};
     }
-    // A fill closes every figure; each segment of a stroke is widened into
-    // a band the pen's width longer than the segment's rows.
-    double edgeRows = 0;
+    // Each segment of a stroke is widened into a band the pen's width longer
+    // than the segment's rows.
     double segmentRows = 0;
-    std::vector<EdgeSpan> spans;
     DeviceBox box;
     for (const OutlineFigure& figure : outline.figures) {
         const size_t count = figure.points.size();
@@ -99,28 +67,23 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
             const POINT& to = figure.points[(i + 1) % count];
             const double fromY = mapping.deviceY(from.x, from.y);
             const double toY = mapping.deviceY(to.x, to.y);
-            const double rows = std::fabs(toY - fromY);
             box.add(mapping.deviceX(from.x, from.y), fromY);
-            if (count < 2) {
-                continue;
-            }
-            edgeRows += rows + 1;
-            if (filled) {
-                spans.push_back(EdgeSpan{std::min(fromY, toY), std::max(fromY, toY) + 1});
-            }
-            if (i + 1 < count || figure.closed) {
-                segmentRows += rows + strokePixels;
+            if (count >= 2 && (i + 1 < count || figure.closed)) {
+                segmentRows += std::fabs(toY - fromY) + strokePixels;
             }
         }
     }
-    const double pixels = box.pixelsOn(area, stroked ? strokePixels / 2 : 0);
-    const double filledRows = filled ? edgeRows : 0;
-    const double strokedRows = stroked ? segmentRows : 0;
-    const double crossings = filled ? crossingSquaredRows(spans) : 0;
-    return OutlineWeight{true,
-                         filledRows * kFillNanosecondsPerEdgeRow + crossings * kFillNanosecondsPerCrossingSquared +
-                             strokedRows * kStrokeNanosecondsPerSegmentRow + pixels * kPlainFillNanosecondsPerPixel,
-                         filledRows * kFillRegionBytesPerEdgeRow + strokedRows * kStrokeRegionBytesPerSegmentRow};
+    OutlineWeight weight = filled ? fillWeight(outline, mapping, area) : OutlineWeight{};
+    // What a fill paints its weight counts; a stroke, or an outline drawn
+    // with a thin pen, paints within its box.
+    if (stroked || !filled) {
+        weight.nanoseconds += box.pixelsOn(area, stroked ? strokePixels / 2 : 0) * kPlainFillNanosecondsPerPixel;
+    }
+    if (stroked) {
+        weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
+        weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
+    }
+    return weight;
 }
 
 OutlineWeight wideCurveWeight(double left, double top, double right, double bottom, const DeviceMapping& mapping,

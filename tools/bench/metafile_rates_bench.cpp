@@ -16,12 +16,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
+#include "support/emf_builder.h"
+#include "support/little_endian.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/metafile_fill_charges.h"
 #include "utility/scoped_resource.h"
 
 namespace {
@@ -153,6 +159,22 @@ Case gradientTriangleScaled()
                 TRIVERTEX vertices[] = {vertex(0, 0, 0), vertex(kWidth, 0, 0xFF00), vertex(0, kHeight, 0x8000)};
                 GRADIENT_TRIANGLE shape{0, 1, 2};
                 GradientFill(dc, vertices, 3, &shape, 1, GRADIENT_FILL_TRIANGLE);
+            }};
+}
+
+// One triangle of `side` pixels, its half of a square, under a world
+// transform scaling by `scale` (1: none), `count` times.
+Case gradientTriangleOfSide(int side, double scale, int count)
+{
+    const double pixels = count * (side * scale) * (side * scale) / 2;
+    return {std::to_string(count) + " of side " + std::to_string(side) + ", scaled by " + std::to_string(scale).substr(0, 5),
+            pixels, [side, scale, count](HDC dc) {
+                SetGraphicsMode(dc, GM_ADVANCED);
+                const XFORM transform{static_cast<float>(scale), 0, 0, static_cast<float>(scale), 0, 0};
+                SetWorldTransform(dc, &transform);
+                TRIVERTEX vertices[] = {vertex(0, 0, 0), vertex(side, 0, 0xFF00), vertex(0, side, 0x8000)};
+                std::vector<GRADIENT_TRIANGLE> shapes(static_cast<size_t>(count), GRADIENT_TRIANGLE{0, 1, 2});
+                GradientFill(dc, vertices, 3, shapes.data(), static_cast<ULONG>(count), GRADIENT_FILL_TRIANGLE);
             }};
 }
 
@@ -308,6 +330,95 @@ Case floodFill(int count)
             }};
 }
 
+// The producers' EMF files of the tests, each at the size its bounds give,
+// read from the checkout the benchmark runs in.
+std::vector<ChargedMetafile> producerFiles()
+{
+    std::vector<ChargedMetafile> files;
+    for (const char* name : {"fig2dev-shapes.emf", "gnuplot-pattern-boxes.emf", "inkscape-offpage.emf",
+                             "inkscape-farline-14000.emf", "inkscape-farline-100000.emf"}) {
+        std::ifstream in(std::string("tests/image/metafile/produced/") + name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() < sizeof(ENHMETAHEADER)) {
+            std::printf("%s: not found (run from the checkout)\n", name);
+            continue;
+        }
+        ENHMETAHEADER header{};
+        std::memcpy(&header, bytes.data(), sizeof(header));
+        files.push_back({name, bytes, header.rclBounds.right - header.rclBounds.left,
+                         header.rclBounds.bottom - header.rclBounds.top});
+    }
+    return files;
+}
+
+std::string benchI32(int32_t value)
+{
+    return image_test::le32(static_cast<uint32_t>(value));
+}
+
+std::string benchPoints(uint32_t type, const std::vector<POINT>& points)
+{
+    std::string payload = benchI32(0) + benchI32(0) + benchI32(-1) + benchI32(-1) +
+                          image_test::le32(static_cast<uint32_t>(points.size()));
+    for (const POINT& point : points) {
+        payload += benchI32(point.x) + benchI32(point.y);
+    }
+    return image_test::emfRecord(type, payload);
+}
+
+ChargedMetafile benchPicture(const std::string& name, int width, int height, const std::vector<std::string>& records)
+{
+    using image_test::kEmfScreen;
+    const RECT frame{0, 0, width * kEmfScreen.millimetres[0] * 100 / kEmfScreen.pixels[0],
+                     height * kEmfScreen.millimetres[1] * 100 / kEmfScreen.pixels[1]};
+    return {name, image_test::emfFile(RECT{0, 0, width, height}, frame, 3, records), width, height};
+}
+
+// The hostile rows of the fill tests, made small enough to play: their
+// charge against what GDI spends on them.
+std::vector<ChargedMetafile> hostileFills()
+{
+    using image_test::emfRecord;
+    std::vector<std::string> strips = {image_test::emfCreateBrush(1, RGB(30, 60, 200)), image_test::emfSelectObject(1),
+                                       image_test::emfSelectObject(0x80000008)};
+    for (int i = 0; i < 3000; ++i) {
+        const int32_t x = -3000 + i * 2;
+        strips.push_back(benchPoints(EMR_POLYGON, {{x, 0}, {x + 3000, 3000}, {x + 3003, 3000}, {x + 3, 0}}));
+    }
+    const std::string noBounds = benchI32(0) + benchI32(0) + benchI32(-1) + benchI32(-1);
+    const std::vector<std::string> farLine = {
+        emfRecord(EMR_BEGINPATH, ""), benchPoints(EMR_POLYLINE, {{400, 300}, {1000400, 1000300}}),
+        emfRecord(EMR_ENDPATH, ""), emfRecord(EMR_FILLPATH, noBounds)};
+    std::vector<POINT> zigzag;
+    for (int i = 0; i <= 100; ++i) {
+        zigzag.push_back(POINT{i, i % 2 == 0 ? -2000 : 2000});
+    }
+    const std::vector<std::string> transformedPath = {emfRecord(EMR_BEGINPATH, ""), benchPoints(EMR_POLYGON, zigzag),
+                                                      emfRecord(EMR_ENDPATH, ""), image_test::emfWorldScale(1e-6f),
+                                                      emfRecord(EMR_SELECTCLIPPATH, image_test::le32(RGN_AND))};
+    std::string triangles = noBounds + image_test::le32(3) + image_test::le32(20) + image_test::le32(GRADIENT_FILL_TRIANGLE);
+    for (const POINT& corner : {POINT{0, 0}, POINT{1000, 0}, POINT{0, 1000}}) {
+        triangles += benchI32(corner.x) + benchI32(corner.y) + image_test::le16(0x8000) + image_test::le16(0x4000) +
+                     image_test::le16(0xFF00) + image_test::le16(0);
+    }
+    for (int i = 0; i < 20; ++i) {
+        triangles += image_test::le32(0) + image_test::le32(1) + image_test::le32(2);
+    }
+    std::vector<POINT> sine;
+    for (int i = 0; i < 20000; ++i) {
+        sine.push_back(POINT{100 + i * 3800 / 19999,
+                             static_cast<LONG>(1500 - 1200 * std::sin(i * 0.0349) * i / 20000.0)});
+    }
+    sine.push_back(POINT{3900, 1500});
+    sine.push_back(POINT{100, 1500});
+    return {benchPicture("3,000 turned strips 3 pixels wide", 3000, 3000, strips),
+            benchPicture("a line a million pixels long, filled", 4000, 3000, farLine),
+            benchPicture("100 edges of 4,000 rows, clip after a 1e-6 transform", 1000, 750, transformedPath),
+            benchPicture("20 gradient triangles over half of 1000 x 1000", 1000, 1000,
+                         {emfRecord(EMR_GRADIENTFILL, triangles)}),
+            benchPicture("20,000-point polygon of a growing sine", 4000, 3000, {benchPoints(EMR_POLYGON, sine)})};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -318,7 +429,9 @@ int main(int argc, char** argv)
         {"plain fill", "picture pixel", kPlainFillNanosecondsPerPixel, {plainFill(20), plainFill(100)}},
         {"flood fills", "picture pixel", kFloodFillNanosecondsPerPixel, {floodFill(2), floodFill(10)}},
         {"gradient triangles", "triangle pixel", kGradientTriangleNanosecondsPerPixel,
-         {gradientTriangles(1), gradientTriangles(8), gradientTriangleScaled()}},
+         {gradientTriangles(1), gradientTriangles(8), gradientTriangleScaled(), gradientTriangleOfSide(1000, 1, 20),
+          gradientTriangleOfSide(1000, 0.999, 20), gradientTriangleOfSide(1000, 1.5, 8), gradientTriangleOfSide(30, 1, 20000),
+          gradientTriangleOfSide(30, 0.99, 20000), gradientTriangleOfSide(3000, 1.2, 1)}},
         {"gradient rectangles", "picture pixel", kGradientRectangleNanosecondsPerPixel,
          {gradientRectangles(10), gradientRectangles(40)}},
         {"text", "glyph pixel", kGlyphNanosecondsPerPixel,
@@ -356,6 +469,10 @@ int main(int argc, char** argv)
         std::printf("%-28s %-44s %12.3f %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, kind.chargeNanoseconds,
                     kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
         std::fflush(stdout);
+    }
+    if (only.empty() || std::string("fill charges").find(only) != std::string::npos) {
+        printFillChargesAgainstCost("producer files", producerFiles(), rounds);
+        printFillChargesAgainstCost("hostile fills", hostileFills(), rounds);
     }
     return 0;
 }

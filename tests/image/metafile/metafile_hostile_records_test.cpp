@@ -367,15 +367,15 @@ TEST(MetafileFarRecords, RowsOnEitherSideOfTheBudgetSitFourTimesFromIt)
     const DeviceMapping identity{1, 0, 0, 1, 0, 0};
     const double budget = metafilePlaybackBudgetNanoseconds(1024, picture);
     const std::vector<POINT> triangle = {{0, 0}, {4000, 0}, {0, 4000}};
-    std::vector<uint32_t> sixtyTriangles;
-    for (int i = 0; i < 60; ++i) {
-        sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
+    std::vector<uint32_t> manyTriangles;
+    for (int i = 0; i < 150; ++i) {
+        manyTriangles.insert(manyTriangles.end(), {0, 1, 2});
     }
     const auto gradientCharge = [&](const std::string& record) {
         return gradientChargeNanoseconds(*reinterpret_cast<const ENHMETARECORD*>(record.data()), identity, picture);
     };
     EXPECT_LE(4 * gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})), budget);
-    EXPECT_GE(gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)), 4 * budget);
+    EXPECT_GE(gradientCharge(hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 150, manyTriangles)), 4 * budget);
 
     const int32_t middle = kLongStrokesSide / 2;
     const Outline fill{{{{{middle, middle}, {middle + 40, middle + kLongStrokesFillRows},
@@ -484,9 +484,9 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     for (int i = 0; i < 61; ++i) {
         farZigzag.push_back(i % 2 == 0 ? POINT{200, 150} : POINT{1000200, 1000150});
     }
-    std::vector<uint32_t> sixtyTriangles;
-    for (int i = 0; i < 60; ++i) {
-        sixtyTriangles.insert(sixtyTriangles.end(), {0, 1, 2});
+    std::vector<uint32_t> manyTriangles;
+    for (int i = 0; i < 150; ++i) {
+        manyTriangles.insert(manyTriangles.end(), {0, 1, 2});
     }
     // Within the reach of a 1000 x 750 picture, yet costly there.
     const auto penOf = [](int32_t width) {
@@ -577,13 +577,13 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"gradient rectangle naming a vertex past the count",
          hostilePicture(400, 300, {hostileGradient(GRADIENT_FILL_RECT_V, 2, {{0, 0}, {400, 300}}, 1, {0, 7})}),
          kHostileCorrupted},
-        {"gradient of 60 triangles each over half of a 4000-pixel picture",
-         hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
+        {"gradient of 150 triangles each over half of a 4000-pixel picture",
+         hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 150, manyTriangles)}),
          kHostileTooSlow},
-        {"gradient of 60 triangles each over half of a 4000-pixel picture, inside a path bracket (GDI draws it)",
+        {"gradient of 150 triangles each over half of a 4000-pixel picture, inside a path bracket (GDI draws it)",
          hostilePicture(4000, 4000,
                         {emfRecord(EMR_BEGINPATH, ""),
-                         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 60, sixtyTriangles)}),
+                         hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 150, manyTriangles)}),
          kHostileTooSlow},
         {"gradient of one triangle over half of a 4000-pixel picture",
          hostilePicture(4000, 4000, {hostileGradient(GRADIENT_FILL_TRIANGLE, 3, triangle, 1, {0, 1, 2})}), nullptr},
@@ -889,7 +889,7 @@ TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnTheP
     EXPECT_EQ(gradientDevicePixels(*reinterpret_cast<const ENHMETARECORD*>(notGradient.data()), identity, area), 0);
 }
 
-TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfItsBox)
+TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPaints)
 {
     const RECT area{0, 0, 400, 300};
     const DeviceMapping identity{1, 0, 0, 1, 0, 0};
@@ -904,9 +904,12 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfIts
         zigzag.points.push_back(POINT{i * 4, i % 2 == 0 ? 300 : 1300});
     }
     const Outline manyCrossings{{zigzag}, false};
-    // The rows the player scans for the fill (each edge's, and the square of
-    // the edges each row crosses) and for the stroke (each segment's and the
-    // pen's width), and the pixels of the picture the box covers.
+    // The rows the player scans for the fill (each edge's, the square of the
+    // edges each row crosses, and each edge placed among the rows of its
+    // table) and for the stroke (each segment's and the pen's width), and
+    // the pixels of the picture the fill's figures or the stroke's box
+    // cover; the region holds the rows of the filled edges of figures with
+    // an inside, and of the stroked segments.
     struct Row {
         const char* name;
         Outline outline;
@@ -915,28 +918,32 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfIts
         double strokePixels;
         double filledRows;
         double crossingSquaredRows;
+        double tableSteps;
         double strokedRows;
         double pixels;
+        double regionFilledRows;
     };
     const std::vector<Row> rows = {
-        {"filled: every edge's rows, the figure closed, and the box's pixels", triangle, identity, true, 0,
-         1 + 51 + 51, 3 * 3 + 2 * 2 * 50, 0, 100.0 * 50},
-        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 0, 100.0 * 50},
+        {"filled: every edge's rows, the figure closed, and its own pixels", triangle, identity, true, 0,
+         1 + 51 + 51, 3 * 3 + 2 * 2 * 50, 3 * 3, 0, 100.0 * 50 / 2, 1 + 51 + 51},
+        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 0, 0, 100.0 * 50, 0},
         {"stroked: each segment's rows and the pen's width, the box widened by half the pen (clipped at x = 0)",
-         tallLine, identity, false, 30, 0, 0, 1000 + 30, 25.0 * 300},
-        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30, 0, 0,
-         2 * (1000 + 30), 25.0 * 300},
-        {"stroked and filled", tallLine, identity, true, 30, 2 * 1001, 2 * 2 * 1001, 1000 + 30, 25.0 * 300},
+         tallLine, identity, false, 30, 0, 0, 0, 1000 + 30, 25.0 * 300, 0},
+        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30, 0, 0, 0,
+         2 * (1000 + 30), 25.0 * 300, 0},
+        {"stroked and filled: a line fills no pixels and no region rows", tallLine, identity, true, 30, 2 * 1001,
+         2 * 2 * 1001, 2 * 2, 1000 + 30, 25.0 * 300, 0},
         {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0, 1 + 2000001 + 2000001,
-         3 * 3 + 2 * 2 * 2000000.0, 0, 0},
+         3 * 3 + 2 * 2 * 2000000.0, 3 * 3, 0, 0, 1 + 2000001 + 2000001},
         {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0, 2 * 3001,
-         2 * 2 * 3001, 0, 0},
+         2 * 2 * 3001, 2 * 2, 0, 0, 0},
         {"filled curve: the rows of its control points", curve, identity, true, 0, 101 + 1 + 101 + 1,
-         3 * 3 + 2 * 2 * 99 + 3 * 3, 0, 100.0 * 100},
+         3 * 3 + 2 * 2 * 99 + 3 * 3, 4 * 4, 0, 100.0 * 100, 101 + 1 + 101 + 1},
         // The closing edge runs along the picture's bottom row; every row
-        // below crosses the 100 edges.
+        // below crosses the 100 edges, and the table has as many rows as the
+        // 101 edges.
         {"filled zigzag: each row below the picture crosses all its edges", manyCrossings, identity, true, 0,
-         100 * 1001 + 1, 101 * 101 + 100 * 100 * 999 + 100 * 100, 0, 0},
+         100 * 1001 + 1, 101 * 101 + 100 * 100 * 999 + 100 * 100, 101 * 101, 0, 0, 100 * 1001 + 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -944,9 +951,10 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfIts
         EXPECT_TRUE(weight.priced);
         EXPECT_DOUBLE_EQ(weight.nanoseconds, row.filledRows * kFillNanosecondsPerEdgeRow +
                                                  row.crossingSquaredRows * kFillNanosecondsPerCrossingSquared +
+                                                 row.tableSteps * kFillNanosecondsPerEdgeTableStep +
                                                  row.strokedRows * kStrokeNanosecondsPerSegmentRow +
                                                  row.pixels * kPlainFillNanosecondsPerPixel);
-        EXPECT_DOUBLE_EQ(weight.regionBytes, row.filledRows * kFillRegionBytesPerEdgeRow +
+        EXPECT_DOUBLE_EQ(weight.regionBytes, row.regionFilledRows * kFillRegionBytesPerEdgeRow +
                                                  row.strokedRows * kStrokeRegionBytesPerSegmentRow);
     }
     EXPECT_FALSE(outlineWeight(curve, identity, area, false, 30).priced) << "a curve stroked with a wide pen";

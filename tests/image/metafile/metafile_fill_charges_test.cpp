@@ -1,0 +1,257 @@
+// Fills weighed as the player fills them: paths read back in device pixels
+// and flattened by the player itself, whatever transform a later record
+// sets; polygons by their own pixels, not their box; figures without an
+// inside building no region; gradient triangles by their pixels. Each row a
+// small file built here, refused or drawn as GDI draws it.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "image/core/pix_image.h"
+#include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_device_path.h"
+#include "image/metafile/metafile_playback.h"
+#include "support/emf_builder.h"
+#include "support/little_endian.h"
+#include "support/memory_canvas.h"
+#include "support/picture_compare.h"
+
+namespace {
+
+using namespace image_test;
+
+constexpr uint32_t kFillWmfType = 10;
+constexpr char kFillTooFar[] = "WMF draws far beyond its picture";
+constexpr char kFillTooSlow[] = "WMF takes too long to draw";
+
+std::string fillI32(int32_t value)
+{
+    return le32(static_cast<uint32_t>(value));
+}
+
+std::string fillNoBounds()
+{
+    return fillI32(0) + fillI32(0) + fillI32(-1) + fillI32(-1);
+}
+
+// A picture `width` x `height` pixels, a logical unit a device pixel.
+std::string fillPicture(int32_t width, int32_t height, const std::vector<std::string>& records)
+{
+    const RECT frame{0, 0, width * kEmfScreen.millimetres[0] * 100 / kEmfScreen.pixels[0],
+                     height * kEmfScreen.millimetres[1] * 100 / kEmfScreen.pixels[1]};
+    return emfFile(RECT{0, 0, width, height}, frame, 3, records);
+}
+
+std::string fillPoints32(uint32_t type, const std::vector<POINT>& points)
+{
+    std::string payload = fillNoBounds() + le32(static_cast<uint32_t>(points.size()));
+    for (const POINT& point : points) {
+        payload += fillI32(point.x) + fillI32(point.y);
+    }
+    return emfRecord(type, payload);
+}
+
+// A font of `height` and `width` turned by `escapement` tenths of a degree.
+std::string fillFont(int32_t height, int32_t width, int32_t escapement)
+{
+    std::string record = emfCreateFont(1, height, L"Arial");
+    record.replace(16, 4, fillI32(width));
+    record.replace(20, 4, fillI32(escapement));
+    record.replace(24, 4, fillI32(escapement));
+    return record;
+}
+
+// From (x, top) down `rows` and back, `edges` times, a pixel to the right
+// each time: every row crosses every edge.
+std::vector<POINT> fillZigzag(int32_t top, int32_t rows, int edges)
+{
+    std::vector<POINT> points;
+    for (int i = 0; i <= edges; ++i) {
+        points.push_back(POINT{i, i % 2 == 0 ? top : top + rows});
+    }
+    return points;
+}
+
+// A closed path through `points`, ended, then `between` and `use`.
+std::vector<std::string> fillPathThen(const std::vector<POINT>& points, const std::vector<std::string>& between,
+                                      const std::string& use)
+{
+    std::vector<std::string> records = {emfRecord(EMR_BEGINPATH, ""), fillPoints32(EMR_POLYGON, points),
+                                        emfRecord(EMR_ENDPATH, "")};
+    records.insert(records.end(), between.begin(), between.end());
+    records.push_back(use);
+    return records;
+}
+
+uint32_t fillWindowColour()
+{
+    const COLORREF c = GetSysColor(COLOR_WINDOW);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// The pixels of the decoded picture that differ from GDI's own playback,
+// and those GDI painted.
+struct FillComparison {
+    size_t differing = 0;
+    size_t painted = 0;
+};
+
+FillComparison compareFillWithGdi(const PixImage& image, const std::string& bytes)
+{
+    FillComparison result;
+    HENHMETAFILE metafile =
+        SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+    if (metafile == nullptr) {
+        ADD_FAILURE() << "GDI does not load the file";
+        return result;
+    }
+    MemoryCanvas canvas(image.Width(), image.Height(), fillWindowColour());
+    const RECT area{0, 0, image.Width(), image.Height()};
+    PlayEnhMetaFile(canvas.dc(), metafile, &area);
+    DeleteEnhMetaFile(metafile);
+    const ReferencePicture ours = pictureOf(image);
+    for (int32_t y = 0; y < image.Height(); ++y) {
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            const uint32_t gdi = canvas.pixel(x, y);
+            const uint8_t* p = &ours.rgba[(static_cast<size_t>(y) * image.Width() + x) * 4];
+            const uint32_t decoded = (static_cast<uint32_t>(p[0]) << 16) | (p[1] << 8) | p[2];
+            result.differing += decoded != gdi ? 1 : 0;
+            result.painted += gdi != fillWindowColour() ? 1 : 0;
+        }
+    }
+    return result;
+}
+
+TEST(MetafileFillCharges, PathsAreWeighedAsThePlayerFillsThemAndRefusedFast)
+{
+    // 600 edges of 64,000 rows: a region some five times the memory bound.
+    const std::vector<POINT> tallZigzag = fillZigzag(-32000, 64000, 600);
+    const std::string fill = emfRecord(EMR_FILLPATH, fillNoBounds());
+    const std::string clip = emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND));
+    std::vector<std::string> polyText = {fillFont(-30000, 1000, 0), emfSelectObject(1),
+                                         emfRecord(EMR_BEGINPATH, "")};
+    for (int i = 0; i < 50; ++i) {
+        polyText.push_back(emfPolyTextOut(0, 300, std::wstring(2000, L'W'), GM_COMPATIBLE));
+    }
+    polyText.push_back(emfRecord(EMR_ENDPATH, ""));
+    polyText.push_back(fill);
+    struct Row {
+        const char* name;
+        std::vector<std::string> records;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"600 tall edges filled", fillPathThen(tallZigzag, {}, fill), kFillTooFar},
+        {"600 tall edges filled after a world transform of 3.4e38",
+         fillPathThen(tallZigzag, {emfWorldScale(3.4e38f)}, fill), kFillTooFar},
+        {"600 tall edges filled after a world transform of 1e6", fillPathThen(tallZigzag, {emfWorldScale(1e6f)}, fill),
+         kFillTooFar},
+        {"600 tall edges filled after a world transform of 1e-6",
+         fillPathThen(tallZigzag, {emfWorldScale(1e-6f)}, fill), kFillTooFar},
+        {"600 tall edges made the clip after a world transform of 3.4e38",
+         fillPathThen(tallZigzag, {emfWorldScale(3.4e38f)}, clip), kFillTooFar},
+        {"600 tall edges made the clip after a world transform of 1e-6",
+         fillPathThen(tallZigzag, {emfWorldScale(1e-6f)}, clip), kFillTooFar},
+        {"outlines of 50 poly-text strings of 2,000 glyphs 30,000 tall, filled", polyText, kFillTooSlow},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = fillPicture(1000, 750, row.records);
+        ASSERT_LT(file.size(), 256u * 1024);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, file, kFillWmfType));
+        EXPECT_STREQ(image.LastError(), row.message);
+        EXPECT_FALSE(image.HasDib());
+    }
+}
+
+TEST(MetafileFillCharges, FillsThatCostLittleDrawAsGdiDrawsThem)
+{
+    // Turned strips a few pixels wide across the picture, as a gradient's
+    // steps are drawn: each box is the picture, the strips a sliver of it.
+    std::vector<std::string> strips = {emfCreateBrush(1, RGB(30, 60, 200)), emfSelectObject(1),
+                                       emfSelectObject(0x80000008)};  // NULL_PEN
+    for (int i = 0; i < 3000; ++i) {
+        const int32_t x = -3000 + i * 2;
+        strips.push_back(fillPoints32(EMR_POLYGON, {{x, 0}, {x + 3000, 3000}, {x + 3003, 3000}, {x + 3, 0}}));
+    }
+    // A line a million pixels long, filled: a figure without an inside.
+    const std::vector<std::string> farLine = {
+        emfCreateBrush(1, RGB(30, 60, 200)), emfSelectObject(1), emfRecord(EMR_BEGINPATH, ""),
+        fillPoints32(EMR_POLYLINE, {{400, 300}, {1000400, 1000300}}), emfRecord(EMR_ENDPATH, ""),
+        emfRecord(EMR_FILLPATH, fillNoBounds()), emfBox(EMR_RECTANGLE, RECT{10, 10, 200, 100})};
+    // Twenty gradient triangles each over half of a 1000-pixel square.
+    std::string triangles = fillNoBounds() + le32(3) + le32(20) + le32(GRADIENT_FILL_TRIANGLE);
+    const POINT corners[] = {{0, 0}, {1000, 0}, {0, 1000}};
+    for (const POINT& corner : corners) {
+        triangles += fillI32(corner.x) + fillI32(corner.y) + le16(0x8000) + le16(0x4000) + le16(0xFF00) + le16(0);
+    }
+    for (int i = 0; i < 20; ++i) {
+        triangles += le32(0) + le32(1) + le32(2);
+    }
+    struct Row {
+        const char* name;
+        int32_t width, height;
+        std::vector<std::string> records;
+    };
+    const std::vector<Row> rows = {
+        {"3,000 turned strips 3 pixels wide across a 3000-pixel picture", 3000, 3000, strips},
+        {"a line a million pixels long filled, on a 4000-pixel picture", 4000, 3000, farLine},
+        {"20 gradient triangles each over half of a 1000-pixel picture", 1000, 1000, {emfRecord(EMR_GRADIENTFILL, triangles)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = fillPicture(row.width, row.height, row.records);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kFillWmfType)) << image.LastError();
+        const FillComparison comparison = compareFillWithGdi(image, file);
+        EXPECT_EQ(comparison.differing, 0u);
+        EXPECT_GT(comparison.painted, 0u);
+    }
+}
+
+TEST(MetafileFillCharges, PathIsReadInDevicePixelsFlattenedAndLeftAsItWas)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM doubled{2, 0, 0, 2, 10, 0};
+    SetWorldTransform(dc, &doubled);
+    BeginPath(dc);
+    MoveToEx(dc, 100, 100, nullptr);
+    LineTo(dc, 300, 100);
+    const POINT controls[] = {{300, 200}, {200, 300}, {100, 300}};
+    PolyBezierTo(dc, controls, 3);
+    CloseFigure(dc);
+    EndPath(dc);
+    const XFORM vanishing{1e-6f, 0, 0, 1e-6f, 0, 0};
+    SetWorldTransform(dc, &vanishing);
+    const int before = GetPath(dc, nullptr, nullptr, 0);
+
+    const std::optional<Outline> path = flattenedDevicePath(dc);
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->figures.size(), 1u);
+    EXPECT_FALSE(path->curved);
+    const std::vector<POINT>& points = path->figures[0].points;
+    // The line as drawn under the doubling transform, then the curve in
+    // more points than its four.
+    ASSERT_GT(points.size(), 6u);
+    EXPECT_EQ(points[0].x, 210);
+    EXPECT_EQ(points[0].y, 200);
+    EXPECT_EQ(points[1].x, 610);
+    EXPECT_EQ(points[1].y, 200);
+    EXPECT_EQ(points.back().x, 210);
+    EXPECT_EQ(points.back().y, 600);
+    // GDI still holds the path as it was, curves and all, and the transform.
+    EXPECT_EQ(GetPath(dc, nullptr, nullptr, 0), before);
+    XFORM now{};
+    GetWorldTransform(dc, &now);
+    EXPECT_FLOAT_EQ(now.eM11, 1e-6f);
+    DeleteDC(dc);
+}
+
+}  // namespace
