@@ -47,3 +47,16 @@ constexpr double kFillNanosecondsPerCrossingSquared = 1.0;
 // 6000 pixels wide).
 constexpr double kWidePenCurveNanosecondsPerPixelRow = 90.0;
 constexpr double kWidePenCurveExtraRows = 300.0;
+
+// A region record's region, built one rectangle at a time, each joined to
+// the region built so far (metafile_region_weight.h): each rectangle, and
+// each pair of rectangles (FIXME ns a pair for 1,000 to 40,000
+// rectangles, scattered or in bands). Each rectangle of a region also costs
+// when the player copies the region (a save of the clip, its restore) or
+// joins it to another (the clip held; a frame joins some copies of its
+// region moved by the pen), and its region holds some 16 bytes for each, up
+// to twice that while it grows.
+constexpr double kRegionNanosecondsPerRectangle = 100.0;
+constexpr double kRegionNanosecondsPerRectanglePair = 8.0;
+constexpr double kRegionBytesPerRectangle = 32.0;
+constexpr double kFrameJoinsPerRectangle = 8.0;
