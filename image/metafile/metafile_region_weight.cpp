@@ -134,8 +134,15 @@ uint64_t regionRecordRectangles(const ENHMETARECORD& record)
 RegionWeight regionBuildWeight(uint64_t rectangles)
 {
     const double count = static_cast<double>(rectangles);
-    const double pairs = count * (count - 1) / 2;
-    return RegionWeight{count * kRegionNanosecondsPerRectangle + std::max(pairs, 0.0) * kRegionNanosecondsPerRectanglePair,
+    // The pairs of each rectangle with those before it; those of the
+    // rectangles past kRegionLargeFromRectangles at the rate of a large
+    // region.
+    const auto pairsBefore = [](double n) { return n > 1 ? n * (n - 1) / 2 : 0.0; };
+    const double largePairs =
+        count > kRegionLargeFromRectangles ? pairsBefore(count) - pairsBefore(kRegionLargeFromRectangles) : 0;
+    return RegionWeight{count * kRegionNanosecondsPerRectangle +
+                            (pairsBefore(count) - largePairs) * kRegionNanosecondsPerRectanglePair +
+                            largePairs * kRegionLargeNanosecondsPerRectanglePair,
                         regionBytes(rectangles)};
 }
 

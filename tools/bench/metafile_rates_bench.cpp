@@ -559,9 +559,9 @@ int main(int argc, char** argv)
           wholePictureRegions(EMR_INVERTRGN, 100), wholePictureRegions(EMR_FILLRGN, 100),
           wholePictureRegions(EMR_FRAMERGN, 100)}},
         {"region producers", {recordedRegions(1), recordedRegions(20)}},
-        {"clip saves", {savesOfClip(30000, 100), savesOfClip(1000, 2000)}},
+        {"clip saves", {savesOfClip(15000, 0), savesOfClip(15000, 400), savesOfClip(1000, 2000)}},
         {"clip under drawing",
-         {shapesUnderClip(0, 20000), shapesUnderClip(1000, 20000), shapesUnderClip(30000, 20000)}},
+         {shapesUnderClip(0, 20000), shapesUnderClip(15000, 0), shapesUnderClip(15000, 20000)}},
     };
     std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
                 kWidth, kHeight, rounds);

@@ -109,20 +109,26 @@ TEST(MetafileRegionWeight, RegionIsReadAndChargedByItsRectanglesAndThePixelsItPa
 
 TEST(MetafileRegionWeight, BuildingARegionIsChargedByThePairsOfItsRectangles)
 {
+    // Each rectangle, and each pair of a rectangle with one before it: at
+    // the large region's rate once the region has 16,384.
     struct Row {
         uint64_t rectangles;
         double pairs;
+        double largePairs;
     };
-    for (const Row& row : {Row{0, 0}, Row{1, 0}, Row{2, 1}, Row{20000, 20000.0 * 19999 / 2}}) {
+    const double first = 16384.0 * 16383 / 2;
+    for (const Row& row : {Row{0, 0, 0}, Row{1, 0, 0}, Row{2, 1, 0}, Row{16384, first, 0},
+                           Row{20000, first, 20000.0 * 19999 / 2 - first}}) {
         SCOPED_TRACE(row.rectangles);
         const RegionWeight weight = regionBuildWeight(row.rectangles);
         EXPECT_DOUBLE_EQ(weight.nanoseconds, row.rectangles * kRegionNanosecondsPerRectangle +
-                                                 row.pairs * kRegionNanosecondsPerRectanglePair);
+                                                 row.pairs * kRegionNanosecondsPerRectanglePair +
+                                                 row.largePairs * kRegionLargeNanosecondsPerRectanglePair);
     }
-    // The issue's own figures: 40,000 rectangles took 3.6 to 5 seconds,
-    // 80,000 18 to 22, 160,000 over a minute.
-    EXPECT_GE(regionBuildWeight(40000).nanoseconds, 5e9);
-    EXPECT_GE(regionBuildWeight(80000).nanoseconds, 22e9);
+    // The slowest seen: 40,000 rectangles took the player 70 seconds, 22,000
+    // 3.2; the issue's own 80,000 20 seconds, 160,000 over a minute.
+    EXPECT_GE(regionBuildWeight(22000).nanoseconds, 3.2e9);
+    EXPECT_GE(regionBuildWeight(40000).nanoseconds, 70e9);
     EXPECT_GE(regionBuildWeight(160000).nanoseconds, 60e9);
 }
 
@@ -228,10 +234,11 @@ TEST(MetafileRegionRecords, HostileRegionFilesAreRefusedByTheirCharges)
                                   std::vector<std::string>(3000, emfRegion(EMR_INVERTRGN, {RECT{0, 0, 4000, 4000}}))),
                     kRegionTooSlow});
     // A clip of 5,000 rectangles (built in some 0.1 s) copied by 3,300
-    // saves: 500 MiB held.
+    // saves, 500 MiB held: the copies' time passes the budget before their
+    // bytes pass the memory bound.
     std::vector<std::string> saves = {emfRegion(EMR_EXTSELECTCLIPRGN, emfPixelBands(5000, 1000))};
     saves.insert(saves.end(), 3300, emfRecord(EMR_SAVEDC, ""));
-    rows.push_back({"3,300 saves of a 5,000-rectangle clip", regionPicture(1000, 750, saves), kRegionTooFar});
+    rows.push_back({"3,300 saves of a 5,000-rectangle clip", regionPicture(1000, 750, saves), kRegionTooSlow});
     // A palette resized to 200,000,000 entries: 800 MB held.
     rows.push_back({"palette resized to 200,000,000 entries",
                     regionPicture(400, 300,
