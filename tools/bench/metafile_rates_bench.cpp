@@ -457,6 +457,15 @@ ChargedCase recordedRegions(int repeats)
             }};
 }
 
+// A producer's file from the tests, read from the checkout the benchmark
+// runs in.
+ChargedCase producedFile(const wchar_t* name)
+{
+    const std::wstring file(name);
+    const std::wstring path = L"tests\\image\\metafile\\produced\\" + file;
+    return {"tests' " + std::string(file.begin(), file.end()), [path] { return GetEnhMetaFileW(path.c_str()); }};
+}
+
 // Plays `metafile` `rounds` times through the weigher, the first play
 // counted: the slowest play's processor time, and the charges.
 struct ChargeAndCost {
@@ -487,6 +496,10 @@ void runChargedKind(const ChargedKind& kind, int rounds)
     double highest = 0;
     for (const ChargedCase& item : kind.cases) {
         ScopedEnhMetaFile metafile(item.make());
+        if (!metafile) {
+            std::printf("%-28s %-52s not found\n", kind.name, item.name.c_str());
+            continue;
+        }
         const ChargeAndCost measured = chargeAndCost(metafile.get(), rounds);
         const double ratio = measured.chargedMs / std::max(measured.slowestMs, 0.5);
         lowest = std::min(lowest, ratio);
@@ -558,7 +571,8 @@ int main(int argc, char** argv)
           regionOfPixels(EMR_EXTSELECTCLIPRGN, false, 20000), regionOfPixels(EMR_EXTSELECTCLIPRGN, true, 20000),
           wholePictureRegions(EMR_INVERTRGN, 100), wholePictureRegions(EMR_FILLRGN, 100),
           wholePictureRegions(EMR_FRAMERGN, 100)}},
-        {"region producers", {recordedRegions(1), recordedRegions(20)}},
+        {"region producers",
+         {recordedRegions(1), recordedRegions(20), producedFile(L"libreoffice-clipped.emf")}},
         {"clip saves", {savesOfClip(15000, 0), savesOfClip(15000, 400), savesOfClip(1000, 2000)}},
         {"clip under drawing",
          {shapesUnderClip(0, 20000), shapesUnderClip(15000, 0), shapesUnderClip(15000, 20000)}},

@@ -277,6 +277,7 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"inkscape-farline-100000.emf", "Inkscape: a line stroked 100,000 pixels from the picture's centre"},
         {L"gnuplot-pattern-boxes.emf",
          "gnuplot: boxes filled with monochrome brushes whose bitmaps have no colour table"},
+        {L"libreoffice-clipped.emf", "LibreOffice: shapes clipped to a circle, saves and clip rectangles around each"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

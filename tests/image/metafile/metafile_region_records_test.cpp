@@ -116,18 +116,20 @@ TEST(MetafileRegionWeight, BuildingARegionIsChargedByThePairsOfItsRectangles)
         double pairs;
         double largePairs;
     };
-    const double first = 16384.0 * 16383 / 2;
-    for (const Row& row : {Row{0, 0, 0}, Row{1, 0, 0}, Row{2, 1, 0}, Row{16384, first, 0},
-                           Row{20000, first, 20000.0 * 19999 / 2 - first}}) {
+    const double first = 20000.0 * 19999 / 2;
+    for (const Row& row : {Row{0, 0, 0}, Row{1, 0, 0}, Row{2, 1, 0}, Row{20000, first, 0},
+                           Row{22000, first, 22000.0 * 21999 / 2 - first}}) {
         SCOPED_TRACE(row.rectangles);
         const RegionWeight weight = regionBuildWeight(row.rectangles);
         EXPECT_DOUBLE_EQ(weight.nanoseconds, row.rectangles * kRegionNanosecondsPerRectangle +
                                                  row.pairs * kRegionNanosecondsPerRectanglePair +
                                                  row.largePairs * kRegionLargeNanosecondsPerRectanglePair);
     }
-    // The slowest seen: 40,000 rectangles took the player 70 seconds, 22,000
-    // 3.2; the issue's own 80,000 20 seconds, 160,000 over a minute.
+    // The slowest seen: 40,000 rectangles took the player 70 seconds, 30,000
+    // 36, 22,000 3.2; the issue's own 80,000 20 seconds, 160,000 over a
+    // minute.
     EXPECT_GE(regionBuildWeight(22000).nanoseconds, 3.2e9);
+    EXPECT_GE(regionBuildWeight(30000).nanoseconds, 36e9);
     EXPECT_GE(regionBuildWeight(40000).nanoseconds, 70e9);
     EXPECT_GE(regionBuildWeight(160000).nanoseconds, 60e9);
 }
