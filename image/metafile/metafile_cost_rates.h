@@ -67,3 +67,8 @@ constexpr double kRegionLargeFromRectangles = 20000.0;
 constexpr double kRegionLargeNanosecondsPerRectanglePair = 150.0;
 constexpr double kRegionBytesPerRectangle = 32.0;
 constexpr double kFrameJoinsPerRectangle = 8.0;
+// The pixels a region record fills, paints, inverts or frames: 0.2 to
+// 0.84 ns a pixel over the picture, some more on a process's first regions
+// (an elliptic and a star region filled, framed and inverted on a
+// 4000 x 3000 picture: 270 ms against 196 charged at 1 ns).
+constexpr double kRegionPaintNanosecondsPerPixel = 2.0;

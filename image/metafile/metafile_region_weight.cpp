@@ -188,7 +188,7 @@ RegionWeight regionRecordWeight(const ENHMETARECORD& record, const DeviceMapping
     const double frameJoins =
         record.iType == EMR_FRAMERGN ? kFrameJoinsPerRectangle * static_cast<double>(rectangles) : 0;
     weight.nanoseconds += frameJoins * kRegionNanosecondsPerRectangle +
-                          regionRecordPixels(record, mapping, area) * kPlainFillNanosecondsPerPixel;
+                          regionRecordPixels(record, mapping, area) * kRegionPaintNanosecondsPerPixel;
     return weight;
 }
 

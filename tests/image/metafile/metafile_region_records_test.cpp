@@ -102,7 +102,7 @@ TEST(MetafileRegionWeight, RegionIsReadAndChargedByItsRectanglesAndThePixelsItPa
             continue;
         }
         EXPECT_DOUBLE_EQ(weight.nanoseconds,
-                         built.nanoseconds + frameJoins + row.pixels * kPlainFillNanosecondsPerPixel);
+                         built.nanoseconds + frameJoins + row.pixels * kRegionPaintNanosecondsPerPixel);
         EXPECT_DOUBLE_EQ(weight.regionBytes, row.rectangles * kRegionBytesPerRectangle);
     }
 }
