@@ -53,3 +53,28 @@ constexpr double kWidePenCurveExtraRows = 300.0;
 // they are fewer (6 to 7 ns each, for polygons of 10,000 to 100,000 edges
 // over 200 to 2,400 rows).
 constexpr double kFillNanosecondsPerEdgeTableStep = 8.0;
+
+// A region record's region, built one rectangle at a time, each joined to
+// the region built so far (metafile_region_weight.h): each rectangle
+// (copied by a save of the clip or a restore, joined to the clip, moved:
+// some 180 ns a rectangle for 400 saves of a 15,000-rectangle clip, in
+// fresh memory), and each pair of rectangles: 2 to 4 ns while the region
+// stays under some 20,000 rectangles, 20 to 100 ns a pair past them, each
+// join then taking fresh pages (1,000 to 20,000 rectangles 0.01 to 0.9 s,
+// 22,000 3.2 s, 30,000 36 s and 40,000 70 s on a loaded machine, 3.6 to
+// 5 s on a quiet one; scattered or in bands alike). Its region holds some 16 bytes for
+// each rectangle, up to twice that while it grows; a frame joins some
+// copies of its region moved by the pen. A complex clip costs the records
+// drawn under it nothing measurable (20,000 small rectangles under a clip
+// of 15,000 rectangles: 40 ms, 60 without it).
+constexpr double kRegionNanosecondsPerRectangle = 250.0;
+constexpr double kRegionNanosecondsPerRectanglePair = 8.0;
+constexpr double kRegionLargeFromRectangles = 20000.0;
+constexpr double kRegionLargeNanosecondsPerRectanglePair = 150.0;
+constexpr double kRegionBytesPerRectangle = 32.0;
+constexpr double kFrameJoinsPerRectangle = 8.0;
+// The pixels a region record fills, paints, inverts or frames: 0.2 to
+// 0.84 ns a pixel over the picture, some more on a process's first regions
+// (an elliptic and a star region filled, framed and inverted on a
+// 4000 x 3000 picture: 270 ms against 196 charged at 1 ns).
+constexpr double kRegionPaintNanosecondsPerPixel = 2.0;

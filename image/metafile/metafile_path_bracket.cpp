@@ -3,34 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/metafile/metafile_record.h"
-
-namespace {
-
-// EMR_RESTOREDC: the level after the type and the size, negative counting
-// back from the latest save, positive counting up from the first.
-constexpr size_t kRestoreLevelAt = 8;
-
-// How many states `dc` holds saved: a save answers its own level and is taken
-// back at once.
-int savedStates(HDC dc)
-{
-    const int level = SaveDC(dc);
-    if (level <= 0) {
-        return 0;
-    }
-    RestoreDC(dc, level);
-    return level - 1;
-}
-
-}  // namespace
-
 void PathBracketTracker::follow(HDC dc, const ENHMETARECORD& record)
 {
     switch (record.iType) {
     case EMR_HEADER:
         saved_.clear();
-        savedBeneath_ = savedStates(dc);
+        levels_.start(dc);
         break;
     case EMR_BEGINPATH:
         current_ = PathState::Open;
@@ -56,13 +34,9 @@ void PathBracketTracker::follow(HDC dc, const ENHMETARECORD& record)
     case EMR_SAVEDC:
         saved_.push_back(current_);
         break;
-    case EMR_RESTOREDC: {
-        // A record too short to hold its level is read as level 0, which
-        // nothing follows.
-        const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
-        restore(static_cast<int32_t>(view.U32(kRestoreLevelAt)));
+    case EMR_RESTOREDC:
+        restore(restoreLevel(record));
         break;
-    }
     default:
         break;
     }
@@ -70,30 +44,16 @@ void PathBracketTracker::follow(HDC dc, const ENHMETARECORD& record)
 
 void PathBracketTracker::restore(int32_t level)
 {
-    // How many of the saves the tracker knows the restore takes back, the
-    // last of them being the state it brings back. Any other restore (level
-    // 0, one past the saves the tracker knows, an absolute one once the
-    // count beneath them is unknown) failed in GDI or took back states the
-    // tracker has no record of, and it cannot tell which: it keeps nothing
-    // it knew.
+    // A restore that cannot be placed among the saves the tracker knows
+    // failed in GDI or took back states it has no record of, and it cannot
+    // tell which: it keeps nothing it knew.
     const int64_t known = static_cast<int64_t>(saved_.size());
-    int64_t back = 0;
-    if (level < 0) {
-        back = -int64_t{level};
-    } else if (level > 0 && savedBeneath_) {
-        back = *savedBeneath_ + known + 1 - level;
-    }
-    if (back >= 1 && back <= known) {
-        current_ = saved_[static_cast<size_t>(known - back)];
-        saved_.resize(static_cast<size_t>(known - back));
+    const std::optional<int64_t> back = levels_.takenBack(level, known);
+    if (back) {
+        current_ = saved_[static_cast<size_t>(known - *back)];
+        saved_.resize(static_cast<size_t>(known - *back));
         return;
     }
     current_ = PathState::None;
-    forgetSaves();
-}
-
-void PathBracketTracker::forgetSaves()
-{
     saved_.clear();
-    savedBeneath_.reset();
 }

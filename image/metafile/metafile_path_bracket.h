@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
+
+#include "image/metafile/metafile_save_levels.h"
 
 // Whether a path bracket is open on the playing device context, followed
 // record by record as the player keeps it: the path is part of the state
@@ -27,15 +28,11 @@ private:
     enum class PathState { None, Open, Closed };
 
     void restore(int32_t level);
-    void forgetSaves();
 
     PathState current_ = PathState::None;
     // The path state of each save the tracker knows the device context
     // holds, the latest last.
+    // Those the device context holds beneath hold no path.
     std::vector<PathState> saved_;
-    // How many states the device context holds saved beneath those, none of
-    // them holding a path: at first those it held before the metafile's
-    // first record. Unknown once a restore could not be followed, and an
-    // absolute RESTOREDC then cannot be placed.
-    std::optional<int64_t> savedBeneath_ = 0;
+    SaveLevels levels_;
 };

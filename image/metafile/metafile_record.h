@@ -21,6 +21,8 @@ inline uint32_t metafileLe32(const uint8_t* p)
 constexpr size_t kEmfTextBlockAt = 36;
 constexpr size_t kEmfTextBlockBytes = 40;
 constexpr uint32_t kEmrSmallTextOut = 108;
+// Not named by every SDK's headers either.
+constexpr uint32_t kEmrSetTextJustification = 120;
 
 // A view of one record's bytes whose reads past the end answer "does not fit":
 // Has is false, U16 and U32 give 0.

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Not named by every SDK's headers.
-constexpr uint32_t kEmrSetTextJustification = 120;
-
 struct FixedRecordBytes {
     uint32_t type;
     uint32_t bytes;

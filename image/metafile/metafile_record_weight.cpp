@@ -1,50 +1,16 @@
 #include "image/metafile/metafile_record_weight.h"
 
+#include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_gradient_weight.h"
+#include "image/metafile/metafile_record.h"
+#include "image/metafile/metafile_record_costs.h"
+#include "image/metafile/metafile_record_points.h"
 
 namespace {
-
-bool isBlit(DWORD type)
-{
-    switch (type) {
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT:
-    case EMR_MASKBLT:
-    case EMR_PLGBLT:
-    case EMR_TRANSPARENTBLT:
-    case EMR_ALPHABLEND:
-    case EMR_SETDIBITSTODEVICE:
-    case EMR_STRETCHDIBITS:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Records that paint the inside of their shape or rectangle; lines and
-// outlines drawn with a thin pen cost by their length, not their box.
-// Polygons paint theirs too, but their outline's weight (DeviceReachGuard)
-// already counts its pixels.
-bool fillsItsBox(DWORD type)
-{
-    switch (type) {
-    case EMR_RECTANGLE:
-    case EMR_ROUNDRECT:
-    case EMR_ELLIPSE:
-    case EMR_CHORD:
-    case EMR_PIE:
-    case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW:
-    case EMR_POLYTEXTOUTA:
-    case EMR_POLYTEXTOUTW:
-    case kEmrSmallTextOut:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The device pixels of `area` inside the box of `extent` through `mapping`.
 double landedPixels(const RecordExtent& extent, const DeviceMapping& mapping, const RECT& area)
@@ -61,31 +27,110 @@ double landedPixels(const RecordExtent& extent, const DeviceMapping& mapping, co
     return box.pixelsOn(area);
 }
 
+bool drawsCurves(DWORD type)
+{
+    switch (type) {
+    case EMR_POLYBEZIER:
+    case EMR_POLYBEZIER16:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYDRAW:
+    case EMR_POLYDRAW16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A pen this wide on the device or wider is widened into a region.
+constexpr double kWidePenPixels = 1.5;
+
+// Béziers and poly-draws drawn with a pen wider than a pixel: the player
+// widens their flattening point by point as it does an ellipse's, and no
+// curve is longer than its control polygon, which is charged as an
+// ellipse's box is (wideCurveWeight), its length by the pen's width and
+// some rows more.
+OutlineWeight wideCurvesWeight(HDC dc, const ENHMETARECORD& record, const DeviceMapping& mapping)
+{
+    const double penPixels = selectedPenWidth(dc) * mapping.longestUnitStep();
+    if (!drawsCurves(record.iType) || !(penPixels >= kWidePenPixels)) {
+        return OutlineWeight{};
+    }
+    std::vector<POINT> points = recordPointFigures(record).front();
+    POINT position{};
+    if (recordExtent(record).fromCurrentPosition && GetCurrentPositionEx(dc, &position)) {
+        points.insert(points.begin(), position);
+    }
+    double length = 0;
+    DeviceBox box;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double x = mapping.deviceX(points[i].x, points[i].y);
+        const double y = mapping.deviceY(points[i].x, points[i].y);
+        box.add(x, y);
+        if (i > 0) {
+            length += std::hypot(x - mapping.deviceX(points[i - 1].x, points[i - 1].y),
+                                 y - mapping.deviceY(points[i - 1].x, points[i - 1].y));
+        }
+    }
+    const double rows = points.empty() ? 0 : box.bottom - box.top + penPixels;
+    return OutlineWeight{true, length * (penPixels + kWidePenCurveExtraRows) * kWidePenCurveNanosecondsPerPixelRow,
+                         rows * kStrokeRegionBytesPerSegmentRow};
+}
+
+// EMR_RESIZEPALETTE: the palette's slot, then the entries it is given, of
+// 4 bytes each.
+constexpr size_t kResizedEntriesAt = 12;
+constexpr double kPaletteEntryBytes = 4;
+
+double resizedPaletteBytes(const ENHMETARECORD& record)
+{
+    const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
+    return view.U32(kResizedEntriesAt) * kPaletteEntryBytes;
+}
+
 }  // namespace
 
 RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
 {
     const ReachVerdict reach = reach_.judge(dc, record);
-    RecordWeight weight{reach.allowed, reach.outline.nanoseconds, reach.outline.regionBytes};
-    const DWORD type = record.iType;
+    // The clip is followed whatever becomes of the record; the copies saves
+    // hold stay held while every later record builds its own region.
+    const RegionWeight clip = clips_.follow(dc, record);
+    RecordWeight weight{reach.allowed, reach.outline.nanoseconds + clip.nanoseconds,
+                        reach.outline.regionBytes + clip.regionBytes};
+    const uint32_t charges = recordCost(record.iType).charges;
+    if ((charges & kChargePalette) != 0) {
+        paletteBytes_ += resizedPaletteBytes(record);
+    }
+    weight.regionBytes += paletteBytes_;
     if (!reach.allowed || reach.addedToPath) {
         return weight;
     }
-    if (type == EMR_EXTFLOODFILL) {
-        const RECT& area = reach_.area();
+    const RECT& area = reach_.area();
+    if ((charges & kChargeFlood) != 0) {
         weight.nanoseconds +=
             static_cast<double>(area.right - area.left) * (area.bottom - area.top) * kFloodFillNanosecondsPerPixel;
-        return weight;
     }
-    if (!isBlit(type) && !fillsItsBox(type) && type != EMR_GRADIENTFILL) {
+    if ((charges & (kChargeGradient | kChargeRegion | kChargeBlit | kChargeBox | kChargeStroke)) == 0) {
         return weight;
     }
     const DeviceMapping mapping = DeviceMapping::of(dc);
-    if (type == EMR_GRADIENTFILL) {
-        weight.nanoseconds += gradientChargeNanoseconds(record, mapping, reach_.area());
-        return weight;
+    if ((charges & kChargeStroke) != 0) {
+        const OutlineWeight curves = wideCurvesWeight(dc, record, mapping);
+        weight.nanoseconds += curves.nanoseconds;
+        weight.regionBytes += curves.regionBytes;
     }
-    const double rate = isBlit(type) ? kBlitNanosecondsPerPixel : kPlainFillNanosecondsPerPixel;
-    weight.nanoseconds += landedPixels(recordExtent(record), mapping, reach_.area()) * rate;
+    if ((charges & kChargeGradient) != 0) {
+        weight.nanoseconds += gradientChargeNanoseconds(record, mapping, area);
+    }
+    if ((charges & kChargeRegion) != 0) {
+        const RegionWeight region = regionRecordWeight(record, mapping, area);
+        weight.nanoseconds += region.nanoseconds;
+        weight.regionBytes += region.regionBytes;
+    }
+    if ((charges & (kChargeBlit | kChargeBox)) != 0) {
+        const double rate = (charges & kChargeBlit) != 0 ? kBlitNanosecondsPerPixel : kPlainFillNanosecondsPerPixel;
+        weight.nanoseconds += landedPixels(recordExtent(record), mapping, area) * rate;
+    }
     return weight;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "image/metafile/metafile_device_reach.h"
+#include "image/metafile/metafile_region_weight.h"
 
 // A record whose region (OutlineWeight) would pass this many bytes is
 // refused before it plays, whatever time the file has left: its rows lie
@@ -16,14 +17,18 @@ struct RecordWeight {
     // False for a record refused for its reach (DeviceReachGuard).
     bool withinReach = true;
     double nanoseconds = 0;
+    // The bytes of the region the record builds, and of the copies of the
+    // clip that saves hold meanwhile.
     double regionBytes = 0;
 };
 
-// Weighs a metafile's records as they play, following their state: what
-// lands on the picture (blits, filled shapes and text rectangles by their
-// device box there, gradients by their shapes), and far outlines by the
-// rows the player scans (DeviceReachGuard), at the rates of
-// metafile_cost_rates.h.
+// Weighs a metafile's records as they play, following their state, by the
+// charges metafile_record_costs.h names for each type: what lands on the
+// picture (blits, filled shapes and text rectangles by their device box
+// there, gradients by their shapes), far outlines by the rows the player
+// scans (DeviceReachGuard), region records by their rectangles and pixels,
+// and the clip by the rectangles a record copies, moves or joins
+// (ClipTracker), at the rates of metafile_cost_rates.h.
 class MetafileRecordWeigher {
 public:
     explicit MetafileRecordWeigher(const RECT& area) : reach_(area) {}
@@ -32,4 +37,8 @@ public:
 
 private:
     DeviceReachGuard reach_;
+    ClipTracker clips_;
+    // The entries palettes were resized to, in bytes: never taken back,
+    // however the file deletes or resizes them again.
+    double paletteBytes_ = 0;
 };

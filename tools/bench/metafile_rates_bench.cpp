@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_record_weight.h"
 #include "support/emf_builder.h"
 #include "support/little_endian.h"
 #include "tools/bench/bench_clock.h"
@@ -419,6 +420,225 @@ std::vector<ChargedMetafile> hostileFills()
             benchPicture("20,000-point polygon of a growing sine", 4000, 3000, {benchPoints(EMR_POLYGON, sine)})};
 }
 
+// Region records and the clip: each file is played as the decoder plays
+// it, every record weighed before it plays, and its charges set beside the
+// processor time the whole playback took, the first play of the process
+// included (the player's first regions take fresh memory, and are the
+// slowest). Files are written record by record, for layouts GDI's recorder
+// never writes (rectangles in no order), or by the recorder itself, as a
+// program's own clip regions and region fills come out of it.
+struct ChargedCase {
+    std::string name;
+    std::function<HENHMETAFILE()> make;
+};
+
+struct ChargedKind {
+    const char* name;
+    std::vector<ChargedCase> cases;
+};
+
+struct ChargeTally {
+    MetafileRecordWeigher weigher;
+    double nanoseconds = 0;
+    double mostRegionBytes = 0;
+};
+
+int CALLBACK weighAndPlay(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int count, LPARAM data)
+{
+    auto* tally = reinterpret_cast<ChargeTally*>(data);
+    const RecordWeight weight = tally->weigher.weigh(dc, *record);
+    tally->nanoseconds += weight.nanoseconds;
+    tally->mostRegionBytes = std::max(tally->mostRegionBytes, weight.regionBytes);
+    PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(count));
+    return 1;
+}
+
+HENHMETAFILE fromRecords(const std::vector<std::string>& records)
+{
+    const RECT frame{0, 0, kWidth * image_test::kEmfScreen.millimetres[0] * 100 / image_test::kEmfScreen.pixels[0],
+                     kHeight * image_test::kEmfScreen.millimetres[1] * 100 / image_test::kEmfScreen.pixels[1]};
+    const std::string bytes = image_test::emfFile(RECT{0, 0, kWidth, kHeight}, frame, 2, records);
+    return SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+}
+
+std::vector<std::string> withBrush(std::vector<std::string> records)
+{
+    records.insert(records.begin(), {image_test::emfCreateBrush(1, RGB(30, 160, 60)), image_test::emfSelectObject(1)});
+    return records;
+}
+
+std::vector<RECT> regionLayout(bool scattered, size_t count)
+{
+    return scattered ? image_test::emfScatteredPixels(count, kWidth, kHeight) : image_test::emfPixelBands(count, 1000);
+}
+
+const char* regionRecordName(uint32_t type)
+{
+    switch (type) {
+    case EMR_FILLRGN:
+        return "fill";
+    case EMR_PAINTRGN:
+        return "paint";
+    case EMR_INVERTRGN:
+        return "invert";
+    case EMR_FRAMERGN:
+        return "frame";
+    default:
+        return "clip";
+    }
+}
+
+// One region record of `count` 1x1 rectangles.
+ChargedCase regionOfPixels(uint32_t type, bool scattered, size_t count, int32_t stroke = 1)
+{
+    std::string name = std::string(regionRecordName(type)) + ", " + std::to_string(count) +
+                       (scattered ? " scattered" : " in bands");
+    if (type == EMR_FRAMERGN) {
+        name += ", stroke " + std::to_string(stroke);
+    }
+    return {name, [type, scattered, count, stroke] {
+                return fromRecords(withBrush({image_test::emfRegion(type, regionLayout(scattered, count), 1, stroke)}));
+            }};
+}
+
+// `records` region records of one rectangle over the whole picture.
+ChargedCase wholePictureRegions(uint32_t type, int records)
+{
+    return {std::to_string(records) + " " + regionRecordName(type) + " of the whole picture", [type, records] {
+                return fromRecords(withBrush(std::vector<std::string>(
+                    static_cast<size_t>(records),
+                    image_test::emfRegion(type, {RECT{0, 0, kWidth, kHeight}}, 1, 40))));
+            }};
+}
+
+// A clip of `clipRectangles` in bands, then `saves` saves, each copying it.
+ChargedCase savesOfClip(size_t clipRectangles, int saves)
+{
+    return {std::to_string(saves) + " saves of a clip of " + std::to_string(clipRectangles), [clipRectangles, saves] {
+                std::vector<std::string> records = {
+                    image_test::emfRegion(EMR_EXTSELECTCLIPRGN, image_test::emfPixelBands(clipRectangles, 1000))};
+                records.insert(records.end(), static_cast<size_t>(saves), image_test::emfRecord(EMR_SAVEDC, ""));
+                return fromRecords(records);
+            }};
+}
+
+// `shapes` small rectangles drawn under a clip of `clipRectangles` in
+// bands (none: no clip).
+ChargedCase shapesUnderClip(size_t clipRectangles, int shapes)
+{
+    return {std::to_string(shapes) + " rectangles under a clip of " + std::to_string(clipRectangles),
+            [clipRectangles, shapes] {
+                std::vector<std::string> records;
+                if (clipRectangles != 0) {
+                    records.push_back(image_test::emfRegion(EMR_EXTSELECTCLIPRGN,
+                                                            image_test::emfPixelBands(clipRectangles, 1000)));
+                }
+                for (int i = 0; i < shapes; ++i) {
+                    const LONG x = (i * 37) % (kWidth - 20);
+                    const LONG y = (i * 53) % 200;
+                    records.push_back(image_test::emfBox(EMR_RECTANGLE, RECT{x, y, x + 20, y + 20}));
+                }
+                return fromRecords(withBrush(records));
+            }};
+}
+
+// GDI's own recorder: an elliptic and a polygonal region over the picture
+// made the clip, filled, framed and inverted, saved and restored, as a
+// program's region calls come out of it.
+ChargedCase recordedRegions(int repeats)
+{
+    return {"GDI's recorder: ellipse and star regions, " + std::to_string(repeats) + " times", [repeats] {
+                return record([repeats](HDC dc) {
+                    utility::ScopedGdiObject ellipse(CreateEllipticRgn(0, 0, kWidth, kHeight));
+                    const POINT star[] = {{2000, 0}, {2600, 1200}, {4000, 1200}, {2900, 1900}, {3300, 3000},
+                                          {2000, 2300}, {700, 3000}, {1100, 1900}, {0, 1200}, {1400, 1200}};
+                    utility::ScopedGdiObject polygon(CreatePolygonRgn(star, 10, WINDING));
+                    utility::ScopedGdiObject brush(CreateSolidBrush(RGB(30, 160, 60)));
+                    for (int i = 0; i < repeats; ++i) {
+                        SaveDC(dc);
+                        SelectClipRgn(dc, static_cast<HRGN>(ellipse.get()));
+                        FillRgn(dc, static_cast<HRGN>(polygon.get()), static_cast<HBRUSH>(brush.get()));
+                        FrameRgn(dc, static_cast<HRGN>(ellipse.get()), static_cast<HBRUSH>(brush.get()), 3, 3);
+                        InvertRgn(dc, static_cast<HRGN>(polygon.get()));
+                        RestoreDC(dc, -1);
+                    }
+                });
+            }};
+}
+
+// A producer's file from the tests, read from the checkout the benchmark
+// runs in.
+ChargedCase producedFile(const wchar_t* name)
+{
+    const std::wstring file(name);
+    const std::wstring path = L"tests\\image\\metafile\\produced\\" + file;
+    return {"tests' " + std::string(file.begin(), file.end()), [path] { return GetEnhMetaFileW(path.c_str()); }};
+}
+
+// Plays `metafile` `rounds` times through the weigher, the first play
+// counted: the slowest play's processor time, and the charges.
+struct ChargeAndCost {
+    double chargedMs = 0;
+    double slowestMs = 0;
+    double mostRegionBytes = 0;
+};
+
+ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int rounds)
+{
+    ChargeAndCost result;
+    const RECT area{0, 0, kWidth, kHeight};
+    for (int round = 0; round < rounds; ++round) {
+        Target target;
+        ChargeTally tally{MetafileRecordWeigher(area)};
+        const double start = benchThreadCpuMs();
+        EnumEnhMetaFile(target.dc(), metafile, weighAndPlay, &tally, &area);
+        result.slowestMs = std::max(result.slowestMs, benchThreadCpuMs() - start);
+        result.chargedMs = tally.nanoseconds / 1e6;
+        result.mostRegionBytes = tally.mostRegionBytes;
+    }
+    return result;
+}
+
+void runChargedKind(const ChargedKind& kind, int rounds)
+{
+    double lowest = 1e300;
+    double highest = 0;
+    for (const ChargedCase& item : kind.cases) {
+        ScopedEnhMetaFile metafile(item.make());
+        if (!metafile) {
+            std::printf("%-28s %-52s not found\n", kind.name, item.name.c_str());
+            continue;
+        }
+        const ChargeAndCost measured = chargeAndCost(metafile.get(), rounds);
+        const double ratio = measured.chargedMs / std::max(measured.slowestMs, 0.5);
+        lowest = std::min(lowest, ratio);
+        highest = std::max(highest, ratio);
+        std::printf("%-28s %-52s %10.1f ms %10.1f ms charged  %7.2f x  %8.1f MiB\n", kind.name, item.name.c_str(),
+                    measured.slowestMs, measured.chargedMs, ratio, measured.mostRegionBytes / 1048576);
+        std::fflush(stdout);
+    }
+    std::printf("%-28s %-52s charge/cost from %.2f to %.2f  %s\n", kind.name, "all cases", lowest, highest,
+                lowest >= 1 ? "ok" : "UNDER");
+}
+
+std::vector<ChargedCase> regionSweep(bool scattered, std::vector<size_t> counts)
+{
+    std::vector<ChargedCase> cases;
+    for (size_t count : counts) {
+        cases.push_back(regionOfPixels(EMR_FILLRGN, scattered, count));
+    }
+    return cases;
+}
+
+std::vector<ChargedCase> joinCases(std::vector<std::vector<ChargedCase>> parts)
+{
+    std::vector<ChargedCase> cases;
+    for (std::vector<ChargedCase>& part : parts) {
+        cases.insert(cases.end(), part.begin(), part.end());
+    }
+    return cases;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -452,6 +672,22 @@ int main(int argc, char** argv)
           wideEllipse(2000, 100), wideEllipse(500, 400), wideEllipse(500, 1600), wideEllipse(2000, 2000),
           wideEllipse(200, 6000), wideEllipse(1400, 300)}},
     };
+    const std::vector<ChargedKind> chargedKinds = {
+        {"region fills, scattered", regionSweep(true, {10, 100, 1000, 5000, 10000, 20000, 40000})},
+        {"region fills, in bands", regionSweep(false, {10, 100, 1000, 5000, 10000, 20000, 40000})},
+        {"region fills, largest", joinCases({regionSweep(true, {80000, 160000}), regionSweep(false, {80000})})},
+        {"region records",
+         {regionOfPixels(EMR_PAINTRGN, false, 20000), regionOfPixels(EMR_INVERTRGN, false, 20000),
+          regionOfPixels(EMR_FRAMERGN, false, 20000), regionOfPixels(EMR_FRAMERGN, false, 20000, 50),
+          regionOfPixels(EMR_EXTSELECTCLIPRGN, false, 20000), regionOfPixels(EMR_EXTSELECTCLIPRGN, true, 20000),
+          wholePictureRegions(EMR_INVERTRGN, 100), wholePictureRegions(EMR_FILLRGN, 100),
+          wholePictureRegions(EMR_FRAMERGN, 100)}},
+        {"region producers",
+         {recordedRegions(1), recordedRegions(20), producedFile(L"libreoffice-clipped.emf")}},
+        {"clip saves", {savesOfClip(15000, 0), savesOfClip(15000, 400), savesOfClip(1000, 2000)}},
+        {"clip under drawing",
+         {shapesUnderClip(0, 20000), shapesUnderClip(15000, 0), shapesUnderClip(15000, 20000)}},
+    };
     std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
                 kWidth, kHeight, rounds);
     std::printf("%-28s %-44s %12s %10s\n", "kind", "case", "ns/unit", "charge");
@@ -473,6 +709,16 @@ int main(int argc, char** argv)
     if (only.empty() || std::string("fill charges").find(only) != std::string::npos) {
         printFillChargesAgainstCost("producer files", producerFiles(), rounds);
         printFillChargesAgainstCost("hostile fills", hostileFills(), rounds);
+    }
+    std::printf("\n%-28s %-52s %13s %21s %9s %12s\n", "kind", "file, played as the decoder plays it", "cost",
+                "charge", "ratio", "region");
+    for (const ChargedKind& kind : chargedKinds) {
+        // The largest take minutes: only when asked for by name.
+        const bool largest = std::string(kind.name).find("largest") != std::string::npos;
+        if (std::string(kind.name).find(only) == std::string::npos || (largest && only.empty())) {
+            continue;
+        }
+        runChargedKind(kind, rounds);
     }
     return 0;
 }

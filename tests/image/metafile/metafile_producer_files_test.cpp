@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,7 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"inkscape-farline-100000.emf", "Inkscape: a line stroked 100,000 pixels from the picture's centre"},
         {L"gnuplot-pattern-boxes.emf",
          "gnuplot: boxes filled with monochrome brushes whose bitmaps have no colour table"},
+        {L"libreoffice-clipped.emf", "LibreOffice: shapes clipped to a circle, saves and clip rectangles around each"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -467,19 +469,27 @@ std::string quadTable()
 
 // The bytes of the metafile GDI's recorder wrote of a rectangle filled with
 // `brush`.
-std::string recordedFillWith(HGDIOBJ brush)
+// What GDI's recorder writes of `draw`.
+std::string recordedBy(const std::function<void(HDC)>& draw)
 {
     HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
     if (recorder == nullptr) {
         return {};
     }
-    SelectObject(recorder, brush);
-    Rectangle(recorder, 0, 0, kRecordedWidth, kRecordedHeight);
-    SelectObject(recorder, GetStockObject(WHITE_BRUSH));
+    draw(recorder);
     const ProducedEnhMetaFile metafile(CloseEnhMetaFile(recorder));
     std::string bytes(GetEnhMetaFileBits(metafile.get(), 0, nullptr), '\0');
     GetEnhMetaFileBits(metafile.get(), static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(&bytes[0]));
     return bytes;
+}
+
+std::string recordedFillWith(HGDIOBJ brush)
+{
+    return recordedBy([brush](HDC recorder) {
+        SelectObject(recorder, brush);
+        Rectangle(recorder, 0, 0, kRecordedWidth, kRecordedHeight);
+        SelectObject(recorder, GetStockObject(WHITE_BRUSH));
+    });
 }
 
 TEST(MetafileProducerFiles, PatternBrushesGdiRecordsDrawAsGdiPlaysThem)
@@ -583,6 +593,49 @@ TEST(MetafileProducerFiles, PatternBrushWhoseBitmapLiesAboutItsSizeIsRefused)
         PixImage image;
         EXPECT_FALSE(decodeBytes(image, row.file, kMetafileTypeId));
         EXPECT_STREQ(image.LastError(), "corrupted WMF");
+    }
+}
+
+TEST(MetafileProducerFiles, RegionsGdiRecordsDrawAsGdiPlaysThem)
+{
+    // An ellipse's region (a band of rectangles a row) made the clip, a
+    // star's filled, framed, painted and inverted under it, the clip saved
+    // and restored around each, as a program's region calls come out of
+    // GDI's recorder.
+    const utility::ScopedGdiObject ellipse(CreateEllipticRgn(0, 0, 600, 400));
+    const POINT star[] = {{300, 0}, {390, 160}, {600, 160}, {430, 250}, {500, 400},
+                          {300, 300}, {100, 400}, {170, 250}, {0, 160}, {210, 160}};
+    const utility::ScopedGdiObject starRegion(CreatePolygonRgn(star, 10, WINDING));
+    const utility::ScopedGdiObject brush(CreateSolidBrush(RGB(30, 160, 60)));
+    const auto region = [](const utility::ScopedGdiObject& object) { return static_cast<HRGN>(object.get()); };
+    struct Row {
+        const char* name;
+        std::function<void(HDC)> draw;
+    };
+    const std::vector<Row> rows = {
+        {"star filled and framed under an elliptic clip",
+         [&](HDC dc) {
+             SelectClipRgn(dc, region(ellipse));
+             FillRgn(dc, region(starRegion), static_cast<HBRUSH>(brush.get()));
+             FrameRgn(dc, region(ellipse), static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 3, 3);
+         }},
+        {"star painted and inverted, 50 times saved and restored around a clip",
+         [&](HDC dc) {
+             SelectObject(dc, brush.get());
+             PaintRgn(dc, region(ellipse));
+             for (int i = 0; i < 50; ++i) {
+                 SaveDC(dc);
+                 SelectClipRgn(dc, region(ellipse));
+                 InvertRgn(dc, region(starRegion));
+                 RestoreDC(dc, -1);
+             }
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = recordedBy(row.draw);
+        ASSERT_NE(firstRecordOf(file, EMR_EXTSELECTCLIPRGN), std::string::npos);
+        expectDrawnAsGdiPlaysIt(file, file);
     }
 }
 

@@ -97,11 +97,56 @@ std::string emfSelectObject(uint32_t slotOrStock)
 
 std::string emfRegionWithBrush(uint32_t type, uint32_t brush, const RECT& rectangle)
 {
-    // RGNDATAHEADER (size, type, count, bytes, bounds), then the rectangle.
-    const std::string region = le32(32) + le32(RDH_RECTANGLES) + le32(1) + le32(16) + rect(rectangle) + rect(rectangle);
-    // A frame has its stroke's width and height before the region.
-    const std::string stroke = type == EMR_FRAMERGN ? i32(1) + i32(1) : std::string();
-    return emfRecord(type, rect(rectangle) + le32(static_cast<uint32_t>(region.size())) + le32(brush) + stroke + region);
+    return emfRegion(type, {rectangle}, brush, 1);
+}
+
+std::string emfRegion(uint32_t type, const std::vector<RECT>& rectangles, uint32_t brush, int32_t stroke)
+{
+    // RGNDATAHEADER (size, type, count, bytes, bounds), then the rectangles.
+    std::string listed;
+    RECT bounds{0, 0, 0, 0};
+    for (const RECT& rectangle : rectangles) {
+        listed += rect(rectangle);
+        UnionRect(&bounds, &bounds, &rectangle);
+    }
+    const std::string region = le32(32) + le32(RDH_RECTANGLES) + le32(static_cast<uint32_t>(rectangles.size())) +
+                               le32(static_cast<uint32_t>(listed.size())) + rect(bounds) + listed;
+    const std::string regionSize = le32(static_cast<uint32_t>(region.size()));
+    if (type == EMR_EXTSELECTCLIPRGN) {
+        return emfRecord(type, regionSize + le32(RGN_COPY) + region);
+    }
+    // Fills and frames name their brush; a frame has its stroke's width and
+    // height before the region.
+    const std::string withBrush = type == EMR_FILLRGN || type == EMR_FRAMERGN ? le32(brush) : std::string();
+    const std::string withStroke = type == EMR_FRAMERGN ? i32(stroke) + i32(stroke) : std::string();
+    return emfRecord(type, rect(bounds) + regionSize + withBrush + withStroke + region);
+}
+
+std::vector<RECT> emfScatteredPixels(size_t count, int32_t width, int32_t height)
+{
+    std::vector<RECT> pixels;
+    uint32_t state = 12345;
+    for (size_t i = 0; i < count; ++i) {
+        // A linear congruential sequence: the same places on every run.
+        state = state * 1103515245u + 12345u;
+        const int32_t x = static_cast<int32_t>((state >> 8) % static_cast<uint32_t>(width));
+        state = state * 1103515245u + 12345u;
+        const int32_t y = static_cast<int32_t>((state >> 8) % static_cast<uint32_t>(height));
+        pixels.push_back(RECT{x, y, x + 1, y + 1});
+    }
+    return pixels;
+}
+
+std::vector<RECT> emfPixelBands(size_t count, int32_t perRow)
+{
+    std::vector<RECT> pixels;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t y = static_cast<int32_t>(i / static_cast<size_t>(perRow));
+        // Every other pixel, each row's shifted by one: no two rows alike.
+        const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(perRow)) * 2 + (y & 1);
+        pixels.push_back(RECT{x, y, x + 1, y + 1});
+    }
+    return pixels;
 }
 
 std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode)

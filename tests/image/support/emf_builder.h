@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ std::string emfCreateFont(uint32_t slot, int32_t height, const std::wstring& fac
 std::string emfSelectObject(uint32_t slotOrStock);
 // EMR_FILLRGN or EMR_FRAMERGN of one rectangle with the brush in `brush`.
 std::string emfRegionWithBrush(uint32_t type, uint32_t brush, const RECT& rectangle);
+// A region record of `rectangles` in their order: EMR_FILLRGN or
+// EMR_FRAMERGN with the brush in `brush` (a frame `stroke` wide and tall),
+// EMR_INVERTRGN, EMR_PAINTRGN, or EMR_EXTSELECTCLIPRGN made the clip.
+std::string emfRegion(uint32_t type, const std::vector<RECT>& rectangles, uint32_t brush = 1, int32_t stroke = 1);
+// Region layouts: `count` pixels scattered over a `width` x `height`
+// picture in no order (the same on every run); and `count` pixels in rows
+// of `perRow`, every other pixel, in the order a region lists them.
+std::vector<RECT> emfScatteredPixels(size_t count, int32_t width, int32_t height);
+std::vector<RECT> emfPixelBands(size_t count, int32_t perRow);
 // EMR_EXTTEXTOUTW, and EMR_POLYTEXTOUTW of one string, drawn in the given
 // graphics mode.
 std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode = GM_COMPATIBLE);

@@ -19,6 +19,9 @@
 #                               it; the line is a path stroked with a
 #                               geometric pen 75 units (30 pixels) wide (its
 #                               WMF, 16-bit, decoded before and is not kept)
+#   libreoffice-clipped.emf     LibreOffice 7.4 Draw: shapes clipped to a circle,
+#                               which it writes as saves, restores and clip
+#                               rectangles around each piece
 #   gnuplot-pattern-boxes.emf   gnuplot 5.4: two series of boxes filled with
 #                               its fill patterns 2 and 4, each box's brush a
 #                               monochrome pattern brush whose 1-bit bitmap
@@ -124,3 +127,15 @@ e
 e
 EOF
 gnuplot gnuplot-pattern-boxes.gp
+
+cat > libreoffice-clipped.svg <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300" viewBox="0 0 400 300">
+  <defs><clipPath id="c"><circle cx="200" cy="150" r="120"/></clipPath></defs>
+  <g clip-path="url(#c)">
+    <rect x="0" y="0" width="400" height="300" fill="#2050c0"/>
+    <rect x="60" y="40" width="300" height="60" fill="#e0a020"/>
+  </g>
+  <text x="20" y="290" font-family="DejaVu Sans" font-size="20" fill="#101010">clip</text>
+</svg>
+EOF
+HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffice-clipped.svg

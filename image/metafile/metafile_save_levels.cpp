@@ -1,0 +1,49 @@
+#include "image/metafile/metafile_save_levels.h"
+
+#include <cstddef>
+
+#include "image/metafile/metafile_record.h"
+
+namespace {
+
+constexpr size_t kRestoreLevelAt = 8;
+
+// How many states `dc` holds saved: a save answers its own level and is taken
+// back at once.
+int savedStates(HDC dc)
+{
+    const int level = SaveDC(dc);
+    if (level <= 0) {
+        return 0;
+    }
+    RestoreDC(dc, level);
+    return level - 1;
+}
+
+}  // namespace
+
+void SaveLevels::start(HDC dc)
+{
+    savedBeneath_ = savedStates(dc);
+}
+
+std::optional<int64_t> SaveLevels::takenBack(int32_t level, int64_t known)
+{
+    int64_t back = 0;
+    if (level < 0) {
+        back = -int64_t{level};
+    } else if (level > 0 && savedBeneath_) {
+        back = *savedBeneath_ + known + 1 - level;
+    }
+    if (back >= 1 && back <= known) {
+        return back;
+    }
+    savedBeneath_.reset();
+    return std::nullopt;
+}
+
+int32_t restoreLevel(const ENHMETARECORD& record)
+{
+    const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
+    return static_cast<int32_t>(view.U32(kRestoreLevelAt));
+}
