@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/metafile/metafile_outline_weight.h"
+#include "image/metafile/metafile_path_readback.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_points.h"
 
@@ -386,6 +387,26 @@ bool paysForTheWhole(DWORD type, double penPixels, const DeviceMapping& mapping)
     return rasterisedWhole(type);
 }
 
+// GetPath and the flattened read-back answer device pixels where the
+// mapping is left as this one.
+constexpr DeviceMapping kDevicePixels{1, 0, 0, 1, 0, 0};
+
+// A path near the picture holding curves, stroked or widened with a pen
+// wider than a pixel, filled too when `filled`: its stroke weighed by the
+// segments of the player's own flattening, its fill by its outline as it
+// stands.
+OutlineWeight strokedCurvedPathWeight(HDC dc, const Outline& outline, const DeviceMapping& mapping, const RECT& area,
+                                      bool filled, double strokePixels)
+{
+    OutlineWeight stroke = outlineWeight(flattenedPathOutline(dc), kDevicePixels, area, false, strokePixels);
+    if (filled) {
+        const OutlineWeight fill = outlineWeight(outline, mapping, area, true, 0);
+        stroke.nanoseconds += fill.nanoseconds;
+        stroke.regionBytes += fill.regionBytes;
+    }
+    return stroke;
+}
+
 // A far outline plays at its weight when it can be priced, and is refused
 // when it cannot.
 ReachVerdict pricedOutline(const OutlineWeight& weight)
@@ -420,9 +441,10 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     const double strokePixels = penPixels >= kThinPenPixels ? penPixels : 0;
     if (usesPath(type)) {
         // Filled, stroked, widened or made the clip, a path is walked whole
-        // unless it is a filled upright rectangle. Near the picture, a curve
-        // stroked with a wide pen is not weighed for its stroke: the
-        // player's own flattening sets what it costs.
+        // unless it is a filled upright rectangle. A curve stroked with a
+        // wide pen costs the segments of the player's own flattening: near
+        // the picture they are read back and weighed; far from it the
+        // stroke is refused, unpriced.
         const PathShape path = pathShape(dc, mapping);
         // A filled upright rectangle costs what lands, as a rectangle record
         // does: the pixels its box covers, and no rows.
@@ -433,7 +455,11 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
         if (!nearPicture && !drawsPath(type)) {
             return ReachVerdict{false, {}};
         }
-        const double pathStroke = strokesPath(type) && !(nearPicture && path.outline.curved) ? strokePixels : 0;
+        if (strokesPath(type) && strokePixels != 0 && path.outline.curved && nearPicture) {
+            return pricedOutline(strokedCurvedPathWeight(dc, path.outline, mapping, area_, fillsPath(type),
+                                                         strokePixels));
+        }
+        const double pathStroke = strokesPath(type) ? strokePixels : 0;
         return pricedOutline(outlineWeight(path.outline, mapping, area_, fillsPath(type), pathStroke));
     }
     if (!paysForTheWhole(type, penPixels, mapping)) {
@@ -455,6 +481,10 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     if (drawsLines(type) || isPolygon(type)) {
         return pricedOutline(
             outlineWeight(recordOutline(record, position), mapping, area_, isPolygon(type), strokePixels));
+    }
+    if (drawsCurves(type) && strokePixels != 0) {
+        return pricedOutline(outlineWeight(flattenedCurveOutline(record, mapping, position), kDevicePixels, area_,
+                                           false, strokePixels));
     }
     if (isEllipseOrArc(type) && strokePixels != 0) {
         return ReachVerdict{
