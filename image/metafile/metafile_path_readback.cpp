@@ -1,8 +1,10 @@
 #include "image/metafile/metafile_path_readback.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "image/metafile/metafile_record.h"
@@ -83,17 +85,9 @@ Outline flattenedPathOutline(HDC dc)
 
 bool drawsCurves(DWORD type)
 {
-    switch (type) {
-    case EMR_POLYBEZIER:
-    case EMR_POLYBEZIER16:
-    case EMR_POLYBEZIERTO:
-    case EMR_POLYBEZIERTO16:
-    case EMR_POLYDRAW:
-    case EMR_POLYDRAW16:
-        return true;
-    default:
-        return false;
-    }
+    static constexpr DWORD kTypes[] = {EMR_POLYBEZIER,   EMR_POLYBEZIER16, EMR_POLYBEZIERTO,
+                                       EMR_POLYBEZIERTO16, EMR_POLYDRAW,   EMR_POLYDRAW16};
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
 Outline flattenedCurveOutline(const ENHMETARECORD& record, const DeviceMapping& mapping, POINT position)

@@ -5,10 +5,13 @@
 // the charge next to the rate the charge uses. Each case plays once to warm
 // up, then `rounds` times; the slowest round of the slowest case is what
 // the charge must reach. Glyphs the warm-up left in Wine's cache cost next
-// to nothing; the first case of text is too large for it.
+// to nothing; the first case of text is too large for it. Then, for curves
+// stroked with a wide pen, the charges over producer files of the tests and
+// hostile rows against the processor time GDI spends playing them.
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
-// kind is picked by a part of its name)
+// kind is picked by a part of its name; "curves" for the charges against
+// cost alone)
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_outline_weight.h"
+#include "image/metafile/metafile_record_weight.h"
 #include "tools/bench/bench_clock.h"
 #include "utility/scoped_resource.h"
 
@@ -241,15 +246,62 @@ Case wideStrokePath(int rows, int pen)
             }};
 }
 
-// An ellipse of `radius` drawn with a pen `pen` wide: charged by the
-// perimeter of its box by the pen's width and some rows more.
-Case wideEllipse(int radius, int pen)
+// `count` ellipses of `radius` drawn with a pen `pen` wide, spread over the
+// picture: charged by the perimeter of the box by its rows, four times the
+// pen's width and 30 rows more.
+Case wideEllipses(int count, int radius, int pen)
 {
     const double perimeter = 8.0 * radius;
-    return {"radius " + std::to_string(radius) + ", pen " + std::to_string(pen),
-            perimeter * (pen + kWidePenCurveExtraRows), [radius, pen](HDC dc) {
+    const double rows = 2.0 * radius + kWidePenCurveRowsPerPenPixel * pen + kWidePenCurveExtraRows;
+    return {std::to_string(count) + " of radius " + std::to_string(radius) + ", pen " + std::to_string(pen),
+            count * perimeter * rows, [count, radius, pen](HDC dc) {
                 ScopedPen scoped(dc, pen);
-                Ellipse(dc, 2000 - radius, 1500 - radius, 2000 + radius, 1500 + radius);
+                SelectObject(dc, GetStockObject(NULL_BRUSH));
+                for (int i = 0; i < count; ++i) {
+                    const int x = std::min(std::max(radius, 100 + (i * 37) % 3800), kWidth - radius);
+                    const int y = std::min(std::max(radius, 100 + (i * 53) % 2800), kHeight - radius);
+                    Ellipse(dc, x - radius, y - radius, x + radius, y + radius);
+                }
+            }};
+}
+
+Case wideEllipse(int radius, int pen)
+{
+    return wideEllipses(1, radius, pen);
+}
+
+// The rows a stroke of `outline` (device pixels) with a pen `pen` wide is
+// charged: each segment's and the pen's.
+double strokedRows(const Outline& outline, int pen)
+{
+    const RECT nowhere{0, 0, 0, 0};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    return outlineWeight(outline, identity, nowhere, false, pen).regionBytes / kStrokeRegionBytesPerSegmentRow;
+}
+
+// A circle of Béziers of `radius` in one EMR_POLYBEZIER, `count` times,
+// stroked with a pen `pen` wide: charged the rows of GDI's flattening.
+Case wideBezierCircles(int count, int radius, int pen)
+{
+    const int k = radius * 5523 / 10000;
+    const int x = 2000;
+    const int y = 1500;
+    std::vector<POINT> points = {{x + radius, y}};
+    for (int i = 0; i < count; ++i) {
+        points.insert(points.end(), {{x + radius, y + k}, {x + k, y + radius}, {x, y + radius}, {x - k, y + radius},
+                                     {x - radius, y + k}, {x - radius, y}, {x - radius, y - k}, {x - k, y - radius},
+                                     {x, y - radius}, {x + k, y - radius}, {x + radius, y - k}, {x + radius, y}});
+    }
+    const utility::ScopedMemoryDc scratch(CreateCompatibleDC(nullptr));
+    BeginPath(scratch.get());
+    PolyBezier(scratch.get(), points.data(), static_cast<DWORD>(points.size()));
+    EndPath(scratch.get());
+    FlattenPath(scratch.get());
+    return {std::to_string(count) + " Bézier circles of radius " + std::to_string(radius) + ", pen " +
+                std::to_string(pen),
+            strokedRows(closedPathOutline(scratch.get()), pen), [points, pen](HDC dc) {
+                ScopedPen scoped(dc, pen);
+                PolyBezier(dc, points.data(), static_cast<DWORD>(points.size()));
             }};
 }
 
@@ -308,6 +360,90 @@ Case floodFill(int count)
             }};
 }
 
+struct ChargeTally {
+    MetafileRecordWeigher weigher;
+    double chargedNanoseconds = 0;
+};
+
+int CALLBACK tallyRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int handleCount, LPARAM data)
+{
+    auto* tally = reinterpret_cast<ChargeTally*>(data);
+    tally->chargedNanoseconds += tally->weigher.weigh(dc, *record).nanoseconds;
+    PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(handleCount));
+    return 1;
+}
+
+// The charges of the records `metafile` holds (text and far outlines
+// aside, as the reach guard and the weigher give them), played onto `width`
+// x `height` pixels, against the processor time GDI spends playing it: the
+// slowest of `rounds`.
+void printChargeAgainstCost(const std::string& name, HENHMETAFILE metafile, int width, int height, int rounds)
+{
+    const RECT area{0, 0, width, height};
+    double charged = 0;
+    double spent = 0;
+    for (int round = -1; round < rounds; ++round) {
+        Target target;
+        ChargeTally tally{MetafileRecordWeigher(area)};
+        EnumEnhMetaFile(target.dc(), metafile, tallyRecord, &tally, &area);
+        Target timed;
+        const double start = benchThreadCpuMs();
+        PlayEnhMetaFile(timed.dc(), metafile, &area);
+        const double ms = benchThreadCpuMs() - start;
+        if (round >= 0) {
+            charged = tally.chargedNanoseconds;
+            spent = std::max(spent, ms * 1e6);
+        }
+    }
+    std::printf("%-64s %12.2f %12.2f %8.2f\n", name.c_str(), charged / 1e6, spent / 1e6,
+                spent > 0 ? charged / spent : 0.0);
+    std::fflush(stdout);
+}
+
+void printProducerFileCharges(const wchar_t* file, const std::string& name, int rounds)
+{
+    ScopedEnhMetaFile metafile(GetEnhMetaFileW((std::wstring(VANTOR_PRODUCED_METAFILES_W) + file).c_str()));
+    if (!metafile) {
+        std::printf("%-64s not found\n", name.c_str());
+        return;
+    }
+    ENHMETAHEADER header{};
+    GetEnhMetaFileHeader(metafile.get(), sizeof(header), &header);
+    const int width = header.rclBounds.right - header.rclBounds.left;
+    const int height = header.rclBounds.bottom - header.rclBounds.top;
+    printChargeAgainstCost(name + " at its own size", metafile.get(), width, height, rounds);
+    printChargeAgainstCost(name + " 4000 pixels wide", metafile.get(), kWidth, kWidth * height / width, rounds);
+}
+
+// Hostile rows of the tests, made smaller so that GDI plays them in seconds.
+void printHostileCharges(int rounds)
+{
+    const Case rows[] = {
+        wideBezierCircles(1, 2000, 2000), wideBezierCircles(10, 2000, 400), wideEllipses(1, 2000, 2000),
+        {"ellipse of radius 2000 in a path, stroked with a 2000-pixel pen", 0, [](HDC dc) {
+             ScopedPen scoped(dc, 2000);
+             BeginPath(dc);
+             Ellipse(dc, 0, -500, 4000, 3500);
+             EndPath(dc);
+             StrokePath(dc);
+         }},
+        {"poly-draw of 100 lines of 3000 rows, pen 30", 0, [](HDC dc) {
+             ScopedPen scoped(dc, 30);
+             std::vector<POINT> points;
+             std::vector<BYTE> types;
+             for (int i = 0; i <= 100; ++i) {
+                 points.push_back(POINT{100 + i * 30, i % 2 == 0 ? 0 : 3000});
+                 types.push_back(i == 0 ? PT_MOVETO : PT_LINETO);
+             }
+             PolyDraw(dc, points.data(), types.data(), static_cast<int>(points.size()));
+         }},
+    };
+    for (const Case& row : rows) {
+        ScopedEnhMetaFile metafile(record(row.draw));
+        printChargeAgainstCost(row.size, metafile.get(), kWidth, kHeight, rounds);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -334,10 +470,14 @@ int main(int argc, char** argv)
          {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
           wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
           wideStrokePath(4000000, 3), wideStrokePath(8000000, 30)}},
-        {"wide-pen ellipses", "box perimeter pixel by pen row", kWidePenCurveNanosecondsPerPixelRow,
-         {wideEllipse(500, 3), wideEllipse(2000, 3), wideEllipse(1000, 10), wideEllipse(500, 100),
-          wideEllipse(2000, 100), wideEllipse(500, 400), wideEllipse(500, 1600), wideEllipse(2000, 2000),
-          wideEllipse(200, 6000), wideEllipse(1400, 300)}},
+        {"wide-pen ellipses", "box perimeter pixel by row", kWidePenCurveNanosecondsPerPixelRow,
+         {wideEllipses(2000, 6, 2), wideEllipses(500, 25, 8), wideEllipses(100, 100, 2), wideEllipses(20, 200, 5),
+          wideEllipse(800, 2), wideEllipse(1400, 5), wideEllipse(500, 3), wideEllipse(1000, 10),
+          wideEllipse(500, 100), wideEllipse(500, 400), wideEllipse(500, 1600), wideEllipse(200, 6000),
+          wideEllipse(1400, 300), wideEllipses(20, 6, 1600)}},
+        {"wide-pen Béziers", "segment row of GDI's flattening", kStrokeNanosecondsPerSegmentRow,
+         {wideBezierCircles(1, 1000, 3), wideBezierCircles(100, 100, 5), wideBezierCircles(1, 20000, 2000),
+          wideBezierCircles(4, 1400, 300)}},
     };
     std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
                 kWidth, kHeight, rounds);
@@ -356,6 +496,13 @@ int main(int argc, char** argv)
         std::printf("%-28s %-44s %12.3f %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, kind.chargeNanoseconds,
                     kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
         std::fflush(stdout);
+    }
+    if (std::string("charge against cost").find(only) != std::string::npos || only == "curves") {
+        std::printf("\ncurves stroked with a wide pen: charge against GDI's time, slowest of %d rounds\n", rounds);
+        std::printf("%-64s %12s %12s %8s\n", "file", "charge ms", "cost ms", "ratio");
+        printProducerFileCharges(L"gnuplot-points-lw2.emf", "gnuplot points, pens of 2 and 3 pixels", rounds);
+        printProducerFileCharges(L"fig2dev-shapes.emf", "fig2dev shapes", rounds);
+        printHostileCharges(rounds);
     }
     return 0;
 }
