@@ -42,11 +42,16 @@ constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 constexpr double kFillNanosecondsPerCrossingSquared = 1.0;
 
 // An ellipse, arc, chord, pie or rounded rectangle drawn with a pen wider
-// than a pixel: the perimeter of its device box by the pen's width and 300
-// rows more (18 to 62 ns for circles of radius 200 to 2000 with pens 3 to
-// 6000 pixels wide).
-constexpr double kWidePenCurveNanosecondsPerPixelRow = 90.0;
-constexpr double kWidePenCurveExtraRows = 300.0;
+// than a pixel: the perimeter of its device box by the rows the player
+// sweeps for each point of it, the box's height, four times the pen's width
+// and 30 more. The player's work grows with the square of the shape's size
+// (for a 2-pixel pen, 20 us at a radius of 6 pixels, 2 to 3 ms at 100, 110
+// to 340 ms at 800 to 1400) and with the pen (some 40 ns a perimeter pixel
+// for each pixel of its width): 6 to 16 ns measured for circles of radius 6
+// to 1400 with pens 2 to 1600 pixels wide, 33 for the smallest.
+constexpr double kWidePenCurveNanosecondsPerPixelRow = 20.0;
+constexpr double kWidePenCurveRowsPerPenPixel = 4.0;
+constexpr double kWidePenCurveExtraRows = 30.0;
 
 // A fill places each edge in a table of the rows edges start on, walking the
 // rows before it: each edge by the rows the fill spans, or the edges where

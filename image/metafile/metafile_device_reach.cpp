@@ -11,6 +11,7 @@
 #include "image/metafile/metafile_device_path.h"
 #include "image/metafile/metafile_fill_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
+#include "image/metafile/metafile_path_readback.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_points.h"
 
@@ -402,9 +403,9 @@ ReachVerdict pricedOutline(const OutlineWeight& weight)
 
 // The closed path of `dc` stroked, or widened, with a pen `strokePixels`
 // wide on the device (0 for a thin one): walked whole, so widened far from
-// the picture it is refused. Near the picture a curve stroked with a wide
-// pen is not weighed for its stroke: the player's own flattening sets what
-// it costs.
+// the picture it is refused. A curve stroked with a wide pen costs the
+// segments of the player's own flattening: near the picture they are read
+// back and weighed; far from it the stroke is refused, unpriced.
 ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels)
 {
     const PathShape path = pathShape(closedPathOutline(dc), mapping);
@@ -412,8 +413,14 @@ ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const
     if (!nearPicture && !drawsPath(type)) {
         return ReachVerdict{false, {}};
     }
-    const double pathStroke = !(nearPicture && path.outline.curved) ? strokePixels : 0;
-    return pricedOutline(outlineWeight(path.outline, mapping, area, false, pathStroke));
+    if (strokePixels == 0 || !path.outline.curved || !nearPicture) {
+        return pricedOutline(outlineWeight(path.outline, mapping, area, false, strokePixels));
+    }
+    const std::optional<Outline> flattened = flattenedDevicePath(dc);
+    if (!flattened) {
+        return ReachVerdict{false, {}};
+    }
+    return pricedOutline(outlineWeight(*flattened, kDevicePixels, area, false, strokePixels));
 }
 
 // The closed path of `dc` filled or made the clip: the player fills its own
@@ -494,6 +501,10 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     if (drawsLines(type) || isPolygon(type)) {
         return pricedOutline(
             outlineWeight(recordOutline(record, position), mapping, area_, isPolygon(type), strokePixels));
+    }
+    if (drawsCurves(type) && strokePixels != 0) {
+        return pricedOutline(outlineWeight(flattenedCurveOutline(record, mapping, position), kDevicePixels, area_,
+                                           false, strokePixels));
     }
     if (isEllipseOrArc(type) && strokePixels != 0) {
         return ReachVerdict{

@@ -47,8 +47,10 @@ bool extentStaysNear(const RecordExtent& extent, const DeviceMapping& mapping, c
 // widened or made the clip is walked whole, so its box must stay near as a
 // shape's does. Paths filled, stroked, widened or made the clip, polygons,
 // and lines drawn with a wider pen cost the player by their outline, near
-// or far: they are weighed by it (outlineWeight), and ellipses and arcs
-// drawn with a wider pen by their box (wideCurveWeight). And whatever a record strokes with
+// or far: they are weighed by it (outlineWeight), ellipses and arcs drawn
+// with a wider pen by their box (wideCurveWeight), and Béziers, poly-draws
+// and curved paths stroked with it near the picture by the player's own
+// flattening (metafile_path_readback.h). And whatever a record strokes with
 // its pen, the pen must be no wider than kDeviceReach on the device: the
 // player builds a wide pen's outline whole (a line 65536 pixels wide takes
 // half a second).

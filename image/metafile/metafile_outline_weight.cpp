@@ -99,8 +99,8 @@ OutlineWeight wideCurveWeight(double left, double top, double right, double bott
                                 mapping.deviceY(to[0], to[1]) - mapping.deviceY(from[0], from[1]));
         box.add(mapping.deviceX(from[0], from[1]), mapping.deviceY(from[0], from[1]));
     }
-    const double rows = box.bottom - box.top + strokePixels;
-    return OutlineWeight{true,
-                         perimeter * (strokePixels + kWidePenCurveExtraRows) * kWidePenCurveNanosecondsPerPixelRow,
-                         rows * kStrokeRegionBytesPerSegmentRow};
+    const double boxRows = box.bottom - box.top;
+    const double sweptRows = boxRows + strokePixels * kWidePenCurveRowsPerPenPixel + kWidePenCurveExtraRows;
+    return OutlineWeight{true, perimeter * sweptRows * kWidePenCurveNanosecondsPerPixelRow,
+                         (boxRows + strokePixels) * kStrokeRegionBytesPerSegmentRow};
 }

@@ -25,7 +25,7 @@ struct Outline {
     // Whether some points are a Bézier's control points. A filled curve's
     // edges span no more rows than its control points do, but a stroked one
     // is widened segment by segment of the player's own flattening, which
-    // nothing here can count.
+    // its control points cannot count (metafile_path_readback.h reads it).
     bool curved = false;
 };
 
@@ -52,8 +52,9 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
 // An ellipse, arc, chord, pie or rounded rectangle in the logical box from
 // (left, top) to (right, bottom), stroked with a pen `strokePixels` wide on
 // the device: the player widens its outline point by point of its own
-// flattening, each point costing the pen's width in rows and some more. It
-// is weighed by the perimeter of its box taken through `mapping`, which no
-// such curve's own perimeter passes.
+// flattening, each point costing rows of the shape's height and of the
+// pen's width. It is weighed by the perimeter of its box taken through
+// `mapping`, which no such curve's own perimeter passes, by the box's rows
+// and the pen's.
 OutlineWeight wideCurveWeight(double left, double top, double right, double bottom, const DeviceMapping& mapping,
                               double strokePixels);

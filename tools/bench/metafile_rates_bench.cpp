@@ -5,10 +5,13 @@
 // the charge next to the rate the charge uses. Each case plays once to warm
 // up, then `rounds` times; the slowest round of the slowest case is what
 // the charge must reach. Glyphs the warm-up left in Wine's cache cost next
-// to nothing; the first case of text is too large for it.
+// to nothing; the first case of text is too large for it. Then, for curves
+// stroked with a wide pen, the charges over producer files of the tests and
+// hostile rows against the processor time GDI spends playing them.
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
-// kind is picked by a part of its name)
+// kind is picked by a part of its name; "curves" for the charges against
+// cost alone)
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_record_weight.h"
 #include "support/emf_builder.h"
 #include "support/little_endian.h"
@@ -264,15 +268,62 @@ Case wideStrokePath(int rows, int pen)
             }};
 }
 
-// An ellipse of `radius` drawn with a pen `pen` wide: charged by the
-// perimeter of its box by the pen's width and some rows more.
-Case wideEllipse(int radius, int pen)
+// `count` ellipses of `radius` drawn with a pen `pen` wide, spread over the
+// picture: charged by the perimeter of the box by its rows, four times the
+// pen's width and 30 rows more.
+Case wideEllipses(int count, int radius, int pen)
 {
     const double perimeter = 8.0 * radius;
-    return {"radius " + std::to_string(radius) + ", pen " + std::to_string(pen),
-            perimeter * (pen + kWidePenCurveExtraRows), [radius, pen](HDC dc) {
+    const double rows = 2.0 * radius + kWidePenCurveRowsPerPenPixel * pen + kWidePenCurveExtraRows;
+    return {std::to_string(count) + " of radius " + std::to_string(radius) + ", pen " + std::to_string(pen),
+            count * perimeter * rows, [count, radius, pen](HDC dc) {
                 ScopedPen scoped(dc, pen);
-                Ellipse(dc, 2000 - radius, 1500 - radius, 2000 + radius, 1500 + radius);
+                SelectObject(dc, GetStockObject(NULL_BRUSH));
+                for (int i = 0; i < count; ++i) {
+                    const int x = std::min(std::max(radius, 100 + (i * 37) % 3800), kWidth - radius);
+                    const int y = std::min(std::max(radius, 100 + (i * 53) % 2800), kHeight - radius);
+                    Ellipse(dc, x - radius, y - radius, x + radius, y + radius);
+                }
+            }};
+}
+
+Case wideEllipse(int radius, int pen)
+{
+    return wideEllipses(1, radius, pen);
+}
+
+// The rows a stroke of `outline` (device pixels) with a pen `pen` wide is
+// charged: each segment's and the pen's.
+double strokedRows(const Outline& outline, int pen)
+{
+    const RECT nowhere{0, 0, 0, 0};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    return outlineWeight(outline, identity, nowhere, false, pen).regionBytes / kStrokeRegionBytesPerSegmentRow;
+}
+
+// A circle of Béziers of `radius` in one EMR_POLYBEZIER, `count` times,
+// stroked with a pen `pen` wide: charged the rows of GDI's flattening.
+Case wideBezierCircles(int count, int radius, int pen)
+{
+    const int k = radius * 5523 / 10000;
+    const int x = 2000;
+    const int y = 1500;
+    std::vector<POINT> points = {{x + radius, y}};
+    for (int i = 0; i < count; ++i) {
+        points.insert(points.end(), {{x + radius, y + k}, {x + k, y + radius}, {x, y + radius}, {x - k, y + radius},
+                                     {x - radius, y + k}, {x - radius, y}, {x - radius, y - k}, {x - k, y - radius},
+                                     {x, y - radius}, {x + k, y - radius}, {x + radius, y - k}, {x + radius, y}});
+    }
+    const utility::ScopedMemoryDc scratch(CreateCompatibleDC(nullptr));
+    BeginPath(scratch.get());
+    PolyBezier(scratch.get(), points.data(), static_cast<DWORD>(points.size()));
+    EndPath(scratch.get());
+    FlattenPath(scratch.get());
+    return {std::to_string(count) + " Bézier circles of radius " + std::to_string(radius) + ", pen " +
+                std::to_string(pen),
+            strokedRows(closedPathOutline(scratch.get()), pen), [points, pen](HDC dc) {
+                ScopedPen scoped(dc, pen);
+                PolyBezier(dc, points.data(), static_cast<DWORD>(points.size()));
             }};
 }
 
@@ -430,6 +481,8 @@ std::vector<ChargedMetafile> hostileFills()
 struct ChargedCase {
     std::string name;
     std::function<HENHMETAFILE()> make;
+    int32_t width = kWidth;
+    int32_t height = kHeight;
 };
 
 struct ChargedKind {
@@ -566,13 +619,21 @@ ChargedCase recordedRegions(int repeats)
             }};
 }
 
-// A producer's file from the tests, read from the checkout the benchmark
-// runs in.
-ChargedCase producedFile(const wchar_t* name)
+// A producer's file from the tests, at its own size and 4000 pixels wide.
+std::vector<ChargedCase> producedFile(const wchar_t* name)
 {
-    const std::wstring file(name);
-    const std::wstring path = L"tests\\image\\metafile\\produced\\" + file;
-    return {"tests' " + std::string(file.begin(), file.end()), [path] { return GetEnhMetaFileW(path.c_str()); }};
+    const std::wstring path = std::wstring(VANTOR_PRODUCED_METAFILES_W) + name;
+    const std::string label = "tests' " + std::string(path.begin() + path.rfind(L'/') + 1, path.end());
+    const auto open = [path] { return GetEnhMetaFileW(path.c_str()); };
+    ScopedEnhMetaFile metafile(open());
+    ENHMETAHEADER header{};
+    if (!metafile || GetEnhMetaFileHeader(metafile.get(), sizeof(header), &header) == 0) {
+        return {{label, open}};
+    }
+    const int32_t width = std::max<int32_t>(1, header.rclBounds.right - header.rclBounds.left);
+    const int32_t height = std::max<int32_t>(1, header.rclBounds.bottom - header.rclBounds.top);
+    return {{label + " at its own size", open, width, height},
+            {label + " 4000 pixels wide", open, kWidth, kWidth * height / width}};
 }
 
 // Plays `metafile` `rounds` times through the weigher, the first play
@@ -583,10 +644,10 @@ struct ChargeAndCost {
     double mostRegionBytes = 0;
 };
 
-ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int rounds)
+ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int32_t width, int32_t height, int rounds)
 {
     ChargeAndCost result;
-    const RECT area{0, 0, kWidth, kHeight};
+    const RECT area{0, 0, width, height};
     for (int round = 0; round < rounds; ++round) {
         Target target;
         ChargeTally tally{MetafileRecordWeigher(area)};
@@ -609,7 +670,7 @@ void runChargedKind(const ChargedKind& kind, int rounds)
             std::printf("%-28s %-52s not found\n", kind.name, item.name.c_str());
             continue;
         }
-        const ChargeAndCost measured = chargeAndCost(metafile.get(), rounds);
+        const ChargeAndCost measured = chargeAndCost(metafile.get(), item.width, item.height, rounds);
         const double ratio = measured.chargedMs / std::max(measured.slowestMs, 0.5);
         lowest = std::min(lowest, ratio);
         highest = std::max(highest, ratio);
@@ -635,6 +696,37 @@ std::vector<ChargedCase> joinCases(std::vector<std::vector<ChargedCase>> parts)
     std::vector<ChargedCase> cases;
     for (std::vector<ChargedCase>& part : parts) {
         cases.insert(cases.end(), part.begin(), part.end());
+    }
+    return cases;
+}
+
+// The wide-pen curve rows of the tests, made smaller so that GDI plays them
+// in seconds.
+std::vector<ChargedCase> wideCurveRows()
+{
+    const Case rows[] = {
+        wideBezierCircles(1, 2000, 2000), wideBezierCircles(10, 2000, 400), wideEllipses(1, 2000, 2000),
+        {"ellipse of radius 2000 in a path, stroked with a 2000-pixel pen", 0, [](HDC dc) {
+             ScopedPen scoped(dc, 2000);
+             BeginPath(dc);
+             Ellipse(dc, 0, -500, 4000, 3500);
+             EndPath(dc);
+             StrokePath(dc);
+         }},
+        {"poly-draw of 100 lines of 3000 rows, pen 30", 0, [](HDC dc) {
+             ScopedPen scoped(dc, 30);
+             std::vector<POINT> points;
+             std::vector<BYTE> types;
+             for (int i = 0; i <= 100; ++i) {
+                 points.push_back(POINT{100 + i * 30, i % 2 == 0 ? 0 : 3000});
+                 types.push_back(i == 0 ? PT_MOVETO : PT_LINETO);
+             }
+             PolyDraw(dc, points.data(), types.data(), static_cast<int>(points.size()));
+         }},
+    };
+    std::vector<ChargedCase> cases;
+    for (const Case& row : rows) {
+        cases.push_back({row.size, [draw = row.draw] { return record(draw); }});
     }
     return cases;
 }
@@ -667,10 +759,14 @@ int main(int argc, char** argv)
          {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
           wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
           wideStrokePath(4000000, 3), wideStrokePath(8000000, 30)}},
-        {"wide-pen ellipses", "box perimeter pixel by pen row", kWidePenCurveNanosecondsPerPixelRow,
-         {wideEllipse(500, 3), wideEllipse(2000, 3), wideEllipse(1000, 10), wideEllipse(500, 100),
-          wideEllipse(2000, 100), wideEllipse(500, 400), wideEllipse(500, 1600), wideEllipse(2000, 2000),
-          wideEllipse(200, 6000), wideEllipse(1400, 300)}},
+        {"wide-pen ellipses", "box perimeter pixel by row", kWidePenCurveNanosecondsPerPixelRow,
+         {wideEllipses(2000, 6, 2), wideEllipses(500, 25, 8), wideEllipses(100, 100, 2), wideEllipses(20, 200, 5),
+          wideEllipse(800, 2), wideEllipse(1400, 5), wideEllipse(500, 3), wideEllipse(1000, 10),
+          wideEllipse(500, 100), wideEllipse(500, 400), wideEllipse(500, 1600), wideEllipse(200, 6000),
+          wideEllipse(1400, 300), wideEllipses(20, 6, 1600)}},
+        {"wide-pen Béziers", "segment row of GDI's flattening", kStrokeNanosecondsPerSegmentRow,
+         {wideBezierCircles(1, 1000, 3), wideBezierCircles(100, 100, 5), wideBezierCircles(1, 20000, 2000),
+          wideBezierCircles(4, 1400, 300)}},
     };
     const std::vector<ChargedKind> chargedKinds = {
         {"region fills, scattered", regionSweep(true, {10, 100, 1000, 5000, 10000, 20000, 40000})},
@@ -683,8 +779,10 @@ int main(int argc, char** argv)
           wholePictureRegions(EMR_INVERTRGN, 100), wholePictureRegions(EMR_FILLRGN, 100),
           wholePictureRegions(EMR_FRAMERGN, 100)}},
         {"region producers",
-         {recordedRegions(1), recordedRegions(20), producedFile(L"libreoffice-clipped.emf")}},
+         joinCases({{recordedRegions(1), recordedRegions(20)}, producedFile(L"libreoffice-clipped.emf")})},
         {"clip saves", {savesOfClip(15000, 0), savesOfClip(15000, 400), savesOfClip(1000, 2000)}},
+        {"wide-pen curves",
+         joinCases({producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"fig2dev-shapes.emf"), wideCurveRows()})},
         {"clip under drawing",
          {shapesUnderClip(0, 20000), shapesUnderClip(15000, 0), shapesUnderClip(15000, 20000)}},
     };

@@ -278,6 +278,7 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"gnuplot-pattern-boxes.emf",
          "gnuplot: boxes filled with monochrome brushes whose bitmaps have no colour table"},
         {L"libreoffice-clipped.emf", "LibreOffice: shapes clipped to a circle, saves and clip rectangles around each"},
+        {L"gnuplot-points-lw2.emf", "gnuplot: points drawn as ellipses with a 2-pixel pen"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -285,6 +286,18 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         ASSERT_FALSE(file.empty());
         expectDrawnAsGdiPlaysIt(file, file);
     }
+}
+
+TEST(MetafileProducerFiles, ProducersFileStretchedOntoTheLargestPictureDrawsAsGdiPlaysIt)
+{
+    // The header's bounds (in pixels, from byte 8) set the picture's size;
+    // the drawing is stretched over it from its frame.
+    constexpr size_t kEmfBoundsAt = 8;
+    const std::string points = producedMetafile(L"gnuplot-points-lw2.emf");
+    ASSERT_FALSE(points.empty());
+    const std::string largest =
+        withDword(withDword(points, kEmfBoundsAt + 8, 3999), kEmfBoundsAt + 12, 2999);
+    expectDrawnAsGdiPlaysIt(largest, largest);
 }
 
 TEST(MetafileProducerFiles, PlaceableMetafileIsTheBytesThereWhenItsRecordsEndBeforeTheStatedSize)

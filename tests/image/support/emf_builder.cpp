@@ -218,4 +218,38 @@ std::string emfStretchDib(const RECT& destination)
                                             i32(destination.bottom - destination.top) + info + bits);
 }
 
+std::string emfCreatePen(uint32_t slot, int32_t width, COLORREF colour)
+{
+    return emfRecord(EMR_CREATEPEN, le32(slot) + le32(PS_SOLID) + i32(width) + i32(0) + le32(colour));
+}
+
+std::string emfPoints32(uint32_t type, const std::vector<POINT>& points)
+{
+    std::string payload = rect(RECT{0, 0, -1, -1}) + le32(static_cast<uint32_t>(points.size()));
+    for (const POINT& point : points) {
+        payload += i32(point.x) + i32(point.y);
+    }
+    return emfRecord(type, payload);
+}
+
+std::string emfPolyDraw(const std::vector<POINT>& points, const std::vector<BYTE>& types)
+{
+    std::string record = emfPoints32(EMR_POLYDRAW, points);
+    // The types follow the points; the record's size is made anew with them.
+    return emfRecord(EMR_POLYDRAW, record.substr(8, 20 + 8 * points.size()) +
+                                       std::string(types.begin(), types.end()));
+}
+
+std::vector<POINT> emfCircleBeziers(POINT centre, int32_t radius)
+{
+    // The control points lie 0.5523 of the radius along the tangents.
+    const int32_t x = centre.x;
+    const int32_t y = centre.y;
+    const int32_t k = static_cast<int32_t>(static_cast<int64_t>(radius) * 5523 / 10000);
+    return {{x + radius, y}, {x + radius, y + k}, {x + k, y + radius}, {x, y + radius},
+            {x - k, y + radius}, {x - radius, y + k}, {x - radius, y}, {x - radius, y - k},
+            {x - k, y - radius}, {x, y - radius}, {x + k, y - radius}, {x + radius, y - k},
+            {x + radius, y}};
+}
+
 }  // namespace image_test

@@ -64,4 +64,14 @@ std::string emfPoints16(uint32_t type, const std::vector<POINT>& points);
 // EMR_STRETCHDIBITS of a 2 x 2 bitmap stretched over `destination`.
 std::string emfStretchDib(const RECT& destination);
 
+// EMR_CREATEPEN: a solid pen `width` logical units wide.
+std::string emfCreatePen(uint32_t slot, int32_t width, COLORREF colour);
+// EMR_POLYBEZIER, EMR_POLYBEZIERTO and the like, with 32-bit points.
+std::string emfPoints32(uint32_t type, const std::vector<POINT>& points);
+// EMR_POLYDRAW: 32-bit points, then a type (PT_MOVETO...) for each.
+std::string emfPolyDraw(const std::vector<POINT>& points, const std::vector<BYTE>& types);
+// The points of a circle as four Béziers from its rightmost point, as
+// drawing programs write one: 13 points for EMR_POLYBEZIER.
+std::vector<POINT> emfCircleBeziers(POINT centre, int32_t radius);
+
 }  // namespace image_test

@@ -26,6 +26,10 @@
 #                               its fill patterns 2 and 4, each box's brush a
 #                               monochrome pattern brush whose 1-bit bitmap
 #                               carries no colour table
+#   gnuplot-points-lw2.emf      gnuplot 5.4: two series of 100 points drawn
+#                               as filled circles (point type 7), each an
+#                               ellipse, some 13 pixels across with a pen two
+#                               pixels wide, and some 50 with a pen of three
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -139,3 +143,6 @@ cat > libreoffice-clipped.svg <<'EOF'
 </svg>
 EOF
 HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffice-clipped.svg
+
+gnuplot -e "set terminal emf size 1024,768; set output '$out/gnuplot-points-lw2.emf'; set samples 100; \
+plot [0:100] sin(x*7)*x with points pt 7 ps 1 lw 2, cos(x*3)*x with points pt 7 ps 4 lw 3"
