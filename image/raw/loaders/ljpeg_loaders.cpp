@@ -299,17 +299,16 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     const int64_t fileBytes = stream_size(p);
     uint64_t samplesLeft = most_samples_in(fileBytes);
     int64_t bytesLeft = kMostTileReadsPerFile * fileBytes;
+    jpeg_tile_stream stream;
     while (tileRow < p->raw_height) {
         const int32_t save = raw_tell(p);
         if (offsetTable) {
             raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
         }
-        const int32_t tileStart = raw_tell(p);
-        LjpegStream stream;
-        ljpeg_header& jh = stream.header;
-        if (!sorix_ljpeg_start(p, &jh, 0)) {
+        if (!stream.start_at(p, raw_tell(p))) {
             report_refusal(p, kUnreadableTile);
         }
+        ljpeg_header& jh = stream.header();
         const jpeg_tile_walk walk = jpeg_tile_walk_of(p, jh);
         uint64_t positionsLeft = tile_positions_in_frame(p, tileRow, tileCol, rowSpan, tileHeight);
         // A tile is read padding and all, row after row, as far as its part
@@ -346,7 +345,7 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
             positionsLeft -= static_cast<uint64_t>(taken);
         }
         const int32_t tileEnd = raw_tell(p);
-        bytesLeft -= tileEnd > tileStart ? tileEnd - tileStart : 0;
+        bytesLeft -= tileEnd > stream.read_from() ? tileEnd - stream.read_from() : 0;
         if (bytesLeft < 0) {
             report_refusal(p, kTilesBeyondFile);
         }
