@@ -8,7 +8,11 @@
 // megapixels per second (of the full picture). The loader and the bilinear
 // pass are timed against simple references in the same run: a lossless JPEG
 // decoder that walks the canonical code bit by bit, and a bilinear pass that
-// looks up every neighbour's colour.
+// looks up every neighbour's colour. Last, in processor time, the whole
+// decode of a plain DNG in the widest tiles a 4000 x 3000 frame may have,
+// against the same frame in one strip, and of 150 tiles that name one
+// lossless JPEG stream whose header holds 250,000 empty segments, against
+// the file whose one tile names it.
 //
 // Usage: raw_decode_bench.exe [width height rounds]   (default 6000 4000 3)
 #include <windows.h>
@@ -46,6 +50,8 @@ struct Timings {
            denoise = 1e30, convert = 1e30, copy = 1e30;
     double referenceLoad = 1e30, referenceBilinear = 1e30, rowsOnly = 1e30;
     double oneFrameLoad = 1e30;
+    double wideTiles = 1e30, wideTilesStrip = 1e30;
+    double segmentedOneTile = 1e30, segmentedTiles = 1e30;
 };
 
 void keepBest(double& best, double value)
@@ -189,6 +195,73 @@ void referenceBilinear(raw::raw_context* p)
             }
         }
     }
+}
+
+// The widest uncompressed tiles the decoder takes over a 4000 x 3000 frame
+// (4096 x 256, their padding read with every row), and the same frame in one
+// strip, as the reference.
+constexpr int kWideFrameWidth = 4000;
+constexpr int kWideFrameHeight = 3000;
+constexpr int kWideTileWidth = 4096;
+constexpr int kWideTileHeight = 256;
+
+image_test::DngSpec plainFrame(int tileWidth, int tileHeight)
+{
+    image_test::DngSpec spec;
+    spec.width = kWideFrameWidth;
+    spec.height = kWideFrameHeight;
+    spec.bits = 16;
+    spec.compression = 1;
+    spec.tileWidth = tileWidth;
+    spec.tileHeight = tileHeight;
+    spec.samples.resize(static_cast<size_t>(spec.width) * spec.height);
+    for (size_t i = 0; i < spec.samples.size(); ++i) {
+        spec.samples[i] = static_cast<uint16_t>(256 + (i * 2654435761u >> 20) % 16000);
+    }
+    return spec;
+}
+
+// One lossless JPEG stream of a 960 x 640 frame whose header holds 250,000
+// empty segments, named by the one tile of its file, and by each of 150
+// tiles of 64 x 64.
+image_test::DngSpec segmentedFrame(int tileWidth, int tileHeight)
+{
+    image_test::DngSpec spec;
+    spec.width = 960;
+    spec.height = 640;
+    spec.bits = 14;
+    spec.compression = 7;
+    spec.tileWidth = tileWidth;
+    spec.tileHeight = tileHeight;
+    spec.tilesNameOneFrame = true;
+    spec.jpegEmptySegments = 250000;
+    spec.samples.resize(static_cast<size_t>(spec.width) * spec.height);
+    for (size_t i = 0; i < spec.samples.size(); ++i) {
+        spec.samples[i] = static_cast<uint16_t>(256 + (i * 2654435761u >> 20) % 12000);
+    }
+    return spec;
+}
+
+// Processor time of one whole decode, as a user's program asks for it, and
+// the refusal if there is one.
+struct TimedDecode {
+    double ms = 0;
+    std::string error;
+};
+
+TimedDecode decodeCpuMs(const std::string& file)
+{
+    PixMemFile stream;
+    benchFillStream(stream, file);
+    PixImage image;
+    TimedDecode timed;
+    const double start = benchThreadCpuMs();
+    const bool decoded = image.Decode(&stream, 19);
+    timed.ms = benchThreadCpuMs() - start;
+    if (!decoded) {
+        timed.error = image.LastError();
+    }
+    return timed;
 }
 
 struct Session {
@@ -346,6 +419,23 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // The wide tiles and the strip in turn, so that both meet the same
+    // state of the machine.
+    const std::string wideTiles = image_test::writeDng(plainFrame(kWideTileWidth, kWideTileHeight));
+    const std::string strip = image_test::writeDng(plainFrame(0, 0));
+    for (int round = 0; round < rounds * 4; ++round) {
+        keepBest(t.wideTiles, decodeCpuMs(wideTiles).ms);
+        keepBest(t.wideTilesStrip, decodeCpuMs(strip).ms);
+    }
+    const std::string segmentedOneTile = image_test::writeDng(segmentedFrame(960, 640));
+    const std::string segmentedTiles = image_test::writeDng(segmentedFrame(64, 64));
+    std::string segmentedTilesError;
+    for (int round = 0; round < rounds; ++round) {
+        keepBest(t.segmentedOneTile, decodeCpuMs(segmentedOneTile).ms);
+        const TimedDecode tiles = decodeCpuMs(segmentedTiles);
+        keepBest(t.segmentedTiles, tiles.ms);
+        segmentedTilesError = tiles.error;
+    }
     const double megapixels = static_cast<double>(width) * height / 1e6;
     printf("stage               best ms\n");
     printf("identify         %10.2f\n", t.identify);
@@ -364,6 +454,15 @@ int main(int argc, char** argv)
     printf("LJPEG rows only  %10.1f   %.1f MB/s compressed\n", t.rowsOnly, file.size() / 1e3 / t.rowsOnly);
     printf("reference LJPEG  %10.1f   our row decoder is %.2fx faster\n", t.referenceLoad, t.referenceLoad / t.rowsOnly);
     printf("reference bilin. %10.1f   ours is %.2fx faster\n", t.referenceBilinear, t.referenceBilinear / t.bilinear);
+    printf("plain %dx%d tiles on %dx%d, whole decode (processor time): %.1f ms, %.2fx the same frame in one "
+           "strip (%.1f ms)\n",
+           kWideTileWidth, kWideTileHeight, kWideFrameWidth, kWideFrameHeight, t.wideTiles,
+           t.wideTiles / t.wideTilesStrip, t.wideTilesStrip);
+    printf("150 tiles over one stream of 250,000 empty segments (%.1f MB), whole decode: %.1f ms (%s), %.2fx the "
+           "file whose one tile names the stream (%.1f ms)\n",
+           segmentedTiles.size() / 1e6, t.segmentedTiles,
+           segmentedTilesError.empty() ? "decoded" : segmentedTilesError.c_str(), t.segmentedTiles / t.segmentedOneTile,
+           t.segmentedOneTile);
     printf("total (bilinear) %10.1f   (%.2f s per %.0f MP)\n",
            t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy,
            (t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy) / 1e3, megapixels);
