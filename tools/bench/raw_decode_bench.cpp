@@ -8,13 +8,15 @@
 // megapixels per second (of the full picture). The loader and the bilinear
 // pass are timed against simple references in the same run: a lossless JPEG
 // decoder that walks the canonical code bit by bit, and a bilinear pass that
-// looks up every neighbour's colour. Last, in processor time, the whole
-// decode of a plain DNG in the widest tiles a 4000 x 3000 frame may have,
-// against the same frame in one strip, and of 150 tiles that name one
+// looks up every neighbour's colour. Last, in processor time, the load and
+// the whole decode of a plain DNG in the widest tiles a 4000 x 3000 frame
+// may have, against the same frame in one strip, and the whole decode of 150
+// tiles that name one
 // lossless JPEG stream whose header holds 250,000 empty segments, against
 // the file whose one tile names it.
 //
-// Usage: raw_decode_bench.exe [width height rounds]   (default 6000 4000 3)
+// Usage: raw_decode_bench.exe [width height rounds [plain-tiles|segments]]
+//        (default 6000 4000 3; the last runs that stage alone, `rounds` times)
 #include <windows.h>
 
 #include <algorithm>
@@ -50,8 +52,6 @@ struct Timings {
            denoise = 1e30, convert = 1e30, copy = 1e30;
     double referenceLoad = 1e30, referenceBilinear = 1e30, rowsOnly = 1e30;
     double oneFrameLoad = 1e30;
-    double wideTiles = 1e30, wideTilesStrip = 1e30;
-    double segmentedOneTile = 1e30, segmentedTiles = 1e30;
 };
 
 void keepBest(double& best, double value)
@@ -286,6 +286,55 @@ struct Session {
     ~Session() { raw::free_raw_context(context.get()); }
 };
 
+// Processor time of identifying a file and loading its raw samples: where a
+// layout of tiles or strips makes its difference.
+double loadCpuMs(const std::string& file)
+{
+    Session session(file);
+    raw::raw_context* p = session.context.get();
+    const double start = benchThreadCpuMs();
+    raw::identify_raw_file(p);
+    raw::prepare_and_load(p);
+    return benchThreadCpuMs() - start;
+}
+
+// The wide tiles and the strip in turn, so that both meet the same state of
+// the machine: their load, and their whole decode.
+void benchPlainTiles(int rounds)
+{
+    const std::string wideTiles = image_test::writeDng(plainFrame(kWideTileWidth, kWideTileHeight));
+    const std::string strip = image_test::writeDng(plainFrame(0, 0));
+    double tilesLoad = 1e30, stripLoad = 1e30, tilesDecode = 1e30, stripDecode = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        keepBest(tilesLoad, loadCpuMs(wideTiles));
+        keepBest(stripLoad, loadCpuMs(strip));
+        keepBest(tilesDecode, decodeCpuMs(wideTiles).ms);
+        keepBest(stripDecode, decodeCpuMs(strip).ms);
+    }
+    printf("plain %dx%d tiles on %dx%d (processor time): load %.1f ms, %.2fx the same frame in one strip (%.1f ms); "
+           "whole decode %.1f ms, %.2fx (%.1f ms)\n",
+           kWideTileWidth, kWideTileHeight, kWideFrameWidth, kWideFrameHeight, tilesLoad, tilesLoad / stripLoad,
+           stripLoad, tilesDecode, tilesDecode / stripDecode, stripDecode);
+}
+
+void benchSegmentedTiles(int rounds)
+{
+    const std::string oneTileFile = image_test::writeDng(segmentedFrame(960, 640));
+    const std::string tilesFile = image_test::writeDng(segmentedFrame(64, 64));
+    double oneTile = 1e30;
+    double tiles = 1e30;
+    std::string error;
+    for (int round = 0; round < rounds; ++round) {
+        keepBest(oneTile, decodeCpuMs(oneTileFile).ms);
+        const TimedDecode decode = decodeCpuMs(tilesFile);
+        keepBest(tiles, decode.ms);
+        error = decode.error;
+    }
+    printf("150 tiles over one stream of 250,000 empty segments (%.1f MB), whole decode (processor time): %.1f ms "
+           "(%s), %.2fx the file whose one tile names the stream (%.1f ms)\n",
+           tilesFile.size() / 1e6, tiles, error.empty() ? "decoded" : error.c_str(), tiles / oneTile, oneTile);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -293,6 +342,15 @@ int main(int argc, char** argv)
     const int width = argc > 2 ? atoi(argv[1]) : 6000;
     const int height = argc > 2 ? atoi(argv[2]) : 4000;
     const int rounds = argc > 3 ? atoi(argv[3]) : 3;
+    const std::string only = argc > 4 ? argv[4] : "";
+    if (only == "plain-tiles") {
+        benchPlainTiles(rounds);
+        return 0;
+    }
+    if (only == "segments") {
+        benchSegmentedTiles(rounds);
+        return 0;
+    }
     image_test::DngSpec spec;
     spec.width = width;
     spec.height = height;
@@ -419,23 +477,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // The wide tiles and the strip in turn, so that both meet the same
-    // state of the machine.
-    const std::string wideTiles = image_test::writeDng(plainFrame(kWideTileWidth, kWideTileHeight));
-    const std::string strip = image_test::writeDng(plainFrame(0, 0));
-    for (int round = 0; round < rounds * 4; ++round) {
-        keepBest(t.wideTiles, decodeCpuMs(wideTiles).ms);
-        keepBest(t.wideTilesStrip, decodeCpuMs(strip).ms);
-    }
-    const std::string segmentedOneTile = image_test::writeDng(segmentedFrame(960, 640));
-    const std::string segmentedTiles = image_test::writeDng(segmentedFrame(64, 64));
-    std::string segmentedTilesError;
-    for (int round = 0; round < rounds; ++round) {
-        keepBest(t.segmentedOneTile, decodeCpuMs(segmentedOneTile).ms);
-        const TimedDecode tiles = decodeCpuMs(segmentedTiles);
-        keepBest(t.segmentedTiles, tiles.ms);
-        segmentedTilesError = tiles.error;
-    }
     const double megapixels = static_cast<double>(width) * height / 1e6;
     printf("stage               best ms\n");
     printf("identify         %10.2f\n", t.identify);
@@ -454,17 +495,10 @@ int main(int argc, char** argv)
     printf("LJPEG rows only  %10.1f   %.1f MB/s compressed\n", t.rowsOnly, file.size() / 1e3 / t.rowsOnly);
     printf("reference LJPEG  %10.1f   our row decoder is %.2fx faster\n", t.referenceLoad, t.referenceLoad / t.rowsOnly);
     printf("reference bilin. %10.1f   ours is %.2fx faster\n", t.referenceBilinear, t.referenceBilinear / t.bilinear);
-    printf("plain %dx%d tiles on %dx%d, whole decode (processor time): %.1f ms, %.2fx the same frame in one "
-           "strip (%.1f ms)\n",
-           kWideTileWidth, kWideTileHeight, kWideFrameWidth, kWideFrameHeight, t.wideTiles,
-           t.wideTiles / t.wideTilesStrip, t.wideTilesStrip);
-    printf("150 tiles over one stream of 250,000 empty segments (%.1f MB), whole decode: %.1f ms (%s), %.2fx the "
-           "file whose one tile names the stream (%.1f ms)\n",
-           segmentedTiles.size() / 1e6, t.segmentedTiles,
-           segmentedTilesError.empty() ? "decoded" : segmentedTilesError.c_str(), t.segmentedTiles / t.segmentedOneTile,
-           t.segmentedOneTile);
     printf("total (bilinear) %10.1f   (%.2f s per %.0f MP)\n",
            t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy,
            (t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy) / 1e3, megapixels);
+    benchPlainTiles(rounds * 4);
+    benchSegmentedTiles(rounds);
     return 0;
 }
