@@ -8,9 +8,15 @@
 // megapixels per second (of the full picture). The loader and the bilinear
 // pass are timed against simple references in the same run: a lossless JPEG
 // decoder that walks the canonical code bit by bit, and a bilinear pass that
-// looks up every neighbour's colour.
+// looks up every neighbour's colour. Last, in processor time, the load and
+// the whole decode of a plain DNG in the widest tiles a 4000 x 3000 frame
+// may have, against the same frame in one strip, and the whole decode of 150
+// tiles that name one
+// lossless JPEG stream whose header holds 250,000 empty segments, against
+// the file whose one tile names it.
 //
-// Usage: raw_decode_bench.exe [width height rounds]   (default 6000 4000 3)
+// Usage: raw_decode_bench.exe [width height rounds [plain-tiles|segments]]
+//        (default 6000 4000 3; the last runs that stage alone, `rounds` times)
 #include <windows.h>
 
 #include <algorithm>
@@ -191,6 +197,73 @@ void referenceBilinear(raw::raw_context* p)
     }
 }
 
+// The widest uncompressed tiles the decoder takes over a 4000 x 3000 frame
+// (4096 x 256, their padding read with every row), and the same frame in one
+// strip, as the reference.
+constexpr int kWideFrameWidth = 4000;
+constexpr int kWideFrameHeight = 3000;
+constexpr int kWideTileWidth = 4096;
+constexpr int kWideTileHeight = 256;
+
+image_test::DngSpec plainFrame(int tileWidth, int tileHeight)
+{
+    image_test::DngSpec spec;
+    spec.width = kWideFrameWidth;
+    spec.height = kWideFrameHeight;
+    spec.bits = 16;
+    spec.compression = 1;
+    spec.tileWidth = tileWidth;
+    spec.tileHeight = tileHeight;
+    spec.samples.resize(static_cast<size_t>(spec.width) * spec.height);
+    for (size_t i = 0; i < spec.samples.size(); ++i) {
+        spec.samples[i] = static_cast<uint16_t>(256 + (i * 2654435761u >> 20) % 16000);
+    }
+    return spec;
+}
+
+// One lossless JPEG stream of a 960 x 640 frame whose header holds 250,000
+// empty segments, named by the one tile of its file, and by each of 150
+// tiles of 64 x 64.
+image_test::DngSpec segmentedFrame(int tileWidth, int tileHeight)
+{
+    image_test::DngSpec spec;
+    spec.width = 960;
+    spec.height = 640;
+    spec.bits = 14;
+    spec.compression = 7;
+    spec.tileWidth = tileWidth;
+    spec.tileHeight = tileHeight;
+    spec.tilesNameOneFrame = true;
+    spec.jpegEmptySegments = 250000;
+    spec.samples.resize(static_cast<size_t>(spec.width) * spec.height);
+    for (size_t i = 0; i < spec.samples.size(); ++i) {
+        spec.samples[i] = static_cast<uint16_t>(256 + (i * 2654435761u >> 20) % 12000);
+    }
+    return spec;
+}
+
+// Processor time of one whole decode, as a user's program asks for it, and
+// the refusal if there is one.
+struct TimedDecode {
+    double ms = 0;
+    std::string error;
+};
+
+TimedDecode decodeCpuMs(const std::string& file)
+{
+    PixMemFile stream;
+    benchFillStream(stream, file);
+    PixImage image;
+    TimedDecode timed;
+    const double start = benchThreadCpuMs();
+    const bool decoded = image.Decode(&stream, 19);
+    timed.ms = benchThreadCpuMs() - start;
+    if (!decoded) {
+        timed.error = image.LastError();
+    }
+    return timed;
+}
+
 struct Session {
     std::unique_ptr<raw::raw_context> context = std::make_unique<raw::raw_context>();
     PixMemFile stream;
@@ -213,6 +286,55 @@ struct Session {
     ~Session() { raw::free_raw_context(context.get()); }
 };
 
+// Processor time of identifying a file and loading its raw samples: where a
+// layout of tiles or strips makes its difference.
+double loadCpuMs(const std::string& file)
+{
+    Session session(file);
+    raw::raw_context* p = session.context.get();
+    const double start = benchThreadCpuMs();
+    raw::identify_raw_file(p);
+    raw::prepare_and_load(p);
+    return benchThreadCpuMs() - start;
+}
+
+// The wide tiles and the strip in turn, so that both meet the same state of
+// the machine: their load, and their whole decode.
+void benchPlainTiles(int rounds)
+{
+    const std::string wideTiles = image_test::writeDng(plainFrame(kWideTileWidth, kWideTileHeight));
+    const std::string strip = image_test::writeDng(plainFrame(0, 0));
+    double tilesLoad = 1e30, stripLoad = 1e30, tilesDecode = 1e30, stripDecode = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        keepBest(tilesLoad, loadCpuMs(wideTiles));
+        keepBest(stripLoad, loadCpuMs(strip));
+        keepBest(tilesDecode, decodeCpuMs(wideTiles).ms);
+        keepBest(stripDecode, decodeCpuMs(strip).ms);
+    }
+    printf("plain %dx%d tiles on %dx%d (processor time): load %.1f ms, %.2fx the same frame in one strip (%.1f ms); "
+           "whole decode %.1f ms, %.2fx (%.1f ms)\n",
+           kWideTileWidth, kWideTileHeight, kWideFrameWidth, kWideFrameHeight, tilesLoad, tilesLoad / stripLoad,
+           stripLoad, tilesDecode, tilesDecode / stripDecode, stripDecode);
+}
+
+void benchSegmentedTiles(int rounds)
+{
+    const std::string oneTileFile = image_test::writeDng(segmentedFrame(960, 640));
+    const std::string tilesFile = image_test::writeDng(segmentedFrame(64, 64));
+    double oneTile = 1e30;
+    double tiles = 1e30;
+    std::string error;
+    for (int round = 0; round < rounds; ++round) {
+        keepBest(oneTile, decodeCpuMs(oneTileFile).ms);
+        const TimedDecode decode = decodeCpuMs(tilesFile);
+        keepBest(tiles, decode.ms);
+        error = decode.error;
+    }
+    printf("150 tiles over one stream of 250,000 empty segments (%.1f MB), whole decode (processor time): %.1f ms "
+           "(%s), %.2fx the file whose one tile names the stream (%.1f ms)\n",
+           tilesFile.size() / 1e6, tiles, error.empty() ? "decoded" : error.c_str(), tiles / oneTile, oneTile);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -220,6 +342,15 @@ int main(int argc, char** argv)
     const int width = argc > 2 ? atoi(argv[1]) : 6000;
     const int height = argc > 2 ? atoi(argv[2]) : 4000;
     const int rounds = argc > 3 ? atoi(argv[3]) : 3;
+    const std::string only = argc > 4 ? argv[4] : "";
+    if (only == "plain-tiles") {
+        benchPlainTiles(rounds);
+        return 0;
+    }
+    if (only == "segments") {
+        benchSegmentedTiles(rounds);
+        return 0;
+    }
     image_test::DngSpec spec;
     spec.width = width;
     spec.height = height;
@@ -367,5 +498,7 @@ int main(int argc, char** argv)
     printf("total (bilinear) %10.1f   (%.2f s per %.0f MP)\n",
            t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy,
            (t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy) / 1e3, megapixels);
+    benchPlainTiles(rounds * 4);
+    benchSegmentedTiles(rounds);
     return 0;
 }

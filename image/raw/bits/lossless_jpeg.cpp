@@ -72,7 +72,11 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         }
         memset(data.data(), 0, lastRead);
         lastRead = static_cast<size_t>(length);
-        raw_read(p, data.data(), 1, lastRead);
+        // An empty segment reads nothing: asking the file for no bytes costs
+        // as much as a seek, for each of however many such segments.
+        if (lastRead != 0) {
+            raw_read(p, data.data(), 1, lastRead);
+        }
         const uint8_t* end = data.data() + length;
         switch (marker) {
         case 0xFFC3:

@@ -50,6 +50,13 @@ struct strip_table {
     unsigned rows_per_strip;
 };
 
+// Where a directory lists the bytes each of its tiles stores (TileByteCounts):
+// the position of the values, their count (0: not stated) and TIFF type.
+struct tile_bytes_table {
+    int32_t at;
+    unsigned count, type;
+};
+
 // What a directory's own colour filter tags made of the pattern: stated by
 // CFAPattern or CFAPlaneColor, the pattern and colour count after them, and
 // whether CFALayout says the frame is staggered.
@@ -69,6 +76,7 @@ struct ifd_record {
     // stays the largest int).
     unsigned tile_width, tile_height;
     bool tiled;
+    tile_bytes_table tile_bytes;
     cfa_record cfa;
 };
 
@@ -233,6 +241,7 @@ struct raw_context {
     unsigned tile_width, tile_height;
     // The raw data is stored in tiles of that size: its directory states one.
     bool tiled;
+    tile_bytes_table raw_tile_bytes;
     strip_table raw_strips;
     unsigned gps_data[32];
     unsigned loader_flags;

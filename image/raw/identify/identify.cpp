@@ -40,6 +40,7 @@ void resetIdentification(raw_context* p)
     p->maker_data_size = 0;
     p->raw_data_start = 0;
     p->raw_strips = strip_table{};
+    p->raw_tile_bytes = tile_bytes_table{};
     p->loader_flags = 0;
     p->dng_version = 0;
     p->ff_stuffing = 0;

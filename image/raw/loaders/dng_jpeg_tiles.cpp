@@ -69,4 +69,27 @@ uint64_t tile_positions_in_frame(const raw_context* p, unsigned tile_row, unsign
     return (rows - 1) * row_span + columns;
 }
 
+jpeg_tile_stream::~jpeg_tile_stream()
+{
+    ljpeg_free(&header_);
+}
+
+bool jpeg_tile_stream::start_at(raw_context* p, int32_t offset)
+{
+    if (offset_ >= 0 && offset == offset_) {
+        raw_seek(p, scan_start_, 0);
+        read_from_ = scan_start_;
+        return true;
+    }
+    ljpeg_free(&header_);
+    offset_ = -1;
+    read_from_ = offset;
+    if (!sorix_ljpeg_start(p, &header_, 0)) {
+        return false;
+    }
+    offset_ = offset;
+    scan_start_ = raw_tell(p);
+    return true;
+}
+
 }  // namespace raw

@@ -37,4 +37,31 @@ uint64_t jpeg_samples_for(const jpeg_tile_walk& walk, uint64_t positions);
 uint64_t tile_positions_in_frame(const raw_context* p, unsigned tile_row, unsigned tile_col, unsigned row_span,
                                  unsigned tile_height);
 
+// The lossless JPEG stream of the tile being read. Tiles in a row that name
+// one stream share its header, read for the first of them: a table that
+// names one stream for every tile would otherwise have its header, however
+// many segments it holds, read again for each tile.
+class jpeg_tile_stream {
+public:
+    jpeg_tile_stream() = default;
+    jpeg_tile_stream(const jpeg_tile_stream&) = delete;
+    jpeg_tile_stream& operator=(const jpeg_tile_stream&) = delete;
+    ~jpeg_tile_stream();
+
+    // Stands the file at the scan of the stream at `offset`, where the file
+    // stands, with its header ready; false when it is no stream the decoder
+    // reads. The header's code tables live in the decoder's node pool, which
+    // nothing else may rebuild between tiles.
+    bool start_at(raw_context* p, int32_t offset);
+    ljpeg_header& header() { return header_; }
+    // Where the tile's reading began: its scan when its header was shared.
+    int32_t read_from() const { return read_from_; }
+
+private:
+    ljpeg_header header_{};
+    int32_t offset_ = -1;
+    int32_t scan_start_ = 0;
+    int32_t read_from_ = 0;
+};
+
 }  // namespace raw

@@ -263,6 +263,8 @@ namespace {
 constexpr char kUnreadableTile[] = "PixImageRAW: a lossless JPEG tile cannot be read";
 constexpr char kTilesBeyondFile[] = "PixImageRAW: lossless JPEG tiles larger than the file";
 constexpr char kTileBeyondStream[] = "PixImageRAW: lossless JPEG tile wider than its frame and its stream";
+constexpr char kTileRowsBeyondStream[] = "PixImageRAW: lossless JPEG tile longer than its stream";
+constexpr char kTileRowsBeyondBytes[] = "PixImageRAW: tile longer than the rows it stores";
 
 // Tiles whose streams lie apart read the file about once; tiles that name
 // one stream each read their own part of it. Past this many times the file,
@@ -297,23 +299,24 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
     const int64_t fileBytes = stream_size(p);
     uint64_t samplesLeft = most_samples_in(fileBytes);
     int64_t bytesLeft = kMostTileReadsPerFile * fileBytes;
+    jpeg_tile_stream stream;
     while (tileRow < p->raw_height) {
         const int32_t save = raw_tell(p);
         if (offsetTable) {
             raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);
         }
-        const int32_t tileStart = raw_tell(p);
-        LjpegStream stream;
-        ljpeg_header& jh = stream.header;
-        if (!sorix_ljpeg_start(p, &jh, 0)) {
+        if (!stream.start_at(p, raw_tell(p))) {
             report_refusal(p, kUnreadableTile);
         }
+        ljpeg_header& jh = stream.header();
         const jpeg_tile_walk walk = jpeg_tile_walk_of(p, jh);
         uint64_t positionsLeft = tile_positions_in_frame(p, tileRow, tileCol, rowSpan, tileHeight);
-        // A tile wider than its frame is read padding and all, row after
-        // row; it stands only where its stream holds those rows.
-        if (rowSpan > p->raw_width && positionsLeft > jpeg_stream_positions(walk)) {
-            report_refusal(p, kTileBeyondStream);
+        // A tile is read padding and all, row after row, as far as its part
+        // of the frame reaches: it stands only where its stream holds those
+        // rows. One that says it is taller (or wider) than it is would leave
+        // the rows its stream lacks black, and the tiles below unread.
+        if (p->tiled && positionsLeft > jpeg_stream_positions(walk)) {
+            report_refusal(p, rowSpan > p->raw_width ? kTileBeyondStream : kTileRowsBeyondStream);
         }
         const uint64_t samples = jpeg_samples_for(walk, positionsLeft);
         if (samples > samplesLeft) {
@@ -342,7 +345,7 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
             positionsLeft -= static_cast<uint64_t>(taken);
         }
         const int32_t tileEnd = raw_tell(p);
-        bytesLeft -= tileEnd > tileStart ? tileEnd - tileStart : 0;
+        bytesLeft -= tileEnd > stream.read_from() ? tileEnd - stream.read_from() : 0;
         if (bytesLeft < 0) {
             report_refusal(p, kTilesBeyondFile);
         }
@@ -411,6 +414,22 @@ std::vector<int32_t> stripStarts(raw_context* p)
     return starts;
 }
 
+// The bytes the directory says tile `index` stores; all there may be when it
+// does not say.
+uint64_t tileStoredBytes(raw_context* p, unsigned index)
+{
+    const tile_bytes_table& table = p->raw_tile_bytes;
+    const int64_t at = table.at + static_cast<int64_t>(index) * (table.type == 3 ? 2 : 4);
+    if (index >= table.count || at > INT32_MAX) {
+        return UINT64_MAX;
+    }
+    const int32_t save = raw_tell(p);
+    raw_seek(p, static_cast<int32_t>(at), 0);
+    const unsigned bytes = read_typed_u(p, table.type);
+    raw_seek(p, save, 0);
+    return bytes;
+}
+
 // Stands the stream at a strip's start, seeking only when the strip does not
 // follow the one before; false when the file has no such position.
 bool moveToStrip(raw_context* p, int32_t start)
@@ -452,9 +471,18 @@ void adobe_dng_load_raw_nc(raw_context* p)
     if (tiles.width) {
         const bool offsetTable = !holdsOneTile(p, tiles.width, tiles.height);
         const size_t perRow = static_cast<size_t>(tiles.width) * spp;
+        const uint64_t rowBytes = dng_plain_row_bytes(p, perRow);
         std::vector<uint16_t> line(perRow + 2, 0);
+        unsigned tile = 0;
         for (unsigned top = 0; top < p->raw_height; top += tiles.height) {
             for (unsigned left = 0; left < p->raw_width; left += tiles.width) {
+                const unsigned rowsInFrame = p->raw_height - top < tiles.height ? p->raw_height - top : tiles.height;
+                // A tile's rows are read one after another from its start:
+                // one that says it is taller than the rows it stores would be
+                // read on into whatever follows it.
+                if (rowsInFrame * rowBytes > tileStoredBytes(p, tile++)) {
+                    report_refusal(p, kTileRowsBeyondBytes);
+                }
                 const int32_t next = raw_tell(p) + 4;
                 if (offsetTable) {
                     raw_seek(p, static_cast<int32_t>(read_u32(p)), 0);

@@ -388,6 +388,9 @@ int parse_tiff_directory(raw_context* p, int32_t base)
                 p->raw_count = 5;
             }
             break;
+        case 325:
+            d->tile_bytes = tile_bytes_table{raw_tell(p), count, type};
+            break;
         case 330:
             if (!strcmp(p->model, "DSLR-A100") && d->width == 3872) {
                 p->raw_loader = raw_loader_id::sony_arw1;

@@ -143,6 +143,7 @@ void takeOwnTags(raw_context* p, const ifd_record& raw)
     p->tiled = raw.tiled;
     p->tile_width = raw.tiled ? raw.tile_width : kUntiledSize;
     p->tile_height = raw.tiled ? raw.tile_height : kUntiledSize;
+    p->raw_tile_bytes = raw.tiled ? raw.tile_bytes : tile_bytes_table{};
     p->cfa_pattern = raw.cfa.stated ? raw.cfa.pattern : kNoPatternStated;
     if (raw.cfa.stated) {
         p->color_count = raw.cfa.colours;

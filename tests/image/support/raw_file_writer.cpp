@@ -420,7 +420,12 @@ std::vector<Entry> rawImageEntries(const DngSpec& spec, std::string& data)
         if (spec.compression == 7) {
             const int components = cfa ? spec.jpegComponents : spp;
             const int jpegColumns = cols * spp / components;
-            return encodeLosslessJpeg(part, jpegColumns, rows, components, spec.bits, 1);
+            std::string stream = encodeLosslessJpeg(part, jpegColumns, rows, components, spec.bits, 1);
+            std::string emptySegments;
+            for (int i = 0; i < spec.jpegEmptySegments; ++i) {
+                emptySegments += std::string("\xFF\xE1\x00\x02", 4);
+            }
+            return stream.insert(2, emptySegments);
         }
         if (spec.bits == 16) {
             std::string raw;

@@ -34,6 +34,9 @@ struct DngSpec {
     int stripGap = 0;        // bytes left unused after each strip
     int stripAlignment = 1;  // each strip starts at an offset that is a multiple of this
     int jpegComponents = 2;  // samples per JPEG pixel of a lossless JPEG CFA image
+    // Empty APP1 segments after each lossless JPEG stream's SOI marker: a
+    // header that costs reading but holds nothing.
+    int jpegEmptySegments = 0;
     bool tilePaddingRepeatsEdge = false;  // past the frame, tiles repeat its last row and column; else zeros
     uint8_t cfa[4] = {0, 1, 1, 2};
     int cfaLayout = 1;  // 2: staggered, the layout a diagonal sensor is converted to

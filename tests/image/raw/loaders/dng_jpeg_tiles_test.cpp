@@ -106,4 +106,30 @@ TEST(RawDngJpegTiles, EachTileDecodesOnlyItsOwnPartOfItsStream)
     }
 }
 
+// Tiles in a row that name one stream read its header once. 150 tiles of
+// 64 x 64 over one 960 x 640 stream whose header holds 250,000 empty
+// segments read them once, as the file whose one tile names the stream
+// does, not once for each tile (until the tiles had read eight times the
+// file). That file decodes as the stream without the segments.
+TEST(RawDngJpegTiles, TilesNamingOneStreamReadItsHeaderOnce)
+{
+    DngSpec oneTile = jpegFrame(960, 640, 0);
+    oneTile.tileWidth = 960;
+    oneTile.tileHeight = 640;
+    DngSpec oneTileWithSegments = oneTile;
+    oneTileWithSegments.jpegEmptySegments = 250000;
+    const LoadedMosaic withoutSegments = image_test::loadMosaic(image_test::writeDng(oneTile));
+    const LoadedMosaic one = image_test::loadMosaic(image_test::writeDng(oneTileWithSegments));
+    ASSERT_EQ(withoutSegments.samples, oneTile.samples);
+    EXPECT_EQ(image_test::differenceOf(one.samples, withoutSegments.samples).samples, 0);
+    EXPECT_EQ(one.samples.size(), withoutSegments.samples.size());
+    EXPECT_GT(one.calls, static_cast<uint64_t>(oneTileWithSegments.jpegEmptySegments));
+
+    DngSpec tiles = jpegFrame(960, 640, 64);
+    tiles.jpegEmptySegments = oneTileWithSegments.jpegEmptySegments;
+    const LoadedMosaic loaded = image_test::loadMosaic(everyTileNamesTheWholeFrame(tiles));
+    EXPECT_EQ(loaded.samples.size(), withoutSegments.samples.size());
+    EXPECT_LE(loaded.calls, 2 * one.calls) << "one tile " << one.calls;
+}
+
 }  // namespace
