@@ -159,6 +159,11 @@ bool regionFits(const Record& record, size_t sizeField, size_t dataOffset)
            static_cast<uint64_t>(rectangles) * 16 <= regionBytes - kEmfRegionHeaderBytes;
 }
 
+// The player reads a bitmap wherever a record's offset to its header points,
+// whatever size the record gives it beside: a header offset 1 GiB away with
+// a size of 0 sent it reading there. So a bitmap is named by either field,
+// and a size of 0 stands for the rest of the record: the header, its colour
+// table and the pixels the header sizes must lie within the record.
 bool emfBitmapFits(const Record& record, size_t fieldsAt, DibColourTable table = DibColourTable::RgbQuads)
 {
     const uint32_t infoOffset = record.U32(fieldsAt);
@@ -168,11 +173,24 @@ bool emfBitmapFits(const Record& record, size_t fieldsAt, DibColourTable table =
     if (!record.Has(fieldsAt, 16)) {
         return false;
     }
-    if (infoBytes == 0) {
+    if (infoOffset == 0 && infoBytes == 0) {
         return true;
     }
-    return record.Has(infoOffset, infoBytes) && record.Has(bitsOffset, bitsBytes) &&
-           dibFits(record.bytes + infoOffset, infoBytes, true, bitsBytes, table);
+    if (!record.Has(infoOffset, 0) || !record.Has(bitsOffset, 0)) {
+        return false;
+    }
+    const size_t infoLimit = infoBytes != 0 ? infoBytes : record.size - infoOffset;
+    const size_t bitsLimit = bitsBytes != 0 ? bitsBytes : record.size - bitsOffset;
+    return record.Has(infoOffset, infoLimit) && record.Has(bitsOffset, bitsLimit) &&
+           dibFits(record.bytes + infoOffset, infoLimit, true, bitsLimit, table);
+}
+
+// EMR_EXTCREATEPEN: the player reads the pen's bitmap only where the record
+// gives its header a size (fig2dev points both offsets at the record's end
+// with sizes of 0 for its solid pens).
+bool penBitmapFits(const Record& record, size_t fieldsAt)
+{
+    return record.Has(fieldsAt, 16) && (record.U32(fieldsAt + 4) == 0 || emfBitmapFits(record, fieldsAt));
 }
 
 bool emfTextFits(const Record& record, size_t textAt, size_t charBytes)
@@ -371,7 +389,7 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
     case EMR_CREATEDIBPATTERNBRUSHPT:
         return patternBrushFits(type, record, handles);
     case EMR_EXTCREATEPEN:
-        return handleFits(record, 8, handles, false) && emfBitmapFits(record, 12) &&
+        return handleFits(record, 8, handles, false) && penBitmapFits(record, 12) &&
                record.Has(52, static_cast<uint64_t>(record.U32(48)) * 4);
     // The player looks the brush up in the file's own table, stock number or not.
     case EMR_FILLRGN:

@@ -3,25 +3,9 @@
 
 #include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_gradient_weight.h"
+#include "image/metafile/metafile_player_limits.h"
 
 namespace {
-
-bool isBlit(DWORD type)
-{
-    switch (type) {
-    case EMR_BITBLT:
-    case EMR_STRETCHBLT:
-    case EMR_MASKBLT:
-    case EMR_PLGBLT:
-    case EMR_TRANSPARENTBLT:
-    case EMR_ALPHABLEND:
-    case EMR_SETDIBITSTODEVICE:
-    case EMR_STRETCHDIBITS:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Records that paint the inside of their shape or rectangle; lines and
 // outlines drawn with a thin pen cost by their length, not their box.
@@ -77,7 +61,7 @@ RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
             static_cast<double>(area.right - area.left) * (area.bottom - area.top) * kFloodFillNanosecondsPerPixel;
         return weight;
     }
-    if (!isBlit(type) && !fillsItsBox(type) && type != EMR_GRADIENTFILL) {
+    if (!isBlitRecord(type) && !fillsItsBox(type) && type != EMR_GRADIENTFILL) {
         return weight;
     }
     const DeviceMapping mapping = DeviceMapping::of(dc);
@@ -85,7 +69,7 @@ RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
         weight.nanoseconds += gradientChargeNanoseconds(record, mapping, reach_.area());
         return weight;
     }
-    const double rate = isBlit(type) ? kBlitNanosecondsPerPixel : kPlainFillNanosecondsPerPixel;
+    const double rate = isBlitRecord(type) ? kBlitNanosecondsPerPixel : kPlainFillNanosecondsPerPixel;
     weight.nanoseconds += landedPixels(recordExtent(record), mapping, reach_.area()) * rate;
     return weight;
 }
