@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "image/metafile/metafile_gradient_layout.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_sizes.h"
 
@@ -238,30 +239,21 @@ bool patternBrushFits(uint32_t type, const Record& record, uint32_t handles)
     return handleFits(record, 8, handles, false) && emfBitmapFits(record, 16, table);
 }
 
-// EMR_GRADIENTFILL: the vertex count, the shape count and the mode after the
-// bounds, then the 16-byte vertices, then the shapes, each its corners' vertex
-// indexes. The player reads as many vertices and shapes as the counts say and
-// follows every index.
+// EMR_GRADIENTFILL (GradientLayout): the player reads as many vertices and
+// shapes as the counts say and follows every index.
 bool gradientFits(const Record& record)
 {
-    constexpr size_t kVerticesAt = 36;
-    constexpr uint64_t kVertexBytes = 16;
-    const uint64_t vertices = record.U32(24);
-    const uint64_t shapes = record.U32(28);
-    const uint32_t mode = record.U32(32);
-    if (!record.Has(0, kVerticesAt) || !record.Has(kVerticesAt, vertices * kVertexBytes)) {
+    const GradientLayout layout = gradientLayout(record);
+    if (!record.Has(0, GradientLayout::kVerticesAt) ||
+        !record.Has(GradientLayout::kVerticesAt, layout.vertices * GradientLayout::kVertexBytes) ||
+        !record.Has(layout.shapesAt(), layout.shapes * layout.corners * 4)) {
         return false;
     }
-    const uint64_t corners = mode == GRADIENT_FILL_TRIANGLE                                    ? 3
-                             : (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) ? 2
-                                                                                               : 0;
-    const uint64_t shapesAt = kVerticesAt + vertices * kVertexBytes;
-    if (!record.Has(shapesAt, shapes * corners * 4)) {
-        return false;
-    }
-    for (uint64_t i = 0; i < shapes * corners; ++i) {
-        if (record.U32(static_cast<size_t>(shapesAt + i * 4)) >= vertices) {
-            return false;
+    for (uint64_t shape = 0; shape < layout.shapes && layout.drawn(); ++shape) {
+        for (uint64_t corner = 0; corner < layout.corners; ++corner) {
+            if (record.U32(static_cast<size_t>(layout.cornerAt(shape, corner))) >= layout.vertices) {
+                return false;
+            }
         }
     }
     return true;

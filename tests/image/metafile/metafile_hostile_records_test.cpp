@@ -24,6 +24,7 @@
 #include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_playback.h"
 #include "image/metafile/metafile_record.h"
+#include "image/metafile/metafile_record_points.h"
 #include "image/metafile/metafile_record_weight.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
@@ -1111,6 +1112,66 @@ TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnTheP
     }
     const std::string notGradient = emfBox(EMR_RECTANGLE, RECT{0, 0, 400, 300});
     EXPECT_EQ(gradientDevicePixels(*reinterpret_cast<const ENHMETARECORD*>(notGradient.data()), identity, area), 0);
+}
+
+TEST(MetafileGradientWeight, GradientOfAModeGdiDoesNotKnowIsReadAsDrawingNothing)
+{
+    const RECT area{0, 0, 400, 300};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    const std::vector<POINT> picture = {{0, 0}, {400, 300}, {0, 300}};
+    constexpr uint32_t kUnknownMode = 3;
+    // The same vertices and shapes under each mode: the record checks, the
+    // point reader and the charge read one layout.
+    struct Row {
+        const char* name;
+        uint32_t mode;
+        std::vector<uint32_t> indexes;
+        size_t figures;
+        double pixels;
+    };
+    const std::vector<Row> rows = {
+        {"triangle", GRADIENT_FILL_TRIANGLE, {0, 1, 2}, 1, 400.0 * 300 / 2},
+        {"horizontal rectangle", GRADIENT_FILL_RECT_H, {0, 1}, 1, 400.0 * 300},
+        {"vertical rectangle", GRADIENT_FILL_RECT_V, {0, 1}, 1, 400.0 * 300},
+        {"mode 3, drawn as nothing", kUnknownMode, {0, 1, 2}, 0, 0},
+        {"mode 0xFFFFFFFF, drawn as nothing", 0xFFFFFFFF, {0, 1}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string record = hostileGradient(row.mode, 3, picture, 1, row.indexes);
+        const auto& header = *reinterpret_cast<const ENHMETARECORD*>(record.data());
+        EXPECT_EQ(recordPointFigures(header).size(), row.figures);
+        EXPECT_DOUBLE_EQ(gradientDevicePixels(header, identity, area), row.pixels);
+        const std::string file = hostilePicture(400, 300, {record});
+        EXPECT_TRUE(emfRecordsFit(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    }
+
+    // Files GDI draws nothing of: a far vertex (refused before for its
+    // reach), 800 rectangles over a 1000-pixel picture (four and a half
+    // times the budget had they been drawn) and more shapes than stored.
+    const std::vector<POINT> square = {{0, 0}, {1000, 1000}};
+    std::vector<uint32_t> rectangles;
+    for (int i = 0; i < 800; ++i) {
+        rectangles.insert(rectangles.end(), {0, 1});
+    }
+    const std::vector<HostileRecordsRow> files = {
+        {"vertex 10 million pixels away",
+         {hostileGradient(kUnknownMode, 3, {{0, 0}, {1000, 1000}, {10000000, 0}}, 1, {0, 1, 2})}},
+        {"800 rectangles over the picture", {hostileGradient(kUnknownMode, 2, square, 800, rectangles)}},
+        {"0x10000000 shapes, none stored", {hostileGradient(kUnknownMode, 2, square, 0x10000000, {})}},
+    };
+    for (const HostileRecordsRow& row : files) {
+        SCOPED_TRACE(row.name);
+        const std::string file = hostilePicture(1000, 1000, row.records);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+        EXPECT_EQ(compareHostileWithGdi(image, file).differing, 0u);
+    }
+    PixImage drawn;
+    EXPECT_FALSE(decodeBytes(
+        drawn, hostilePicture(1000, 1000, {hostileGradient(GRADIENT_FILL_RECT_H, 2, square, 800, rectangles)}),
+        kHostileWmfType));
+    EXPECT_STREQ(drawn.LastError(), kHostileTooSlow) << "the same rectangles in a mode GDI draws";
 }
 
 TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsOfItsBox)
