@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "image/metafile/metafile_gradient_layout.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_sizes.h"
 
@@ -159,6 +160,11 @@ bool regionFits(const Record& record, size_t sizeField, size_t dataOffset)
            static_cast<uint64_t>(rectangles) * 16 <= regionBytes - kEmfRegionHeaderBytes;
 }
 
+// The player reads a bitmap wherever a record's offset to its header points,
+// whatever size the record gives it beside: a header offset 1 GiB away with
+// a size of 0 sent it reading there. So a bitmap is named by either field,
+// and a size of 0 stands for the rest of the record: the header, its colour
+// table and the pixels the header sizes must lie within the record.
 bool emfBitmapFits(const Record& record, size_t fieldsAt, DibColourTable table = DibColourTable::RgbQuads)
 {
     const uint32_t infoOffset = record.U32(fieldsAt);
@@ -168,11 +174,24 @@ bool emfBitmapFits(const Record& record, size_t fieldsAt, DibColourTable table =
     if (!record.Has(fieldsAt, 16)) {
         return false;
     }
-    if (infoBytes == 0) {
+    if (infoOffset == 0 && infoBytes == 0) {
         return true;
     }
-    return record.Has(infoOffset, infoBytes) && record.Has(bitsOffset, bitsBytes) &&
-           dibFits(record.bytes + infoOffset, infoBytes, true, bitsBytes, table);
+    if (!record.Has(infoOffset, 0) || !record.Has(bitsOffset, 0)) {
+        return false;
+    }
+    const size_t infoLimit = infoBytes != 0 ? infoBytes : record.size - infoOffset;
+    const size_t bitsLimit = bitsBytes != 0 ? bitsBytes : record.size - bitsOffset;
+    return record.Has(infoOffset, infoLimit) && record.Has(bitsOffset, bitsLimit) &&
+           dibFits(record.bytes + infoOffset, infoLimit, true, bitsLimit, table);
+}
+
+// EMR_EXTCREATEPEN: the player reads the pen's bitmap only where the record
+// gives its header a size (fig2dev points both offsets at the record's end
+// with sizes of 0 for its solid pens).
+bool penBitmapFits(const Record& record, size_t fieldsAt)
+{
+    return record.Has(fieldsAt, 16) && (record.U32(fieldsAt + 4) == 0 || emfBitmapFits(record, fieldsAt));
 }
 
 bool emfTextFits(const Record& record, size_t textAt, size_t charBytes)
@@ -220,30 +239,21 @@ bool patternBrushFits(uint32_t type, const Record& record, uint32_t handles)
     return handleFits(record, 8, handles, false) && emfBitmapFits(record, 16, table);
 }
 
-// EMR_GRADIENTFILL: the vertex count, the shape count and the mode after the
-// bounds, then the 16-byte vertices, then the shapes, each its corners' vertex
-// indexes. The player reads as many vertices and shapes as the counts say and
-// follows every index.
+// EMR_GRADIENTFILL (GradientLayout): the player reads as many vertices and
+// shapes as the counts say and follows every index.
 bool gradientFits(const Record& record)
 {
-    constexpr size_t kVerticesAt = 36;
-    constexpr uint64_t kVertexBytes = 16;
-    const uint64_t vertices = record.U32(24);
-    const uint64_t shapes = record.U32(28);
-    const uint32_t mode = record.U32(32);
-    if (!record.Has(0, kVerticesAt) || !record.Has(kVerticesAt, vertices * kVertexBytes)) {
+    const GradientLayout layout = gradientLayout(record);
+    if (!record.Has(0, GradientLayout::kVerticesAt) ||
+        !record.Has(GradientLayout::kVerticesAt, layout.vertices * GradientLayout::kVertexBytes) ||
+        !record.Has(layout.shapesAt(), layout.shapes * layout.corners * 4)) {
         return false;
     }
-    const uint64_t corners = mode == GRADIENT_FILL_TRIANGLE                                    ? 3
-                             : (mode == GRADIENT_FILL_RECT_H || mode == GRADIENT_FILL_RECT_V) ? 2
-                                                                                               : 0;
-    const uint64_t shapesAt = kVerticesAt + vertices * kVertexBytes;
-    if (!record.Has(shapesAt, shapes * corners * 4)) {
-        return false;
-    }
-    for (uint64_t i = 0; i < shapes * corners; ++i) {
-        if (record.U32(static_cast<size_t>(shapesAt + i * 4)) >= vertices) {
-            return false;
+    for (uint64_t shape = 0; shape < layout.shapes && layout.drawn(); ++shape) {
+        for (uint64_t corner = 0; corner < layout.corners; ++corner) {
+            if (record.U32(static_cast<size_t>(layout.cornerAt(shape, corner))) >= layout.vertices) {
+                return false;
+            }
         }
     }
     return true;
@@ -371,7 +381,7 @@ bool emfRecordFits(uint32_t type, const Record& record, size_t totalSize, uint32
     case EMR_CREATEDIBPATTERNBRUSHPT:
         return patternBrushFits(type, record, handles);
     case EMR_EXTCREATEPEN:
-        return handleFits(record, 8, handles, false) && emfBitmapFits(record, 12) &&
+        return handleFits(record, 8, handles, false) && penBitmapFits(record, 12) &&
                record.Has(52, static_cast<uint64_t>(record.U32(48)) * 4);
     // The player looks the brush up in the file's own table, stock number or not.
     case EMR_FILLRGN:

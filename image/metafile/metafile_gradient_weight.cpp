@@ -5,19 +5,11 @@
 
 #include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_device_polygon.h"
+#include "image/metafile/metafile_gradient_layout.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_points.h"
 
 namespace {
-
-// After the bounds: the vertex count, the shape count and the mode; then the
-// 16-byte vertices (read by recordPointFigures), then each shape's vertex
-// indexes.
-constexpr size_t kVertexCountAt = 24;
-constexpr size_t kShapeCountAt = 28;
-constexpr size_t kModeAt = 32;
-constexpr size_t kVerticesAt = 36;
-constexpr uint64_t kVertexBytes = 16;
 
 double boxAreaOn(const std::vector<DevicePoint>& corners, const RECT& area)
 {
@@ -28,37 +20,29 @@ double boxAreaOn(const std::vector<DevicePoint>& corners, const RECT& area)
     return box.pixelsOn(area);
 }
 
-bool isTriangleGradient(const MetafileRecordView& view)
-{
-    return view.U32(kModeAt) == GRADIENT_FILL_TRIANGLE;
-}
-
 }  // namespace
 
 double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& mapping, const RECT& area)
 {
     const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
-    if (record.iType != EMR_GRADIENTFILL) {
+    const GradientLayout layout = gradientLayout(view);
+    if (record.iType != EMR_GRADIENTFILL || !layout.drawn()) {
         return 0;
     }
+    // The vertices the record holds, as the one point reader reads them.
     const std::vector<POINT> stored = recordPointFigures(record).front();
-    const uint64_t vertices = view.U32(kVertexCountAt);
-    const uint64_t shapes = view.U32(kShapeCountAt);
-    const bool triangles = isTriangleGradient(view);
-    const uint64_t corners = triangles ? 3 : 2;
-    const uint64_t shapesAt = kVerticesAt + vertices * kVertexBytes;
     double pixels = 0;
     std::vector<DevicePoint> points;
-    for (uint64_t shape = 0; shape < shapes && view.Has(shapesAt + (shape + 1) * corners * 4, 0); ++shape) {
+    for (uint64_t shape = 0; shape < layout.shapes && view.Has(layout.cornerAt(shape + 1, 0), 0); ++shape) {
         points.clear();
-        for (uint64_t corner = 0; corner < corners; ++corner) {
-            const uint64_t index = view.U32(static_cast<size_t>(shapesAt + (shape * corners + corner) * 4));
+        for (uint64_t corner = 0; corner < layout.corners; ++corner) {
+            const uint64_t index = view.U32(static_cast<size_t>(layout.cornerAt(shape, corner)));
             if (index < stored.size()) {
                 const POINT& vertex = stored[static_cast<size_t>(index)];
                 points.push_back(DevicePoint{mapping.deviceX(vertex.x, vertex.y), mapping.deviceY(vertex.x, vertex.y)});
             }
         }
-        pixels += triangles && points.size() == 3 ? polygonPixelsOn(points, area) : boxAreaOn(points, area);
+        pixels += layout.triangles && points.size() == 3 ? polygonPixelsOn(points, area) : boxAreaOn(points, area);
     }
     return pixels;
 }
@@ -66,7 +50,7 @@ double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& ma
 double gradientChargeNanoseconds(const ENHMETARECORD& record, const DeviceMapping& mapping, const RECT& area)
 {
     const MetafileRecordView view{reinterpret_cast<const uint8_t*>(&record), record.nSize};
-    const double rate =
-        isTriangleGradient(view) ? kGradientTriangleNanosecondsPerPixel : kGradientRectangleNanosecondsPerPixel;
+    const double rate = gradientLayout(view).triangles ? kGradientTriangleNanosecondsPerPixel
+                                                       : kGradientRectangleNanosecondsPerPixel;
     return gradientDevicePixels(record, mapping, area) * rate;
 }

@@ -16,5 +16,6 @@
 double gradientDevicePixels(const ENHMETARECORD& record, const DeviceMapping& mapping, const RECT& area);
 
 // The nanoseconds the player spends on an EMR_GRADIENTFILL record: its
-// pixels at the rate of its shapes' kind; 0 for any other record.
+// pixels at the rate of its shapes' kind; 0 for a mode GDI draws nothing
+// of (GradientLayout) and for any other record.
 double gradientChargeNanoseconds(const ENHMETARECORD& record, const DeviceMapping& mapping, const RECT& area);

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_player_limits.h"
 #include "image/metafile/metafile_record_weight.h"
 #include "image/metafile/metafile_text_bound.h"
 
@@ -91,7 +92,7 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         return 0;
     }
     const BoundedTextFont font(dc, *record);
-    if (!font.drawable()) {
+    if (!font.drawable() || !playerHoldsRecord(dc, *record)) {
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }

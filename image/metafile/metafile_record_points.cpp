@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "image/metafile/metafile_gradient_layout.h"
 #include "image/metafile/metafile_record.h"
 
 namespace {
@@ -12,16 +13,13 @@ namespace {
 // After the type and the size: EMR_LINETO's point; for the other records
 // the recorder's bounds (16 bytes), then the point count and the points;
 // for the polypolylines and polypolygons the figure count, the point count
-// (at 28), each figure's count, then the points; for EMR_GRADIENTFILL the
-// vertex count, the shape count and the mode, then 16-byte vertices whose
-// x and y come first.
+// (at 28), each figure's count, then the points. EMR_GRADIENTFILL's vertices
+// as GradientLayout places them.
 constexpr size_t kLineToPointAt = 8;
 constexpr size_t kPointCountAt = 24;
 constexpr size_t kPointsAt = 28;
 constexpr size_t kFigureCountAt = 24;
 constexpr size_t kFigureCountsAt = 32;
-constexpr size_t kGradientVerticesAt = 36;
-constexpr size_t kGradientVertexBytes = 16;
 
 // Up to `count` points of `pointBytes` (8: two 32-bit values, 4: two 16-bit
 // ones), `stride` bytes apart from `offset`, as long as the record holds
@@ -59,7 +57,6 @@ constexpr PointsLayout kLayouts[] = {
     {EMR_POLYBEZIERTO16, kPointsAt, 4, 4, false},
     {EMR_POLYLINETO16, kPointsAt, 4, 4, false},
     {EMR_POLYDRAW16, kPointsAt, 4, 4, false},
-    {EMR_GRADIENTFILL, kGradientVerticesAt, 8, kGradientVertexBytes, false},
     {EMR_POLYPOLYLINE, kFigureCountsAt, 8, 8, true},
     {EMR_POLYPOLYGON, kFigureCountsAt, 8, 8, true},
     {EMR_POLYPOLYLINE16, kFigureCountsAt, 4, 4, true},
@@ -74,6 +71,14 @@ std::vector<std::vector<POINT>> recordPointFigures(const ENHMETARECORD& record)
     std::vector<std::vector<POINT>> figures;
     if (record.iType == EMR_LINETO) {
         figures.push_back(readPoints(view, kLineToPointAt, 1, 8, 8));
+        return figures;
+    }
+    if (record.iType == EMR_GRADIENTFILL) {
+        const GradientLayout layout = gradientLayout(view);
+        if (layout.drawn()) {
+            figures.push_back(
+                readPoints(view, GradientLayout::kVerticesAt, layout.vertices, 8, GradientLayout::kVertexBytes));
+        }
         return figures;
     }
     const auto layout = std::find_if(std::begin(kLayouts), std::end(kLayouts),

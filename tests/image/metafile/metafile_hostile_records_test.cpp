@@ -4,13 +4,16 @@
 // strokes that gets the same answer on every decode, and small hostile files
 // (absurd pens, gradients that lie about their size or cover too much, wide
 // pens and many long edges within reach, fonts absurd on the device, also
-// in a producer's file) that are refused or drawn, never crash.
+// in a producer's file, bitmaps the player would read outside their record,
+// stretches and text advances the player cannot hold) that are refused or
+// drawn, never crash.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "image/core/pix_image.h"
@@ -20,6 +23,8 @@
 #include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_playback.h"
+#include "image/metafile/metafile_record.h"
+#include "image/metafile/metafile_record_points.h"
 #include "image/metafile/metafile_record_weight.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
@@ -697,6 +702,226 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
     }
 }
 
+// A record carrying a 2 x 2 bitmap of 32 bits after its fixed fields:
+// `fixed` (from after the type and the size), whose bitmap fields at
+// `fieldsAt` are set to point at the header and the pixels.
+std::string hostileRecordWithBitmap(uint32_t type, std::string fixed, size_t fieldsAt)
+{
+    const uint32_t infoAt = static_cast<uint32_t>(8 + fixed.size());
+    const std::string info = le32(40) + hostileI32(2) + hostileI32(2) + le16(1) + le16(32) + le32(BI_RGB) + le32(16) +
+                             le32(0) + le32(0) + le32(0) + le32(0);
+    const std::string bits = le32(0x00C01020) + le32(0x0020C010) + le32(0x001020C0) + le32(0x00C0C0C0);
+    fixed.replace(fieldsAt - 8, 16, le32(infoAt) + le32(40) + le32(infoAt + 40) + le32(16));
+    return emfRecord(type, fixed + info + bits);
+}
+
+// The bitmap fields at `fieldsAt` of `record` replaced by these.
+std::string hostileBitmapFields(std::string record, size_t fieldsAt, uint32_t infoOffset, uint32_t infoBytes,
+                                uint32_t bitsOffset, uint32_t bitsBytes)
+{
+    return record.replace(fieldsAt, 16, le32(infoOffset) + le32(infoBytes) + le32(bitsOffset) + le32(bitsBytes));
+}
+
+// The destination rectangle, the raster operation, the source corner, the
+// source's transform (identity), its background colour and usage, then its
+// bitmap's fields, as a blit records them.
+std::string hostileBlitHead(const RECT& destination, uint32_t operation)
+{
+    const XFORM identity{1, 0, 0, 1, 0, 0};
+    std::string transform;
+    for (float value : {identity.eM11, identity.eM12, identity.eM21, identity.eM22, identity.eDx, identity.eDy}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        transform += le32(bits);
+    }
+    return hostileNoBounds() + hostileI32(destination.left) + hostileI32(destination.top) +
+           hostileI32(destination.right - destination.left) + hostileI32(destination.bottom - destination.top) +
+           le32(operation) + hostileI32(0) + hostileI32(0) + transform + le32(0xFFFFFF) + le32(DIB_RGB_COLORS) +
+           std::string(16, '\0');
+}
+
+// EMR_EXTTEXTOUTW or EMR_POLYTEXTOUTW (one block) of `text` at (x, y) in
+// compatible mode, each character advanced by `advance` (and down by as
+// much with ETO_PDY among `options`).
+std::string hostileSpacedText(uint32_t type, int32_t x, int32_t y, const std::wstring& text, int32_t advance,
+                              uint32_t options = 0)
+{
+    const bool poly = type == EMR_POLYTEXTOUTW;
+    const uint32_t charactersAt = poly ? 80 : 76;
+    std::string characters;
+    for (wchar_t c : text) {
+        characters += le16(static_cast<uint16_t>(c));
+    }
+    characters.resize((characters.size() + 3) & ~size_t{3}, '\0');
+    const uint32_t advancesAt = charactersAt + static_cast<uint32_t>(characters.size());
+    std::string advances;
+    for (size_t i = 0; i < text.size() * ((options & ETO_PDY) != 0 ? 2 : 1); ++i) {
+        advances += hostileI32(advance);
+    }
+    const std::string block = hostileI32(x) + hostileI32(y) + le32(static_cast<uint32_t>(text.size())) +
+                              le32(charactersAt) + le32(options) + hostileNoBounds() + le32(advancesAt);
+    const std::string scales = le32(0x3F800000) + le32(0x3F800000);
+    return emfRecord(type, hostileNoBounds() + le32(GM_COMPATIBLE) + scales + (poly ? le32(1) : "") + block +
+                               characters + advances);
+}
+
+TEST(MetafileHostileRecords, BitmapThePlayerWouldReadOutsideItsRecordIsRefused)
+{
+    // Each record, as a recorder writes it, and where its bitmap's fields lie.
+    const RECT destination{10, 10, 90, 70};
+    std::string stretchDibits = emfStretchDib(destination);
+    std::string dibitsToDevice =
+        hostileRecordWithBitmap(EMR_SETDIBITSTODEVICE,
+                                hostileNoBounds() + hostileI32(10) + hostileI32(10) + hostileI32(0) + hostileI32(0) +
+                                    hostileI32(2) + hostileI32(2) + std::string(16, '\0') + le32(DIB_RGB_COLORS) +
+                                    le32(0) + le32(2),
+                                48);
+    const std::string maskHead = hostileBlitHead(destination, MAKEROP4(SRCCOPY, SRCCOPY));
+    // The parallelogram's three corners, the source rectangle, then as a blit
+    // from the transform on.
+    const std::string plgHead = hostileNoBounds() + hostileI32(10) + hostileI32(10) + hostileI32(90) +
+                                hostileI32(10) + hostileI32(10) + hostileI32(70) + hostileI32(0) + hostileI32(0) +
+                                hostileI32(2) + hostileI32(2) + hostileBlitHead(destination, 0).substr(44);
+    const std::string noMask = hostileI32(0) + hostileI32(0) + le32(DIB_RGB_COLORS) + std::string(16, '\0');
+    struct Kind {
+        const char* name;
+        std::vector<std::string> before;
+        std::string record;
+        size_t fieldsAt;
+        std::vector<std::string> after;
+    };
+    const std::vector<Kind> kinds = {
+        {"BITBLT", {}, hostileRecordWithBitmap(EMR_BITBLT, hostileBlitHead(RECT{10, 10, 12, 12}, SRCCOPY), 84), 84,
+         {}},
+        {"STRETCHBLT", {},
+         hostileRecordWithBitmap(EMR_STRETCHBLT,
+                                 hostileBlitHead(destination, SRCCOPY) + hostileI32(2) + hostileI32(2), 84),
+         84, {}},
+        {"MASKBLT's source", {},
+         hostileRecordWithBitmap(EMR_MASKBLT, hostileBlitHead(RECT{10, 10, 12, 12}, MAKEROP4(SRCCOPY, SRCCOPY)) + noMask,
+                                 84),
+         84, {}},
+        {"PLGBLT's source", {}, hostileRecordWithBitmap(EMR_PLGBLT, plgHead + noMask, 96), 96, {}},
+        {"SETDIBITSTODEVICE", {}, dibitsToDevice, 48, {}},
+        {"STRETCHDIBITS", {}, stretchDibits, 48, {}},
+        {"CREATEMONOBRUSH", {}, hostileRecordWithBitmap(EMR_CREATEMONOBRUSH, le32(1) + le32(DIB_RGB_COLORS) +
+                                                                                  std::string(16, '\0'), 16),
+         16, {emfSelectObject(1), emfBox(EMR_RECTANGLE, RECT{0, 0, 200, 150})}},
+    };
+    struct Lie {
+        const char* name;
+        bool atTheEnd;  // the header's offset at the record's end, else 1 GiB on
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const auto fileOf = [&](const std::string& record) {
+            return hostilePicture(400, 300, hostileJoin({kind.before, {record}, kind.after}));
+        };
+        // As written, and with the header's size left 0 (the player reads
+        // the header where the offset points all the same): drawn as GDI
+        // draws it.
+        const uint32_t infoAt = metafileLe32(reinterpret_cast<const uint8_t*>(kind.record.data()) + kind.fieldsAt);
+        for (const std::string& record :
+             {kind.record, hostileBitmapFields(kind.record, kind.fieldsAt, infoAt, 0, infoAt + 40, 16)}) {
+            const std::string file = fileOf(record);
+            PixImage image;
+            ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+            EXPECT_EQ(compareHostileWithGdi(image, file).differing, 0u);
+        }
+        const uint32_t recordBytes = static_cast<uint32_t>(kind.record.size());
+        const std::vector<std::string> lies = {
+            hostileBitmapFields(kind.record, kind.fieldsAt, 0x40000000, 0, 0, 0),
+            hostileBitmapFields(kind.record, kind.fieldsAt, recordBytes, 0, 0, 0),
+            hostileBitmapFields(kind.record, kind.fieldsAt, infoAt, 40, 0x40000000, 0),
+            hostileBitmapFields(kind.record, kind.fieldsAt, infoAt, 0, recordBytes - 8, 0),
+        };
+        for (size_t i = 0; i < lies.size(); ++i) {
+            SCOPED_TRACE(i);
+            PixImage image;
+            EXPECT_FALSE(decodeBytes(image, fileOf(lies[i]), kHostileWmfType));
+            EXPECT_STREQ(image.LastError(), kHostileCorrupted);
+        }
+    }
+    // Masks the recorder leaves out have no fields; one named 1 GiB on with
+    // a size of 0 was read there all the same.
+    for (const auto& [name, record, maskAt] :
+         {std::tuple<const char*, std::string, size_t>{
+              "MASKBLT's mask", hostileRecordWithBitmap(EMR_MASKBLT, maskHead + noMask, 84), 112},
+          std::tuple<const char*, std::string, size_t>{
+              "PLGBLT's mask", hostileRecordWithBitmap(EMR_PLGBLT, plgHead + noMask, 96), 124}}) {
+        SCOPED_TRACE(name);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, hostilePicture(400, 300, {hostileBitmapFields(record, maskAt, 0x40000000, 0, 0, 0)}),
+                                 kHostileWmfType));
+        EXPECT_STREQ(image.LastError(), kHostileCorrupted);
+    }
+}
+
+TEST(MetafileHostileRecords, GeometryThePlayerCannotHoldIsRefusedBeforeItPlays)
+{
+    // Under a frame of (0,0,1,1) a logical unit of the 4000 x 4000 picture
+    // that these bounds give is some 105,800 device pixels.
+    const RECT tinyFrame{0, 0, 1, 1};
+    const std::vector<std::string> font = {emfCreateFont(1, -20, L"Arial"), emfSelectObject(1)};
+    const auto inPath = [&](const std::string& text, uint32_t use) {
+        return hostileJoin({font, {emfRecord(EMR_BEGINPATH, ""), text, emfRecord(EMR_ENDPATH, ""),
+                                   emfRecord(use, hostileNoBounds())}});
+    };
+    const std::wstring hundredW(100, L'W');
+    struct Row {
+        const char* name;
+        std::string file;
+        const char* message;  // null: decodes as GDI draws it
+    };
+    const std::vector<Row> rows = {
+        // Some 3.2 billion device pixels each way: six times the bound.
+        {"bitmap stretched to 30,000 x 30,000 units under bounds (0,-1,000,000)-(1,000,000,47) and a tiny frame",
+         emfFile(RECT{0, -1000000, 1000000, 47}, tinyFrame, 3, {emfStretchDib(RECT{0, 0, 30000, 30000})}),
+         kHostileTooFar},
+        {"bitmap stretched from -3 billion to 3 billion device pixels under a mapping of 1:1024",
+         hostilePicture(400, 300, hostileJoin({hostileMapping(1, 1024), {emfStretchDib(RECT{-3000000, 0, 3000000, 2})}})),
+         kHostileTooFar},
+        // 564 million device pixels: 17 times the bound.
+        {"poly-text of 100 'W' advanced 5.7 million pixels each in a path, stroked",
+         hostilePicture(400, 300, inPath(hostileSpacedText(EMR_POLYTEXTOUTW, 10, 150, hundredW, 5700000), EMR_STROKEPATH)),
+         kHostileTooFar},
+        {"text of 100 'W' advanced 5.7 million pixels each in a path, filled",
+         hostilePicture(400, 300, inPath(hostileSpacedText(EMR_EXTTEXTOUTW, 10, 150, hundredW, 5700000), EMR_FILLPATH)),
+         kHostileTooFar},
+        {"text of 100 'W' advanced 5.7 million pixels down and across each in a path, filled",
+         hostilePicture(400, 300,
+                        inPath(hostileSpacedText(EMR_EXTTEXTOUTW, 10, 150, hundredW, 5700000, ETO_PDY), EMR_FILLPATH)),
+         kHostileTooFar},
+        {"text of one 'W' 140 million pixels away in a path, stroked",
+         hostilePicture(400, 300, inPath(hostileSpacedText(EMR_EXTTEXTOUTW, 140000000, 150, L"W", 20), EMR_STROKEPATH)),
+         kHostileTooFar},
+        // Within a quarter of the bounds: drawn.
+        {"text of 100 'W' advanced 80,000 pixels each in a path, stroked",
+         hostilePicture(400, 300, inPath(hostileSpacedText(EMR_EXTTEXTOUTW, 10, 150, hundredW, 80000), EMR_STROKEPATH)),
+         nullptr},
+        {"poly-text of 100 'W' advanced 80,000 pixels each, beginning on the picture",
+         hostilePicture(400, 300, hostileJoin({font, {hostileSpacedText(EMR_POLYTEXTOUTW, 10, 150, hundredW, 80000)}})),
+         nullptr},
+        {"bitmap stretched from -130 million to 130 million device pixels under a mapping of 1:1024",
+         hostilePicture(400, 300, hostileJoin({hostileMapping(1, 1024), {emfStretchDib(RECT{-127000, 0, 127000, 2})}})),
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LT(row.file.size(), 4096u);
+        PixImage image;
+        const bool refused = !decodeBytes(image, row.file, kHostileWmfType);
+        ASSERT_EQ(refused, row.message != nullptr) << image.LastError();
+        if (refused) {
+            EXPECT_STREQ(image.LastError(), row.message);
+            continue;
+        }
+        const HostileComparison comparison = compareHostileWithGdi(image, row.file);
+        EXPECT_EQ(comparison.differing, 0u);
+        EXPECT_GT(comparison.painted, 0u);
+    }
+}
+
 // fig2dev's EMF with the height of its one font (the LOGFONTW's height at
 // byte 12 of its EMR_EXTCREATEFONTINDIRECTW) set to `height`.
 std::string fig2devWithFontHeight(int32_t height)
@@ -887,6 +1112,66 @@ TEST(MetafileGradientWeight, GradientIsWeighedByTheDevicePixelsOfItsShapesOnTheP
     }
     const std::string notGradient = emfBox(EMR_RECTANGLE, RECT{0, 0, 400, 300});
     EXPECT_EQ(gradientDevicePixels(*reinterpret_cast<const ENHMETARECORD*>(notGradient.data()), identity, area), 0);
+}
+
+TEST(MetafileGradientWeight, GradientOfAModeGdiDoesNotKnowIsReadAsDrawingNothing)
+{
+    const RECT area{0, 0, 400, 300};
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    const std::vector<POINT> picture = {{0, 0}, {400, 300}, {0, 300}};
+    constexpr uint32_t kUnknownMode = 3;
+    // The same vertices and shapes under each mode: the record checks, the
+    // point reader and the charge read one layout.
+    struct Row {
+        const char* name;
+        uint32_t mode;
+        std::vector<uint32_t> indexes;
+        size_t figures;
+        double pixels;
+    };
+    const std::vector<Row> rows = {
+        {"triangle", GRADIENT_FILL_TRIANGLE, {0, 1, 2}, 1, 400.0 * 300 / 2},
+        {"horizontal rectangle", GRADIENT_FILL_RECT_H, {0, 1}, 1, 400.0 * 300},
+        {"vertical rectangle", GRADIENT_FILL_RECT_V, {0, 1}, 1, 400.0 * 300},
+        {"mode 3, drawn as nothing", kUnknownMode, {0, 1, 2}, 0, 0},
+        {"mode 0xFFFFFFFF, drawn as nothing", 0xFFFFFFFF, {0, 1}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string record = hostileGradient(row.mode, 3, picture, 1, row.indexes);
+        const auto& header = *reinterpret_cast<const ENHMETARECORD*>(record.data());
+        EXPECT_EQ(recordPointFigures(header).size(), row.figures);
+        EXPECT_DOUBLE_EQ(gradientDevicePixels(header, identity, area), row.pixels);
+        const std::string file = hostilePicture(400, 300, {record});
+        EXPECT_TRUE(emfRecordsFit(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    }
+
+    // Files GDI draws nothing of: a far vertex (refused before for its
+    // reach), 800 rectangles over a 1000-pixel picture (four and a half
+    // times the budget had they been drawn) and more shapes than stored.
+    const std::vector<POINT> square = {{0, 0}, {1000, 1000}};
+    std::vector<uint32_t> rectangles;
+    for (int i = 0; i < 800; ++i) {
+        rectangles.insert(rectangles.end(), {0, 1});
+    }
+    const std::vector<HostileRecordsRow> files = {
+        {"vertex 10 million pixels away",
+         {hostileGradient(kUnknownMode, 3, {{0, 0}, {1000, 1000}, {10000000, 0}}, 1, {0, 1, 2})}},
+        {"800 rectangles over the picture", {hostileGradient(kUnknownMode, 2, square, 800, rectangles)}},
+        {"0x10000000 shapes, none stored", {hostileGradient(kUnknownMode, 2, square, 0x10000000, {})}},
+    };
+    for (const HostileRecordsRow& row : files) {
+        SCOPED_TRACE(row.name);
+        const std::string file = hostilePicture(1000, 1000, row.records);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kHostileWmfType)) << image.LastError();
+        EXPECT_EQ(compareHostileWithGdi(image, file).differing, 0u);
+    }
+    PixImage drawn;
+    EXPECT_FALSE(decodeBytes(
+        drawn, hostilePicture(1000, 1000, {hostileGradient(GRADIENT_FILL_RECT_H, 2, square, 800, rectangles)}),
+        kHostileWmfType));
+    EXPECT_STREQ(drawn.LastError(), kHostileTooSlow) << "the same rectangles in a mode GDI draws";
 }
 
 TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPaints)
