@@ -53,3 +53,9 @@ constexpr double kWidePenCurveExtraRows = 300.0;
 // they are fewer (6 to 7 ns each, for polygons of 10,000 to 100,000 edges
 // over 200 to 2,400 rows).
 constexpr double kFillNanosecondsPerEdgeTableStep = 8.0;
+
+// A path filled or made the clip: each row between its figures that no edge
+// crosses, which the player walks as it builds the region (4.4 to 5.6 ns a
+// row for gaps of 1 million to 2 billion rows, filled, stroked and filled,
+// or made the clip).
+constexpr double kFillNanosecondsPerRowBetweenFigures = 10.0;
