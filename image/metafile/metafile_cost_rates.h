@@ -59,6 +59,12 @@ constexpr double kWidePenCurveExtraRows = 30.0;
 // over 200 to 2,400 rows).
 constexpr double kFillNanosecondsPerEdgeTableStep = 8.0;
 
+// A path filled or made the clip: each row between its figures that no edge
+// crosses, which the player walks as it builds the region (4.4 to 5.6 ns a
+// row for gaps of 1 million to 2 billion rows, filled, stroked and filled,
+// or made the clip).
+constexpr double kFillNanosecondsPerRowBetweenFigures = 10.0;
+
 // A region record's region, built one rectangle at a time, each joined to
 // the region built so far (metafile_region_weight.h): each rectangle
 // (copied by a save of the clip or a restore, joined to the clip, moved:

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_device_path.h"
+#include "image/metafile/metafile_fill_gaps.h"
 #include "image/metafile/metafile_fill_weight.h"
 #include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_path_readback.h"
@@ -427,7 +429,8 @@ ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const
 // flattening of the path in device pixels as they were drawn, whatever
 // mapping now stands. A filled upright rectangle costs what lands, as a
 // rectangle record does: the pixels its box covers, and no rows. Made the
-// clip far from the picture, a path is refused. A path stroked and filled
+// clip far from the picture, a path is refused. The rows between its
+// figures are walked too (rowsBetweenFigures). A path stroked and filled
 // is weighed for both.
 ReachVerdict filledPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels)
 {
@@ -443,6 +446,7 @@ ReachVerdict filledPath(HDC dc, DWORD type, const DeviceMapping& mapping, const 
         return ReachVerdict{false, {}};
     }
     OutlineWeight weight = fillWeight(path.outline, kDevicePixels, area);
+    weight.nanoseconds += rowsBetweenFigures(path.outline) * kFillNanosecondsPerRowBetweenFigures;
     if (strokesPath(type)) {
         const ReachVerdict stroke = strokedPath(dc, type, mapping, area, strokePixels);
         weight = OutlineWeight{stroke.allowed, weight.nanoseconds + stroke.outline.nanoseconds,

@@ -218,6 +218,30 @@ Case farTrianglePathFill(int rows)
             }};
 }
 
+// Two small squares `rows` apart in one path, filled (`use` 0), stroked and
+// filled (1) or made the clip (2): charged by the rows between them.
+Case squaresApartInAPath(int rows, int use)
+{
+    static constexpr const char* kUses[] = {"filled", "stroked and filled", "made the clip"};
+    return {std::to_string(rows / 1000000) + "M rows apart, " + kUses[use], static_cast<double>(rows),
+            [rows, use](HDC dc) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                const POINT points[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200},
+                                        {100, 100 - rows}, {200, 100 - rows}, {200, 200 - rows}, {100, 200 - rows}};
+                const INT counts[] = {4, 4};
+                BeginPath(dc);
+                PolyPolygon(dc, points, counts, 2);
+                EndPath(dc);
+                if (use == 0) {
+                    FillPath(dc);
+                } else if (use == 1) {
+                    StrokeAndFillPath(dc);
+                } else {
+                    SelectClipPath(dc, RGN_AND);
+                }
+            }};
+}
+
 Case zigzagFill(int edges, int rows)
 {
     // Charged per row by the square of the edges the row crosses.
@@ -456,6 +480,21 @@ std::vector<ChargedMetafile> hostileFills()
     for (int i = 0; i < 20; ++i) {
         triangles += image_test::le32(0) + image_test::le32(1) + image_test::le32(2);
     }
+    // Glyphs set 100 million rows apart by their turned advance (the test's
+    // row of 0.001 by 1,000 sets them ten times as far), and real text.
+    std::string turned = image_test::emfCreateFont(1, -100000, L"Arial");
+    turned.replace(20, 8, benchI32(450) + benchI32(450));
+    const std::vector<std::string> glyphsApart = {
+        image_test::emfWorldTransform(XFORM{0.001f, 0, 0, 100, 500, 500}), turned, image_test::emfSelectObject(1),
+        emfRecord(EMR_BEGINPATH, ""), image_test::emfTextOut(0, 0, L"Hi"), emfRecord(EMR_ENDPATH, ""),
+        emfRecord(EMR_FILLPATH, noBounds)};
+    std::vector<std::string> textLines = {image_test::emfCreateFont(1, -16, L"Arial"), image_test::emfSelectObject(1),
+                                          emfRecord(EMR_BEGINPATH, "")};
+    for (int i = 0; i < 4; ++i) {
+        textLines.push_back(image_test::emfTextOut(20, 20 + i * 20, L"The quick brown fox jumps over the lazy dog"));
+    }
+    textLines.push_back(emfRecord(EMR_ENDPATH, ""));
+    textLines.push_back(emfRecord(EMR_FILLPATH, noBounds));
     std::vector<POINT> sine;
     for (int i = 0; i < 20000; ++i) {
         sine.push_back(POINT{100 + i * 3800 / 19999,
@@ -468,7 +507,9 @@ std::vector<ChargedMetafile> hostileFills()
             benchPicture("100 edges of 4,000 rows, clip after a 1e-6 transform", 1000, 750, transformedPath),
             benchPicture("20 gradient triangles over half of 1000 x 1000", 1000, 1000,
                          {emfRecord(EMR_GRADIENTFILL, triangles)}),
-            benchPicture("20,000-point polygon of a growing sine", 4000, 3000, {benchPoints(EMR_POLYGON, sine)})};
+            benchPicture("20,000-point polygon of a growing sine", 4000, 3000, {benchPoints(EMR_POLYGON, sine)}),
+            benchPicture("\"Hi\" of em 100,000 turned 45 degrees under 0.001 by 100", 1000, 750, glyphsApart),
+            benchPicture("four lines of 12-point text in a path", 1000, 750, textLines)};
 }
 
 // Region records and the clip: each file is played as the decoder plays
@@ -752,6 +793,9 @@ int main(int argc, char** argv)
         {"blits", "destination pixel", kBlitNanosecondsPerPixel, {stretchedBlit(100), stretchedBlit(2000)}},
         {"fills", "edge row", kFillNanosecondsPerEdgeRow,
          {farTrianglePathFill(1000000), farTrianglePathFill(4000000), farTrianglePathFill(8000000)}},
+        {"rows between path figures", "row no edge crosses", kFillNanosecondsPerRowBetweenFigures,
+         {squaresApartInAPath(1000000, 0), squaresApartInAPath(100000000, 0), squaresApartInAPath(100000000, 1),
+          squaresApartInAPath(100000000, 2)}},
         {"fills crossing many edges", "edge crossed a row, squared", kFillNanosecondsPerCrossingSquared,
          {zigzagFill(50, 64000), zigzagFill(250, 64000), zigzagFill(500, 16000), zigzagPathFill(250, 64000),
           zigzagPathFill(500, 16000)}},

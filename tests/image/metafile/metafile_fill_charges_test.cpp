@@ -214,6 +214,110 @@ TEST(MetafileFillCharges, FillsThatCostLittleDrawAsGdiDrawsThem)
     }
 }
 
+// How the player ends a file when the charges may take it to `budgetScale`
+// times its budget.
+MetafilePlayback playWithScaledBudget(const std::string& bytes, int32_t width, int32_t height, double budgetScale)
+{
+    HENHMETAFILE metafile =
+        SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+    if (metafile == nullptr) {
+        ADD_FAILURE() << "GDI does not load the file";
+        return MetafilePlayback::OutOfReach;
+    }
+    MemoryCanvas canvas(width, height, fillWindowColour());
+    const RECT area{0, 0, width, height};
+    const volatile int32_t notCancelled = 0;
+    const MetafilePlayback playback = playMetafileWithinBudget(
+        canvas.dc(), metafile, area, notCancelled, metafilePlaybackBudgetNanoseconds(bytes.size(), area) * budgetScale);
+    DeleteEnhMetaFile(metafile);
+    return playback;
+}
+
+// `lines` of text, `rows` apart, added to one path in `mode` with `font`
+// under `scaling`, then filled.
+std::vector<std::string> fillTextPath(const std::vector<std::string>& scaling, const std::string& font,
+                                      const std::vector<std::wstring>& lines, int32_t rows, uint32_t mode)
+{
+    std::vector<std::string> records = scaling;
+    records.insert(records.end(), {font, emfSelectObject(1), emfCreateBrush(2, RGB(30, 60, 200)), emfSelectObject(2),
+                                   emfRecord(EMR_BEGINPATH, "")});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        records.push_back(emfTextOut(20, 20 + static_cast<int32_t>(i) * rows, lines[i], mode));
+    }
+    records.push_back(emfRecord(EMR_ENDPATH, ""));
+    records.push_back(emfRecord(EMR_FILLPATH, fillNoBounds()));
+    return records;
+}
+
+TEST(MetafileFillCharges, GlyphsSetFarApartInAPathAreWeighedByTheRowsBetweenThem)
+{
+    // A font of em 100,000 turned 45 degrees, under a world transform of
+    // 0.001 by 1,000 in compatible mode: the bound draws it a few units
+    // tall, and each advance takes the next glyph a billion rows away.
+    const std::vector<std::string> stretched = {emfWorldTransform(XFORM{0.001f, 0, 0, 1000, 500, 500})};
+    const std::string turned = fillFont(-100000, 0, 450);
+    // Two squares a billion rows apart, filled, with no text at all.
+    const std::vector<std::string> farSquares = {
+        emfRecord(EMR_BEGINPATH, ""),
+        emfRecord(EMR_POLYPOLYGON, fillNoBounds() + le32(2) + le32(8) + le32(4) + le32(4) + fillI32(100) +
+                                       fillI32(100) + fillI32(200) + fillI32(100) + fillI32(200) + fillI32(200) +
+                                       fillI32(100) + fillI32(200) + fillI32(100) + fillI32(-999999900) +
+                                       fillI32(200) + fillI32(-999999900) + fillI32(200) + fillI32(-999999800) +
+                                       fillI32(100) + fillI32(-999999800)),
+        emfRecord(EMR_ENDPATH, ""), emfRecord(EMR_FILLPATH, fillNoBounds())};
+    struct Row {
+        const char* name;
+        std::vector<std::string> records;
+    };
+    const std::vector<Row> rows = {
+        {"\"Hi\" of em 100,000 turned 45 degrees under a world transform of 0.001 by 1,000, filled",
+         fillTextPath(stretched, turned, {L"Hi"}, 0, GM_COMPATIBLE)},
+        {"\"HiHiHiHi\" of em 100,000 turned 45 degrees under a world transform of 0.001 by 1,000, filled",
+         fillTextPath(stretched, turned, {L"HiHiHiHi"}, 0, GM_COMPATIBLE)},
+        {"two squares a billion rows apart in a path, filled", farSquares},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = fillPicture(1000, 750, row.records);
+        ASSERT_LT(file.size(), 1024u);
+        PixImage image;
+        EXPECT_FALSE(decodeBytes(image, file, kFillWmfType));
+        EXPECT_STREQ(image.LastError(), kFillTooSlow);
+        EXPECT_FALSE(image.HasDib());
+        // Refused before the fill plays with four times the budget too.
+        EXPECT_EQ(playWithScaledBudget(file, 1000, 750, 4), MetafilePlayback::OutOfTime);
+    }
+}
+
+TEST(MetafileFillCharges, TextInAPathDrawsAsGdiDrawsItWithinAQuarterOfTheBudget)
+{
+    const std::vector<std::wstring> lines = {L"The quick brown fox jumps", L"over the lazy dog, 0123456789",
+                                             L"Sphinx of black quartz, judge my vow", L"How vexingly quick daft zebras"};
+    struct Row {
+        const char* name;
+        std::vector<std::string> records;
+    };
+    const std::vector<Row> rows = {
+        {"four lines of 12-point text", fillTextPath({}, fillFont(-16, 0, 0), lines, 20, GM_COMPATIBLE)},
+        {"four lines of 36-point text", fillTextPath({}, fillFont(-48, 0, 0), lines, 60, GM_COMPATIBLE)},
+        {"four lines of 72-point text", fillTextPath({}, fillFont(-96, 0, 0), lines, 110, GM_COMPATIBLE)},
+        {"four lines of 72-point text turned 45 degrees",
+         fillTextPath({}, fillFont(-96, 0, 450), {L"Turned", L"text", L"in", L"a path"}, 110, GM_COMPATIBLE)},
+        {"four lines of 24-point text doubled by the world transform, advanced mode",
+         fillTextPath({emfWorldScale(2)}, fillFont(-32, 0, 0), lines, 40, GM_ADVANCED)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = fillPicture(1000, 750, row.records);
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, file, kFillWmfType)) << image.LastError();
+        const FillComparison comparison = compareFillWithGdi(image, file);
+        EXPECT_EQ(comparison.differing, 0u);
+        EXPECT_GT(comparison.painted, 0u);
+        EXPECT_EQ(playWithScaledBudget(file, 1000, 750, 0.25), MetafilePlayback::Played);
+    }
+}
+
 TEST(MetafileFillCharges, PathIsReadInDevicePixelsFlattenedAndLeftAsItWas)
 {
     HDC dc = CreateCompatibleDC(nullptr);
