@@ -157,7 +157,7 @@ TEST(PixImageJasFiles, OneTileFilesOfSmallPrecinctsOrCodeBlocksMatchOpenJpeg)
     const wchar_t* const names[] = {L"precincts-32.j2k", L"precincts-16-cprl.j2k", L"code-blocks-4.j2k"};
     for (const wchar_t* name : names) {
         SCOPED_TRACE(narrow(name));
-        const std::wstring path = std::wstring(VANTOR_JPEG2000_ONE_TILE_FIXTURES_W) + L"\\" + name;
+        const std::wstring path = jpeg2000OneTileFixture(name);
         const std::string bytes = readWholeFile(path);
         ASSERT_FALSE(bytes.empty());
         const ReferencePicture reference = readPam(readWholeFile(path + L".ref.pam"));
