@@ -23,6 +23,7 @@
 #include "support/mem_stream.h"
 #include "support/picture_compare.h"
 #include "support/png_fixtures.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -277,6 +278,10 @@ TEST(PixImageJasLimits, RealFilesTakeAQuarterOfTheirAllowanceAtMost)
         {"the largest real JP2 file", readFixture(L"jp2\\rgb16-lossless.jp2"), JasFormat::Jp2},
         {"a lossy JP2 file", readFixture(L"jp2\\rgb8-lossy.jp2"), JasFormat::Jp2},
         {"a lossless code stream", readFixture(L"jp2\\rgb8-lossless.j2k"), JasFormat::CodeStream},
+        // One tile of 2000 x 1500 in code-blocks of 4 x 4 (opj_compress -b 4,4), whose
+        // code-block structures take most of what OpenJPEG holds.
+        {"one tile in code-blocks of 4 x 4", readWholeFile(jpeg2000OneTileFixture(L"code-blocks-4.j2k")),
+         JasFormat::CodeStream},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -9,6 +9,7 @@
 #include "image/core/pix_image.h"
 #include "support/fixture_files.h"
 #include "support/mutation_runs.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -140,6 +141,32 @@ TEST(PixImageJasFiles, ProducedColourPicturesMatchTheirSource)
             EXPECT_EQ(header.Width(), reference.width);
             EXPECT_EQ(header.Height(), reference.height);
         }
+    }
+}
+
+// One-tile code streams of small precincts or small code-blocks that
+// opj_compress wrote at build time
+// (tests/image/fixtures/make_jpeg2000_one_tile_fixtures.sh), each against
+// opj_decompress's reading of it. OpenJPEG's structures for their precincts
+// and code-blocks outweigh the picture's samples: it holds 224 MiB at once
+// for either 2999 x 2213 file and 243 MiB for the 2000 x 1500 one, beside
+// the 217 and 134 MiB that 8 bytes a sample, the stream, 64 MiB and the tile
+// state come to.
+TEST(PixImageJasFiles, OneTileFilesOfSmallPrecinctsOrCodeBlocksMatchOpenJpeg)
+{
+    const wchar_t* const names[] = {L"precincts-32.j2k", L"precincts-16-cprl.j2k", L"code-blocks-4.j2k"};
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(narrow(name));
+        const std::wstring path = jpeg2000OneTileFixture(name);
+        const std::string bytes = readWholeFile(path);
+        ASSERT_FALSE(bytes.empty());
+        const ReferencePicture reference = readPam(readWholeFile(path + L".ref.pam"));
+        ASSERT_FALSE(reference.rgba.empty()) << reference.error;
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, bytes, 12)) << image.LastError();
+        const PictureDifference difference = comparePictures(pictureOf(image), reference, 0, true);
+        EXPECT_TRUE(difference.sameSize);
+        EXPECT_EQ(difference.differingPixels, 0u) << "largest difference " << difference.largestChannelDifference;
     }
 }
 

@@ -40,6 +40,11 @@ ReferencePicture formatFixtureReference(const std::wstring& relative, int frame)
     return readPam(readFixture(relative + suffix));
 }
 
+std::wstring jpeg2000OneTileFixture(const std::wstring& name)
+{
+    return std::wstring(VANTOR_JPEG2000_ONE_TILE_FIXTURES_W) + L"\\" + name;
+}
+
 std::wstring producedFile(const std::wstring& format, const std::wstring& name)
 {
     return std::wstring(VANTOR_PRODUCED_FILES_W) + L"\\" + format + L"\\produced\\" + name;

@@ -25,6 +25,11 @@ std::string readFixture(const std::wstring& relative);
 // frame N of an animation).
 ReferencePicture formatFixtureReference(const std::wstring& relative, int frame = -1);
 
+// A one-tile JPEG 2000 code stream that opj_compress wrote at build time
+// (make_jpeg2000_one_tile_fixtures.sh), e.g. L"precincts-32.j2k";
+// opj_decompress's reading of it is beside it as NAME.ref.pam.
+std::wstring jpeg2000OneTileFixture(const std::wstring& name);
+
 // A file that a real program wrote, checked in as
 // tests/image/FORMAT/produced/NAME, and ImageMagick's reading of it.
 std::wstring producedFile(const std::wstring& format, const std::wstring& name);
