@@ -406,13 +406,15 @@ Case floodFill(int count)
             }};
 }
 
-// The producers' EMF files of the tests, each at the size its bounds give,
-// read from the checkout the benchmark runs in.
+// The producers' EMF files of the tests, each at the size its bounds give
+// and stretched 4000 pixels wide, read from the checkout the benchmark runs in.
 std::vector<ChargedMetafile> producerFiles()
 {
+    constexpr int kLargestSide = 4000;
     std::vector<ChargedMetafile> files;
     for (const char* name : {"fig2dev-shapes.emf", "gnuplot-pattern-boxes.emf", "inkscape-offpage.emf",
-                             "inkscape-farline-14000.emf", "inkscape-farline-100000.emf"}) {
+                             "inkscape-farline-14000.emf", "inkscape-farline-100000.emf",
+                             "libreoffice-rotated-gradient.emf"}) {
         std::ifstream in(std::string("tests/image/metafile/produced/") + name, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.size() < sizeof(ENHMETAHEADER)) {
@@ -421,8 +423,11 @@ std::vector<ChargedMetafile> producerFiles()
         }
         ENHMETAHEADER header{};
         std::memcpy(&header, bytes.data(), sizeof(header));
-        files.push_back({name, bytes, header.rclBounds.right - header.rclBounds.left,
-                         header.rclBounds.bottom - header.rclBounds.top});
+        const int width = header.rclBounds.right - header.rclBounds.left;
+        const int height = header.rclBounds.bottom - header.rclBounds.top;
+        files.push_back({name, bytes, width, height});
+        // Stretched as the tests stretch it onto the largest picture.
+        files.push_back({std::string(name) + " 4000 wide", bytes, kLargestSide, height * kLargestSide / width});
     }
     return files;
 }
