@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,90 @@ double crossingSquaredRows(const std::vector<EdgeSpan>& spans)
     return sum;
 }
 
+// The figures' edges in groups whose rows' edges can cross: figures that
+// share no row, or whose columns lie apart on the rows they share, keep
+// their edges in the same order on every row, so the player sorts each
+// group's edges apart from the others'. Bands of figures that share rows,
+// and in each band the figures whose columns meet, make a group.
+std::vector<std::vector<EdgeSpan>> crossingGroups(const std::vector<DeviceBox>& boxes,
+                                                  const std::vector<std::vector<EdgeSpan>>& figureSpans)
+{
+    std::vector<size_t> order(boxes.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    auto joinWhereTheyMeet = [&](std::vector<size_t>& members, auto low, auto high,
+                                 auto&& each) {
+        std::sort(members.begin(), members.end(),
+                  [&](size_t a, size_t b) { return low(boxes[a]) < low(boxes[b]); });
+        size_t first = 0;
+        double reach = -std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (i > first && low(boxes[members[i]]) > reach) {
+                each(std::vector<size_t>(members.begin() + static_cast<std::ptrdiff_t>(first),
+                                         members.begin() + static_cast<std::ptrdiff_t>(i)));
+                first = i;
+            }
+            reach = i == first ? high(boxes[members[i]]) : std::max(reach, high(boxes[members[i]]));
+        }
+        if (first < members.size()) {
+            each(std::vector<size_t>(members.begin() + static_cast<std::ptrdiff_t>(first), members.end()));
+        }
+    };
+    // An edge spans its rows and the row after its last: so do the bands.
+    auto top = [](const DeviceBox& box) { return box.top; };
+    auto bottom = [](const DeviceBox& box) { return box.bottom + 1; };
+    auto left = [](const DeviceBox& box) { return box.left; };
+    auto right = [](const DeviceBox& box) { return box.right + 1; };
+    std::vector<std::vector<EdgeSpan>> groups;
+    joinWhereTheyMeet(order, top, bottom, [&](std::vector<size_t> band) {
+        joinWhereTheyMeet(band, left, right, [&](const std::vector<size_t>& members) {
+            groups.emplace_back();
+            for (size_t member : members) {
+                groups.back().insert(groups.back().end(), figureSpans[member].begin(), figureSpans[member].end());
+            }
+        });
+    });
+    return groups;
+}
+
+// The steps of placing each edge, in the order the player takes them, in
+// its table of the rows edges start on, kept in order from the top: an
+// edge walks past each row above its own that an edge placed before it
+// starts on.
+double edgeTableSteps(const std::vector<std::vector<EdgeSpan>>& figureSpans)
+{
+    std::vector<double> startRows;
+    for (const std::vector<EdgeSpan>& spans : figureSpans) {
+        for (const EdgeSpan& span : spans) {
+            startRows.push_back(std::floor(span.top));
+        }
+    }
+    std::vector<double> distinct = startRows;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // A count of the start rows placed so far at or above each row.
+    std::vector<uint32_t> placedAbove(distinct.size() + 1, 0);
+    std::vector<bool> placed(distinct.size(), false);
+    double steps = 0;
+    for (double row : startRows) {
+        const size_t rank = static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), row) -
+                                                distinct.begin());
+        uint32_t above = 0;
+        for (size_t i = rank; i > 0; i -= i & (~i + 1)) {
+            above += placedAbove[i];
+        }
+        steps += 1.0 + above;
+        if (!placed[rank]) {
+            placed[rank] = true;
+            for (size_t i = rank + 1; i < placedAbove.size(); i += i & (~i + 1)) {
+                ++placedAbove[i];
+            }
+        }
+    }
+    return steps;
+}
+
 // Whether every point of `points` lies on one line (or there are fewer than
 // three), exactly, in the logical integers: a mapping keeps points on a line.
 bool allOnOneLine(const std::vector<POINT>& points)
@@ -65,7 +150,8 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
     double edgeRows = 0;
     double regionRows = 0;
     double pixels = 0;
-    std::vector<EdgeSpan> spans;
+    std::vector<std::vector<EdgeSpan>> figureSpans;
+    std::vector<DeviceBox> figureBoxes;
     std::vector<DevicePoint> corners;
     DeviceBox box;
     for (const OutlineFigure& figure : outline.figures) {
@@ -74,11 +160,13 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
             continue;
         }
         corners.clear();
+        DeviceBox figureBox;
         double figureRows = 0;
         for (const POINT& point : figure.points) {
             corners.push_back(DevicePoint{mapping.deviceX(point.x, point.y), mapping.deviceY(point.x, point.y)});
-            box.add(corners.back().x, corners.back().y);
+            figureBox.add(corners.back().x, corners.back().y);
         }
+        std::vector<EdgeSpan> spans;
         for (size_t i = 0; i < count; ++i) {
             const double fromY = corners[i].y;
             const double toY = corners[(i + 1) % count].y;
@@ -90,18 +178,21 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
             regionRows += figureRows;
             pixels += polygonPixelsOn(corners, area);
         }
+        box.add(figureBox.left, figureBox.top);
+        box.add(figureBox.right, figureBox.bottom);
+        figureBoxes.push_back(figureBox);
+        figureSpans.push_back(std::move(spans));
     }
-    if (spans.empty()) {
+    if (figureSpans.empty()) {
         return OutlineWeight{};
     }
-    const double crossings = crossingSquaredRows(spans);
-    // The edge table: each edge placed among the rows, at most as many as
-    // there are edges, that start before it.
-    const double edges = static_cast<double>(spans.size());
-    const double tableSteps = edges * std::min(edges, box.bottom - box.top + 1);
+    double crossings = 0;
+    for (const std::vector<EdgeSpan>& group : crossingGroups(figureBoxes, figureSpans)) {
+        crossings += crossingSquaredRows(group);
+    }
     const double nanoseconds = edgeRows * kFillNanosecondsPerEdgeRow +
                                crossings * kFillNanosecondsPerCrossingSquared +
-                               tableSteps * kFillNanosecondsPerEdgeTableStep +
+                               edgeTableSteps(figureSpans) * kFillNanosecondsPerEdgeTableStep +
                                std::min(pixels, box.pixelsOn(area)) * kPlainFillNanosecondsPerPixel;
     return OutlineWeight{true, nanoseconds, regionRows * kFillRegionBytesPerEdgeRow};
 }
