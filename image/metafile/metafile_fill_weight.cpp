@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -49,13 +50,11 @@ std::vector<std::vector<EdgeSpan>> crossingGroups(const std::vector<DeviceBox>& 
                                                   const std::vector<std::vector<EdgeSpan>>& figureSpans)
 {
     std::vector<size_t> order(boxes.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
-    }
-    auto joinWhereTheyMeet = [&](std::vector<size_t>& members, auto low, auto high,
-                                 auto&& each) {
-        std::sort(members.begin(), members.end(),
-                  [&](size_t a, size_t b) { return low(boxes[a]) < low(boxes[b]); });
+    std::iota(order.begin(), order.end(), size_t{0});
+    // Splits `members` where no box reaches the next one along, from `low`
+    // to `high`, handing `each` the runs of boxes that meet.
+    auto joinWhereTheyMeet = [&](std::vector<size_t>& members, auto low, auto high, auto&& each) {
+        std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return low(boxes[a]) < low(boxes[b]); });
         size_t first = 0;
         double reach = -std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < members.size(); ++i) {
@@ -87,6 +86,38 @@ std::vector<std::vector<EdgeSpan>> crossingGroups(const std::vector<DeviceBox>& 
     return groups;
 }
 
+// The distinct start rows of the edges placed so far in the player's table,
+// by their rank among all the start rows: how many lie above a row, in
+// logarithmic steps (a tree of counts by rank).
+class PlacedStartRows {
+public:
+    explicit PlacedStartRows(size_t rows) : counts_(rows + 1, 0), placed_(rows, false) {}
+
+    uint64_t above(size_t rank) const
+    {
+        uint64_t count = 0;
+        for (size_t i = rank; i > 0; i -= i & (~i + 1)) {
+            count += counts_[i];
+        }
+        return count;
+    }
+
+    void place(size_t rank)
+    {
+        if (placed_[rank]) {
+            return;
+        }
+        placed_[rank] = true;
+        for (size_t i = rank + 1; i < counts_.size(); i += i & (~i + 1)) {
+            ++counts_[i];
+        }
+    }
+
+private:
+    std::vector<uint64_t> counts_;
+    std::vector<bool> placed_;
+};
+
 // The steps of placing each edge, in the order the player takes them, in
 // its table of the rows edges start on, kept in order from the top: an
 // edge walks past each row above its own that an edge placed before it
@@ -102,24 +133,13 @@ double edgeTableSteps(const std::vector<std::vector<EdgeSpan>>& figureSpans)
     std::vector<double> distinct = startRows;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    // A count of the start rows placed so far at or above each row.
-    std::vector<uint32_t> placedAbove(distinct.size() + 1, 0);
-    std::vector<bool> placed(distinct.size(), false);
+    PlacedStartRows placed(distinct.size());
     double steps = 0;
     for (double row : startRows) {
-        const size_t rank = static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), row) -
-                                                distinct.begin());
-        uint32_t above = 0;
-        for (size_t i = rank; i > 0; i -= i & (~i + 1)) {
-            above += placedAbove[i];
-        }
-        steps += 1.0 + above;
-        if (!placed[rank]) {
-            placed[rank] = true;
-            for (size_t i = rank + 1; i < placedAbove.size(); i += i & (~i + 1)) {
-                ++placedAbove[i];
-            }
-        }
+        const auto rank =
+            static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), row) - distinct.begin());
+        steps += 1.0 + static_cast<double>(placed.above(rank));
+        placed.place(rank);
     }
     return steps;
 }

@@ -1195,8 +1195,8 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
     const Outline overlapping{{triangle.figures[0], {{{50, 0}, {150, 0}, {50, 50}}, false}}, false};
     const Outline stacked{{triangle.figures[0], {{{0, 100}, {100, 100}, {0, 150}}, false}}, false};
     // The rows the player scans for the fill (each edge's, the square of the
-    // edges each row crosses, and each edge placed among the rows of its
-    // table) and for the stroke (each segment's and the pen's width), and
+    // edges each row crosses among figures that meet, and each edge placed
+    // past the start rows above it of the edges placed before it) and for the stroke (each segment's and the pen's width), and
     // the pixels of the picture the fill's figures or the stroke's box
     // cover; the region holds the rows of the filled edges of figures with
     // an inside, and of the stroked segments.
