@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -39,51 +37,6 @@ double crossingSquaredRows(const std::vector<EdgeSpan>& spans)
         crossing += ends[i].second;
     }
     return sum;
-}
-
-// The figures' edges in groups whose rows' edges can cross: figures that
-// share no row, or whose columns lie apart on the rows they share, keep
-// their edges in the same order on every row, so the player sorts each
-// group's edges apart from the others'. Bands of figures that share rows,
-// and in each band the figures whose columns meet, make a group.
-std::vector<std::vector<EdgeSpan>> crossingGroups(const std::vector<DeviceBox>& boxes,
-                                                  const std::vector<std::vector<EdgeSpan>>& figureSpans)
-{
-    std::vector<size_t> order(boxes.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    // Splits `members` where no box reaches the next one along, from `low`
-    // to `high`, handing `each` the runs of boxes that meet.
-    auto joinWhereTheyMeet = [&](std::vector<size_t>& members, auto low, auto high, auto&& each) {
-        std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return low(boxes[a]) < low(boxes[b]); });
-        size_t first = 0;
-        double reach = -std::numeric_limits<double>::infinity();
-        for (size_t i = 0; i < members.size(); ++i) {
-            if (i > first && low(boxes[members[i]]) > reach) {
-                each(std::vector<size_t>(members.begin() + static_cast<std::ptrdiff_t>(first),
-                                         members.begin() + static_cast<std::ptrdiff_t>(i)));
-                first = i;
-            }
-            reach = i == first ? high(boxes[members[i]]) : std::max(reach, high(boxes[members[i]]));
-        }
-        if (first < members.size()) {
-            each(std::vector<size_t>(members.begin() + static_cast<std::ptrdiff_t>(first), members.end()));
-        }
-    };
-    // An edge spans its rows and the row after its last: so do the bands.
-    auto top = [](const DeviceBox& box) { return box.top; };
-    auto bottom = [](const DeviceBox& box) { return box.bottom + 1; };
-    auto left = [](const DeviceBox& box) { return box.left; };
-    auto right = [](const DeviceBox& box) { return box.right + 1; };
-    std::vector<std::vector<EdgeSpan>> groups;
-    joinWhereTheyMeet(order, top, bottom, [&](std::vector<size_t> band) {
-        joinWhereTheyMeet(band, left, right, [&](const std::vector<size_t>& members) {
-            groups.emplace_back();
-            for (size_t member : members) {
-                groups.back().insert(groups.back().end(), figureSpans[member].begin(), figureSpans[member].end());
-            }
-        });
-    });
-    return groups;
 }
 
 // The distinct start rows of the edges placed so far in the player's table,
@@ -122,13 +75,12 @@ private:
 // its table of the rows edges start on, kept in order from the top: an
 // edge walks past each row above its own that an edge placed before it
 // starts on.
-double edgeTableSteps(const std::vector<std::vector<EdgeSpan>>& figureSpans)
+double edgeTableSteps(const std::vector<EdgeSpan>& spans)
 {
     std::vector<double> startRows;
-    for (const std::vector<EdgeSpan>& spans : figureSpans) {
-        for (const EdgeSpan& span : spans) {
-            startRows.push_back(std::floor(span.top));
-        }
+    startRows.reserve(spans.size());
+    for (const EdgeSpan& span : spans) {
+        startRows.push_back(std::floor(span.top));
     }
     std::vector<double> distinct = startRows;
     std::sort(distinct.begin(), distinct.end());
@@ -170,8 +122,9 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
     double edgeRows = 0;
     double regionRows = 0;
     double pixels = 0;
-    std::vector<std::vector<EdgeSpan>> figureSpans;
-    std::vector<DeviceBox> figureBoxes;
+    // Every edge a row crosses is sorted with all the others, whichever
+    // figure it comes from: 1,000 bars side by side in one path take seconds.
+    std::vector<EdgeSpan> spans;
     std::vector<DevicePoint> corners;
     DeviceBox box;
     for (const OutlineFigure& figure : outline.figures) {
@@ -180,13 +133,11 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
             continue;
         }
         corners.clear();
-        DeviceBox figureBox;
         double figureRows = 0;
         for (const POINT& point : figure.points) {
             corners.push_back(DevicePoint{mapping.deviceX(point.x, point.y), mapping.deviceY(point.x, point.y)});
-            figureBox.add(corners.back().x, corners.back().y);
+            box.add(corners.back().x, corners.back().y);
         }
-        std::vector<EdgeSpan> spans;
         for (size_t i = 0; i < count; ++i) {
             const double fromY = corners[i].y;
             const double toY = corners[(i + 1) % count].y;
@@ -198,21 +149,13 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
             regionRows += figureRows;
             pixels += polygonPixelsOn(corners, area);
         }
-        box.add(figureBox.left, figureBox.top);
-        box.add(figureBox.right, figureBox.bottom);
-        figureBoxes.push_back(figureBox);
-        figureSpans.push_back(std::move(spans));
     }
-    if (figureSpans.empty()) {
+    if (spans.empty()) {
         return OutlineWeight{};
     }
-    double crossings = 0;
-    for (const std::vector<EdgeSpan>& group : crossingGroups(figureBoxes, figureSpans)) {
-        crossings += crossingSquaredRows(group);
-    }
     const double nanoseconds = edgeRows * kFillNanosecondsPerEdgeRow +
-                               crossings * kFillNanosecondsPerCrossingSquared +
-                               edgeTableSteps(figureSpans) * kFillNanosecondsPerEdgeTableStep +
+                               crossingSquaredRows(spans) * kFillNanosecondsPerCrossingSquared +
+                               edgeTableSteps(spans) * kFillNanosecondsPerEdgeTableStep +
                                std::min(pixels, box.pixelsOn(area)) * kPlainFillNanosecondsPerPixel;
     return OutlineWeight{true, nanoseconds, regionRows * kFillRegionBytesPerEdgeRow};
 }

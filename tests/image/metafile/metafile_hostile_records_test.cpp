@@ -1189,14 +1189,13 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
         zigzag.points.push_back(POINT{i * 4, i % 2 == 0 ? 300 : 1300});
     }
     const Outline manyCrossings{{zigzag}, false};
-    // The triangle twice in one path: 100 pixels to its right, half over
-    // it, and 100 rows below it.
+    // The triangle twice in one path: 100 pixels to its right, and 100
+    // rows below it.
     const Outline sideBySide{{triangle.figures[0], {{{200, 0}, {300, 0}, {200, 50}}, false}}, false};
-    const Outline overlapping{{triangle.figures[0], {{{50, 0}, {150, 0}, {50, 50}}, false}}, false};
     const Outline stacked{{triangle.figures[0], {{{0, 100}, {100, 100}, {0, 150}}, false}}, false};
     // The rows the player scans for the fill (each edge's, the square of the
-    // edges each row crosses among figures that meet, and each edge placed
-    // past the start rows above it of the edges placed before it) and for the stroke (each segment's and the pen's width), and
+    // edges each row crosses, and each edge placed past the start rows above
+    // it of the edges placed before it) and for the stroke (each segment's and the pen's width), and
     // the pixels of the picture the fill's figures or the stroke's box
     // cover; the region holds the rows of the filled edges of figures with
     // an inside, and of the stroked segments.
@@ -1233,10 +1232,8 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
         // below crosses the 100 edges, which all start on one row.
         {"filled zigzag: each row below the picture crosses all its edges", manyCrossings, identity, true, 0,
          100 * 1001 + 1, 101 * 101 + 100 * 100 * 999 + 100 * 100, 101, 0, 0, 100 * 1001 + 1},
-        {"two figures side by side: each sorts its own edges", sideBySide, identity, true, 0, 2 * (1 + 51 + 51),
-         2 * (3 * 3 + 2 * 2 * 50), 3 + 3, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
-        {"two figures overlapping: their edges sort together", overlapping, identity, true, 0, 2 * (1 + 51 + 51),
-         6 * 6 + 4 * 4 * 50, 3 + 3, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
+        {"two figures side by side: their edges sort together on each row", sideBySide, identity, true, 0,
+         2 * (1 + 51 + 51), 6 * 6 + 4 * 4 * 50, 3 + 3, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
         {"a figure below another: each edge walks past the row the first starts on", stacked, identity, true, 0,
          2 * (1 + 51 + 51), 2 * (3 * 3 + 2 * 2 * 50), 3 + 3 * 2, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
     };
