@@ -54,8 +54,8 @@ constexpr double kWidePenCurveRowsPerPenPixel = 4.0;
 constexpr double kWidePenCurveExtraRows = 30.0;
 
 // A fill places each edge in a table of the rows edges start on, walking the
-// rows before it: each edge by the rows the fill spans, or the edges where
-// they are fewer (6 to 7 ns each, for polygons of 10,000 to 100,000 edges
+// rows before it: each edge by the start rows above its own of the edges
+// placed before it (6 to 7 ns each, for polygons of 10,000 to 100,000 edges
 // over 200 to 2,400 rows).
 constexpr double kFillNanosecondsPerEdgeTableStep = 8.0;
 

@@ -39,6 +39,63 @@ double crossingSquaredRows(const std::vector<EdgeSpan>& spans)
     return sum;
 }
 
+// The distinct start rows of the edges placed so far in the player's table,
+// by their rank among all the start rows: how many lie above a row, in
+// logarithmic steps (a tree of counts by rank).
+class PlacedStartRows {
+public:
+    explicit PlacedStartRows(size_t rows) : counts_(rows + 1, 0), placed_(rows, false) {}
+
+    uint64_t above(size_t rank) const
+    {
+        uint64_t count = 0;
+        for (size_t i = rank; i > 0; i -= i & (~i + 1)) {
+            count += counts_[i];
+        }
+        return count;
+    }
+
+    void place(size_t rank)
+    {
+        if (placed_[rank]) {
+            return;
+        }
+        placed_[rank] = true;
+        for (size_t i = rank + 1; i < counts_.size(); i += i & (~i + 1)) {
+            ++counts_[i];
+        }
+    }
+
+private:
+    std::vector<uint64_t> counts_;
+    std::vector<bool> placed_;
+};
+
+// The steps of placing each edge, in the order the player takes them, in
+// its table of the rows edges start on, kept in order from the top: an
+// edge walks past each row above its own that an edge placed before it
+// starts on.
+double edgeTableSteps(const std::vector<EdgeSpan>& spans)
+{
+    std::vector<double> startRows;
+    startRows.reserve(spans.size());
+    for (const EdgeSpan& span : spans) {
+        startRows.push_back(std::floor(span.top));
+    }
+    std::vector<double> distinct = startRows;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    PlacedStartRows placed(distinct.size());
+    double steps = 0;
+    for (double row : startRows) {
+        const auto rank =
+            static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), row) - distinct.begin());
+        steps += 1.0 + static_cast<double>(placed.above(rank));
+        placed.place(rank);
+    }
+    return steps;
+}
+
 // Whether every point of `points` lies on one line (or there are fewer than
 // three), exactly, in the logical integers: a mapping keeps points on a line.
 bool allOnOneLine(const std::vector<POINT>& points)
@@ -65,6 +122,8 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
     double edgeRows = 0;
     double regionRows = 0;
     double pixels = 0;
+    // Every edge a row crosses is sorted with all the others, whichever
+    // figure it comes from: 1,000 bars side by side in one path take seconds.
     std::vector<EdgeSpan> spans;
     std::vector<DevicePoint> corners;
     DeviceBox box;
@@ -94,14 +153,9 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
     if (spans.empty()) {
         return OutlineWeight{};
     }
-    const double crossings = crossingSquaredRows(spans);
-    // The edge table: each edge placed among the rows, at most as many as
-    // there are edges, that start before it.
-    const double edges = static_cast<double>(spans.size());
-    const double tableSteps = edges * std::min(edges, box.bottom - box.top + 1);
     const double nanoseconds = edgeRows * kFillNanosecondsPerEdgeRow +
-                               crossings * kFillNanosecondsPerCrossingSquared +
-                               tableSteps * kFillNanosecondsPerEdgeTableStep +
+                               crossingSquaredRows(spans) * kFillNanosecondsPerCrossingSquared +
+                               edgeTableSteps(spans) * kFillNanosecondsPerEdgeTableStep +
                                std::min(pixels, box.pixelsOn(area)) * kPlainFillNanosecondsPerPixel;
     return OutlineWeight{true, nanoseconds, regionRows * kFillRegionBytesPerEdgeRow};
 }

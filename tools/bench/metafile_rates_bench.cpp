@@ -406,13 +406,15 @@ Case floodFill(int count)
             }};
 }
 
-// The producers' EMF files of the tests, each at the size its bounds give,
-// read from the checkout the benchmark runs in.
+// The producers' EMF files of the tests, each at the size its bounds give
+// and stretched 4000 pixels wide, read from the checkout the benchmark runs in.
 std::vector<ChargedMetafile> producerFiles()
 {
+    constexpr int kLargestSide = 4000;
     std::vector<ChargedMetafile> files;
     for (const char* name : {"fig2dev-shapes.emf", "gnuplot-pattern-boxes.emf", "inkscape-offpage.emf",
-                             "inkscape-farline-14000.emf", "inkscape-farline-100000.emf"}) {
+                             "inkscape-farline-14000.emf", "inkscape-farline-100000.emf",
+                             "libreoffice-rotated-gradient.emf"}) {
         std::ifstream in(std::string("tests/image/metafile/produced/") + name, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.size() < sizeof(ENHMETAHEADER)) {
@@ -421,8 +423,11 @@ std::vector<ChargedMetafile> producerFiles()
         }
         ENHMETAHEADER header{};
         std::memcpy(&header, bytes.data(), sizeof(header));
-        files.push_back({name, bytes, header.rclBounds.right - header.rclBounds.left,
-                         header.rclBounds.bottom - header.rclBounds.top});
+        const int width = header.rclBounds.right - header.rclBounds.left;
+        const int height = header.rclBounds.bottom - header.rclBounds.top;
+        files.push_back({name, bytes, width, height});
+        // Stretched as the tests stretch it onto the largest picture.
+        files.push_back({std::string(name) + " 4000 wide", bytes, kLargestSide, height * kLargestSide / width});
     }
     return files;
 }
@@ -495,6 +500,24 @@ std::vector<ChargedMetafile> hostileFills()
     }
     textLines.push_back(emfRecord(EMR_ENDPATH, ""));
     textLines.push_back(emfRecord(EMR_FILLPATH, noBounds));
+    // Many figures in one path: thin bars side by side, whose edges the
+    // player sorts together on every row, and small squares one below the
+    // other (each edge walking past the start rows of those above it) or
+    // one above the other.
+    std::vector<std::string> bars = {emfRecord(EMR_BEGINPATH, "")};
+    std::vector<std::string> stairs = {emfRecord(EMR_BEGINPATH, "")};
+    for (int i = 0; i < 1000; ++i) {
+        bars.push_back(benchPoints(EMR_POLYGON, {{i * 4, 0}, {i * 4 + 2, 0}, {i * 4 + 2, 2990}, {i * 4, 2990}}));
+        stairs.push_back(benchPoints(EMR_POLYGON, {{i, i * 3}, {i + 2, i * 3}, {i + 2, i * 3 + 2}, {i, i * 3 + 2}}));
+    }
+    std::vector<std::string> stairsUp = {emfRecord(EMR_BEGINPATH, "")};
+    for (int i = 999; i >= 0; --i) {
+        stairsUp.push_back(benchPoints(EMR_POLYGON, {{i, i * 3}, {i + 2, i * 3}, {i + 2, i * 3 + 2}, {i, i * 3 + 2}}));
+    }
+    for (std::vector<std::string>* path : {&bars, &stairs, &stairsUp}) {
+        path->push_back(emfRecord(EMR_ENDPATH, ""));
+        path->push_back(emfRecord(EMR_FILLPATH, noBounds));
+    }
     std::vector<POINT> sine;
     for (int i = 0; i < 20000; ++i) {
         sine.push_back(POINT{100 + i * 3800 / 19999,
@@ -509,7 +532,10 @@ std::vector<ChargedMetafile> hostileFills()
                          {emfRecord(EMR_GRADIENTFILL, triangles)}),
             benchPicture("20,000-point polygon of a growing sine", 4000, 3000, {benchPoints(EMR_POLYGON, sine)}),
             benchPicture("\"Hi\" of em 100,000 turned 45 degrees under 0.001 by 100", 1000, 750, glyphsApart),
-            benchPicture("four lines of 12-point text in a path", 1000, 750, textLines)};
+            benchPicture("four lines of 12-point text in a path", 1000, 750, textLines),
+            benchPicture("1,000 bars 2,990 rows tall side by side in a path", 4000, 3000, bars),
+            benchPicture("1,000 squares one below the other in a path", 4000, 3000, stairs),
+            benchPicture("1,000 squares one above the other in a path", 4000, 3000, stairsUp)};
 }
 
 // Region records and the clip: each file is played as the decoder plays

@@ -279,6 +279,8 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
          "gnuplot: boxes filled with monochrome brushes whose bitmaps have no colour table"},
         {L"libreoffice-clipped.emf", "LibreOffice: shapes clipped to a circle, saves and clip rectangles around each"},
         {L"gnuplot-points-lw2.emf", "gnuplot: points drawn as ellipses with a 2-pixel pen"},
+        {L"libreoffice-rotated-gradient.emf",
+         "LibreOffice: a rectangle's 30-degree gradient, each step a thin rotated polygon"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -293,11 +295,24 @@ TEST(MetafileProducerFiles, ProducersFileStretchedOntoTheLargestPictureDrawsAsGd
     // The header's bounds (in pixels, from byte 8) set the picture's size;
     // the drawing is stretched over it from its frame.
     constexpr size_t kEmfBoundsAt = 8;
-    const std::string points = producedMetafile(L"gnuplot-points-lw2.emf");
-    ASSERT_FALSE(points.empty());
-    const std::string largest =
-        withDword(withDword(points, kEmfBoundsAt + 8, 3999), kEmfBoundsAt + 12, 2999);
-    expectDrawnAsGdiPlaysIt(largest, largest);
+    struct Row {
+        const wchar_t* name;
+        uint32_t right, bottom;
+        const char* what;
+    };
+    const Row rows[] = {
+        {L"gnuplot-points-lw2.emf", 3999, 2999, "gnuplot: points drawn as ellipses with a 2-pixel pen"},
+        {L"libreoffice-rotated-gradient.emf", 3999, 2288,
+         "LibreOffice: a rectangle's 30-degree gradient, each step a thin rotated polygon"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string file = producedMetafile(row.name);
+        ASSERT_FALSE(file.empty());
+        const std::string largest =
+            withDword(withDword(file, kEmfBoundsAt + 8, row.right), kEmfBoundsAt + 12, row.bottom);
+        expectDrawnAsGdiPlaysIt(largest, largest);
+    }
 }
 
 TEST(MetafileProducerFiles, PlaceableMetafileIsTheBytesThereWhenItsRecordsEndBeforeTheStatedSize)

@@ -30,6 +30,10 @@
 #                               as filled circles (point type 7), each an
 #                               ellipse, some 13 pixels across with a pen two
 #                               pixels wide, and some 50 with a pen of three
+#   libreoffice-rotated-gradient.emf
+#                               LibreOffice 7.4 Draw: a rectangle filled with a
+#                               linear gradient turned 30 degrees, which it
+#                               writes as 157 thin turned polygons, one a step
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -146,3 +150,16 @@ HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffic
 
 gnuplot -e "set terminal emf size 1024,768; set output '$out/gnuplot-points-lw2.emf'; set samples 100; \
 plot [0:100] sin(x*7)*x with points pt 7 ps 1 lw 2, cos(x*3)*x with points pt 7 ps 4 lw 3"
+
+cat > libreoffice-rotated-gradient.svg <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 200 120">
+  <defs>
+    <linearGradient id="g" gradientTransform="rotate(30 0.5 0.5)">
+      <stop offset="0" stop-color="#1040c0"/>
+      <stop offset="1" stop-color="#f0d020"/>
+    </linearGradient>
+  </defs>
+  <rect x="10" y="10" width="180" height="100" fill="url(#g)"/>
+</svg>
+EOF
+HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffice-rotated-gradient.svg
