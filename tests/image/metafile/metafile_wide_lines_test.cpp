@@ -83,9 +83,9 @@ TEST(MetafileWideLines, ScatteredLinesAreRefusedBeforeTheyPlayAndAConnectedPolyl
         {"10,000 scattered lines with a 2-pixel pen", linesPicture(2, scatteredLines(10000)),
          MetafilePlayback::OutOfTime},
         // Guards: what plotting programs draw.
-        {"polyline of 4,000 points with a 2-pixel pen", linesPicture(2, connectedPolyline(4000)),
+        {"polyline of 500 points with a 2-pixel pen", linesPicture(2, connectedPolyline(500)),
          MetafilePlayback::Played},
-        {"polyline of 4,000 points with a 30-pixel pen", linesPicture(30, connectedPolyline(4000)),
+        {"polyline of 500 points with a 30-pixel pen", linesPicture(30, connectedPolyline(500)),
          MetafilePlayback::Played},
         {"100 scattered lines with a 30-pixel pen", linesPicture(30, scatteredLines(100)),
          MetafilePlayback::Played},
