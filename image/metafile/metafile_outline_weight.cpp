@@ -59,8 +59,13 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     // Each segment of a stroke is widened into a band the pen's width longer
     // than the segment's rows.
     double segmentRows = 0;
+    // Each figure's widened segments are joined into the region of the
+    // figures before it: weighed by the square of the rows those figures'
+    // segments span.
+    double joinedRowsSquared = 0;
     DeviceBox box;
     for (const OutlineFigure& figure : outline.figures) {
+        joinedRowsSquared += segmentRows * segmentRows;
         const size_t count = figure.points.size();
         for (size_t i = 0; i < count; ++i) {
             const POINT& from = figure.points[i];
@@ -82,6 +87,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     if (stroked) {
         weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
         weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
+        weight.nanoseconds += joinedRowsSquared * kStrokeNanosecondsPerJoinedRowSquared;
     }
     return weight;
 }

@@ -798,6 +798,54 @@ std::vector<ChargedCase> wideCurveRows()
     return cases;
 }
 
+// `count` short lines (10 pixels across, 10 down) in one EMR_POLYPOLYLINE
+// drawn with a pen `pen` wide: spread over the picture ("scattered"),
+// side by side along one row ("row"), one below another down one column
+// ("column"), or joined into one polyline wandering over the picture as a
+// plotted curve's ("connected").
+ChargedCase wideLines(const char* layout, int count, int pen)
+{
+    const std::string name = std::to_string(count) + " lines, pen " + std::to_string(pen) + ", " + layout;
+    const std::string how = layout;
+    return {name, [how, count, pen] {
+                return record([how, count, pen](HDC dc) {
+                    ScopedPen scoped(dc, pen);
+                    std::vector<POINT> points;
+                    for (int i = 0; i < count; ++i) {
+                        POINT at{100 + (i * 37) % 3800, 100 + (i * 53) % 2800};
+                        if (how == "row") {
+                            at = POINT{i % 3990, 1500};
+                        } else if (how == "column") {
+                            at = POINT{2000, (i * 3) % 2990};
+                        } else if (how == "connected") {
+                            at = POINT{100 + i * 3800 / count, 1500 + static_cast<LONG>(1300 * std::sin(i * 0.05))};
+                        }
+                        points.push_back(at);
+                        if (how != "connected") {
+                            points.push_back(POINT{at.x + 10, at.y + 10});
+                        }
+                    }
+                    if (how == "connected") {
+                        Polyline(dc, points.data(), static_cast<int>(points.size()));
+                        return;
+                    }
+                    const std::vector<DWORD> counts(static_cast<size_t>(count), 2);
+                    PolyPolyline(dc, points.data(), counts.data(), static_cast<DWORD>(count));
+                });
+            }};
+}
+
+std::vector<ChargedCase> wideLineSweep(const char* layout, std::vector<int> counts, std::vector<int> pens)
+{
+    std::vector<ChargedCase> cases;
+    for (int pen : pens) {
+        for (int count : counts) {
+            cases.push_back(wideLines(layout, count, pen));
+        }
+    }
+    return cases;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -853,6 +901,14 @@ int main(int argc, char** argv)
         {"clip saves", {savesOfClip(15000, 0), savesOfClip(15000, 400), savesOfClip(1000, 2000)}},
         {"wide-pen curves",
          joinCases({producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"fig2dev-shapes.emf"), wideCurveRows()})},
+        {"wide-pen lines, scattered",
+         joinCases({wideLineSweep("scattered", {100, 1000, 4000}, {2, 30}), {wideLines("scattered", 10000, 2)}})},
+        {"wide-pen lines, in a row", wideLineSweep("row", {1000, 10000}, {2, 30})},
+        {"wide-pen lines, in a column", wideLineSweep("column", {1000, 10000}, {2, 30})},
+        {"wide-pen lines, connected",
+         joinCases({wideLineSweep("connected", {1000, 10000}, {2, 30}),
+                    producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"fig2dev-shapes.emf"),
+                    producedFile(L"inkscape-farline-14000.emf")})},
         {"clip under drawing",
          {shapesUnderClip(0, 20000), shapesUnderClip(15000, 0), shapesUnderClip(15000, 20000)}},
     };
