@@ -432,17 +432,12 @@ std::vector<ChargedMetafile> producerFiles()
     return files;
 }
 
-std::string benchI32(int32_t value)
-{
-    return image_test::le32(static_cast<uint32_t>(value));
-}
-
 std::string benchPoints(uint32_t type, const std::vector<POINT>& points)
 {
-    std::string payload = benchI32(0) + benchI32(0) + benchI32(-1) + benchI32(-1) +
+    std::string payload = image_test::emfI32(0) + image_test::emfI32(0) + image_test::emfI32(-1) + image_test::emfI32(-1) +
                           image_test::le32(static_cast<uint32_t>(points.size()));
     for (const POINT& point : points) {
-        payload += benchI32(point.x) + benchI32(point.y);
+        payload += image_test::emfI32(point.x) + image_test::emfI32(point.y);
     }
     return image_test::emfRecord(type, payload);
 }
@@ -466,7 +461,7 @@ std::vector<ChargedMetafile> hostileFills()
         const int32_t x = -3000 + i * 2;
         strips.push_back(benchPoints(EMR_POLYGON, {{x, 0}, {x + 3000, 3000}, {x + 3003, 3000}, {x + 3, 0}}));
     }
-    const std::string noBounds = benchI32(0) + benchI32(0) + benchI32(-1) + benchI32(-1);
+    const std::string noBounds = image_test::emfI32(0) + image_test::emfI32(0) + image_test::emfI32(-1) + image_test::emfI32(-1);
     const std::vector<std::string> farLine = {
         emfRecord(EMR_BEGINPATH, ""), benchPoints(EMR_POLYLINE, {{400, 300}, {1000400, 1000300}}),
         emfRecord(EMR_ENDPATH, ""), emfRecord(EMR_FILLPATH, noBounds)};
@@ -479,7 +474,7 @@ std::vector<ChargedMetafile> hostileFills()
                                                       emfRecord(EMR_SELECTCLIPPATH, image_test::le32(RGN_AND))};
     std::string triangles = noBounds + image_test::le32(3) + image_test::le32(20) + image_test::le32(GRADIENT_FILL_TRIANGLE);
     for (const POINT& corner : {POINT{0, 0}, POINT{1000, 0}, POINT{0, 1000}}) {
-        triangles += benchI32(corner.x) + benchI32(corner.y) + image_test::le16(0x8000) + image_test::le16(0x4000) +
+        triangles += image_test::emfI32(corner.x) + image_test::emfI32(corner.y) + image_test::le16(0x8000) + image_test::le16(0x4000) +
                      image_test::le16(0xFF00) + image_test::le16(0);
     }
     for (int i = 0; i < 20; ++i) {
@@ -488,7 +483,7 @@ std::vector<ChargedMetafile> hostileFills()
     // Glyphs set 100 million rows apart by their turned advance (the test's
     // row of 0.001 by 1,000 sets them ten times as far), and real text.
     std::string turned = image_test::emfCreateFont(1, -100000, L"Arial");
-    turned.replace(20, 8, benchI32(450) + benchI32(450));
+    turned.replace(20, 8, image_test::emfI32(450) + image_test::emfI32(450));
     const std::vector<std::string> glyphsApart = {
         image_test::emfWorldTransform(XFORM{0.001f, 0, 0, 100, 500, 500}), turned, image_test::emfSelectObject(1),
         emfRecord(EMR_BEGINPATH, ""), image_test::emfTextOut(0, 0, L"Hi"), emfRecord(EMR_ENDPATH, ""),

@@ -28,16 +28,6 @@ constexpr uint32_t kFillWmfType = 10;
 constexpr char kFillTooFar[] = "WMF draws far beyond its picture";
 constexpr char kFillTooSlow[] = "WMF takes too long to draw";
 
-std::string fillI32(int32_t value)
-{
-    return le32(static_cast<uint32_t>(value));
-}
-
-std::string fillNoBounds()
-{
-    return fillI32(0) + fillI32(0) + fillI32(-1) + fillI32(-1);
-}
-
 // A picture `width` x `height` pixels, a logical unit a device pixel.
 std::string fillPicture(int32_t width, int32_t height, const std::vector<std::string>& records)
 {
@@ -48,9 +38,9 @@ std::string fillPicture(int32_t width, int32_t height, const std::vector<std::st
 
 std::string fillPoints32(uint32_t type, const std::vector<POINT>& points)
 {
-    std::string payload = fillNoBounds() + le32(static_cast<uint32_t>(points.size()));
+    std::string payload = emfNoBounds() + le32(static_cast<uint32_t>(points.size()));
     for (const POINT& point : points) {
-        payload += fillI32(point.x) + fillI32(point.y);
+        payload += emfI32(point.x) + emfI32(point.y);
     }
     return emfRecord(type, payload);
 }
@@ -59,9 +49,9 @@ std::string fillPoints32(uint32_t type, const std::vector<POINT>& points)
 std::string fillFont(int32_t height, int32_t width, int32_t escapement)
 {
     std::string record = emfCreateFont(1, height, L"Arial");
-    record.replace(16, 4, fillI32(width));
-    record.replace(20, 4, fillI32(escapement));
-    record.replace(24, 4, fillI32(escapement));
+    record.replace(16, 4, emfI32(width));
+    record.replace(20, 4, emfI32(escapement));
+    record.replace(24, 4, emfI32(escapement));
     return record;
 }
 
@@ -130,7 +120,7 @@ TEST(MetafileFillCharges, PathsAreWeighedAsThePlayerFillsThemAndRefusedFast)
 {
     // 600 edges of 64,000 rows: a region some five times the memory bound.
     const std::vector<POINT> tallZigzag = fillZigzag(-32000, 64000, 600);
-    const std::string fill = emfRecord(EMR_FILLPATH, fillNoBounds());
+    const std::string fill = emfRecord(EMR_FILLPATH, emfNoBounds());
     const std::string clip = emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND));
     std::vector<std::string> polyText = {fillFont(-30000, 1000, 0), emfSelectObject(1),
                                          emfRecord(EMR_BEGINPATH, "")};
@@ -183,12 +173,12 @@ TEST(MetafileFillCharges, FillsThatCostLittleDrawAsGdiDrawsThem)
     const std::vector<std::string> farLine = {
         emfCreateBrush(1, RGB(30, 60, 200)), emfSelectObject(1), emfRecord(EMR_BEGINPATH, ""),
         fillPoints32(EMR_POLYLINE, {{400, 300}, {1000400, 1000300}}), emfRecord(EMR_ENDPATH, ""),
-        emfRecord(EMR_FILLPATH, fillNoBounds()), emfBox(EMR_RECTANGLE, RECT{10, 10, 200, 100})};
+        emfRecord(EMR_FILLPATH, emfNoBounds()), emfBox(EMR_RECTANGLE, RECT{10, 10, 200, 100})};
     // Twenty gradient triangles each over half of a 1000-pixel square.
-    std::string triangles = fillNoBounds() + le32(3) + le32(20) + le32(GRADIENT_FILL_TRIANGLE);
+    std::string triangles = emfNoBounds() + le32(3) + le32(20) + le32(GRADIENT_FILL_TRIANGLE);
     const POINT corners[] = {{0, 0}, {1000, 0}, {0, 1000}};
     for (const POINT& corner : corners) {
-        triangles += fillI32(corner.x) + fillI32(corner.y) + le16(0x8000) + le16(0x4000) + le16(0xFF00) + le16(0);
+        triangles += emfI32(corner.x) + emfI32(corner.y) + le16(0x8000) + le16(0x4000) + le16(0xFF00) + le16(0);
     }
     for (int i = 0; i < 20; ++i) {
         triangles += le32(0) + le32(1) + le32(2);
@@ -245,7 +235,7 @@ std::vector<std::string> fillTextPath(const std::vector<std::string>& scaling, c
         records.push_back(emfTextOut(20, 20 + static_cast<int32_t>(i) * rows, lines[i], mode));
     }
     records.push_back(emfRecord(EMR_ENDPATH, ""));
-    records.push_back(emfRecord(EMR_FILLPATH, fillNoBounds()));
+    records.push_back(emfRecord(EMR_FILLPATH, emfNoBounds()));
     return records;
 }
 
@@ -259,12 +249,12 @@ TEST(MetafileFillCharges, GlyphsSetFarApartInAPathAreWeighedByTheRowsBetweenThem
     // Two squares a billion rows apart, filled, with no text at all.
     const std::vector<std::string> farSquares = {
         emfRecord(EMR_BEGINPATH, ""),
-        emfRecord(EMR_POLYPOLYGON, fillNoBounds() + le32(2) + le32(8) + le32(4) + le32(4) + fillI32(100) +
-                                       fillI32(100) + fillI32(200) + fillI32(100) + fillI32(200) + fillI32(200) +
-                                       fillI32(100) + fillI32(200) + fillI32(100) + fillI32(-999999900) +
-                                       fillI32(200) + fillI32(-999999900) + fillI32(200) + fillI32(-999999800) +
-                                       fillI32(100) + fillI32(-999999800)),
-        emfRecord(EMR_ENDPATH, ""), emfRecord(EMR_FILLPATH, fillNoBounds())};
+        emfRecord(EMR_POLYPOLYGON, emfNoBounds() + le32(2) + le32(8) + le32(4) + le32(4) + emfI32(100) +
+                                       emfI32(100) + emfI32(200) + emfI32(100) + emfI32(200) + emfI32(200) +
+                                       emfI32(100) + emfI32(200) + emfI32(100) + emfI32(-999999900) +
+                                       emfI32(200) + emfI32(-999999900) + emfI32(200) + emfI32(-999999800) +
+                                       emfI32(100) + emfI32(-999999800)),
+        emfRecord(EMR_ENDPATH, ""), emfRecord(EMR_FILLPATH, emfNoBounds())};
     struct Row {
         const char* name;
         std::vector<std::string> records;

@@ -42,17 +42,6 @@ constexpr char kHostileTooFar[] = "WMF draws far beyond its picture";
 constexpr char kHostileTooSlow[] = "WMF takes too long to draw";
 constexpr char kHostileCorrupted[] = "corrupted WMF";
 
-std::string hostileI32(int32_t value)
-{
-    return le32(static_cast<uint32_t>(value));
-}
-
-// The bounds field drawing records carry; the player does not read it.
-std::string hostileNoBounds()
-{
-    return hostileI32(0) + hostileI32(0) + hostileI32(-1) + hostileI32(-1);
-}
-
 // A picture `width` x `height` pixels whose frame is that many pixels of the
 // reference screen, so that a logical unit is a device pixel.
 std::string hostilePicture(int32_t width, int32_t height, const std::vector<std::string>& records,
@@ -66,25 +55,25 @@ std::string hostilePicture(int32_t width, int32_t height, const std::vector<std:
 std::string hostilePen(uint32_t slot, int32_t width, COLORREF colour)
 {
     return emfRecord(EMR_CREATEPEN,
-                     le32(slot) + le32(PS_SOLID) + hostileI32(width) + hostileI32(0) + le32(colour));
+                     le32(slot) + le32(PS_SOLID) + emfI32(width) + emfI32(0) + le32(colour));
 }
 
 std::string hostileMoveTo(int32_t x, int32_t y)
 {
-    return emfRecord(EMR_MOVETOEX, hostileI32(x) + hostileI32(y));
+    return emfRecord(EMR_MOVETOEX, emfI32(x) + emfI32(y));
 }
 
 std::string hostileLineTo(int32_t x, int32_t y)
 {
-    return emfRecord(EMR_LINETO, hostileI32(x) + hostileI32(y));
+    return emfRecord(EMR_LINETO, emfI32(x) + emfI32(y));
 }
 
 // EMR_POLYLINE (32-bit points) or a record of the same layout.
 std::string hostilePoints32(uint32_t type, const std::vector<POINT>& points)
 {
-    std::string payload = hostileNoBounds() + le32(static_cast<uint32_t>(points.size()));
+    std::string payload = emfNoBounds() + le32(static_cast<uint32_t>(points.size()));
     for (const POINT& point : points) {
-        payload += hostileI32(point.x) + hostileI32(point.y);
+        payload += emfI32(point.x) + emfI32(point.y);
     }
     return emfRecord(type, payload);
 }
@@ -98,7 +87,7 @@ std::vector<std::string> hostilePath(const std::vector<POINT>& corners, uint32_t
     }
     records.push_back(emfRecord(EMR_CLOSEFIGURE, ""));
     records.push_back(emfRecord(EMR_ENDPATH, ""));
-    records.push_back(emfRecord(use, hostileNoBounds()));
+    records.push_back(emfRecord(use, emfNoBounds()));
     return records;
 }
 
@@ -106,7 +95,7 @@ std::vector<std::string> hostilePath(const std::vector<POINT>& corners, uint32_t
 std::vector<std::string> hostileLinePath(POINT from, POINT to, uint32_t use)
 {
     return {emfRecord(EMR_BEGINPATH, ""), hostileMoveTo(from.x, from.y), hostileLineTo(to.x, to.y),
-            emfRecord(EMR_ENDPATH, ""), emfRecord(use, hostileNoBounds())};
+            emfRecord(EMR_ENDPATH, ""), emfRecord(use, emfNoBounds())};
 }
 
 // A closed path of a circle as Inkscape writes one: four Béziers.
@@ -123,7 +112,7 @@ std::vector<std::string> hostileCirclePath(POINT centre, int32_t radius, uint32_
             hostilePoints32(EMR_POLYBEZIERTO, {{x + k, y - radius}, {x + radius, y - k}, {x + radius, y}}),
             emfRecord(EMR_CLOSEFIGURE, ""),
             emfRecord(EMR_ENDPATH, ""),
-            emfRecord(use, hostileNoBounds())};
+            emfRecord(use, emfNoBounds())};
 }
 
 // EMR_POLYPOLYLINE of the given lines.
@@ -135,12 +124,12 @@ std::string hostilePolyPolyline(const std::vector<std::vector<POINT>>& lines)
     for (const std::vector<POINT>& line : lines) {
         counts += le32(static_cast<uint32_t>(line.size()));
         for (const POINT& point : line) {
-            points += hostileI32(point.x) + hostileI32(point.y);
+            points += emfI32(point.x) + emfI32(point.y);
         }
         total += static_cast<uint32_t>(line.size());
     }
     return emfRecord(EMR_POLYPOLYLINE,
-                     hostileNoBounds() + le32(static_cast<uint32_t>(lines.size())) + le32(total) + counts + points);
+                     emfNoBounds() + le32(static_cast<uint32_t>(lines.size())) + le32(total) + counts + points);
 }
 
 // EMR_GRADIENTFILL: `declaredVertices` in its count, `vertices` stored, then
@@ -148,10 +137,10 @@ std::string hostilePolyPolyline(const std::vector<std::vector<POINT>>& lines)
 std::string hostileGradient(uint32_t mode, uint32_t declaredVertices, const std::vector<POINT>& vertices,
                             uint32_t shapes, const std::vector<uint32_t>& indexes)
 {
-    std::string payload = hostileNoBounds() + le32(declaredVertices) + le32(shapes) + le32(mode);
+    std::string payload = emfNoBounds() + le32(declaredVertices) + le32(shapes) + le32(mode);
     uint16_t shade = 0;
     for (const POINT& vertex : vertices) {
-        payload += hostileI32(vertex.x) + hostileI32(vertex.y) + le16(shade) + le16(0xFF00) + le16(0) + le16(0);
+        payload += emfI32(vertex.x) + emfI32(vertex.y) + le16(shade) + le16(0xFF00) + le16(0) + le16(0);
         shade = static_cast<uint16_t>(shade + 0x5500);
     }
     for (uint32_t index : indexes) {
@@ -171,8 +160,8 @@ std::vector<std::string> hostileJoin(std::vector<std::vector<std::string>> parts
 
 std::vector<std::string> hostileMapping(int32_t window, int32_t viewport)
 {
-    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, hostileI32(window) + hostileI32(window)),
-            emfRecord(EMR_SETVIEWPORTEXTEX, hostileI32(viewport) + hostileI32(viewport))};
+    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, emfI32(window) + emfI32(window)),
+            emfRecord(EMR_SETVIEWPORTEXTEX, emfI32(viewport) + emfI32(viewport))};
 }
 
 uint32_t hostileWindowColour()
@@ -412,7 +401,7 @@ TEST(MetafileFarRecords, InkscapeDrawingWithObjectsFarOffItsPageMatchesGdi)
 std::string hostileFontOfWidth(uint32_t slot, int32_t height, int32_t width)
 {
     std::string record = emfCreateFont(slot, height, L"Arial");
-    record.replace(16, 4, hostileI32(width));
+    record.replace(16, 4, emfI32(width));
     return record;
 }
 
@@ -561,7 +550,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"path bracket ended by restoring the state saved before it, then an ellipse of 2,000,000 pixels",
          hostilePicture(400, 300,
                         {emfRecord(EMR_SAVEDC, ""), emfRecord(EMR_BEGINPATH, ""),
-                         emfRecord(EMR_RESTOREDC, hostileI32(-1)),
+                         emfRecord(EMR_RESTOREDC, emfI32(-1)),
                          emfBox(EMR_ELLIPSE, RECT{-1000000, -1000000, 1000000, 1000000})}),
          kHostileTooFar},
         {"gradient of 0x10000000 vertices with none stored",
@@ -602,7 +591,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
          onPicture(hostileJoin({penOf(60000), {emfArc(EMR_ARC, radius20000, arcStart, arcEnd)}})), kHostileTooSlow},
         {"rounded rectangle of 40,000 pixels with corners 30,000 wide and a 60,000-pixel pen",
          onPicture(hostileJoin({penOf(60000), {emfRecord(EMR_ROUNDRECT, emfBox(EMR_ROUNDRECT, radius20000).substr(8) +
-                                                                             hostileI32(30000) + hostileI32(30000))}})),
+                                                                             emfI32(30000) + emfI32(30000))}})),
          kHostileTooSlow},
         {"ellipse of radius 5,000 with a 65,000-pixel pen",
          onPicture(hostileJoin({penOf(65000), {emfBox(EMR_ELLIPSE, RECT{-4500, -4625, 5500, 5375})}})),
@@ -628,7 +617,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"16-bit polyline of 1,000 segments of 64,000 rows with a 2-pixel pen",
          onPicture(hostileJoin({penOf(2), {emfPoints16(EMR_POLYLINE16, shortZigzag)}})), kHostileTooFar},
         {"path of 600 edges of 64,000 rows, filled",
-         onPicture(hostileZigzagPath(tallZigzag, emfRecord(EMR_FILLPATH, hostileNoBounds()))), kHostileTooFar},
+         onPicture(hostileZigzagPath(tallZigzag, emfRecord(EMR_FILLPATH, emfNoBounds()))), kHostileTooFar},
         {"path of 600 edges of 64,000 rows, made the clip", onPicture(hostileZigzagPath(tallZigzag, selectClipPath)),
          kHostileTooFar},
         // A guard: refused before as well, once the glyphs had been drawn
@@ -639,7 +628,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"path of the outlines of 2,000 glyphs in a row that a text record adds, filled",
          onPicture({emfCreateFont(1, -120, L"Arial"), emfSelectObject(1), emfRecord(EMR_BEGINPATH, ""),
                     emfTextOut(0, 300, std::wstring(2000, L'W')), emfRecord(EMR_ENDPATH, ""),
-                    emfRecord(EMR_FILLPATH, hostileNoBounds())}),
+                    emfRecord(EMR_FILLPATH, emfNoBounds())}),
          kHostileTooSlow},
         // A guard: refused before as well, its charge then passing the most
         // one far record could take.
@@ -708,7 +697,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
 std::string hostileRecordWithBitmap(uint32_t type, std::string fixed, size_t fieldsAt)
 {
     const uint32_t infoAt = static_cast<uint32_t>(8 + fixed.size());
-    const std::string info = le32(40) + hostileI32(2) + hostileI32(2) + le16(1) + le16(32) + le32(BI_RGB) + le32(16) +
+    const std::string info = le32(40) + emfI32(2) + emfI32(2) + le16(1) + le16(32) + le32(BI_RGB) + le32(16) +
                              le32(0) + le32(0) + le32(0) + le32(0);
     const std::string bits = le32(0x00C01020) + le32(0x0020C010) + le32(0x001020C0) + le32(0x00C0C0C0);
     fixed.replace(fieldsAt - 8, 16, le32(infoAt) + le32(40) + le32(infoAt + 40) + le32(16));
@@ -734,9 +723,9 @@ std::string hostileBlitHead(const RECT& destination, uint32_t operation)
         std::memcpy(&bits, &value, sizeof(bits));
         transform += le32(bits);
     }
-    return hostileNoBounds() + hostileI32(destination.left) + hostileI32(destination.top) +
-           hostileI32(destination.right - destination.left) + hostileI32(destination.bottom - destination.top) +
-           le32(operation) + hostileI32(0) + hostileI32(0) + transform + le32(0xFFFFFF) + le32(DIB_RGB_COLORS) +
+    return emfNoBounds() + emfI32(destination.left) + emfI32(destination.top) +
+           emfI32(destination.right - destination.left) + emfI32(destination.bottom - destination.top) +
+           le32(operation) + emfI32(0) + emfI32(0) + transform + le32(0xFFFFFF) + le32(DIB_RGB_COLORS) +
            std::string(16, '\0');
 }
 
@@ -756,12 +745,12 @@ std::string hostileSpacedText(uint32_t type, int32_t x, int32_t y, const std::ws
     const uint32_t advancesAt = charactersAt + static_cast<uint32_t>(characters.size());
     std::string advances;
     for (size_t i = 0; i < text.size() * ((options & ETO_PDY) != 0 ? 2 : 1); ++i) {
-        advances += hostileI32(advance);
+        advances += emfI32(advance);
     }
-    const std::string block = hostileI32(x) + hostileI32(y) + le32(static_cast<uint32_t>(text.size())) +
-                              le32(charactersAt) + le32(options) + hostileNoBounds() + le32(advancesAt);
+    const std::string block = emfI32(x) + emfI32(y) + le32(static_cast<uint32_t>(text.size())) +
+                              le32(charactersAt) + le32(options) + emfNoBounds() + le32(advancesAt);
     const std::string scales = le32(0x3F800000) + le32(0x3F800000);
-    return emfRecord(type, hostileNoBounds() + le32(GM_COMPATIBLE) + scales + (poly ? le32(1) : "") + block +
+    return emfRecord(type, emfNoBounds() + le32(GM_COMPATIBLE) + scales + (poly ? le32(1) : "") + block +
                                characters + advances);
 }
 
@@ -772,17 +761,17 @@ TEST(MetafileHostileRecords, BitmapThePlayerWouldReadOutsideItsRecordIsRefused)
     std::string stretchDibits = emfStretchDib(destination);
     std::string dibitsToDevice =
         hostileRecordWithBitmap(EMR_SETDIBITSTODEVICE,
-                                hostileNoBounds() + hostileI32(10) + hostileI32(10) + hostileI32(0) + hostileI32(0) +
-                                    hostileI32(2) + hostileI32(2) + std::string(16, '\0') + le32(DIB_RGB_COLORS) +
+                                emfNoBounds() + emfI32(10) + emfI32(10) + emfI32(0) + emfI32(0) +
+                                    emfI32(2) + emfI32(2) + std::string(16, '\0') + le32(DIB_RGB_COLORS) +
                                     le32(0) + le32(2),
                                 48);
     const std::string maskHead = hostileBlitHead(destination, MAKEROP4(SRCCOPY, SRCCOPY));
     // The parallelogram's three corners, the source rectangle, then as a blit
     // from the transform on.
-    const std::string plgHead = hostileNoBounds() + hostileI32(10) + hostileI32(10) + hostileI32(90) +
-                                hostileI32(10) + hostileI32(10) + hostileI32(70) + hostileI32(0) + hostileI32(0) +
-                                hostileI32(2) + hostileI32(2) + hostileBlitHead(destination, 0).substr(44);
-    const std::string noMask = hostileI32(0) + hostileI32(0) + le32(DIB_RGB_COLORS) + std::string(16, '\0');
+    const std::string plgHead = emfNoBounds() + emfI32(10) + emfI32(10) + emfI32(90) +
+                                emfI32(10) + emfI32(10) + emfI32(70) + emfI32(0) + emfI32(0) +
+                                emfI32(2) + emfI32(2) + hostileBlitHead(destination, 0).substr(44);
+    const std::string noMask = emfI32(0) + emfI32(0) + le32(DIB_RGB_COLORS) + std::string(16, '\0');
     struct Kind {
         const char* name;
         std::vector<std::string> before;
@@ -795,7 +784,7 @@ TEST(MetafileHostileRecords, BitmapThePlayerWouldReadOutsideItsRecordIsRefused)
          {}},
         {"STRETCHBLT", {},
          hostileRecordWithBitmap(EMR_STRETCHBLT,
-                                 hostileBlitHead(destination, SRCCOPY) + hostileI32(2) + hostileI32(2), 84),
+                                 hostileBlitHead(destination, SRCCOPY) + emfI32(2) + emfI32(2), 84),
          84, {}},
         {"MASKBLT's source", {},
          hostileRecordWithBitmap(EMR_MASKBLT, hostileBlitHead(RECT{10, 10, 12, 12}, MAKEROP4(SRCCOPY, SRCCOPY)) + noMask,
@@ -865,7 +854,7 @@ TEST(MetafileHostileRecords, GeometryThePlayerCannotHoldIsRefusedBeforeItPlays)
     const std::vector<std::string> font = {emfCreateFont(1, -20, L"Arial"), emfSelectObject(1)};
     const auto inPath = [&](const std::string& text, uint32_t use) {
         return hostileJoin({font, {emfRecord(EMR_BEGINPATH, ""), text, emfRecord(EMR_ENDPATH, ""),
-                                   emfRecord(use, hostileNoBounds())}});
+                                   emfRecord(use, emfNoBounds())}});
     };
     const std::wstring hundredW(100, L'W');
     struct Row {
@@ -933,7 +922,7 @@ std::string fig2devWithFontHeight(int32_t height)
         std::memcpy(&type, &file[at], sizeof(type));
         std::memcpy(&size, &file[at + 4], sizeof(size));
         if (type == EMR_EXTCREATEFONTINDIRECTW) {
-            return file.replace(at + 12, 4, hostileI32(height));
+            return file.replace(at + 12, 4, emfI32(height));
         }
         if (size < 8) {
             break;
@@ -994,8 +983,8 @@ TEST(MetafilePathBracket, FarShapeIsCheckedUnlessGdiHoldsThePathBracketOpen)
     const std::string end = emfRecord(EMR_ENDPATH, "");
     const std::string abort = emfRecord(EMR_ABORTPATH, "");
     const std::string save = emfRecord(EMR_SAVEDC, "");
-    const auto restore = [](int32_t level) { return emfRecord(EMR_RESTOREDC, hostileI32(level)); };
-    const auto use = [](uint32_t type) { return emfRecord(type, hostileNoBounds()); };
+    const auto restore = [](int32_t level) { return emfRecord(EMR_RESTOREDC, emfI32(level)); };
+    const auto use = [](uint32_t type) { return emfRecord(type, emfNoBounds()); };
     // The path around the ellipse's place, so that made the clip it leaves
     // the ellipse drawn.
     const std::string box = emfBox(EMR_RECTANGLE, RECT{100, 60, 300, 240});
@@ -1290,12 +1279,12 @@ TEST(MetafileOutlineWeight, OutlinesAreReadFromThePathAndFromLineRecords)
          {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}}},
         {"polygon", hostilePoints32(EMR_POLYGON, {{1, 2}, {3, 4}, {5, 6}}), {{{1, 2}, {3, 4}, {5, 6}}}},
         {"16-bit polypolygon, each polygon a figure by its own count, the points past the counts left",
-         emfRecord(EMR_POLYPOLYGON16, hostileNoBounds() + le32(2) + le32(6) + le32(2) + le32(3) + le16(1) + le16(2) +
+         emfRecord(EMR_POLYPOLYGON16, emfNoBounds() + le32(2) + le32(6) + le32(2) + le32(3) + le16(1) + le16(2) +
                                           le16(3) + le16(4) + le16(5) + le16(6) + le16(7) + le16(8) + le16(9) +
                                           le16(10) + le16(11) + le16(12) + le16(13) + le16(14)),
          {{{1, 2}, {3, 4}}, {{5, 6}, {7, 8}, {9, 10}}}},
         {"polyline counting more points than it holds",
-         emfRecord(EMR_POLYLINE, hostileNoBounds() + le32(1000) + hostileI32(1) + hostileI32(2)), {{{1, 2}}}},
+         emfRecord(EMR_POLYLINE, emfNoBounds() + le32(1000) + emfI32(1) + emfI32(2)), {{{1, 2}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -1329,7 +1318,7 @@ TEST(MetafileRecordWeight, PolygonIsChargedItsOutlineWhosePixelsCountOnce)
         {"polygon", hostilePoints32(EMR_POLYGON, picture)},
         {"16-bit polygon", emfPoints16(EMR_POLYGON16, picture)},
         {"16-bit polypolygon of two triangles",
-         emfRecord(EMR_POLYPOLYGON16, hostileNoBounds() + le32(2) + le32(6) + le32(3) + le32(3) + le16(0) + le16(0) +
+         emfRecord(EMR_POLYPOLYGON16, emfNoBounds() + le32(2) + le32(6) + le32(3) + le32(3) + le16(0) + le16(0) +
                                           le16(400) + le16(0) + le16(0) + le16(300) + le16(400) + le16(0) +
                                           le16(400) + le16(300) + le16(0) + le16(300))},
     };
@@ -1381,7 +1370,7 @@ TEST(MetafileRecordWeight, FloodFillIsChargedEveryPixelOfThePicture)
     HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
     const std::string flood =
-        emfRecord(EMR_EXTFLOODFILL, hostileI32(10) + hostileI32(10) + le32(RGB(1, 2, 3)) + le32(FLOODFILLBORDER));
+        emfRecord(EMR_EXTFLOODFILL, emfI32(10) + emfI32(10) + le32(RGB(1, 2, 3)) + le32(FLOODFILLBORDER));
     const auto& record = *reinterpret_cast<const ENHMETARECORD*>(flood.data());
     for (const RECT& area : {RECT{0, 0, 400, 300}, RECT{0, 0, 4000, 3000}}) {
         SCOPED_TRACE(area.right);

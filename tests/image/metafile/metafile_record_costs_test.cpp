@@ -45,21 +45,6 @@ constexpr uint16_t kWalkHandles = 5;
 constexpr size_t kBoundedPixels = 1;
 constexpr size_t kBoundedBytes = 16 * 1024 * 1024;
 
-std::string walkI32(int32_t value)
-{
-    return le32(static_cast<uint32_t>(value));
-}
-
-std::string walkRect(const RECT& r)
-{
-    return walkI32(r.left) + walkI32(r.top) + walkI32(r.right) + walkI32(r.bottom);
-}
-
-std::string walkNoBounds()
-{
-    return walkRect(RECT{0, 0, -1, -1});
-}
-
 // A record of `type` whose fields are all 0, as long as its fixed fields.
 std::string zeroRecord(uint32_t type)
 {
@@ -68,9 +53,9 @@ std::string zeroRecord(uint32_t type)
 
 std::string points32(uint32_t type, const std::vector<POINT>& points)
 {
-    std::string payload = walkNoBounds() + le32(static_cast<uint32_t>(points.size()));
+    std::string payload = emfNoBounds() + le32(static_cast<uint32_t>(points.size()));
     for (const POINT& point : points) {
-        payload += walkI32(point.x) + walkI32(point.y);
+        payload += emfI32(point.x) + emfI32(point.y);
     }
     return emfRecord(type, payload);
 }
@@ -79,10 +64,10 @@ std::string points32(uint32_t type, const std::vector<POINT>& points)
 std::string polyPoly(uint32_t type, bool sixteen)
 {
     const std::vector<POINT> points = {{0, 0}, {400, 300}, {400, 0}, {0, 300}, {0, 150}, {400, 150}};
-    std::string payload = walkNoBounds() + le32(2) + le32(6) + le32(3) + le32(3);
+    std::string payload = emfNoBounds() + le32(2) + le32(6) + le32(3) + le32(3);
     for (const POINT& point : points) {
         payload += sixteen ? le16(static_cast<uint16_t>(point.x)) + le16(static_cast<uint16_t>(point.y))
-                           : walkI32(point.x) + walkI32(point.y);
+                           : emfI32(point.x) + emfI32(point.y);
     }
     return emfRecord(type, payload);
 }
@@ -91,10 +76,10 @@ std::string polyPoly(uint32_t type, bool sixteen)
 std::string polyDraw(uint32_t type, bool sixteen)
 {
     const std::vector<POINT> points = {{0, 0}, {400, 0}, {0, 300}, {400, 300}};
-    std::string payload = walkNoBounds() + le32(4);
+    std::string payload = emfNoBounds() + le32(4);
     for (const POINT& point : points) {
         payload += sixteen ? le16(static_cast<uint16_t>(point.x)) + le16(static_cast<uint16_t>(point.y))
-                           : walkI32(point.x) + walkI32(point.y);
+                           : emfI32(point.x) + emfI32(point.y);
     }
     payload += std::string(1, static_cast<char>(PT_MOVETO)) + std::string(3, static_cast<char>(PT_BEZIERTO));
     return emfRecord(type, payload);
@@ -103,7 +88,7 @@ std::string polyDraw(uint32_t type, bool sixteen)
 // A 2 x 2 32-bit bitmap: its header, then its pixels.
 std::string bitmapInfo()
 {
-    return le32(40) + walkI32(2) + walkI32(2) + le16(1) + le16(32) + le32(BI_RGB) + le32(16) + le32(0) + le32(0) +
+    return le32(40) + emfI32(2) + emfI32(2) + le16(1) + le16(32) + le32(BI_RGB) + le32(16) + le32(0) + le32(0) +
            le32(0) + le32(0);
 }
 const std::string kBitmapPixels = le32(0x00C01020) + le32(0x0020C010) + le32(0x001020C0) + le32(0x00C0C0C0);
@@ -124,24 +109,24 @@ const std::string kIdentityTransform =
 std::string blit(uint32_t type, uint32_t operation)
 {
     const uint32_t fixed = type == EMR_BITBLT ? 100 : 108;
-    const std::string sourceSize = type == EMR_BITBLT ? std::string() : walkI32(2) + walkI32(2);
-    return emfRecord(type, walkNoBounds() + walkRect(RECT{0, 0, 400, 300}) + le32(operation) + walkI32(0) +
-                               walkI32(0) + kIdentityTransform + blitSource(fixed) + sourceSize + bitmapInfo() +
+    const std::string sourceSize = type == EMR_BITBLT ? std::string() : emfI32(2) + emfI32(2);
+    return emfRecord(type, emfNoBounds() + emfRect(RECT{0, 0, 400, 300}) + le32(operation) + emfI32(0) +
+                               emfI32(0) + kIdentityTransform + blitSource(fixed) + sourceSize + bitmapInfo() +
                                kBitmapPixels);
 }
 
 std::string maskBlit()
 {
     // BITBLT's fields, then no mask.
-    return emfRecord(EMR_MASKBLT, walkNoBounds() + walkRect(RECT{0, 0, 400, 300}) + le32(SRCCOPY) + walkI32(0) +
-                                      walkI32(0) + kIdentityTransform + blitSource(128) + std::string(28, '\0') +
+    return emfRecord(EMR_MASKBLT, emfNoBounds() + emfRect(RECT{0, 0, 400, 300}) + le32(SRCCOPY) + emfI32(0) +
+                                      emfI32(0) + kIdentityTransform + blitSource(128) + std::string(28, '\0') +
                                       bitmapInfo() + kBitmapPixels);
 }
 
 std::string parallelogramBlit()
 {
-    return emfRecord(EMR_PLGBLT, walkNoBounds() + walkI32(0) + walkI32(0) + walkI32(400) + walkI32(0) + walkI32(0) +
-                                     walkI32(300) + walkI32(0) + walkI32(0) + walkI32(2) + walkI32(2) +
+    return emfRecord(EMR_PLGBLT, emfNoBounds() + emfI32(0) + emfI32(0) + emfI32(400) + emfI32(0) + emfI32(0) +
+                                     emfI32(300) + emfI32(0) + emfI32(0) + emfI32(2) + emfI32(2) +
                                      kIdentityTransform + blitSource(140) + std::string(28, '\0') + bitmapInfo() +
                                      kBitmapPixels);
 }
@@ -150,8 +135,8 @@ std::string bitsToDevice()
 {
     // Destination corner, source corner and size, the bitmap, usage, first
     // scan and scans.
-    return emfRecord(EMR_SETDIBITSTODEVICE, walkNoBounds() + walkI32(0) + walkI32(0) + walkI32(0) + walkI32(0) +
-                                                walkI32(2) + walkI32(2) + le32(76) + le32(40) + le32(116) + le32(16) +
+    return emfRecord(EMR_SETDIBITSTODEVICE, emfNoBounds() + emfI32(0) + emfI32(0) + emfI32(0) + emfI32(0) +
+                                                emfI32(2) + emfI32(2) + le32(76) + le32(40) + le32(116) + le32(16) +
                                                 le32(DIB_RGB_COLORS) + le32(0) + le32(2) + bitmapInfo() +
                                                 kBitmapPixels);
 }
@@ -160,9 +145,9 @@ std::string gradientOverThePicture()
 {
     std::string vertices;
     for (const POINT& vertex : {POINT{0, 0}, POINT{400, 0}, POINT{0, 300}}) {
-        vertices += walkI32(vertex.x) + walkI32(vertex.y) + le16(0xFF00) + le16(0) + le16(0x8000) + le16(0);
+        vertices += emfI32(vertex.x) + emfI32(vertex.y) + le16(0xFF00) + le16(0) + le16(0x8000) + le16(0);
     }
-    return emfRecord(EMR_GRADIENTFILL, walkNoBounds() + le32(3) + le32(1) + le32(GRADIENT_FILL_TRIANGLE) + vertices +
+    return emfRecord(EMR_GRADIENTFILL, emfNoBounds() + le32(3) + le32(1) + le32(GRADIENT_FILL_TRIANGLE) + vertices +
                                            le32(0) + le32(1) + le32(2));
 }
 
@@ -177,7 +162,7 @@ std::string smallText()
 {
     constexpr uint32_t kNoRectangle = 0x100;
     constexpr uint32_t kSmallCharacters = 0x200;
-    return emfRecord(kEmrSmallTextOut, walkI32(10) + walkI32(10) + le32(2) + le32(kNoRectangle | kSmallCharacters) +
+    return emfRecord(kEmrSmallTextOut, emfI32(10) + emfI32(10) + le32(2) + le32(kNoRectangle | kSmallCharacters) +
                                            le32(GM_COMPATIBLE) + le32(0x3F800000) + le32(0x3F800000) + "Hi");
 }
 
@@ -215,7 +200,7 @@ std::map<uint32_t, WalkRecord> costlyRecords()
     const RECT picture = kWalkPicture;
     const POINT start{400, 150};
     const POINT end{200, 0};
-    const std::string corners = walkI32(100) + walkI32(100);
+    const std::string corners = emfI32(100) + emfI32(100);
     return {
         {EMR_POLYBEZIER, {{}, points32(EMR_POLYBEZIER, across)}},
         {EMR_POLYGON, {{}, points32(EMR_POLYGON, across)}},
@@ -224,27 +209,27 @@ std::map<uint32_t, WalkRecord> costlyRecords()
         {EMR_POLYLINETO, {{}, points32(EMR_POLYLINETO, across)}},
         {EMR_POLYPOLYLINE, {{}, polyPoly(EMR_POLYPOLYLINE, false)}},
         {EMR_POLYPOLYGON, {{}, polyPoly(EMR_POLYPOLYGON, false)}},
-        {EMR_OFFSETCLIPRGN, {clip, emfRecord(EMR_OFFSETCLIPRGN, walkI32(3) + walkI32(3))}},
+        {EMR_OFFSETCLIPRGN, {clip, emfRecord(EMR_OFFSETCLIPRGN, emfI32(3) + emfI32(3))}},
         {EMR_SETMETARGN, {clip, emfRecord(EMR_SETMETARGN, "")}},
-        {EMR_EXCLUDECLIPRECT, {clip, emfRecord(EMR_EXCLUDECLIPRECT, walkRect(RECT{0, 0, 5, 5}))}},
-        {EMR_INTERSECTCLIPRECT, {clip, emfRecord(EMR_INTERSECTCLIPRECT, walkRect(RECT{0, 0, 300, 200}))}},
+        {EMR_EXCLUDECLIPRECT, {clip, emfRecord(EMR_EXCLUDECLIPRECT, emfRect(RECT{0, 0, 5, 5}))}},
+        {EMR_INTERSECTCLIPRECT, {clip, emfRecord(EMR_INTERSECTCLIPRECT, emfRect(RECT{0, 0, 300, 200}))}},
         {EMR_SAVEDC, {clip, emfRecord(EMR_SAVEDC, "")}},
-        {EMR_RESTOREDC, {clipSaved, emfRecord(EMR_RESTOREDC, walkI32(-1))}},
-        {EMR_ANGLEARC, {{}, emfRecord(EMR_ANGLEARC, walkI32(200) + walkI32(150) + le32(140) + le32(0) + le32(0x43340000))}},
+        {EMR_RESTOREDC, {clipSaved, emfRecord(EMR_RESTOREDC, emfI32(-1))}},
+        {EMR_ANGLEARC, {{}, emfRecord(EMR_ANGLEARC, emfI32(200) + emfI32(150) + le32(140) + le32(0) + le32(0x43340000))}},
         {EMR_ELLIPSE, {{}, emfBox(EMR_ELLIPSE, picture)}},
         {EMR_RECTANGLE, {{}, emfBox(EMR_RECTANGLE, picture)}},
-        {EMR_ROUNDRECT, {{}, emfRecord(EMR_ROUNDRECT, walkRect(picture) + corners)}},
+        {EMR_ROUNDRECT, {{}, emfRecord(EMR_ROUNDRECT, emfRect(picture) + corners)}},
         {EMR_ARC, {{}, emfArc(EMR_ARC, picture, start, end)}},
         {EMR_CHORD, {{}, emfArc(EMR_CHORD, picture, start, end)}},
         {EMR_PIE, {{}, emfArc(EMR_PIE, picture, start, end)}},
-        {EMR_EXTFLOODFILL, {{}, emfRecord(EMR_EXTFLOODFILL, walkI32(10) + walkI32(10) + le32(RGB(1, 2, 3)) +
+        {EMR_EXTFLOODFILL, {{}, emfRecord(EMR_EXTFLOODFILL, emfI32(10) + emfI32(10) + le32(RGB(1, 2, 3)) +
                                                               le32(FLOODFILLBORDER))}},
-        {EMR_LINETO, {{}, emfRecord(EMR_LINETO, walkI32(400) + walkI32(300))}},
+        {EMR_LINETO, {{}, emfRecord(EMR_LINETO, emfI32(400) + emfI32(300))}},
         {EMR_ARCTO, {{}, emfArc(EMR_ARCTO, picture, start, end)}},
         {EMR_POLYDRAW, {{}, polyDraw(EMR_POLYDRAW, false)}},
-        {EMR_FILLPATH, {path, emfRecord(EMR_FILLPATH, walkNoBounds())}},
-        {EMR_STROKEANDFILLPATH, {path, emfRecord(EMR_STROKEANDFILLPATH, walkNoBounds())}},
-        {EMR_STROKEPATH, {path, emfRecord(EMR_STROKEPATH, walkNoBounds())}},
+        {EMR_FILLPATH, {path, emfRecord(EMR_FILLPATH, emfNoBounds())}},
+        {EMR_STROKEANDFILLPATH, {path, emfRecord(EMR_STROKEANDFILLPATH, emfNoBounds())}},
+        {EMR_STROKEPATH, {path, emfRecord(EMR_STROKEPATH, emfNoBounds())}},
         {EMR_WIDENPATH, {path, emfRecord(EMR_WIDENPATH, "")}},
         {EMR_SELECTCLIPPATH, {path, emfRecord(EMR_SELECTCLIPPATH, le32(RGN_AND))}},
         {EMR_FILLRGN, {{}, emfRegion(EMR_FILLRGN, {picture})}},
@@ -285,7 +270,7 @@ std::map<uint32_t, WalkRecord> boundedRecords()
     const std::string palette = createPalette();
     const std::string entries = paletteEntries();
     return {
-        {EMR_SETPIXELV, {{}, emfRecord(EMR_SETPIXELV, walkI32(10) + walkI32(10) + le32(RGB(200, 0, 0)))}},
+        {EMR_SETPIXELV, {{}, emfRecord(EMR_SETPIXELV, emfI32(10) + emfI32(10) + le32(RGB(200, 0, 0)))}},
         {EMR_CREATEPALETTE, {{}, palette}},
         {EMR_SETPALETTEENTRIES, {{palette}, emfRecord(EMR_SETPALETTEENTRIES, le32(kPaletteSlot) + le32(0) +
                                                                                le32(1024) + entries)}},
@@ -295,7 +280,7 @@ std::map<uint32_t, WalkRecord> boundedRecords()
          {{emfRecord(EMR_BEGINPATH, ""),
            points32(EMR_POLYBEZIER, {{0, 0}, {40000000, 0}, {-40000000, 30000000}, {400, 300}}),
            emfRecord(EMR_ENDPATH, "")},
-          emfRecord(EMR_FLATTENPATH, walkNoBounds())}},
+          emfRecord(EMR_FLATTENPATH, emfNoBounds())}},
     };
 }
 
@@ -305,11 +290,11 @@ std::string walkFile(const WalkRecord& walk)
     std::vector<std::string> records = {
         emfCreateBrush(kBrushSlot, RGB(30, 160, 60)),
         emfSelectObject(kBrushSlot),
-        emfRecord(EMR_CREATEPEN, le32(kPenSlot) + le32(PS_SOLID) + walkI32(30) + walkI32(0) + le32(RGB(20, 40, 160))),
+        emfRecord(EMR_CREATEPEN, le32(kPenSlot) + le32(PS_SOLID) + emfI32(30) + emfI32(0) + le32(RGB(20, 40, 160))),
         emfSelectObject(kPenSlot),
         emfCreateFont(kFontSlot, -40, L"Arial"),
         emfSelectObject(kFontSlot),
-        emfRecord(EMR_MOVETOEX, walkI32(200) + walkI32(150)),
+        emfRecord(EMR_MOVETOEX, emfI32(200) + emfI32(150)),
     };
     records.insert(records.end(), walk.before.begin(), walk.before.end());
     records.push_back(walk.record);

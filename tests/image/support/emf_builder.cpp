@@ -12,11 +12,6 @@ constexpr uint32_t kHeaderBytes = 108;
 constexpr uint32_t kEmfSignature = 0x464D4520;
 constexpr uint32_t kEmfVersion = 0x10000;
 
-std::string i32(int32_t value)
-{
-    return le32(static_cast<uint32_t>(value));
-}
-
 std::string f32(float value)
 {
     uint32_t bits = 0;
@@ -24,15 +19,10 @@ std::string f32(float value)
     return le32(bits);
 }
 
-std::string rect(const RECT& r)
-{
-    return i32(r.left) + i32(r.top) + i32(r.right) + i32(r.bottom);
-}
-
 // A text record's bounds, graphics mode and x and y scales.
 std::string textRecordHead(uint32_t graphicsMode)
 {
-    return rect(RECT{0, 0, -1, -1}) + le32(graphicsMode) + f32(1) + f32(1);
+    return emfRect(RECT{0, 0, -1, -1}) + le32(graphicsMode) + f32(1) + f32(1);
 }
 
 // A text block (reference point, count, offset of the characters from the
@@ -43,11 +33,26 @@ std::string textBlockWithCharacters(int32_t x, int32_t y, const std::wstring& te
     for (wchar_t c : text) {
         characters += le16(static_cast<uint16_t>(c));
     }
-    return i32(x) + i32(y) + le32(static_cast<uint32_t>(text.size())) + le32(charactersAt) + le32(0) +
-           rect(RECT{0, 0, -1, -1}) + le32(0) + characters;
+    return emfI32(x) + emfI32(y) + le32(static_cast<uint32_t>(text.size())) + le32(charactersAt) + le32(0) +
+           emfRect(RECT{0, 0, -1, -1}) + le32(0) + characters;
 }
 
 }  // namespace
+
+std::string emfI32(int32_t value)
+{
+    return le32(static_cast<uint32_t>(value));
+}
+
+std::string emfRect(const RECT& r)
+{
+    return emfI32(r.left) + emfI32(r.top) + emfI32(r.right) + emfI32(r.bottom);
+}
+
+std::string emfNoBounds()
+{
+    return emfRect(RECT{0, 0, -1, -1});
+}
 
 std::string emfRecord(uint32_t type, const std::string& payload)
 {
@@ -65,11 +70,11 @@ std::string emfFile(const RECT& bounds, const RECT& frame, uint16_t handles, con
     }
     body += emfRecord(EMR_EOF, le32(0) + le32(16) + le32(20));
     const uint32_t total = static_cast<uint32_t>(kHeaderBytes + body.size());
-    const std::string header = rect(bounds) + rect(frame) + le32(kEmfSignature) + le32(kEmfVersion) + le32(total) +
+    const std::string header = emfRect(bounds) + emfRect(frame) + le32(kEmfSignature) + le32(kEmfVersion) + le32(total) +
                                le32(static_cast<uint32_t>(records.size() + 2)) + le16(handles) + le16(0) +
-                               le32(0) + le32(0) + le32(0) + i32(device.pixels[0]) + i32(device.pixels[1]) +
-                               i32(device.millimetres[0]) + i32(device.millimetres[1]) + le32(0) + le32(0) +
-                               le32(0) + i32(device.millimetres[0] * 1000) + i32(device.millimetres[1] * 1000);
+                               le32(0) + le32(0) + le32(0) + emfI32(device.pixels[0]) + emfI32(device.pixels[1]) +
+                               emfI32(device.millimetres[0]) + emfI32(device.millimetres[1]) + le32(0) + le32(0) +
+                               le32(0) + emfI32(device.millimetres[0] * 1000) + emfI32(device.millimetres[1] * 1000);
     return emfRecord(EMR_HEADER, header) + body;
 }
 
@@ -86,7 +91,7 @@ std::string emfCreateFont(uint32_t slot, int32_t height, const std::wstring& fac
     }
     // LOGFONTW: height, width, escapement, orientation, weight, eight
     // one-byte fields, the face name.
-    const std::string logFont = i32(height) + i32(0) + i32(0) + i32(0) + i32(FW_NORMAL) + std::string(8, '\0') + name;
+    const std::string logFont = emfI32(height) + emfI32(0) + emfI32(0) + emfI32(0) + emfI32(FW_NORMAL) + std::string(8, '\0') + name;
     return emfRecord(EMR_EXTCREATEFONTINDIRECTW, le32(slot) + logFont);
 }
 
@@ -106,11 +111,11 @@ std::string emfRegion(uint32_t type, const std::vector<RECT>& rectangles, uint32
     std::string listed;
     RECT bounds{0, 0, 0, 0};
     for (const RECT& rectangle : rectangles) {
-        listed += rect(rectangle);
+        listed += emfRect(rectangle);
         UnionRect(&bounds, &bounds, &rectangle);
     }
     const std::string region = le32(32) + le32(RDH_RECTANGLES) + le32(static_cast<uint32_t>(rectangles.size())) +
-                               le32(static_cast<uint32_t>(listed.size())) + rect(bounds) + listed;
+                               le32(static_cast<uint32_t>(listed.size())) + emfRect(bounds) + listed;
     const std::string regionSize = le32(static_cast<uint32_t>(region.size()));
     if (type == EMR_EXTSELECTCLIPRGN) {
         return emfRecord(type, regionSize + le32(RGN_COPY) + region);
@@ -118,8 +123,8 @@ std::string emfRegion(uint32_t type, const std::vector<RECT>& rectangles, uint32
     // Fills and frames name their brush; a frame has its stroke's width and
     // height before the region.
     const std::string withBrush = type == EMR_FILLRGN || type == EMR_FRAMERGN ? le32(brush) : std::string();
-    const std::string withStroke = type == EMR_FRAMERGN ? i32(stroke) + i32(stroke) : std::string();
-    return emfRecord(type, rect(bounds) + regionSize + withBrush + withStroke + region);
+    const std::string withStroke = type == EMR_FRAMERGN ? emfI32(stroke) + emfI32(stroke) : std::string();
+    return emfRecord(type, emfRect(bounds) + regionSize + withBrush + withStroke + region);
 }
 
 std::vector<RECT> emfScatteredPixels(size_t count, int32_t width, int32_t height)
@@ -177,23 +182,23 @@ std::string emfWorldTransform(const XFORM& transform)
 
 std::vector<std::string> emfMappingScale(int32_t scale)
 {
-    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, i32(1) + i32(1)),
-            emfRecord(EMR_SETVIEWPORTEXTEX, i32(scale) + i32(scale))};
+    return {emfRecord(EMR_SETMAPMODE, le32(MM_ANISOTROPIC)), emfRecord(EMR_SETWINDOWEXTEX, emfI32(1) + emfI32(1)),
+            emfRecord(EMR_SETVIEWPORTEXTEX, emfI32(scale) + emfI32(scale))};
 }
 
 std::string emfBox(uint32_t type, const RECT& box)
 {
-    return emfRecord(type, rect(box));
+    return emfRecord(type, emfRect(box));
 }
 
 std::string emfArc(uint32_t type, const RECT& box, POINT start, POINT end)
 {
-    return emfRecord(type, rect(box) + i32(start.x) + i32(start.y) + i32(end.x) + i32(end.y));
+    return emfRecord(type, emfRect(box) + emfI32(start.x) + emfI32(start.y) + emfI32(end.x) + emfI32(end.y));
 }
 
 std::string emfPoints16(uint32_t type, const std::vector<POINT>& points)
 {
-    std::string payload = rect(RECT{0, 0, -1, -1}) + le32(static_cast<uint32_t>(points.size()));
+    std::string payload = emfRect(RECT{0, 0, -1, -1}) + le32(static_cast<uint32_t>(points.size()));
     for (const POINT& point : points) {
         payload += le16(static_cast<uint16_t>(point.x)) + le16(static_cast<uint16_t>(point.y));
     }
@@ -208,26 +213,26 @@ std::string emfStretchDib(const RECT& destination)
     constexpr uint32_t kInfoAt = 80;
     constexpr uint32_t kInfoBytes = 40;
     constexpr uint32_t kBitsBytes = 16;
-    const std::string info = le32(kInfoBytes) + i32(2) + i32(2) + le16(1) + le16(32) + le32(BI_RGB) +
+    const std::string info = le32(kInfoBytes) + emfI32(2) + emfI32(2) + le16(1) + le16(32) + le32(BI_RGB) +
                              le32(kBitsBytes) + le32(0) + le32(0) + le32(0) + le32(0);
     const std::string bits = le32(0x00C01020) + le32(0x0020C010) + le32(0x001020C0) + le32(0x00C0C0C0);
-    return emfRecord(EMR_STRETCHDIBITS, rect(RECT{0, 0, -1, -1}) + i32(destination.left) + i32(destination.top) +
-                                            i32(0) + i32(0) + i32(2) + i32(2) + le32(kInfoAt) + le32(kInfoBytes) +
+    return emfRecord(EMR_STRETCHDIBITS, emfRect(RECT{0, 0, -1, -1}) + emfI32(destination.left) + emfI32(destination.top) +
+                                            emfI32(0) + emfI32(0) + emfI32(2) + emfI32(2) + le32(kInfoAt) + le32(kInfoBytes) +
                                             le32(kInfoAt + kInfoBytes) + le32(kBitsBytes) + le32(DIB_RGB_COLORS) +
-                                            le32(SRCCOPY) + i32(destination.right - destination.left) +
-                                            i32(destination.bottom - destination.top) + info + bits);
+                                            le32(SRCCOPY) + emfI32(destination.right - destination.left) +
+                                            emfI32(destination.bottom - destination.top) + info + bits);
 }
 
 std::string emfCreatePen(uint32_t slot, int32_t width, COLORREF colour)
 {
-    return emfRecord(EMR_CREATEPEN, le32(slot) + le32(PS_SOLID) + i32(width) + i32(0) + le32(colour));
+    return emfRecord(EMR_CREATEPEN, le32(slot) + le32(PS_SOLID) + emfI32(width) + emfI32(0) + le32(colour));
 }
 
 std::string emfPoints32(uint32_t type, const std::vector<POINT>& points)
 {
-    std::string payload = rect(RECT{0, 0, -1, -1}) + le32(static_cast<uint32_t>(points.size()));
+    std::string payload = emfRect(RECT{0, 0, -1, -1}) + le32(static_cast<uint32_t>(points.size()));
     for (const POINT& point : points) {
-        payload += i32(point.x) + i32(point.y);
+        payload += emfI32(point.x) + emfI32(point.y);
     }
     return emfRecord(type, payload);
 }

@@ -12,6 +12,12 @@ namespace image_test {
 // Enhanced metafiles written record by record, for inputs GDI's recorder
 // never makes (stock brushes in region fills, absurd fonts).
 
+// A signed 32-bit field, a rectangle of four, and the bounds field drawing
+// records carry, left empty (the player does not read it).
+std::string emfI32(int32_t value);
+std::string emfRect(const RECT& r);
+std::string emfNoBounds();
+
 // One record: its type, its size in bytes, then `payload` padded to 4 bytes.
 std::string emfRecord(uint32_t type, const std::string& payload);
 
