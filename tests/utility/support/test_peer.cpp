@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "utility/strings/ustring.h"
+
 namespace testsupport {
 
 namespace {
@@ -57,6 +59,10 @@ RunningPeer::RunningPeer(const std::wstring& exePath, const std::wstring& argume
         ::CloseHandle(info.hThread);
         process_.reset(info.hProcess);
         id_ = info.dwProcessId;
+    } else {
+        const DWORD error = ::GetLastError();
+        startFailure_ = "CreateProcessW of " + utility::ustring::wideToMultiByte(exePath.c_str(), -1, CP_UTF8) +
+                        " failed: error " + std::to_string(error);
     }
 }
 

@@ -68,6 +68,9 @@ public:
     RunningPeer& operator=(const RunningPeer&) = delete;
 
     bool started() const { return process_.valid(); }
+    // Why it did not start: the program and CreateProcessW's error, for the
+    // test's message; empty once started.
+    const std::string& startFailure() const { return startFailure_; }
     DWORD id() const { return id_; }
     HANDLE handle() const { return process_.get(); }
     // The exit code once it ended within timeoutMs; -1000 otherwise.
@@ -76,6 +79,7 @@ public:
 private:
     utility::ScopedHandle process_;
     DWORD id_ = 0;
+    std::string startFailure_;
     PeerStopEvent* stop_;
 };
 
