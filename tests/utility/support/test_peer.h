@@ -59,7 +59,8 @@ private:
 
 // A peer started by the test itself (not by the code under test), stopped at
 // scope end: released through its stop event (when it waits on one) and,
-// should it hang, terminated.
+// should it hang, terminated. A start that Wine ends before the program runs
+// is tried again, up to three times in all, and said on standard error.
 class RunningPeer {
 public:
     RunningPeer(const std::wstring& exePath, const std::wstring& arguments, PeerStopEvent* stop = nullptr);
