@@ -185,7 +185,7 @@ TEST(ProcessLaunchTest, ExecuteOfTaskkillEndsAProgramByName)
     ASSERT_TRUE(copy.valid());
     testsupport::PeerStopEvent stop;
     testsupport::RunningPeer victim(copy.path(), stop.waitArguments(0), &stop);
-    ASSERT_TRUE(victim.started());
+    ASSERT_TRUE(victim.started()) << victim.startFailure();
     ASSERT_EQ(-1000, victim.waitForExit(200)) << "still waiting for its event";
 
     EXPECT_TRUE(execute(L"taskkill", L"/F /IM " + copy.fileName(), false, 30000));

@@ -83,7 +83,8 @@ TEST(ProcessListTest, RealSnapshotListsTwoCopiesOfAProgramOnce)
     testsupport::PeerStopEvent stop;
     testsupport::RunningPeer first(copy.path(), stop.waitArguments(0), &stop);
     testsupport::RunningPeer second(copy.path(), stop.waitArguments(0), &stop);
-    ASSERT_TRUE(first.started() && second.started());
+    ASSERT_TRUE(first.started()) << first.startFailure();
+    ASSERT_TRUE(second.started()) << second.startFailure();
 
     testsupport::LogCapture log;
     ProcessMap processes;

@@ -1,12 +1,38 @@
 #include "tests/utility/support/test_peer.h"
 
 #include <atomic>
+#include <cstdio>
+
+#include "utility/strings/ustring.h"
 
 namespace testsupport {
 
 namespace {
 
 constexpr int kNotEnded = -1000;
+
+// Under a loaded Wine a new process now and then ends before it has run any
+// of its own code, before it has even registered with the wineserver (seen in
+// 2 of some 18,000 starts of a two-line program on two busy cores): Wine's
+// CreateProcessW then fails with ERROR_INTERNAL_ERROR, its answer for a
+// process that was gone before its start-up was done, with no exit status.
+// Nothing of the program ran and no DLL was loaded, so a test loses nothing
+// when it is started again; any other failure, or this one three times, is
+// the test's to report.
+constexpr DWORD kEndedBeforeItRan = ERROR_INTERNAL_ERROR;
+constexpr int kStartAttempts = 3;
+
+// 0 once started, CreateProcessW's error otherwise.
+DWORD createProcess(const std::wstring& exePath, std::wstring commandLine, PROCESS_INFORMATION& info)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    if (!::CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &info)) {
+        return ::GetLastError();
+    }
+    return ERROR_SUCCESS;
+}
 
 std::wstring ownFolder()
 {
@@ -48,15 +74,26 @@ std::wstring PeerStopEvent::waitArguments(int exitCode) const
 RunningPeer::RunningPeer(const std::wstring& exePath, const std::wstring& arguments, PeerStopEvent* stop)
     : stop_(stop)
 {
-    std::wstring commandLine = L"\"" + exePath + L"\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (::CreateProcessW(exePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                         &startup, &info)) {
-        ::CloseHandle(info.hThread);
-        process_.reset(info.hProcess);
-        id_ = info.dwProcessId;
+    const std::wstring commandLine = L"\"" + exePath + L"\" " + arguments;
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+        PROCESS_INFORMATION info = {};
+        const DWORD error = createProcess(exePath, commandLine, info);
+        if (error == ERROR_SUCCESS) {
+            ::CloseHandle(info.hThread);
+            process_.reset(info.hProcess);
+            id_ = info.dwProcessId;
+            if (attempt > 1) {
+                // Said, so that how often Wine does this stays visible.
+                std::fprintf(stderr, "%sstarted on attempt %d\n", startFailure_.c_str(), attempt);
+            }
+            startFailure_.clear();
+            return;
+        }
+        startFailure_ += "CreateProcessW of " + utility::ustring::wideToMultiByte(exePath.c_str(), -1, CP_UTF8) +
+                         " failed: error " + std::to_string(error) + "\n";
+        if (error != kEndedBeforeItRan) {
+            return;
+        }
     }
 }
 

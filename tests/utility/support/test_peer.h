@@ -59,7 +59,8 @@ private:
 
 // A peer started by the test itself (not by the code under test), stopped at
 // scope end: released through its stop event (when it waits on one) and,
-// should it hang, terminated.
+// should it hang, terminated. A start that Wine ends before the program runs
+// is tried again, up to three times in all, and said on standard error.
 class RunningPeer {
 public:
     RunningPeer(const std::wstring& exePath, const std::wstring& arguments, PeerStopEvent* stop = nullptr);
@@ -68,6 +69,9 @@ public:
     RunningPeer& operator=(const RunningPeer&) = delete;
 
     bool started() const { return process_.valid(); }
+    // Why it did not start: the program and CreateProcessW's error, for the
+    // test's message; empty once started.
+    const std::string& startFailure() const { return startFailure_; }
     DWORD id() const { return id_; }
     HANDLE handle() const { return process_.get(); }
     // The exit code once it ended within timeoutMs; -1000 otherwise.
@@ -76,6 +80,7 @@ public:
 private:
     utility::ScopedHandle process_;
     DWORD id_ = 0;
+    std::string startFailure_;
     PeerStopEvent* stop_;
 };
 

@@ -84,11 +84,11 @@ TEST(NamedMutexTest, NameHeldHereFailsInAnotherProcess)
         const ScopedHandle held = createNamedMutex(name, false, true);
         ASSERT_TRUE(held);
         testsupport::RunningPeer second(testsupport::testPeerPath(), L"second-instance " + name);
-        ASSERT_TRUE(second.started());
+        ASSERT_TRUE(second.started()) << second.startFailure();
         EXPECT_EQ(3, second.waitForExit(10000));
     }
     testsupport::RunningPeer first(testsupport::testPeerPath(), L"second-instance " + name);
-    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.started()) << first.startFailure();
     EXPECT_EQ(2, first.waitForExit(10000)) << "released here, new there";
 }
 

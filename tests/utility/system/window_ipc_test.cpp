@@ -253,7 +253,7 @@ TEST(WindowIpcTest, MessagesFromAnotherProcessArriveInPostingOrder)
     testsupport::RunningPeer peer(testsupport::testPeerPath(),
                                   L"post " + name + L" 11126 10 11126 55 11124 1603 11125 0 " +
                                       std::to_wstring(kSentinel) + L" 0");
-    ASSERT_TRUE(peer.started());
+    ASSERT_TRUE(peer.started()) << peer.startFailure();
     ASSERT_TRUE(pumpUntilSentinel(handler));
     EXPECT_EQ(0, peer.waitForExit(10000));
     const std::vector<Received> expected = {
@@ -276,14 +276,14 @@ TEST(WindowIpcTest, SecondInstanceFindsTheMutexTakenAndNotifiesTheRunningOne)
         ASSERT_TRUE(receiver.create(name, &handler));
 
         testsupport::RunningPeer second(testsupport::testPeerPath(), L"second-instance " + name);
-        ASSERT_TRUE(second.started());
+        ASSERT_TRUE(second.started()) << second.startFailure();
         ASSERT_TRUE(pumpMessagesUntil([&] { return !handler.received.empty(); }));
         EXPECT_EQ(0, second.waitForExit(10000)) << "0: the mutex existed and the message was posted";
         EXPECT_EQ((std::vector<Received>{{utility::kIpcSecondInstance, 0, 0}}), handler.received);
     }
     // With the first copy gone, the next start is the only one.
     testsupport::RunningPeer alone(testsupport::testPeerPath(), L"second-instance " + name);
-    ASSERT_TRUE(alone.started());
+    ASSERT_TRUE(alone.started()) << alone.startFailure();
     EXPECT_EQ(2, alone.waitForExit(10000)) << "2: the mutex was new";
 }
 

@@ -68,7 +68,7 @@ TEST(DelayLoadFailureTest, EndsTheRunWithABoxNamingWhatFailed)
     for (const FailureRow& row : rows) {
         SCOPED_TRACE(row.what);
         testsupport::RunningPeer probe(VANTOR_DLL_PROBE_W, L"delayfail " + row.argument);
-        ASSERT_TRUE(probe.started());
+        ASSERT_TRUE(probe.started()) << probe.startFailure();
         HWND box = nullptr;
         ASSERT_TRUE(logtest::waitUntil([&] { return (box = messageBoxOf(probe.id())) != nullptr; }));
         EXPECT_NE(std::wstring::npos, boxText(box).find(row.named)) << boxText(box).c_str();

@@ -87,7 +87,7 @@ void runProbeRows(const std::vector<ProbeRow>& rows)
                                           ? planted.folder().path() + row.argument.substr(std::wcslen(kFolderToken))
                                           : row.argument;
         testsupport::RunningPeer probe(planted.probePath(), row.mode + L" " + quoted(argument));
-        ASSERT_TRUE(probe.started());
+        ASSERT_TRUE(probe.started()) << probe.startFailure();
         EXPECT_EQ(0, probe.waitForExit(kPlantedProbeBoundMs));
         EXPECT_EQ(row.loaded, planted.loaded());
     }
