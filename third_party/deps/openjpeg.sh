@@ -49,7 +49,8 @@ cmake_build "$src" \
 # j2k.c must reach OpenJPEG's tile functions through the checked ones alone.
 j2k_symbols=$("$T-nm" "$(find "$VANTOR_WORK/build" -name 'j2k.c.obj' | head -n 1)")
 for hook in opj_tcd_init_checked_decode_tile:opj_tcd_init_decode_tile opj_tcd_decode_checked_tile:opj_tcd_decode_tile; do
-    if ! grep -qw "U ${hook%%:*}" <<<"$j2k_symbols" || grep -qw "U ${hook#*:}" <<<"$j2k_symbols"; then
+    # 32-bit Windows symbols carry a leading underscore.
+    if ! grep -qE " U _?${hook%%:*}\$" <<<"$j2k_symbols" || grep -qE " U _?${hook#*:}\$" <<<"$j2k_symbols"; then
         echo "OpenJPEG's j2k.c no longer calls ${hook#*:} where the decode limits check its tiles" >&2
         exit 1
     fi
