@@ -44,6 +44,7 @@
 #include "image/gif/pix_image_gif.h"
 #include "image/jpeg/pix_image_jpg.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/memory_tiff.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_files.h"
 
@@ -99,53 +100,10 @@ bool decodeJpegDirect(const std::string& file, int32_t& width, int32_t& height)
     return true;
 }
 
-// A TIFF file in memory for libtiff to read, or to write when `written` is
-// given.
-struct MemoryTiff {
-    const std::string* file;
-    toff_t position;
-    std::string* written;
-};
-
-TIFF* openMemoryTiff(MemoryTiff& memory, const char* mode)
-{
-    const auto read = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
-        auto* m = static_cast<MemoryTiff*>(h);
-        const size_t left = m->position < m->file->size() ? m->file->size() - m->position : 0;
-        const size_t n = std::min(static_cast<size_t>(size), left);
-        std::memcpy(buffer, m->file->data() + m->position, n);
-        m->position += n;
-        return static_cast<tmsize_t>(n);
-    };
-    const auto write = [](thandle_t h, void* buffer, tmsize_t size) -> tmsize_t {
-        auto* m = static_cast<MemoryTiff*>(h);
-        if (m->written == nullptr || size < 0) {
-            return 0;
-        }
-        const size_t end = static_cast<size_t>(m->position) + static_cast<size_t>(size);
-        if (m->written->size() < end) {
-            m->written->resize(end);
-        }
-        std::memcpy(&(*m->written)[static_cast<size_t>(m->position)], buffer, static_cast<size_t>(size));
-        m->position = end;
-        return size;
-    };
-    const auto seek = [](thandle_t h, toff_t offset, int origin) -> toff_t {
-        auto* m = static_cast<MemoryTiff*>(h);
-        m->position = origin == SEEK_SET ? offset : origin == SEEK_CUR ? m->position + offset : m->file->size() + offset;
-        return m->position;
-    };
-    const auto close = [](thandle_t) { return 0; };
-    const auto size = [](thandle_t h) -> toff_t { return static_cast<MemoryTiff*>(h)->file->size(); };
-    const auto map = [](thandle_t, void**, toff_t*) { return 0; };
-    const auto unmap = [](thandle_t, void*, toff_t) {};
-    return TIFFClientOpen("bench", mode, &memory, read, write, seek, close, size, map, unmap);
-}
-
 bool decodeTiffDirect(const std::string& file, int32_t& width, int32_t& height)
 {
-    MemoryTiff memory{&file, 0, nullptr};
-    TIFF* tiff = openMemoryTiff(memory, "r");
+    image_test::MemoryTiff memory{&file, 0, nullptr};
+    TIFF* tiff = image_test::openMemoryTiff(memory, "r");
     if (tiff == nullptr) {
         return false;
     }
@@ -344,35 +302,11 @@ void fillThreeSampleRow(uint8_t* row, uint32_t width, uint32_t height, uint32_t 
     }
 }
 
-// The bytes of an uncompressed page of three 8-bit samples a pixel, whose
-// layout and samples `write` puts in (false when a write fails); empty when
-// libtiff cannot write it.
-std::string writeThreeSamplePage(uint16_t photometric, uint32_t width, uint32_t height,
-                                 const std::function<bool(TIFF*)>& write)
-{
-    std::string file;
-    MemoryTiff memory{&file, 0, &file};
-    TIFF* tiff = openMemoryTiff(memory, "w");
-    if (tiff == nullptr) {
-        return {};
-    }
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    const bool written = write(tiff);
-    TIFFClose(tiff);
-    return written ? file : std::string();
-}
-
-// Such a page in strips of 64 rows, every byte the same whichever
-// photometric interpretation it declares.
+// An uncompressed page of three 8-bit samples a pixel in strips of 64 rows,
+// every byte the same whichever photometric interpretation it declares.
 std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t height, uint32_t noise)
 {
-    return writeThreeSamplePage(photometric, width, height, [=](TIFF* tiff) {
+    return image_test::writeTiffPage({width, height, 3, photometric}, [=](TIFF* tiff) {
         constexpr uint32_t kRowsPerStrip = 64;
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
         std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
@@ -390,7 +324,7 @@ std::string threeSamplePage(uint16_t photometric, uint32_t width, uint32_t heigh
 // An RGB page in square uncompressed tiles of `tileSide`, each stored whole.
 std::string tiledRgbPage(uint32_t width, uint32_t height, uint32_t tileSide, uint32_t noise)
 {
-    return writeThreeSamplePage(PHOTOMETRIC_RGB, width, height, [=](TIFF* tiff) {
+    return image_test::writeTiffPage({width, height, 3, PHOTOMETRIC_RGB}, [=](TIFF* tiff) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide);
         std::vector<uint8_t> rows(static_cast<size_t>(width) * 3 * tileSide);

@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
 
 #include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_record_weight.h"
@@ -37,19 +35,13 @@ FillKind kindOf(DWORD type)
     }
 }
 
-struct EnhMetaFileTraits {
-    using pointer = HENHMETAFILE;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer metafile) noexcept { ::DeleteEnhMetaFile(metafile); }
-};
-using ScopedEnhMetaFile = utility::ScopedResource<EnhMetaFileTraits>;
-
-// One play: each record's charge and time, in the order they play.
+// One play: each record's charge, time and region, in the order they play.
 struct Play {
     MetafileRecordWeigher weigher;
     std::vector<double> charges;
     std::vector<double> milliseconds;
     std::vector<DWORD> types;
+    std::vector<double> regionBytes;
 };
 
 int CALLBACK playWeighed(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int handleCount, LPARAM data)
@@ -62,6 +54,7 @@ int CALLBACK playWeighed(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* reco
     play->milliseconds.push_back(benchNowMs() - start);
     play->charges.push_back(weight.nanoseconds + font.glyphPixels() * kGlyphNanosecondsPerPixel);
     play->types.push_back(record->iType);
+    play->regionBytes.push_back(weight.regionBytes);
     return 1;
 }
 
@@ -78,7 +71,7 @@ Play playOnce(HENHMETAFILE metafile, int width, int height)
     const RECT area{0, 0, width, height};
     HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
     PatBlt(memory.get(), 0, 0, width, height, WHITENESS);
-    Play play{MetafileRecordWeigher(area), {}, {}, {}};
+    Play play{MetafileRecordWeigher(area), {}, {}, {}, {}};
     EnumEnhMetaFile(memory.get(), metafile, playWeighed, &play, &area);
     SelectObject(memory.get(), previous);
     return play;
@@ -86,42 +79,30 @@ Play playOnce(HENHMETAFILE metafile, int width, int height)
 
 }  // namespace
 
-void printFillChargesAgainstCost(const char* title, const std::vector<ChargedMetafile>& files, int rounds)
+std::vector<ChargeAndCost> chargesPerFillKind(HENHMETAFILE metafile, int32_t width, int32_t height, int rounds)
 {
-    std::printf("\n%s: charge against cost per kind (each record the fastest of %d plays, wall time)\n", title,
-                rounds);
-    std::printf("%-58s %-24s %12s %12s %8s\n", "file", "kind", "charge ms", "cost ms", "ratio");
-    for (const ChargedMetafile& file : files) {
-        ScopedEnhMetaFile metafile(
-            SetEnhMetaFileBits(static_cast<UINT>(file.bytes.size()), reinterpret_cast<const BYTE*>(file.bytes.data())));
-        if (!metafile) {
-            std::printf("%-58s not a metafile GDI loads\n", file.name.c_str());
-            continue;
+    Play fastest = playOnce(metafile, width, height);
+    for (int round = 1; round < rounds; ++round) {
+        const Play again = playOnce(metafile, width, height);
+        for (size_t i = 0; i < fastest.milliseconds.size() && i < again.milliseconds.size(); ++i) {
+            fastest.milliseconds[i] = std::min(fastest.milliseconds[i], again.milliseconds[i]);
         }
-        Play fastest = playOnce(metafile.get(), file.width, file.height);
-        for (int round = 1; round < rounds; ++round) {
-            const Play again = playOnce(metafile.get(), file.width, file.height);
-            for (size_t i = 0; i < fastest.milliseconds.size() && i < again.milliseconds.size(); ++i) {
-                fastest.milliseconds[i] = std::min(fastest.milliseconds[i], again.milliseconds[i]);
-            }
-        }
-        double charged[kKinds] = {};
-        double spent[kKinds] = {};
-        bool present[kKinds] = {};
-        for (size_t i = 0; i < fastest.types.size(); ++i) {
-            const auto kind = static_cast<size_t>(kindOf(fastest.types[i]));
-            charged[kind] += fastest.charges[i] / 1e6;
-            spent[kind] += fastest.milliseconds[i];
-            present[kind] = true;
-        }
-        for (size_t kind = 0; kind < kKinds; ++kind) {
-            if (!present[kind]) {
-                continue;
-            }
-            const double ratio = spent[kind] > 0 ? charged[kind] / spent[kind] : std::numeric_limits<double>::infinity();
-            std::printf("%-58s %-24s %12.3f %12.3f %8.2f\n", file.name.c_str(), kKindNames[kind], charged[kind],
-                        spent[kind], ratio);
-        }
-        std::fflush(stdout);
     }
+    ChargeAndCost perKind[kKinds] = {};
+    bool present[kKinds] = {};
+    for (size_t i = 0; i < fastest.types.size(); ++i) {
+        const auto kind = static_cast<size_t>(kindOf(fastest.types[i]));
+        perKind[kind].chargedMs += fastest.charges[i] / 1e6;
+        perKind[kind].costMs += fastest.milliseconds[i];
+        perKind[kind].mostRegionBytes = std::max(perKind[kind].mostRegionBytes, fastest.regionBytes[i]);
+        present[kind] = true;
+    }
+    std::vector<ChargeAndCost> charges;
+    for (size_t kind = 0; kind < kKinds; ++kind) {
+        if (present[kind]) {
+            perKind[kind].part = kKindNames[kind];
+            charges.push_back(perKind[kind]);
+        }
+    }
+    return charges;
 }

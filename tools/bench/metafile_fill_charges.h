@@ -1,19 +1,26 @@
 #pragma once
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// A metafile played as the decoder plays it, on a picture of its own size.
-struct ChargedMetafile {
-    std::string name;
-    std::string bytes;
-    int width;
-    int height;
+// What the records of a file, or those of one kind in it, were charged and
+// took to play, in milliseconds. `part` names the records, empty for all.
+struct ChargeAndCost {
+    std::string part;
+    double chargedMs = 0;
+    double costMs = 0;
+    // A cost below it is not told from none: the resolution of its clock.
+    double resolutionMs = 0;
+    double mostRegionBytes = 0;
 };
 
-// Plays each file record by record onto a screen-compatible bitmap, each
-// record weighed first as the playback weighs it (whatever the verdict, it
-// plays), and prints per kind of fill (polygons, paths filled or made the
-// clip, gradients) the charges, the time the records took (each the fastest
-// of `rounds` plays, wall time) and the one divided by the other.
-void printFillChargesAgainstCost(const char* title, const std::vector<ChargedMetafile>& files, int rounds);
+// Plays the file record by record onto a screen-compatible bitmap of
+// `width` x `height`, each record weighed first as the playback weighs it
+// (whatever the verdict, it plays), and gives per kind of fill (polygons,
+// paths filled or made the clip, gradients, other records) that the file
+// holds the charges and the time the records took, each the fastest of
+// `rounds` plays, wall time.
+std::vector<ChargeAndCost> chargesPerFillKind(HENHMETAFILE metafile, int32_t width, int32_t height, int rounds);

@@ -7,7 +7,9 @@
 // the charge must reach. Glyphs the warm-up left in Wine's cache cost next
 // to nothing; the first case of text is too large for it. Then, for curves
 // stroked with a wide pen, the charges over producer files of the tests and
-// hostile rows against the processor time GDI spends playing them.
+// hostile rows against the processor time GDI spends playing them. The fill
+// charges are set apart per kind of fill, each record timed on its own
+// (wall time, the fastest of the rounds).
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
 // kind is picked by a part of its name; "curves" for the charges against
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -406,12 +409,39 @@ Case floodFill(int count)
             }};
 }
 
+// A file, made when it plays, played as the decoder plays it on a picture
+// of `width` x `height`.
+struct ChargedCase {
+    std::string name;
+    std::function<HENHMETAFILE()> make;
+    int32_t width = kWidth;
+    int32_t height = kHeight;
+};
+
+struct ChargedKind {
+    const char* name;
+    std::vector<ChargedCase> cases;
+    // Each kind of fill in a file set apart (chargesPerFillKind), rather
+    // than the whole playback in processor time.
+    bool perFillKind = false;
+};
+
+HENHMETAFILE fromBytes(const std::string& bytes)
+{
+    return SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+}
+
+ChargedCase ofBytes(const std::string& name, std::string bytes, int32_t width, int32_t height)
+{
+    return {name, [bytes = std::move(bytes)] { return fromBytes(bytes); }, width, height};
+}
+
 // The producers' EMF files of the tests, each at the size its bounds give
 // and stretched 4000 pixels wide, read from the checkout the benchmark runs in.
-std::vector<ChargedMetafile> producerFiles()
+std::vector<ChargedCase> producerFiles()
 {
     constexpr int kLargestSide = 4000;
-    std::vector<ChargedMetafile> files;
+    std::vector<ChargedCase> files;
     for (const char* name : {"fig2dev-shapes.emf", "gnuplot-pattern-boxes.emf", "inkscape-offpage.emf",
                              "inkscape-farline-14000.emf", "inkscape-farline-100000.emf",
                              "libreoffice-rotated-gradient.emf"}) {
@@ -425,9 +455,9 @@ std::vector<ChargedMetafile> producerFiles()
         std::memcpy(&header, bytes.data(), sizeof(header));
         const int width = header.rclBounds.right - header.rclBounds.left;
         const int height = header.rclBounds.bottom - header.rclBounds.top;
-        files.push_back({name, bytes, width, height});
+        files.push_back(ofBytes(name, bytes, width, height));
         // Stretched as the tests stretch it onto the largest picture.
-        files.push_back({std::string(name) + " 4000 wide", bytes, kLargestSide, height * kLargestSide / width});
+        files.push_back(ofBytes(std::string(name) + " 4000 wide", bytes, kLargestSide, height * kLargestSide / width));
     }
     return files;
 }
@@ -442,17 +472,17 @@ std::string benchPoints(uint32_t type, const std::vector<POINT>& points)
     return image_test::emfRecord(type, payload);
 }
 
-ChargedMetafile benchPicture(const std::string& name, int width, int height, const std::vector<std::string>& records)
+ChargedCase benchPicture(const std::string& name, int width, int height, const std::vector<std::string>& records)
 {
     using image_test::kEmfScreen;
     const RECT frame{0, 0, width * kEmfScreen.millimetres[0] * 100 / kEmfScreen.pixels[0],
                      height * kEmfScreen.millimetres[1] * 100 / kEmfScreen.pixels[1]};
-    return {name, image_test::emfFile(RECT{0, 0, width, height}, frame, 3, records), width, height};
+    return ofBytes(name, image_test::emfFile(RECT{0, 0, width, height}, frame, 3, records), width, height);
 }
 
 // The hostile rows of the fill tests, made small enough to play: their
 // charge against what GDI spends on them.
-std::vector<ChargedMetafile> hostileFills()
+std::vector<ChargedCase> hostileFills()
 {
     using image_test::emfRecord;
     std::vector<std::string> strips = {image_test::emfCreateBrush(1, RGB(30, 60, 200)), image_test::emfSelectObject(1),
@@ -540,18 +570,6 @@ std::vector<ChargedMetafile> hostileFills()
 // slowest). Files are written record by record, for layouts GDI's recorder
 // never writes (rectangles in no order), or by the recorder itself, as a
 // program's own clip regions and region fills come out of it.
-struct ChargedCase {
-    std::string name;
-    std::function<HENHMETAFILE()> make;
-    int32_t width = kWidth;
-    int32_t height = kHeight;
-};
-
-struct ChargedKind {
-    const char* name;
-    std::vector<ChargedCase> cases;
-};
-
 struct ChargeTally {
     MetafileRecordWeigher weigher;
     double nanoseconds = 0;
@@ -572,8 +590,7 @@ HENHMETAFILE fromRecords(const std::vector<std::string>& records)
 {
     const RECT frame{0, 0, kWidth * image_test::kEmfScreen.millimetres[0] * 100 / image_test::kEmfScreen.pixels[0],
                      kHeight * image_test::kEmfScreen.millimetres[1] * 100 / image_test::kEmfScreen.pixels[1]};
-    const std::string bytes = image_test::emfFile(RECT{0, 0, kWidth, kHeight}, frame, 2, records);
-    return SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+    return fromBytes(image_test::emfFile(RECT{0, 0, kWidth, kHeight}, frame, 2, records));
 }
 
 std::vector<std::string> withBrush(std::vector<std::string> records)
@@ -700,22 +717,18 @@ std::vector<ChargedCase> producedFile(const wchar_t* name)
 
 // Plays `metafile` `rounds` times through the weigher, the first play
 // counted: the slowest play's processor time, and the charges.
-struct ChargeAndCost {
-    double chargedMs = 0;
-    double slowestMs = 0;
-    double mostRegionBytes = 0;
-};
-
 ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int32_t width, int32_t height, int rounds)
 {
     ChargeAndCost result;
+    // The thread's processor time moves in steps.
+    result.resolutionMs = 0.5;
     const RECT area{0, 0, width, height};
     for (int round = 0; round < rounds; ++round) {
         Target target;
         ChargeTally tally{MetafileRecordWeigher(area)};
         const double start = benchThreadCpuMs();
         EnumEnhMetaFile(target.dc(), metafile, weighAndPlay, &tally, &area);
-        result.slowestMs = std::max(result.slowestMs, benchThreadCpuMs() - start);
+        result.costMs = std::max(result.costMs, benchThreadCpuMs() - start);
         result.chargedMs = tally.nanoseconds / 1e6;
         result.mostRegionBytes = tally.mostRegionBytes;
     }
@@ -732,12 +745,18 @@ void runChargedKind(const ChargedKind& kind, int rounds)
             std::printf("%-28s %-52s not found\n", kind.name, item.name.c_str());
             continue;
         }
-        const ChargeAndCost measured = chargeAndCost(metafile.get(), item.width, item.height, rounds);
-        const double ratio = measured.chargedMs / std::max(measured.slowestMs, 0.5);
-        lowest = std::min(lowest, ratio);
-        highest = std::max(highest, ratio);
-        std::printf("%-28s %-52s %10.1f ms %10.1f ms charged  %7.2f x  %8.1f MiB\n", kind.name, item.name.c_str(),
-                    measured.slowestMs, measured.chargedMs, ratio, measured.mostRegionBytes / 1048576);
+        const std::vector<ChargeAndCost> parts =
+            kind.perFillKind ? chargesPerFillKind(metafile.get(), item.width, item.height, rounds)
+                             : std::vector<ChargeAndCost>{chargeAndCost(metafile.get(), item.width, item.height, rounds)};
+        for (const ChargeAndCost& measured : parts) {
+            const double cost = std::max(measured.costMs, measured.resolutionMs);
+            const double ratio = cost > 0 ? measured.chargedMs / cost : std::numeric_limits<double>::infinity();
+            lowest = std::min(lowest, ratio);
+            highest = std::max(highest, ratio);
+            const std::string name = measured.part.empty() ? item.name : item.name + ", " + measured.part;
+            std::printf("%-28s %-52s %10.3f ms %10.3f ms charged  %7.2f x  %8.1f MiB\n", kind.name, name.c_str(),
+                        measured.costMs, measured.chargedMs, ratio, measured.mostRegionBytes / 1048576);
+        }
         std::fflush(stdout);
     }
     std::printf("%-28s %-52s charge/cost from %.2f to %.2f  %s\n", kind.name, "all cases", lowest, highest,
@@ -882,6 +901,8 @@ int main(int argc, char** argv)
           wideBezierCircles(4, 1400, 300)}},
     };
     const std::vector<ChargedKind> chargedKinds = {
+        {"fill charges, producer files", producerFiles(), true},
+        {"fill charges, hostile fills", hostileFills(), true},
         {"region fills, scattered", regionSweep(true, {10, 100, 1000, 5000, 10000, 20000, 40000})},
         {"region fills, in bands", regionSweep(false, {10, 100, 1000, 5000, 10000, 20000, 40000})},
         {"region fills, largest", joinCases({regionSweep(true, {80000, 160000}), regionSweep(false, {80000})})},
@@ -924,10 +945,6 @@ int main(int argc, char** argv)
         std::printf("%-28s %-44s %12.3f %10.3f  %s\n", kind.name, slowestOf.c_str(), slowest, kind.chargeNanoseconds,
                     kind.chargeNanoseconds >= slowest ? "ok" : "UNDER");
         std::fflush(stdout);
-    }
-    if (only.empty() || std::string("fill charges").find(only) != std::string::npos) {
-        printFillChargesAgainstCost("producer files", producerFiles(), rounds);
-        printFillChargesAgainstCost("hostile fills", hostileFills(), rounds);
     }
     std::printf("\n%-28s %-52s %13s %21s %9s %12s\n", "kind", "file, played as the decoder plays it", "cost",
                 "charge", "ratio", "region");

@@ -15,6 +15,7 @@
 #include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_device_path.h"
 #include "image/metafile/metafile_playback.h"
+#include "support/decode_verdict.h"
 #include "support/emf_builder.h"
 #include "support/little_endian.h"
 #include "support/memory_canvas.h"
@@ -153,9 +154,7 @@ TEST(MetafileFillCharges, PathsAreWeighedAsThePlayerFillsThemAndRefusedFast)
         const std::string file = fillPicture(1000, 750, row.records);
         ASSERT_LT(file.size(), 256u * 1024);
         PixImage image;
-        EXPECT_FALSE(decodeBytes(image, file, kFillWmfType));
-        EXPECT_STREQ(image.LastError(), row.message);
-        EXPECT_FALSE(image.HasDib());
+        expectDecodeVerdict(image, file, kFillWmfType, row.message);
     }
 }
 
@@ -271,9 +270,7 @@ TEST(MetafileFillCharges, GlyphsSetFarApartInAPathAreWeighedByTheRowsBetweenThem
         const std::string file = fillPicture(1000, 750, row.records);
         ASSERT_LT(file.size(), 1024u);
         PixImage image;
-        EXPECT_FALSE(decodeBytes(image, file, kFillWmfType));
-        EXPECT_STREQ(image.LastError(), kFillTooSlow);
-        EXPECT_FALSE(image.HasDib());
+        expectDecodeVerdict(image, file, kFillWmfType, kFillTooSlow);
         // Refused before the fill plays with four times the budget too.
         EXPECT_EQ(playWithScaledBudget(file, 1000, 750, 4), MetafilePlayback::OutOfTime);
     }

@@ -26,6 +26,7 @@
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_points.h"
 #include "image/metafile/metafile_record_weight.h"
+#include "support/decode_verdict.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
@@ -679,15 +680,7 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         SCOPED_TRACE(row.name);
         ASSERT_LT(row.file.size(), 16384u);
         PixImage image;
-        const bool decoded = decodeBytes(image, row.file, kHostileWmfType);
-        if (row.message == nullptr) {
-            EXPECT_TRUE(decoded) << image.LastError();
-            EXPECT_TRUE(image.HasDib());
-        } else {
-            EXPECT_FALSE(decoded);
-            EXPECT_STREQ(image.LastError(), row.message);
-            EXPECT_FALSE(image.HasDib());
-        }
+        expectDecodeVerdict(image, row.file, kHostileWmfType, row.message);
     }
 }
 
@@ -899,10 +892,7 @@ TEST(MetafileHostileRecords, GeometryThePlayerCannotHoldIsRefusedBeforeItPlays)
         SCOPED_TRACE(row.name);
         ASSERT_LT(row.file.size(), 4096u);
         PixImage image;
-        const bool refused = !decodeBytes(image, row.file, kHostileWmfType);
-        ASSERT_EQ(refused, row.message != nullptr) << image.LastError();
-        if (refused) {
-            EXPECT_STREQ(image.LastError(), row.message);
+        if (!expectDecodeVerdict(image, row.file, kHostileWmfType, row.message) || row.message != nullptr) {
             continue;
         }
         const HostileComparison comparison = compareHostileWithGdi(image, row.file);

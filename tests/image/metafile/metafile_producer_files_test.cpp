@@ -18,6 +18,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/metafile/metafile_framing.h"
+#include "support/decode_verdict.h"
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
 #include "support/memory_canvas.h"
@@ -357,9 +358,7 @@ TEST(MetafileProducerFiles, PlaceableMetafileIsTheBytesThereWhenItsRecordsEndBef
             continue;
         }
         PixImage image;
-        EXPECT_FALSE(decodeBytes(image, row.file, kMetafileTypeId));
-        EXPECT_STREQ(image.LastError(), "corrupted WMF");
-        EXPECT_FALSE(image.HasDib());
+        expectDecodeVerdict(image, row.file, kMetafileTypeId, "corrupted WMF");
     }
 }
 
@@ -619,8 +618,7 @@ TEST(MetafileProducerFiles, PatternBrushWhoseBitmapLiesAboutItsSizeIsRefused)
             continue;
         }
         PixImage image;
-        EXPECT_FALSE(decodeBytes(image, row.file, kMetafileTypeId));
-        EXPECT_STREQ(image.LastError(), "corrupted WMF");
+        expectDecodeVerdict(image, row.file, kMetafileTypeId, "corrupted WMF");
     }
 }
 

@@ -15,6 +15,7 @@
 #include "image/metafile/metafile_playback.h"
 #include "image/metafile/metafile_record_weight.h"
 #include "image/metafile/metafile_region_weight.h"
+#include "support/decode_verdict.h"
 #include "support/emf_builder.h"
 #include "support/little_endian.h"
 #include "support/memory_canvas.h"
@@ -250,8 +251,7 @@ TEST(MetafileRegionRecords, HostileRegionFilesAreRefusedByTheirCharges)
     for (const HostileRow& row : rows) {
         SCOPED_TRACE(row.name);
         PixImage image;
-        EXPECT_FALSE(decodeBytes(image, row.file, kRegionWmfType));
-        EXPECT_STREQ(image.LastError(), row.message);
+        expectDecodeVerdict(image, row.file, kRegionWmfType, row.message);
     }
 }
 

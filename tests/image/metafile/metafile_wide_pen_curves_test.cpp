@@ -18,6 +18,7 @@
 #include "image/metafile/metafile_path_readback.h"
 #include "image/metafile/metafile_playback.h"
 #include "image/metafile/metafile_record_weight.h"
+#include "support/decode_verdict.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
@@ -133,14 +134,7 @@ TEST(MetafileWidePenCurves, CurvesStrokedWithAWidePenAreChargedTheirFlatteningOr
         SCOPED_TRACE(row.name);
         ASSERT_LT(row.file.size(), 16384u);
         PixImage image;
-        const bool decoded = decodeBytes(image, row.file, kCurvesMetafileType);
-        if (row.message == nullptr) {
-            EXPECT_TRUE(decoded) << image.LastError();
-            EXPECT_TRUE(image.HasDib());
-        } else {
-            EXPECT_FALSE(decoded);
-            EXPECT_STREQ(image.LastError(), row.message);
-        }
+        expectDecodeVerdict(image, row.file, kCurvesMetafileType, row.message);
     }
 }
 

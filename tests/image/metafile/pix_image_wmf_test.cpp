@@ -20,6 +20,7 @@
 #include "image/metafile/metafile_playback.h"
 #include "image/metafile/metafile_text_bound.h"
 #include "image/metafile/pix_image_wmf.h"
+#include "support/decode_verdict.h"
 #include "support/emf_builder.h"
 #include "support/little_endian.h"
 #include "support/mutation_runs.h"
@@ -329,9 +330,7 @@ TEST(PixImageWmf, BrokenFilesFailWithTheirMessage)
     for (const Broken& row : rows) {
         SCOPED_TRACE(row.name);
         PixImage image;
-        EXPECT_FALSE(decodeBytes(image, row.bytes, kWmf));
-        EXPECT_STREQ(image.LastError(), row.message);
-        EXPECT_FALSE(image.HasDib());
+        expectDecodeVerdict(image, row.bytes, kWmf, row.message);
     }
 }
 

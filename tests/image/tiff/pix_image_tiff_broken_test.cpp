@@ -20,12 +20,12 @@
 #include "image/tiff/tiff_warning_log.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/fixture_files.h"
+#include "tests/image/support/memory_tiff.h"
 #include "tests/image/support/format_ids.h"
 #include "tests/image/support/mutation_runs.h"
 #include "tests/image/support/png_fixtures.h"
 #include "tests/image/support/quiet_libtiff.h"
 #include "tests/image/support/stderr_capture.h"
-#include "tests/image/support/temp_path.h"
 #include "tests/image/support/tiff_directory.h"
 #include "tests/utility/support/log_capture.h"
 
@@ -175,25 +175,17 @@ size_t peakWorkingSet()
 std::string tiledGreyPage(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileLength,
                           const std::vector<std::string>& tiles)
 {
-    TempPath path;
-    TIFF* tiff = TIFFOpenW(path.c_str(), "w");
-    if (tiff == nullptr) {
-        return {};
-    }
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileWidth);
-    TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileLength);
-    for (uint32_t tile = 0; tile < tiles.size(); ++tile) {
-        std::string bytes = tiles[tile];
-        TIFFWriteRawTile(tiff, tile, bytes.data(), static_cast<tmsize_t>(bytes.size()));
-    }
-    TIFFClose(tiff);
-    return readWholeFile(path.str());
+    return writeTiffPage({width, height, 1, PHOTOMETRIC_MINISBLACK}, [&](TIFF* tiff) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileLength);
+        for (uint32_t tile = 0; tile < tiles.size(); ++tile) {
+            std::string bytes = tiles[tile];
+            if (TIFFWriteRawTile(tiff, tile, bytes.data(), static_cast<tmsize_t>(bytes.size())) < 0) {
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 BYTE greyLevelAt(uint32_t x, uint32_t y)
