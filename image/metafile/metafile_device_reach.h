@@ -79,6 +79,9 @@ public:
 
     ReachVerdict judge(HDC dc, const ENHMETARECORD& record);
     const RECT& area() const { return area_; }
+    // Whether the last record judged played inside an open path bracket, as
+    // far as the guard can follow it.
+    bool pathOpen() const { return paths_.open(); }
 
 private:
     RECT area_;

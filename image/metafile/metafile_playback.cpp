@@ -91,7 +91,7 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;
     }
-    const BoundedTextFont font(dc, *record);
+    const BoundedTextFont font(dc, *record, state->weigher.pathOpen());
     if (!font.drawable() || !playerHoldsRecord(dc, *record)) {
         state->outcome = MetafilePlayback::OutOfReach;
         return 0;

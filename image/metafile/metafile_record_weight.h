@@ -34,6 +34,8 @@ public:
     explicit MetafileRecordWeigher(const RECT& area) : reach_(area) {}
 
     RecordWeight weigh(HDC dc, const ENHMETARECORD& record);
+    // Whether the record just weighed plays inside an open path bracket.
+    bool pathOpen() const { return reach_.pathOpen(); }
 
 private:
     DeviceReachGuard reach_;

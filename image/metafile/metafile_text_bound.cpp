@@ -65,6 +65,57 @@ double glyphUnitStep(const ENHMETARECORD& record, const DeviceMapping& mapping)
     return mapping.longestUnitStep();
 }
 
+// Tenths of a degree in a turn.
+constexpr double kTenthsPerTurn = 3600.0;
+
+// The device pixels of the box that covers a glyph cell `width` x `height`
+// (device pixels along its baseline and across it) turned by `tenths` of a
+// degree in the font and then by `turn`, the direction of the mapping the
+// glyphs go through (its unit steps). The player rasterises each glyph into
+// a bitmap of that box: a long cell at a slant costs its whole box.
+double turnedCellPixels(double width, double height, double tenths, const DeviceMapping& turn)
+{
+    const double angle = tenths * 2.0 * 3.14159265358979323846 / kTenthsPerTurn;
+    const double cosine = std::cos(angle);
+    const double sine = std::sin(angle);
+    // The cell's two sides on the device.
+    const double alongX = turn.m11 * cosine + turn.m21 * sine;
+    const double alongY = turn.m12 * cosine + turn.m22 * sine;
+    const double acrossX = -turn.m11 * sine + turn.m21 * cosine;
+    const double acrossY = -turn.m12 * sine + turn.m22 * cosine;
+    return (std::fabs(alongX) * width + std::fabs(acrossX) * height) *
+           (std::fabs(alongY) * width + std::fabs(acrossY) * height);
+}
+
+// The direction of the mapping a record's glyphs go through, each unit step
+// at most 1: the whole mapping for an EMR_EXTTEXTOUT in advanced mode, none
+// otherwise (see glyphUnitStep).
+DeviceMapping glyphTurn(const ENHMETARECORD& record, const DeviceMapping& mapping)
+{
+    const bool throughMapping = recordU32(record, kTextGraphicsModeAt) != GM_COMPATIBLE &&
+                                record.iType != EMR_POLYTEXTOUTA && record.iType != EMR_POLYTEXTOUTW;
+    const double step = mapping.longestUnitStep();
+    if (!throughMapping || !(step > 0)) {
+        return DeviceMapping{1, 0, 0, 1, 0, 0};
+    }
+    return DeviceMapping{mapping.m11 / step, mapping.m12 / step, mapping.m21 / step, mapping.m22 / step, 0, 0};
+}
+
+// The device pixels of one glyph of `font`, a cell `width` x `height` as
+// the record draws it: turned by the font's escapement or its orientation,
+// whichever way the player takes them, the larger box.
+double glyphBoxPixels(const ENHMETARECORD& record, const DeviceMapping& mapping, const LOGFONTW& font, double width,
+                      double height)
+{
+    const DeviceMapping turn = glyphTurn(record, mapping);
+    double pixels = 0;
+    for (const double tenths : {static_cast<double>(font.lfEscapement), static_cast<double>(font.lfOrientation)}) {
+        pixels = std::max({pixels, turnedCellPixels(width, height, tenths, turn),
+                           turnedCellPixels(width, height, -tenths, turn)});
+    }
+    return pixels;
+}
+
 // Scales a font's height and width; false when either would fall to zero,
 // which would ask for the default size instead of a smaller one.
 bool scaleFont(LOGFONTW& font, double scale)
@@ -91,7 +142,7 @@ double textFontScale(uint64_t characters, double glyphPixels)
     return std::sqrt(kTextGlyphPixelBudget / covered);
 }
 
-BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
+BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record, bool insidePath) : dc_(dc)
 {
     const uint64_t characters = charactersDrawn(record);
     if (characters == 0) {
@@ -131,10 +182,14 @@ BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record) : dc_(dc)
     if (!GetTextMetricsW(dc, &metrics)) {
         metrics = TEXTMETRICW{};
     }
-    const double height = std::fabs(static_cast<double>(metrics.tmHeight)) * unit;
-    const double width = std::fabs(static_cast<double>(metrics.tmMaxCharWidth)) * unit;
-    const double glyphPixels =
-        std::max(askedHeight * std::max(askedHeight, askedWidth), height * std::max(height, width));
+    // A glyph's cell is the larger of each side: a font of default height
+    // (0) asks for its width alone, which the metrics leave out. It is
+    // taken as at least as wide as it is tall.
+    const double height =
+        std::max(askedHeight, std::fabs(static_cast<double>(metrics.tmHeight)) * unit);
+    const double width =
+        std::max({height, askedWidth, std::fabs(static_cast<double>(metrics.tmMaxCharWidth)) * unit});
+    const double glyphPixels = insidePath ? width * height : glyphBoxPixels(record, mapping, font, width, height);
     const double scale = textFontScale(characters, glyphPixels);
     glyphPixels_ = static_cast<double>(characters) * glyphPixels * std::min(scale * scale, 1.0);
     if (scale >= 1.0) {

@@ -26,10 +26,13 @@ double textFontScale(uint64_t characters, double glyphPixels);
 // font asks for, taken to the device as the record's graphics mode draws it,
 // and by the font's metrics where those say more, never less. A font that
 // cannot be scaled down enough, its height or width falling below one
-// logical unit, is not drawable: the record must not play.
+// logical unit, is not drawable: the record must not play. Drawn glyphs are
+// weighed by the box each turned glyph covers, which the rasteriser fills;
+// inside a path bracket, where the record adds their outlines to the path
+// instead, by their upright cells.
 class BoundedTextFont {
 public:
-    BoundedTextFont(HDC dc, const ENHMETARECORD& record);
+    BoundedTextFont(HDC dc, const ENHMETARECORD& record, bool insidePath = false);
     ~BoundedTextFont();
     BoundedTextFont(const BoundedTextFont&) = delete;
     BoundedTextFont& operator=(const BoundedTextFont&) = delete;

@@ -406,6 +406,14 @@ std::string hostileFontOfWidth(uint32_t slot, int32_t height, int32_t width)
     return record;
 }
 
+// A font record turned by `escapement` and `orientation` (tenths of a
+// degree, at bytes 20 and 24 of the record).
+std::string hostileTurnedFont(std::string record, int32_t escapement, int32_t orientation)
+{
+    record.replace(20, 4, emfI32(escapement));
+    return record.replace(24, 4, emfI32(orientation));
+}
+
 std::vector<std::string> hostileText(std::vector<std::string> scaling, const std::string& font,
                                      const std::string& text = emfTextOut(0, 0, L"W"))
 {
@@ -646,6 +654,27 @@ TEST(MetafileHostileRecords, SmallHostileFilesAreRefusedOrDrawnNeverCrash)
         {"font 536870912 units wide under a stretching frame",
          hostilePicture(400, 300, hostileText({}, hostileFontOfWidth(1, -12, 536870912)), &tinyFrame), kHostileTooFar},
         {"font 536870912 units wide", hostilePicture(400, 300, hostileText({}, hostileFontOfWidth(1, -12, 536870912))),
+         kHostileTooFar},
+        // Each glyph a bitmap of its turned box, some 20,000 x 60,000
+        // pixels: 280 to 530 MiB and 1 to 4 s before, drawn "ok".
+        {"200 glyphs of a font of default height 60000 units wide, in advanced mode under a world transform of 60 "
+         "turned 200 degrees",
+         hostilePicture(400, 300,
+                        hostileText({emfWorldTransform(XFORM{-56.38f, -20.52f, 20.52f, -56.38f, 500, 500})},
+                                    hostileFontOfWidth(1, 0, 60000),
+                                    emfTextOut(0, 0, std::wstring(200, L'W'), GM_ADVANCED))),
+         kHostileTooFar},
+        {"200 glyphs of a font of default height 60000 units wide turned 20 degrees, in compatible mode under a "
+         "world transform of 60",
+         hostilePicture(400, 300,
+                        hostileText({emfWorldScale(60)}, hostileTurnedFont(hostileFontOfWidth(1, 0, 60000), 200, 200),
+                                    emfTextOut(0, 0, std::wstring(200, L'W')))),
+         kHostileTooFar},
+        {"200 glyphs of a font of default height 60000 units wide oriented 20 degrees, in advanced mode under a "
+         "world transform of 60",
+         hostilePicture(400, 300,
+                        hostileText({emfWorldScale(60)}, hostileTurnedFont(hostileFontOfWidth(1, 0, 60000), 0, 200),
+                                    emfTextOut(0, 0, std::wstring(200, L'W'), GM_ADVANCED))),
          kHostileTooFar},
         // The player's own mode cannot realise these fonts and answers
         // metrics of 0, but the text record realises them at full size.

@@ -276,6 +276,10 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"inkscape-farline-14000.emf",
          "Inkscape: a line stroked 70,000 pixels beyond the picture, a circle and a square far off it"},
         {L"inkscape-farline-100000.emf", "Inkscape: a line stroked 100,000 pixels from the picture's centre"},
+        // Its bounds make a 4000 x 2999 picture, on which the line's far
+        // end lies five million pixels off.
+        {L"inkscape-farline-1000000.emf",
+         "Inkscape: a line a million page pixels long filled as a path without an inside, then stroked"},
         {L"gnuplot-pattern-boxes.emf",
          "gnuplot: boxes filled with monochrome brushes whose bitmaps have no colour table"},
         {L"libreoffice-clipped.emf", "LibreOffice: shapes clipped to a circle, saves and clip rectangles around each"},

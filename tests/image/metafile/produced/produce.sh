@@ -19,6 +19,12 @@
 #                               it; the line is a path stroked with a
 #                               geometric pen 75 units (30 pixels) wide (its
 #                               WMF, 16-bit, decoded before and is not kept)
+#   inkscape-farline-1000000.emf
+#                               Inkscape 1.2.2: an 800 x 600 page with a 6 px
+#                               line from its centre to a million pixels
+#                               beyond it, left with the default fill: the
+#                               2-point line written as a filled path (a
+#                               figure without an inside), then stroked
 #   libreoffice-clipped.emf     LibreOffice 7.4 Draw: shapes clipped to a circle,
 #                               which it writes as saves, restores and clip
 #                               rectangles around each piece
@@ -113,6 +119,14 @@ for far in "14000 14800 14600" "100000 20400 20300"; do
 EOF
   inkscape --export-type=emf --export-filename="$out/inkscape-farline-$name.emf" "inkscape-farline-$name.svg"
 done
+
+cat > inkscape-farline-1000000.svg <<'EOF'
+<svg xmlns="http://www.w3.org/2000/svg" width="800" height="600" viewBox="0 0 800 600">
+  <rect x="0" y="0" width="800" height="600" fill="#f0e8d0"/>
+  <path d="M 400 300 L 1000800 1000600" stroke="#2050c0" stroke-width="6"/>
+</svg>
+EOF
+inkscape --export-type=emf --export-filename="$out/inkscape-farline-1000000.emf" inkscape-farline-1000000.svg
 
 cat > gnuplot-pattern-boxes.gp <<EOF
 set terminal emf size 240,160 font "Arial,8"
