@@ -444,7 +444,7 @@ std::vector<ChargedCase> producerFiles()
     std::vector<ChargedCase> files;
     for (const char* name : {"fig2dev-shapes.emf", "gnuplot-pattern-boxes.emf", "inkscape-offpage.emf",
                              "inkscape-farline-14000.emf", "inkscape-farline-100000.emf",
-                             "libreoffice-rotated-gradient.emf"}) {
+                             "inkscape-farline-1000000.emf", "libreoffice-rotated-gradient.emf"}) {
         std::ifstream in(std::string("tests/image/metafile/produced/") + name, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (bytes.size() < sizeof(ENHMETAHEADER)) {
