@@ -6,8 +6,9 @@
 // up, then `rounds` times; the slowest round of the slowest case is what
 // the charge must reach. Glyphs the warm-up left in Wine's cache cost next
 // to nothing; the first case of text is too large for it. Then, for curves
-// stroked with a wide pen, the charges over producer files of the tests and
-// hostile rows against the processor time GDI spends playing them.
+// stroked with a wide pen, region records, fills whose rows cross many
+// edges and text set in a path, the charges over producer files of the
+// tests and hostile rows against the processor time GDI spends playing them.
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
 // kind is picked by a part of its name; "curves" for the charges against
@@ -219,12 +220,26 @@ Case farTrianglePathFill(int rows)
             }};
 }
 
+// The uses of a path ended: filled (0), stroked and filled (1) or made the
+// clip (2).
+constexpr const char* kPathUses[] = {"filled", "stroked and filled", "made the clip"};
+
+void usePath(HDC dc, int use)
+{
+    if (use == 0) {
+        FillPath(dc);
+    } else if (use == 1) {
+        StrokeAndFillPath(dc);
+    } else {
+        SelectClipPath(dc, RGN_AND);
+    }
+}
+
 // Two small squares `rows` apart in one path, filled (`use` 0), stroked and
 // filled (1) or made the clip (2): charged by the rows between them.
 Case squaresApartInAPath(int rows, int use)
 {
-    static constexpr const char* kUses[] = {"filled", "stroked and filled", "made the clip"};
-    return {std::to_string(rows / 1000000) + "M rows apart, " + kUses[use], static_cast<double>(rows),
+    return {std::to_string(rows / 1000000) + "M rows apart, " + kPathUses[use], static_cast<double>(rows),
             [rows, use](HDC dc) {
                 SelectObject(dc, GetStockObject(NULL_PEN));
                 const POINT points[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200},
@@ -233,21 +248,15 @@ Case squaresApartInAPath(int rows, int use)
                 BeginPath(dc);
                 PolyPolygon(dc, points, counts, 2);
                 EndPath(dc);
-                if (use == 0) {
-                    FillPath(dc);
-                } else if (use == 1) {
-                    StrokeAndFillPath(dc);
-                } else {
-                    SelectClipPath(dc, RGN_AND);
-                }
+                usePath(dc, use);
             }};
 }
 
 Case zigzagFill(int edges, int rows)
 {
-    // Charged per row by the square of the edges the row crosses.
+    // Charged per row by the pairs of the edges the row crosses.
     return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows",
-            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+            static_cast<double>(edges) * (edges - 1) * rows, [edges, rows](HDC dc) {
                 SelectObject(dc, GetStockObject(NULL_PEN));
                 const std::vector<POINT> points = zigzag(edges, rows);
                 Polygon(dc, points.data(), static_cast<int>(points.size()));
@@ -269,7 +278,7 @@ Case wideStroke(int segments, int rows, int pen)
 Case zigzagPathFill(int edges, int rows)
 {
     return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows, path",
-            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+            static_cast<double>(edges) * (edges - 1) * rows, [edges, rows](HDC dc) {
                 SelectObject(dc, GetStockObject(NULL_PEN));
                 const std::vector<POINT> points = zigzag(edges, rows);
                 BeginPath(dc);
@@ -893,12 +902,11 @@ ChargedCase plottedCurveCase(int count, int swings, int pen = 0)
 }
 
 // `lines` of `text` `height` pixels tall added to one path and used by
-// `use`: 0 filled, 1 stroked and filled, 2 made the clip.
+// `use` (usePath).
 ChargedCase textPathCase(const std::wstring& text, int lines, int height, int use)
 {
-    static constexpr const char* kUses[] = {"filled", "stroked and filled", "made the clip"};
     return recordedCase(std::to_string(lines) + " lines of " + std::to_string(text.size()) + " glyphs " +
-                            std::to_string(height) + " px in a path, " + kUses[use],
+                            std::to_string(height) + " px in a path, " + kPathUses[use],
                         [text, lines, height, use](HDC dc) {
                             utility::ScopedGdiObject font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0,
                                                                       DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
@@ -909,13 +917,7 @@ ChargedCase textPathCase(const std::wstring& text, int lines, int height, int us
                                 TextOutW(dc, 20, 20 + i * height * 5 / 4, text.c_str(), static_cast<int>(text.size()));
                             }
                             EndPath(dc);
-                            if (use == 0) {
-                                FillPath(dc);
-                            } else if (use == 1) {
-                                StrokeAndFillPath(dc);
-                            } else {
-                                SelectClipPath(dc, RGN_AND);
-                            }
+                            usePath(dc, use);
                             SelectObject(dc, previous);
                         });
 }
@@ -1011,7 +1013,7 @@ int main(int argc, char** argv)
         {"rows between path figures", "row no edge crosses", kFillNanosecondsPerRowBetweenFigures,
          {squaresApartInAPath(1000000, 0), squaresApartInAPath(100000000, 0), squaresApartInAPath(100000000, 1),
           squaresApartInAPath(100000000, 2)}},
-        {"fills crossing many edges", "edge crossed a row, squared", kFillNanosecondsPerCrossingSquared,
+        {"fills crossing many edges", "pair of edges a row crosses", kFillNanosecondsPerCrossingSquared,
          {zigzagFill(50, 64000), zigzagFill(250, 64000), zigzagFill(500, 16000), zigzagPathFill(250, 64000),
           zigzagPathFill(500, 16000)}},
         {"wide-pen strokes", "segment row", kStrokeNanosecondsPerSegmentRow,
