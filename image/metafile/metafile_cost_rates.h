@@ -46,10 +46,14 @@ constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 // lines a pixel long with a 2-pixel pen (1.08 s).
 constexpr double kStrokeNanosecondsPerJoinedRowSquared = 0.01;
 
-// A fill pays too for the edges each row crosses, by their square (0.5 ns
-// a row for each pair of a polygon of 50 to 500 edges crossing 16,000 to
-// 64,000 rows, some 1 ns for a path).
-constexpr double kFillNanosecondsPerCrossingSquared = 1.0;
+// A fill pays too for each pair of the edges each row crosses, each edge
+// with each other one: 0.5 ns a row for each pair of a polygon of 50 to 500
+// edges crossing 16,000 to 64,000 rows, some 1 ns for a path; on the
+// picture, 0.75 to 0.9 ns for zigzags of 1,000 to 4,000 edges and for 400
+// strips, upright or leaning, over its 2,990 rows, and some 1.15 ns for a
+// plotted curve of 100,000 points swinging 500 times (its other charges
+// taken off its time).
+constexpr double kFillNanosecondsPerCrossingSquared = 2.0;
 
 // An ellipse, arc, chord, pie or rounded rectangle drawn with a pen wider
 // than a pixel: the perimeter of its device box by the rows the player

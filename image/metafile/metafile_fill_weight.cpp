@@ -17,9 +17,10 @@ struct EdgeSpan {
     double top, bottom;
 };
 
-// The sum over the device rows of the square of the edges each row crosses:
-// a sweep down the edges' ends.
-double crossingSquaredRows(const std::vector<EdgeSpan>& spans)
+// The sum over the device rows of the pairs (each edge with each other one)
+// of the edges each row crosses: a sweep down the edges' ends. A row of n
+// edges pays n(n - 1), besides the n rows of its edges.
+double crossingPairRows(const std::vector<EdgeSpan>& spans)
 {
     std::vector<std::pair<double, int>> ends;
     ends.reserve(spans.size() * 2);
@@ -32,7 +33,7 @@ double crossingSquaredRows(const std::vector<EdgeSpan>& spans)
     double crossing = 0;
     for (size_t i = 0; i < ends.size(); ++i) {
         if (i > 0) {
-            sum += crossing * crossing * (ends[i].first - ends[i - 1].first);
+            sum += crossing * (crossing - 1) * (ends[i].first - ends[i - 1].first);
         }
         crossing += ends[i].second;
     }
@@ -154,7 +155,7 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
         return OutlineWeight{};
     }
     const double nanoseconds = edgeRows * kFillNanosecondsPerEdgeRow +
-                               crossingSquaredRows(spans) * kFillNanosecondsPerCrossingSquared +
+                               crossingPairRows(spans) * kFillNanosecondsPerCrossingSquared +
                                edgeTableSteps(spans) * kFillNanosecondsPerEdgeTableStep +
                                std::min(pixels, box.pixelsOn(area)) * kPlainFillNanosecondsPerPixel;
     return OutlineWeight{true, nanoseconds, regionRows * kFillRegionBytesPerEdgeRow};

@@ -13,7 +13,7 @@
 // every figure together), and placing each edge in a table of the rows
 // edges start on, kept in order from the top; then it paints the region's
 // pixels on the picture. So a fill is weighed by the device rows of its
-// edges, the square of the edges each row crosses, each edge by the start
+// edges, the pairs of the edges each row crosses, each edge by the start
 // rows above its own of the
 // edges placed before it, and the pixels of the picture its figures cover
 // (their own area, not their box), at the rates of metafile_cost_rates.h;

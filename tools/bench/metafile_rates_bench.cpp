@@ -6,10 +6,11 @@
 // up, then `rounds` times; the slowest round of the slowest case is what
 // the charge must reach. Glyphs the warm-up left in Wine's cache cost next
 // to nothing; the first case of text is too large for it. Then, for curves
-// stroked with a wide pen, the charges over producer files of the tests and
-// hostile rows against the processor time GDI spends playing them. The fill
-// charges are set apart per kind of fill, each record timed on its own
-// (wall time, the fastest of the rounds).
+// stroked with a wide pen, region records, fills whose rows cross many
+// edges and text set in a path, the charges over producer files of the
+// tests and hostile rows against the processor time GDI spends playing them.
+// The fill charges are set apart per kind of fill, each record timed on its
+// own (wall time, the fastest of the rounds).
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
 // kind is picked by a part of its name; "curves" for the charges against
@@ -27,6 +28,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/metafile/metafile_cost_rates.h"
@@ -221,12 +223,26 @@ Case farTrianglePathFill(int rows)
             }};
 }
 
+// The uses of a path ended: filled (0), stroked and filled (1) or made the
+// clip (2).
+constexpr const char* kPathUses[] = {"filled", "stroked and filled", "made the clip"};
+
+void usePath(HDC dc, int use)
+{
+    if (use == 0) {
+        FillPath(dc);
+    } else if (use == 1) {
+        StrokeAndFillPath(dc);
+    } else {
+        SelectClipPath(dc, RGN_AND);
+    }
+}
+
 // Two small squares `rows` apart in one path, filled (`use` 0), stroked and
 // filled (1) or made the clip (2): charged by the rows between them.
 Case squaresApartInAPath(int rows, int use)
 {
-    static constexpr const char* kUses[] = {"filled", "stroked and filled", "made the clip"};
-    return {std::to_string(rows / 1000000) + "M rows apart, " + kUses[use], static_cast<double>(rows),
+    return {std::to_string(rows / 1000000) + "M rows apart, " + kPathUses[use], static_cast<double>(rows),
             [rows, use](HDC dc) {
                 SelectObject(dc, GetStockObject(NULL_PEN));
                 const POINT points[] = {{100, 100}, {200, 100}, {200, 200}, {100, 200},
@@ -235,21 +251,15 @@ Case squaresApartInAPath(int rows, int use)
                 BeginPath(dc);
                 PolyPolygon(dc, points, counts, 2);
                 EndPath(dc);
-                if (use == 0) {
-                    FillPath(dc);
-                } else if (use == 1) {
-                    StrokeAndFillPath(dc);
-                } else {
-                    SelectClipPath(dc, RGN_AND);
-                }
+                usePath(dc, use);
             }};
 }
 
 Case zigzagFill(int edges, int rows)
 {
-    // Charged per row by the square of the edges the row crosses.
+    // Charged per row by the pairs of the edges the row crosses.
     return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows",
-            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+            static_cast<double>(edges) * (edges - 1) * rows, [edges, rows](HDC dc) {
                 SelectObject(dc, GetStockObject(NULL_PEN));
                 const std::vector<POINT> points = zigzag(edges, rows);
                 Polygon(dc, points.data(), static_cast<int>(points.size()));
@@ -271,7 +281,7 @@ Case wideStroke(int segments, int rows, int pen)
 Case zigzagPathFill(int edges, int rows)
 {
     return {std::to_string(edges) + " edges of " + std::to_string(rows / 1000) + "k rows, path",
-            static_cast<double>(edges) * edges * rows, [edges, rows](HDC dc) {
+            static_cast<double>(edges) * (edges - 1) * rows, [edges, rows](HDC dc) {
                 SelectObject(dc, GetStockObject(NULL_PEN));
                 const std::vector<POINT> points = zigzag(edges, rows);
                 BeginPath(dc);
@@ -860,6 +870,144 @@ std::vector<ChargedCase> wideLineSweep(const char* layout, std::vector<int> coun
     return cases;
 }
 
+// Fills whose rows cross many edges, as a region is built from them: the
+// player's cost follows the edges active together on each row. Polygons
+// and paths of zigzags, a plotted curve of many short edges, and text set
+// in a path, each recorded by GDI's own recorder.
+ChargedCase recordedCase(std::string name, std::function<void(HDC)> draw)
+{
+    return {std::move(name), [draw = std::move(draw)] { return record(draw); }};
+}
+
+ChargedCase zigzagCase(int edges, int rows, bool path)
+{
+    return recordedCase(std::to_string(edges) + " edges of " + std::to_string(rows) + " rows" + (path ? ", path" : ""),
+                        [edges, rows, path](HDC dc) {
+                            SelectObject(dc, GetStockObject(NULL_PEN));
+                            const std::vector<POINT> points = zigzag(edges, rows);
+                            if (path) {
+                                BeginPath(dc);
+                            }
+                            Polygon(dc, points.data(), static_cast<int>(points.size()));
+                            if (path) {
+                                EndPath(dc);
+                                FillPath(dc);
+                            }
+                        });
+}
+
+// A curve plotted in `count` points across the picture, swinging `swings`
+// times with a growing amplitude, closed along its axis, its outline drawn
+// with a pen `pen` wide (none at 0): gnuplot's "filledcurves".
+ChargedCase plottedCurveCase(int count, int swings, int pen = 0)
+{
+    return recordedCase(std::to_string(count) + "-point plotted curve, " + std::to_string(swings) + " swings" +
+                            (pen > 0 ? ", pen " + std::to_string(pen) : ""),
+                        [count, swings, pen](HDC dc) {
+                            utility::ScopedGdiObject outline(
+                                CreatePen(pen > 0 ? PS_SOLID : PS_NULL, pen, RGB(20, 60, 200)));
+                            HGDIOBJ previous = SelectObject(dc, outline.get());
+                            std::vector<POINT> points;
+                            for (int i = 0; i < count; ++i) {
+                                const double t = static_cast<double>(i) / (count - 1);
+                                points.push_back(POINT{100 + static_cast<LONG>(3800 * t),
+                                                       static_cast<LONG>(1500 - 1400 * t * std::sin(t * swings * 6.2832))});
+                            }
+                            points.push_back(POINT{3900, 1500});
+                            points.push_back(POINT{100, 1500});
+                            Polygon(dc, points.data(), static_cast<int>(points.size()));
+                            SelectObject(dc, previous);
+                        });
+}
+
+// `lines` of `text` `height` pixels tall added to one path and used by
+// `use` (usePath).
+ChargedCase textPathCase(const std::wstring& text, int lines, int height, int use)
+{
+    return recordedCase(std::to_string(lines) + " lines of " + std::to_string(text.size()) + " glyphs " +
+                            std::to_string(height) + " px in a path, " + kPathUses[use],
+                        [text, lines, height, use](HDC dc) {
+                            utility::ScopedGdiObject font(CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                                                                      DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
+                                                                      L"Arial"));
+                            HGDIOBJ previous = SelectObject(dc, font.get());
+                            BeginPath(dc);
+                            for (int i = 0; i < lines; ++i) {
+                                TextOutW(dc, 20, 20 + i * height * 5 / 4, text.c_str(), static_cast<int>(text.size()));
+                            }
+                            EndPath(dc);
+                            usePath(dc, use);
+                            SelectObject(dc, previous);
+                        });
+}
+
+// `count` strips a pixel wide, 3 pixels apart, `rows` tall, in one
+// poly-polygon, each leaning `lean` pixels over its height: upright, the
+// rows of the region are alike and the player joins them; leaning, each row
+// is a band of rectangles of its own.
+ChargedCase stripsCase(int count, int lean, int rows)
+{
+    return recordedCase(std::to_string(count) + " strips of " + std::to_string(rows) + " rows leaning " +
+                            std::to_string(lean),
+                        [count, lean, rows](HDC dc) {
+                            SelectObject(dc, GetStockObject(NULL_PEN));
+                            std::vector<POINT> points;
+                            for (int i = 0; i < count; ++i) {
+                                const int x = 10 + i * 3;
+                                points.insert(points.end(),
+                                              {{x, 5}, {x + 1, 5}, {x + 1 + lean, 5 + rows}, {x + lean, 5 + rows}});
+                            }
+                            const std::vector<INT> counts(static_cast<size_t>(count), 4);
+                            PolyPolygon(dc, points.data(), counts.data(), count);
+                        });
+}
+
+std::vector<ChargedCase> crossingRows()
+{
+    return joinCases({{zigzagCase(50, 64000, false), zigzagCase(250, 64000, false), zigzagCase(500, 16000, false),
+                       zigzagCase(1000, 2990, false), zigzagCase(250, 64000, true), zigzagCase(1000, 2990, true),
+                       stripsCase(400, 0, 2990), stripsCase(100, 2990, 2990), stripsCase(400, 2990, 2990),
+                       plottedCurveCase(2000, 111), plottedCurveCase(20000, 100), plottedCurveCase(100000, 100),
+                       plottedCurveCase(100000, 500)},
+                      {producedFile(L"gnuplot-filledcurves.emf").front()}});
+}
+
+// The same curve with its outline drawn with a 4-pixel pen, as gnuplot's
+// file stretched 4000 pixels wide draws it: the outline costs the player
+// seconds, the first time in a process tens of seconds.
+std::vector<ChargedCase> outlinedCurveRows()
+{
+    return joinCases({{plottedCurveCase(2000, 111, 4)}, {producedFile(L"gnuplot-filledcurves.emf").back()}});
+}
+
+// The outlines of `strings` poly-text strings of `glyphs` 'W' of a font
+// 30,000 tall and 1,000 wide, added to a path and filled: the tests' row,
+// made small enough to play.
+ChargedCase polyTextOutlinesCase(int strings, int glyphs)
+{
+    using image_test::emfRecord;
+    std::string font = image_test::emfCreateFont(1, -30000, L"Arial");
+    font.replace(16, 4, image_test::emfI32(1000));
+    std::vector<std::string> records = {font, image_test::emfSelectObject(1), emfRecord(EMR_BEGINPATH, "")};
+    for (int i = 0; i < strings; ++i) {
+        records.push_back(image_test::emfPolyTextOut(0, 300, std::wstring(static_cast<size_t>(glyphs), L'W'),
+                                                     GM_COMPATIBLE));
+    }
+    records.push_back(emfRecord(EMR_ENDPATH, ""));
+    records.push_back(emfRecord(EMR_FILLPATH, image_test::emfNoBounds()));
+    return {std::to_string(strings) + " poly-text strings of " + std::to_string(glyphs) + " 'W' 30,000 tall",
+            [records] { return fromRecords(records); }};
+}
+
+std::vector<ChargedCase> textPathRows()
+{
+    const std::wstring line = L"The quick brown fox jumps over the lazy dog, 0123456789";
+    return {polyTextOutlinesCase(1, 20), textPathCase(line, 4, 16, 0), textPathCase(line, 40, 16, 0), textPathCase(line, 4, 48, 0),
+            textPathCase(line, 4, 96, 0), textPathCase(line, 2, 400, 0), textPathCase(line, 4, 48, 1),
+            textPathCase(line, 4, 48, 2), textPathCase(std::wstring(200, L'W'), 10, 30, 0),
+            textPathCase(std::wstring(200, L'W'), 1, 300, 0)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -884,7 +1032,7 @@ int main(int argc, char** argv)
         {"rows between path figures", "row no edge crosses", kFillNanosecondsPerRowBetweenFigures,
          {squaresApartInAPath(1000000, 0), squaresApartInAPath(100000000, 0), squaresApartInAPath(100000000, 1),
           squaresApartInAPath(100000000, 2)}},
-        {"fills crossing many edges", "edge crossed a row, squared", kFillNanosecondsPerCrossingSquared,
+        {"fills crossing many edges", "pair of edges a row crosses", kFillNanosecondsPerCrossingSquared,
          {zigzagFill(50, 64000), zigzagFill(250, 64000), zigzagFill(500, 16000), zigzagPathFill(250, 64000),
           zigzagPathFill(500, 16000)}},
         {"wide-pen strokes", "segment row", kStrokeNanosecondsPerSegmentRow,
@@ -925,6 +1073,9 @@ int main(int argc, char** argv)
          joinCases({wideLineSweep("connected", {1000, 10000}, {2, 30}),
                     producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"fig2dev-shapes.emf"),
                     producedFile(L"inkscape-farline-14000.emf")})},
+        {"fill crossings", crossingRows()},
+        {"fill crossings, outlined, largest", outlinedCurveRows()},
+        {"text in a path", textPathRows()},
         {"clip under drawing",
          {shapesUnderClip(0, 20000), shapesUnderClip(15000, 0), shapesUnderClip(15000, 20000)}},
     };

@@ -1201,7 +1201,7 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
     // rows below it.
     const Outline sideBySide{{triangle.figures[0], {{{200, 0}, {300, 0}, {200, 50}}, false}}, false};
     const Outline stacked{{triangle.figures[0], {{{0, 100}, {100, 100}, {0, 150}}, false}}, false};
-    // The rows the player scans for the fill (each edge's, the square of the
+    // The rows the player scans for the fill (each edge's, each pair of the
     // edges each row crosses, and each edge placed past the start rows above
     // it of the edges placed before it) and for the stroke (each segment's and the pen's width), and
     // the pixels of the picture the fill's figures or the stroke's box
@@ -1214,7 +1214,7 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
         bool filled;
         double strokePixels;
         double filledRows;
-        double crossingSquaredRows;
+        double crossingPairRows;
         double tableSteps;
         double strokedRows;
         double pixels;
@@ -1222,35 +1222,35 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
     };
     const std::vector<Row> rows = {
         {"filled: every edge's rows, the figure closed, and its own pixels", triangle, identity, true, 0,
-         1 + 51 + 51, 3 * 3 + 2 * 2 * 50, 3, 0, 100.0 * 50 / 2, 1 + 51 + 51},
+         1 + 51 + 51, 3 * 2 + 2 * 1 * 50, 3, 0, 100.0 * 50 / 2, 1 + 51 + 51},
         {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 0, 0, 100.0 * 50, 0},
         {"stroked: each segment's rows and the pen's width, the box widened by half the pen (clipped at x = 0)",
          tallLine, identity, false, 30, 0, 0, 0, 1000 + 30, 25.0 * 300, 0},
         {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30, 0, 0, 0,
          2 * (1000 + 30), 25.0 * 300, 0},
         {"stroked and filled: a line fills no pixels and no region rows", tallLine, identity, true, 30, 2 * 1001,
-         2 * 2 * 1001, 2, 1000 + 30, 25.0 * 300, 0},
+         2 * 1 * 1001, 2, 1000 + 30, 25.0 * 300, 0},
         {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0, 1 + 2000001 + 2000001,
-         3 * 3 + 2 * 2 * 2000000.0, 3, 0, 0, 1 + 2000001 + 2000001},
+         3 * 2 + 2 * 1 * 2000000.0, 3, 0, 0, 1 + 2000001 + 2000001},
         {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0, 2 * 3001,
-         2 * 2 * 3001, 2, 0, 0, 0},
+         2 * 1 * 3001, 2, 0, 0, 0},
         {"filled curve: the rows of its control points", curve, identity, true, 0, 101 + 1 + 101 + 1,
-         3 * 3 + 2 * 2 * 99 + 3 * 3, 1 + 2 + 1 + 1, 0, 100.0 * 100, 101 + 1 + 101 + 1},
+         3 * 2 + 2 * 1 * 99 + 3 * 2, 1 + 2 + 1 + 1, 0, 100.0 * 100, 101 + 1 + 101 + 1},
         // The closing edge runs along the picture's bottom row; every row
         // below crosses the 100 edges, which all start on one row.
         {"filled zigzag: each row below the picture crosses all its edges", manyCrossings, identity, true, 0,
-         100 * 1001 + 1, 101 * 101 + 100 * 100 * 999 + 100 * 100, 101, 0, 0, 100 * 1001 + 1},
+         100 * 1001 + 1, 101 * 100 + 100 * 99 * 999 + 100 * 99, 101, 0, 0, 100 * 1001 + 1},
         {"two figures side by side: their edges sort together on each row", sideBySide, identity, true, 0,
-         2 * (1 + 51 + 51), 6 * 6 + 4 * 4 * 50, 3 + 3, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
+         2 * (1 + 51 + 51), 6 * 5 + 4 * 3 * 50, 3 + 3, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
         {"a figure below another: each edge walks past the row the first starts on", stacked, identity, true, 0,
-         2 * (1 + 51 + 51), 2 * (3 * 3 + 2 * 2 * 50), 3 + 3 * 2, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
+         2 * (1 + 51 + 51), 2 * (3 * 2 + 2 * 1 * 50), 3 + 3 * 2, 0, 2 * 100.0 * 50 / 2, 2 * (1 + 51 + 51)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const OutlineWeight weight = outlineWeight(row.outline, row.mapping, area, row.filled, row.strokePixels);
         EXPECT_TRUE(weight.priced);
         EXPECT_DOUBLE_EQ(weight.nanoseconds, row.filledRows * kFillNanosecondsPerEdgeRow +
-                                                 row.crossingSquaredRows * kFillNanosecondsPerCrossingSquared +
+                                                 row.crossingPairRows * kFillNanosecondsPerCrossingSquared +
                                                  row.tableSteps * kFillNanosecondsPerEdgeTableStep +
                                                  row.strokedRows * kStrokeNanosecondsPerSegmentRow +
                                                  row.pixels * kPlainFillNanosecondsPerPixel);

@@ -286,6 +286,7 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
         {L"gnuplot-points-lw2.emf", "gnuplot: points drawn as ellipses with a 2-pixel pen"},
         {L"libreoffice-rotated-gradient.emf",
          "LibreOffice: a rectangle's 30-degree gradient, each step a thin rotated polygon"},
+        {L"gnuplot-filledcurves.emf", "gnuplot: a curve swinging 111 times filled to its axis, one 2,000-point polygon"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -40,6 +40,9 @@
 #                               LibreOffice 7.4 Draw: a rectangle filled with a
 #                               linear gradient turned 30 degrees, which it
 #                               writes as 157 thin turned polygons, one a step
+#   gnuplot-filledcurves.emf    gnuplot 5.4: a curve of 2,000 samples swinging
+#                               111 times, filled down to its axis, which it
+#                               writes as one polygon of some 2,000 points
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -177,3 +180,6 @@ cat > libreoffice-rotated-gradient.svg <<'EOF'
 </svg>
 EOF
 HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffice-rotated-gradient.svg
+
+gnuplot -e "set terminal emf size 1024,768; set output '$out/gnuplot-filledcurves.emf'; set samples 2000; \
+plot [0:100] sin(x*7)*x with filledcurves"
