@@ -36,15 +36,13 @@ constexpr double kFillRegionBytesPerEdgeRow = 16.0;
 constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
 constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 
-// Lines stroked with a wide pen in figures of their own (the lines of a
-// polypolyline, the figures of a path): each figure's widened segments are
-// joined into the region of the figures before it, whose cost grows faster
-// than that region. So each figure pays too for the square of the segment
-// rows of the figures before it: 1 to 3.3 thousandths of a nanosecond for
-// 1,000 to 4,000 lines 10 pixels long scattered over the picture with pens
-// of 2 and 30 pixels (0.1 to 38 s on a loaded machine), 0.4 for 10,000
-// lines a pixel long with a 2-pixel pen (1.08 s).
-constexpr double kStrokeNanosecondsPerJoinedRowSquared = 0.01;
+// Lines stroked with a wide pen: the player joins each widened segment
+// into the region of the segments before it, walking that region for each
+// row of the segment. So each segment pays too for its rows by the rows of
+// the region so far (metafile_outline_weight.cpp: the rows of each run of
+// segments in one direction, no more than the spans its box can hold).
+// MEASURED: to be filled in from the rates bench.
+constexpr double kStrokeNanosecondsPerJoinedRow = 3.0;
 
 // A fill pays too for the edges each row crosses, by their square (0.5 ns
 // a row for each pair of a polygon of 50 to 500 edges crossing 16,000 to

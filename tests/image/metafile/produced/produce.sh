@@ -34,6 +34,12 @@
 #                               LibreOffice 7.4 Draw: a rectangle filled with a
 #                               linear gradient turned 30 degrees, which it
 #                               writes as 157 thin turned polygons, one a step
+#   gnuplot-lines-lw2.emf       gnuplot 5.4: a curve of 200 samples drawn with
+#                               lines two pixels wide, each a line record of
+#                               its own
+#   fig2dev-markers.emf         fig2dev 3.2.8b: polylines with arrowheads of
+#                               several kinds drawn with pens 30 and 45 units
+#                               (pixels) wide, and dots, on a filled box
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -163,3 +169,33 @@ cat > libreoffice-rotated-gradient.svg <<'EOF'
 </svg>
 EOF
 HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffice-rotated-gradient.svg
+
+gnuplot -e "set terminal emf size 320,240; set output '$out/gnuplot-lines-lw2.emf'; set samples 200; \
+plot sin(x*7)*x with lines lw 2"
+
+cat > fig2dev-markers.fig <<'EOF'
+#FIG 3.2  Produced by hand
+Landscape
+Center
+Inches
+Letter
+100.00
+Single
+-2
+1200 2
+2 2 0 1 0 31 60 -1 20 0.000 0 0 -1 0 0 5
+	 0 0 1200 0 1200 960 0 960 0 0
+2 1 0 2 4 7 50 -1 -1 0.000 0 0 -1 1 1 3
+	1 1 2.00 120.00 240.00
+	2 0 2.00 120.00 240.00
+	 60 60 600 300 1140 60
+2 1 0 3 1 7 50 -1 -1 0.000 0 0 -1 1 0 2
+	3 1 2.00 120.00 180.00
+	 60 600 1140 420
+2 1 0 2 12 7 50 -1 -1 0.000 0 0 -1 0 1 4
+	2 1 2.00 90.00 180.00
+	 120 900 420 700 720 900 1020 700
+1 3 0 2 0 7 50 -1 20 0.000 1 0.0000 600 600 40 40 600 600 640 600
+1 3 0 2 0 7 50 -1 20 0.000 1 0.0000 300 600 40 40 300 600 340 600
+EOF
+fig2dev -L emf fig2dev-markers.fig "$out/fig2dev-markers.emf"
