@@ -42,7 +42,7 @@ constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 // the region so far (metafile_outline_weight.cpp: the rows of each run of
 // segments in one direction, no more than the spans its box can hold).
 // MEASURED: to be filled in from the rates bench.
-constexpr double kStrokeNanosecondsPerJoinedRow = 3.0;
+constexpr double kStrokeNanosecondsPerJoinedRow = 2.5;
 
 // A fill pays too for the edges each row crosses, by their square (0.5 ns
 // a row for each pair of a polygon of 50 to 500 edges crossing 16,000 to

@@ -64,12 +64,14 @@ DeviceBox deviceBoxOf(const Outline& outline, const DeviceMapping& mapping)
 }
 
 // The region a wide-pen stroke builds, as the player joins each widened
-// segment into it: some rectangles in each row for each separate span.
+// segment into it: a rectangle in each row for each separate span.
 // Segments running on in one direction of rows lie side by side in each
 // row, so they add a span to a row only where the run first crosses it; a
 // turn or a new figure may add one to every row it crosses again. And no
 // row holds more spans than pen-wide ones with gaps between fit across the
-// box, nor does the region reach past the box's rows.
+// box, nor does the region reach past the box's rows. Each join copies the
+// region so far, at the rates of a region record's joins, and walks it for
+// each row of the segment's widened band.
 class JoinedRegion {
 public:
     JoinedRegion(const DeviceBox& box, double strokePixels)
@@ -79,9 +81,8 @@ public:
     {
     }
 
-    // The segment from `fromY` to `toY` joined: what the join walks, the
-    // region's rows so far for each row of the segment's widened band.
-    double join(double fromY, double toY)
+    // The segment from `fromY` to `toY` joined.
+    void join(double fromY, double toY)
     {
         const double rows = std::fabs(toY - fromY);
         const int direction = toY > fromY ? 1 : toY < fromY ? -1 : 0;
@@ -91,7 +92,9 @@ public:
         }
         const double regionRows = std::min(closedRuns_ + runRows_, mostRows_);
         runRows_ += (runRows_ == 0 ? strokePixels_ : 0) + rows;
-        return regionRows * (rows + strokePixels_);
+        nanoseconds_ += regionRows * (rows + strokePixels_) * kStrokeNanosecondsPerJoinedRow +
+                        regionRows * (regionRows > kRegionLargeFromRectangles ? kRegionLargeNanosecondsPerRectanglePair
+                                                                              : kRegionNanosecondsPerRectanglePair);
     }
 
     // A new figure joins the region as a run of its own.
@@ -102,12 +105,15 @@ public:
         runDirection_ = 0;
     }
 
+    double nanoseconds() const { return nanoseconds_; }
+
 private:
     double mostRows_;
     double strokePixels_;
     double closedRuns_ = 0;
     double runRows_ = 0;
     int runDirection_ = 0;
+    double nanoseconds_ = 0;
 };
 
 }  // namespace
@@ -124,7 +130,6 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     // than the segment's rows, and joined into the region of the segments
     // before it.
     double segmentRows = 0;
-    double joinedRows = 0;
     JoinedRegion region(box, strokePixels);
     for (const OutlineFigure& figure : outline.figures) {
         region.startRun();
@@ -135,7 +140,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
             const double fromY = mapping.deviceY(from.x, from.y);
             const double toY = mapping.deviceY(to.x, to.y);
             segmentRows += std::fabs(toY - fromY) + strokePixels;
-            joinedRows += region.join(fromY, toY);
+            region.join(fromY, toY);
         }
     }
     OutlineWeight weight = filled ? fillWeight(outline, mapping, area) : OutlineWeight{};
@@ -147,7 +152,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     if (stroked) {
         weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
         weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
-        weight.nanoseconds += joinedRows * kStrokeNanosecondsPerJoinedRow;
+        weight.nanoseconds += region.nanoseconds();
     }
     return weight;
 }

@@ -46,6 +46,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# The header of a hand-made fig2dev drawing: inches, 1200 units to the inch.
+fig_header() {
+  printf '%s\n' '#FIG 3.2  Produced by hand' Landscape Center Inches Letter 100.00 Single -2 '1200 2'
+}
+
 cat > inkscape-shapes.svg <<'EOF'
 <svg xmlns="http://www.w3.org/2000/svg" width="160" height="100" viewBox="0 0 160 100">
   <rect x="8" y="8" width="70" height="50" fill="#d01e28" stroke="#004080" stroke-width="3"/>
@@ -74,16 +79,7 @@ cat > libreoffice-tall-text.svg <<'EOF'
 EOF
 HOME="$work/home" soffice --headless --convert-to wmf --outdir "$out" libreoffice-wide-text.svg libreoffice-tall-text.svg
 
-cat > fig2dev-shapes.fig <<'EOF'
-#FIG 3.2  Produced by hand
-Landscape
-Center
-Inches
-Letter
-100.00
-Single
--2
-1200 2
+{ fig_header; cat <<'EOF'
 2 2 0 2 1 4 50 -1 20 0.000 0 0 -1 0 0 5
 	 30 30 230 30 230 150 30 150 30 30
 1 2 0 1 0 2 40 -1 20 0.000 1 0.0000 300 160 80 60 220 100 380 220
@@ -91,6 +87,7 @@ Single
 	 30 230 380 60
 4 0 0 20 -1 0 5 0.0000 4 60 200 50 210 Vantor\001
 EOF
+} > fig2dev-shapes.fig
 fig2dev -L emf fig2dev-shapes.fig "$out/fig2dev-shapes.emf"
 
 cat > inkscape-offpage.svg <<'EOF'
@@ -173,16 +170,7 @@ HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffic
 gnuplot -e "set terminal emf size 320,240; set output '$out/gnuplot-lines-lw2.emf'; set samples 200; \
 plot sin(x*7)*x with lines lw 2"
 
-cat > fig2dev-markers.fig <<'EOF'
-#FIG 3.2  Produced by hand
-Landscape
-Center
-Inches
-Letter
-100.00
-Single
--2
-1200 2
+{ fig_header; cat <<'EOF'
 2 2 0 1 0 31 60 -1 20 0.000 0 0 -1 0 0 5
 	 0 0 1200 0 1200 960 0 960 0 0
 2 1 0 2 4 7 50 -1 -1 0.000 0 0 -1 1 1 3
@@ -198,4 +186,5 @@ Single
 1 3 0 2 0 7 50 -1 20 0.000 1 0.0000 600 600 40 40 600 600 640 600
 1 3 0 2 0 7 50 -1 20 0.000 1 0.0000 300 600 40 40 300 600 340 600
 EOF
+} > fig2dev-markers.fig
 fig2dev -L emf fig2dev-markers.fig "$out/fig2dev-markers.emf"
