@@ -37,12 +37,19 @@ constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
 constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 
 // Lines stroked with a wide pen: the player joins each widened segment
-// into the region of the segments before it, walking that region for each
-// row of the segment. So each segment pays too for its rows by the rows of
-// the region so far (metafile_outline_weight.cpp: the rows of each run of
-// segments in one direction, no more than the spans its box can hold).
-// MEASURED: to be filled in from the rates bench.
-constexpr double kStrokeNanosecondsPerJoinedRow = 2.5;
+// into the region of the segments before it, within a polyline as across
+// figures, copying that region (metafile_outline_weight.cpp counts its
+// rows): each row of it, as a region record's joins, some 18 ns while the
+// region stays under kRegionLargeFromRectangles (1,000 scattered lines 10
+// pixels long with a 2-pixel pen, 60 to 110 ms), and past it 140 to 225 ns,
+// each join then taking fresh memory (4,000 such lines 1 to 16 s, 10,000
+// 4 to 83 s; 4,000 with a 30-pixel pen 1.5 to 72 s; polylines of 250 to
+// 10,000 points swinging 1,300 to 2,600 rows 20 to 81 times 0.12 to 44.8 s,
+// some 190 ns a row for the fewest points, 144 s for 10,000 points over 80
+// swings). The same file's cost varies up to fiftyfold between runs on a
+// loaded machine; these are the slowest.
+constexpr double kStrokeJoinNanosecondsPerRegionRow = 20.0;
+constexpr double kStrokeJoinLargeNanosecondsPerRegionRow = 300.0;
 
 // A fill pays too for the edges each row crosses, by their square (0.5 ns
 // a row for each pair of a polygon of 50 to 500 edges crossing 16,000 to

@@ -70,8 +70,7 @@ DeviceBox deviceBoxOf(const Outline& outline, const DeviceMapping& mapping)
 // turn or a new figure may add one to every row it crosses again. And no
 // row holds more spans than pen-wide ones with gaps between fit across the
 // box, nor does the region reach past the box's rows. Each join copies the
-// region so far, at the rates of a region record's joins, and walks it for
-// each row of the segment's widened band.
+// region so far.
 class JoinedRegion {
 public:
     JoinedRegion(const DeviceBox& box, double strokePixels)
@@ -92,9 +91,8 @@ public:
         }
         const double regionRows = std::min(closedRuns_ + runRows_, mostRows_);
         runRows_ += (runRows_ == 0 ? strokePixels_ : 0) + rows;
-        nanoseconds_ += regionRows * (rows + strokePixels_) * kStrokeNanosecondsPerJoinedRow +
-                        regionRows * (regionRows > kRegionLargeFromRectangles ? kRegionLargeNanosecondsPerRectanglePair
-                                                                              : kRegionNanosecondsPerRectanglePair);
+        nanoseconds_ += regionRows * (regionRows > kRegionLargeFromRectangles ? kStrokeJoinLargeNanosecondsPerRegionRow
+                                                                              : kStrokeJoinNanosecondsPerRegionRow);
     }
 
     // A new figure joins the region as a run of its own.
