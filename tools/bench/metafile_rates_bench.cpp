@@ -846,9 +846,9 @@ std::vector<ChargedCase> wideLineSweep(const char* layout, std::vector<int> coun
 // left, drawn with a pen `pen` wide, as a plotting program draws a curve.
 ChargedCase plottedCurve(int count, int swing, int spread, double periods, int pen)
 {
-    const std::string name = std::to_string(count) + " points, " + std::to_string(swing) + " rows, " +
-                             std::to_string(spread) + " wide, " + std::to_string(periods).substr(0, 5) +
-                             " periods, pen " + std::to_string(pen);
+    char name[96];
+    std::snprintf(name, sizeof(name), "%d points, %d rows, %d wide, %.2f swings, pen %d", count, swing, spread,
+                  periods, pen);
     return {name, [count, swing, spread, periods, pen] {
                 return record([count, swing, spread, periods, pen](HDC dc) {
                     ScopedPen scoped(dc, pen);

@@ -1,9 +1,10 @@
 // Lines stroked with a pen wider than a pixel: GDI joins each widened
 // segment into the region of the segments before it, figure after figure,
-// so short lines scattered over the picture, or one polyline swinging over
-// the same rows again and again, cost by the square of the rows they cover
-// and are refused before they play, while lines lined up in one column and
-// the polylines drawing programs write play as GDI plays them.
+// copying that region each time, so short lines scattered over the picture,
+// or one polyline swinging over the same rows again and again, cost by the
+// square of their number and are refused before they play, while lines
+// lined up in one column and the polylines drawing programs write play as
+// GDI plays them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
