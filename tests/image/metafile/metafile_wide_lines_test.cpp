@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "image/metafile/metafile_cost_rates.h"
+#include "image/metafile/metafile_outline_weight.h"
 #include "image/metafile/metafile_playback.h"
 #include "support/emf_builder.h"
 #include "support/fixture_files.h"
@@ -84,12 +86,24 @@ std::string connectedPolyline(int count, double radiansPerPoint = 0.05, int32_t 
     return emfPoints32(EMR_POLYLINE, points);
 }
 
+// `metafile` (`bytes` long) played onto `canvas` within a quarter of its
+// budget when it should play, or four times the budget when it should be
+// refused, so that each row sits at least four times from the bound.
+MetafilePlayback playedFourTimesFromTheBudget(MemoryCanvas& canvas, HENHMETAFILE metafile, size_t bytes,
+                                              const RECT& area, MetafilePlayback expected)
+{
+    const double budget = metafilePlaybackBudgetNanoseconds(bytes, area);
+    const volatile int32_t noEscape = 0;
+    return playMetafileWithinBudget(canvas.dc(), metafile, area, noEscape,
+                                    expected == MetafilePlayback::Played ? budget / 4 : budget * 4);
+}
+
 TEST(MetafileWideLines, ScatteredLinesAreRefusedBeforeTheyPlayAndAConnectedPolylinePlaysAsGdi)
 {
     struct Row {
         const char* name;
         std::string file;
-        MetafilePlayback verdict;  // at four times the budget when refused, a quarter when played
+        MetafilePlayback verdict;
     };
     const std::vector<Row> rows = {
         {"4,000 scattered lines with a 30-pixel pen", linesPicture(30, scatteredLines(4000)),
@@ -114,14 +128,11 @@ TEST(MetafileWideLines, ScatteredLinesAreRefusedBeforeTheyPlayAndAConnectedPolyl
         const utility::ScopedResource<LinesMetafileOwner> metafile(
             SetEnhMetaFileBits(static_cast<UINT>(row.file.size()), reinterpret_cast<const BYTE*>(row.file.data())));
         ASSERT_TRUE(metafile);
-        const bool played = row.verdict == MetafilePlayback::Played;
-        const double budget = metafilePlaybackBudgetNanoseconds(row.file.size(), area);
         MemoryCanvas canvas(kLinesWidth, kLinesHeight, 0xFFFFFF);
         ASSERT_TRUE(canvas.ready());
-        const volatile int32_t noEscape = 0;
-        EXPECT_EQ(playMetafileWithinBudget(canvas.dc(), metafile.get(), area, noEscape, played ? budget / 4 : budget * 4),
+        EXPECT_EQ(playedFourTimesFromTheBudget(canvas, metafile.get(), row.file.size(), area, row.verdict),
                   row.verdict);
-        if (!played) {
+        if (row.verdict != MetafilePlayback::Played) {
             continue;
         }
         MemoryCanvas gdi(kLinesWidth, kLinesHeight, 0xFFFFFF);
@@ -137,6 +148,39 @@ TEST(MetafileWideLines, ScatteredLinesAreRefusedBeforeTheyPlayAndAConnectedPolyl
         }
         EXPECT_EQ(differing, 0u);
         EXPECT_GT(painted, 0u);
+    }
+}
+
+TEST(MetafileWideLines, EachSegmentIsChargedTheCopyOfTheRegionOfTheRunsBeforeIt)
+{
+    // Each join copies the region so far: the rows of each run of segments
+    // in one direction of rows, and the pen's, held to the spans of the
+    // pen's width the stroke's box holds in each row.
+    const OutlineFigure column{{{100, 100}, {100, 200}}, false};
+    struct Row {
+        const char* name;
+        Outline outline;
+        double segmentRows;
+        double boxPixels;
+        double copiedRows;
+    };
+    const std::vector<Row> rows = {
+        {"down and back up: the way up copies the way down", {{{{{100, 100}, {100, 200}, {110, 100}}, false}}, false},
+         2 * (100 + 4), 14 * 104, 104},
+        {"on down in one run: the second segment copies the first",
+         {{{{{100, 100}, {100, 150}, {110, 200}}, false}}, false}, 2 * (50 + 4), 14 * 104, 54},
+        {"one line drawn 50 times: held to the spans its box holds, 105 rows of 1.8",
+         {std::vector<OutlineFigure>(50, column), false}, 50 * 104, 4 * 104, 104 + 48 * 105 * 1.8},
+    };
+    const DeviceMapping identity{1, 0, 0, 1, 0, 0};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const OutlineWeight weight =
+            outlineWeight(row.outline, identity, RECT{0, 0, kLinesWidth, kLinesHeight}, false, 4);
+        const double expected = row.segmentRows * kStrokeNanosecondsPerSegmentRow +
+                                row.boxPixels * kPlainFillNanosecondsPerPixel +
+                                row.copiedRows * kStrokeJoinNanosecondsPerRegionRow;
+        EXPECT_NEAR(weight.nanoseconds, expected, expected * 1e-12);
     }
 }
 
@@ -171,10 +215,10 @@ std::string withRecordsBeforeEnd(const std::string& file, const std::vector<std:
 
 TEST(MetafileWideLines, ProducersDrawingWithScatteredWideLinesAddedIsRefused)
 {
-    // fig2dev -L emf: lines with arrowheads and dots on a filled box, 1320 x
-    // 1080 pixels, a logical unit a pixel. It plays at a quarter of its budget; with 3,000
-    // short lines of a 30-pixel pen scattered over it, its charge passes
-    // four times the budget before they play.
+    // fig2dev -L emf: lines with arrowheads and dots on a filled box, 1320
+    // x 1080 pixels, a logical unit a pixel. It plays within a quarter of
+    // its budget; with 3,000 short lines of a 30-pixel pen scattered over
+    // it, its charge passes four times the budget before they play.
     const std::string markers = readProduced(L"metafile", L"fig2dev-markers.emf");
     ASSERT_GT(markers.size(), 100u);
     uint16_t handles = 0;
@@ -197,10 +241,7 @@ TEST(MetafileWideLines, ProducersDrawingWithScatteredWideLinesAddedIsRefused)
         ASSERT_TRUE(metafile);
         MemoryCanvas canvas(area.right, area.bottom, 0xFFFFFF);
         ASSERT_TRUE(canvas.ready());
-        const bool played = row.verdict == MetafilePlayback::Played;
-        const double budget = metafilePlaybackBudgetNanoseconds(row.file.size(), area);
-        const volatile int32_t noEscape = 0;
-        EXPECT_EQ(playMetafileWithinBudget(canvas.dc(), metafile.get(), area, noEscape, played ? budget / 4 : budget * 4),
+        EXPECT_EQ(playedFourTimesFromTheBudget(canvas, metafile.get(), row.file.size(), area, row.verdict),
                   row.verdict);
     }
 }
