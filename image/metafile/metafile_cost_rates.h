@@ -44,10 +44,11 @@ constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 // pixels long with a 2-pixel pen, 60 to 110 ms), and past it 140 to 225 ns,
 // each join then taking fresh memory (4,000 such lines 1 to 16 s, 10,000
 // 4 to 83 s; 4,000 with a 30-pixel pen 1.5 to 72 s; polylines of 250 to
-// 10,000 points swinging 1,300 to 2,600 rows 20 to 81 times 0.12 to 44.8 s,
-// some 190 ns a row for the fewest points, 144 s for 10,000 points over 80
-// swings). The same file's cost varies up to fiftyfold between runs on a
-// loaded machine; these are the slowest.
+// 2,000 points swinging 1,300 to 2,600 rows 20 to 81 times 0.11 to 44.8 s,
+// charged 3.8 to 62 s, some 190 ns a row for the fewest points; 10,000
+// points over 80 swings, 99 to 144 s, charged 619 s). The same file's
+// cost varies up to fiftyfold between runs on a loaded machine; these are
+// the slowest.
 constexpr double kStrokeJoinNanosecondsPerRegionRow = 20.0;
 constexpr double kStrokeJoinLargeNanosecondsPerRegionRow = 300.0;
 
