@@ -36,15 +36,21 @@ constexpr double kFillRegionBytesPerEdgeRow = 16.0;
 constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
 constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 
-// Lines stroked with a wide pen in figures of their own (the lines of a
-// polypolyline, the figures of a path): each figure's widened segments are
-// joined into the region of the figures before it, whose cost grows faster
-// than that region. So each figure pays too for the square of the segment
-// rows of the figures before it: 1 to 3.3 thousandths of a nanosecond for
-// 1,000 to 4,000 lines 10 pixels long scattered over the picture with pens
-// of 2 and 30 pixels (0.1 to 38 s on a loaded machine), 0.4 for 10,000
-// lines a pixel long with a 2-pixel pen (1.08 s).
-constexpr double kStrokeNanosecondsPerJoinedRowSquared = 0.01;
+// Lines stroked with a wide pen: the player joins each widened segment
+// into the region of the segments before it, within a polyline as across
+// figures, copying that region (metafile_outline_weight.cpp counts its
+// rows): each row of it, as a region record's joins, some 18 ns while the
+// region stays under kRegionLargeFromRectangles (1,000 scattered lines 10
+// pixels long with a 2-pixel pen, 60 to 110 ms), and past it 140 to 225 ns,
+// each join then taking fresh memory (4,000 such lines 1 to 16 s, 10,000
+// 4 to 83 s; 4,000 with a 30-pixel pen 1.5 to 72 s; polylines of 250 to
+// 2,000 points swinging 1,300 to 2,600 rows 20 to 81 times 0.11 to 44.8 s,
+// charged 3.8 to 62 s, some 190 ns a row for the fewest points; 10,000
+// points over 80 swings, 99 to 144 s, charged 619 s). The same file's
+// cost varies up to fiftyfold between runs on a loaded machine; these are
+// the slowest.
+constexpr double kStrokeJoinNanosecondsPerRegionRow = 20.0;
+constexpr double kStrokeJoinLargeNanosecondsPerRegionRow = 300.0;
 
 // A fill pays too for each pair of the edges each row crosses, each edge
 // with each other one: 0.5 ns a row for each pair of a polygon of 50 to 500

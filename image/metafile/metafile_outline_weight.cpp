@@ -49,6 +49,73 @@ Outline recordOutline(const ENHMETARECORD& record, POINT position)
     return outline;
 }
 
+namespace {
+
+// The device box of `outline`'s points taken through `mapping`.
+DeviceBox deviceBoxOf(const Outline& outline, const DeviceMapping& mapping)
+{
+    DeviceBox box;
+    for (const OutlineFigure& figure : outline.figures) {
+        for (const POINT& point : figure.points) {
+            box.add(mapping.deviceX(point.x, point.y), mapping.deviceY(point.x, point.y));
+        }
+    }
+    return box;
+}
+
+// The region a wide-pen stroke builds, as the player joins each widened
+// segment into it: a rectangle in each row for each separate span.
+// Segments running on in one direction of rows lie side by side in each
+// row, so they add a span to a row only where the run first crosses it; a
+// turn or a new figure may add one to every row it crosses again. And no
+// row holds more spans than pen-wide ones with gaps between fit across the
+// box, nor does the region reach past the box's rows. Each join copies the
+// region so far.
+class JoinedRegion {
+public:
+    JoinedRegion(const DeviceBox& box, double strokePixels)
+        : mostRows_((box.bottom - box.top + strokePixels + 1) *
+                    ((box.right - box.left + strokePixels) / (strokePixels + 1) + 1)),
+          strokePixels_(strokePixels)
+    {
+    }
+
+    // The segment from `fromY` to `toY` joined.
+    void join(double fromY, double toY)
+    {
+        const double rows = std::fabs(toY - fromY);
+        const int direction = toY > fromY ? 1 : toY < fromY ? -1 : 0;
+        if (direction != 0 && direction != runDirection_) {
+            startRun();
+            runDirection_ = direction;
+        }
+        const double regionRows = std::min(closedRuns_ + runRows_, mostRows_);
+        runRows_ += (runRows_ == 0 ? strokePixels_ : 0) + rows;
+        nanoseconds_ += regionRows * (regionRows > kRegionLargeFromRectangles ? kStrokeJoinLargeNanosecondsPerRegionRow
+                                                                              : kStrokeJoinNanosecondsPerRegionRow);
+    }
+
+    // A new figure joins the region as a run of its own.
+    void startRun()
+    {
+        closedRuns_ += runRows_;
+        runRows_ = 0;
+        runDirection_ = 0;
+    }
+
+    double nanoseconds() const { return nanoseconds_; }
+
+private:
+    double mostRows_;
+    double strokePixels_;
+    double closedRuns_ = 0;
+    double runRows_ = 0;
+    int runDirection_ = 0;
+    double nanoseconds_ = 0;
+};
+
+}  // namespace
+
 OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area, bool filled,
                             double strokePixels)
 {
@@ -56,26 +123,22 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     if (stroked && outline.curved) {
         return OutlineWeight{false, 0, 0};
     }
+    const DeviceBox box = deviceBoxOf(outline, mapping);
     // Each segment of a stroke is widened into a band the pen's width longer
-    // than the segment's rows.
+    // than the segment's rows, and joined into the region of the segments
+    // before it.
     double segmentRows = 0;
-    // Each figure's widened segments are joined into the region of the
-    // figures before it: weighed by the square of the rows those figures'
-    // segments span.
-    double joinedRowsSquared = 0;
-    DeviceBox box;
+    JoinedRegion region(box, strokePixels);
     for (const OutlineFigure& figure : outline.figures) {
-        joinedRowsSquared += segmentRows * segmentRows;
+        region.startRun();
         const size_t count = figure.points.size();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; count >= 2 && i < count && (i + 1 < count || figure.closed); ++i) {
             const POINT& from = figure.points[i];
             const POINT& to = figure.points[(i + 1) % count];
             const double fromY = mapping.deviceY(from.x, from.y);
             const double toY = mapping.deviceY(to.x, to.y);
-            box.add(mapping.deviceX(from.x, from.y), fromY);
-            if (count >= 2 && (i + 1 < count || figure.closed)) {
-                segmentRows += std::fabs(toY - fromY) + strokePixels;
-            }
+            segmentRows += std::fabs(toY - fromY) + strokePixels;
+            region.join(fromY, toY);
         }
     }
     OutlineWeight weight = filled ? fillWeight(outline, mapping, area) : OutlineWeight{};
@@ -87,7 +150,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     if (stroked) {
         weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
         weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
-        weight.nanoseconds += joinedRowsSquared * kStrokeNanosecondsPerJoinedRowSquared;
+        weight.nanoseconds += region.nanoseconds();
     }
     return weight;
 }

@@ -10,10 +10,12 @@
 // pen wider than a pixel cost the player by their outline rather than by
 // what lands: it scans each edge of the outline row by row, however far
 // those rows lie, into a region of what the outline covers, and sorts the
-// edges each row crosses. So such a record is weighed before it plays by the
-// device rows its edges span, the square of the edges each row crosses, and
-// the pixels of the picture its box covers, at the rates of
-// metafile_cost_rates.h, and the region it builds by those rows.
+// edges each row crosses. A pen wider than a pixel widens each segment into
+// a band and joins it into the region of the segments before it. So such a
+// record is weighed before it plays by the device rows its edges span, the
+// square of the edges each row crosses, the region each widened segment is
+// joined into, and the pixels of the picture its box covers, at the rates
+// of metafile_cost_rates.h, and the region it builds by those rows.
 
 // An outline in logical units: runs of points, each closed or not.
 struct OutlineFigure {

@@ -1008,6 +1008,29 @@ std::vector<ChargedCase> textPathRows()
             textPathCase(std::wstring(200, L'W'), 1, 300, 0)};
 }
 
+// One polyline of `count` points along `periods` periods of a sine
+// swinging `swing` rows, spread over `spread` columns from the picture's
+// left, drawn with a pen `pen` wide, as a plotting program draws a curve.
+ChargedCase plottedCurve(int count, int swing, int spread, double periods, int pen)
+{
+    char name[96];
+    std::snprintf(name, sizeof(name), "%d points, %d rows, %d wide, %.2f swings, pen %d", count, swing, spread,
+                  periods, pen);
+    return {name, [count, swing, spread, periods, pen] {
+                return record([count, swing, spread, periods, pen](HDC dc) {
+                    ScopedPen scoped(dc, pen);
+                    std::vector<POINT> points;
+                    for (int i = 0; i < count; ++i) {
+                        const double along = static_cast<double>(i) / count;
+                        points.push_back(POINT{50 + static_cast<LONG>(along * spread),
+                                               1500 + static_cast<LONG>(swing / 2.0 *
+                                                                        std::sin(along * periods * 6.2831853))});
+                    }
+                    Polyline(dc, points.data(), static_cast<int>(points.size()));
+                });
+            }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1072,7 +1095,15 @@ int main(int argc, char** argv)
         {"wide-pen lines, connected",
          joinCases({wideLineSweep("connected", {1000, 10000}, {2, 30}),
                     producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"fig2dev-shapes.emf"),
-                    producedFile(L"inkscape-farline-14000.emf")})},
+                    producedFile(L"inkscape-farline-14000.emf"), producedFile(L"gnuplot-lines-lw2.emf"),
+                    producedFile(L"fig2dev-markers.emf")})},
+        {"wide-pen polyline joins",
+         {plottedCurve(250, 2600, 3800, 20.37, 2), plottedCurve(1000, 2600, 3800, 20.37, 2),
+          plottedCurve(2000, 2600, 3800, 20.37, 2), plottedCurve(1000, 1300, 3800, 20.37, 2),
+          plottedCurve(1000, 2600, 3800, 40.37, 2), plottedCurve(1000, 2600, 3800, 81, 2),
+          plottedCurve(1000, 2600, 1900, 20.37, 2),
+          plottedCurve(1000, 2600, 3800, 20.37, 10), plottedCurve(1000, 2600, 3800, 20.37, 40),
+          plottedCurve(1000, 600, 1000, 20.37, 2), plottedCurve(300, 600, 1000, 3.37, 3)}},
         {"fill crossings", crossingRows()},
         {"fill crossings, outlined, largest", outlinedCurveRows()},
         {"text in a path", textPathRows()},

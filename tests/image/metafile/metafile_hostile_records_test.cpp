@@ -1219,6 +1219,9 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
         double strokedRows;
         double pixels;
         double regionFilledRows;
+        // A stroke's segment joined into the region of the segments before
+        // it: the region's rows it copies.
+        double joinCopiedRows = 0;
     };
     const std::vector<Row> rows = {
         {"filled: every edge's rows, the figure closed, and its own pixels", triangle, identity, true, 0,
@@ -1226,8 +1229,8 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
         {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 0, 0, 100.0 * 50, 0},
         {"stroked: each segment's rows and the pen's width, the box widened by half the pen (clipped at x = 0)",
          tallLine, identity, false, 30, 0, 0, 0, 1000 + 30, 25.0 * 300, 0},
-        {"stroked closed figure: the way back counts too", closedTallLine, identity, false, 30, 0, 0, 0,
-         2 * (1000 + 30), 25.0 * 300, 0},
+        {"stroked closed figure: the way back counts too, joined into the region of the way down",
+         closedTallLine, identity, false, 30, 0, 0, 0, 2 * (1000 + 30), 25.0 * 300, 0, 1030},
         {"stroked and filled: a line fills no pixels and no region rows", tallLine, identity, true, 30, 2 * 1001,
          2 * 1 * 1001, 2, 1000 + 30, 25.0 * 300, 0},
         {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0, 1 + 2000001 + 2000001,
@@ -1253,7 +1256,8 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
                                                  row.crossingPairRows * kFillNanosecondsPerCrossingSquared +
                                                  row.tableSteps * kFillNanosecondsPerEdgeTableStep +
                                                  row.strokedRows * kStrokeNanosecondsPerSegmentRow +
-                                                 row.pixels * kPlainFillNanosecondsPerPixel);
+                                                 row.pixels * kPlainFillNanosecondsPerPixel +
+                                                 row.joinCopiedRows * kStrokeJoinNanosecondsPerRegionRow);
         EXPECT_DOUBLE_EQ(weight.regionBytes, row.regionFilledRows * kFillRegionBytesPerEdgeRow +
                                                  row.strokedRows * kStrokeRegionBytesPerSegmentRow);
     }

@@ -284,6 +284,8 @@ TEST(MetafileProducerFiles, EachProducersFileDrawsAsGdiPlaysItAtItsOwnSize)
          "gnuplot: boxes filled with monochrome brushes whose bitmaps have no colour table"},
         {L"libreoffice-clipped.emf", "LibreOffice: shapes clipped to a circle, saves and clip rectangles around each"},
         {L"gnuplot-points-lw2.emf", "gnuplot: points drawn as ellipses with a 2-pixel pen"},
+        {L"gnuplot-lines-lw2.emf", "gnuplot: a curve drawn as lines with a 2-pixel pen"},
+        {L"fig2dev-markers.emf", "fig2dev: wide-pen polylines with arrowheads, and dots"},
         {L"libreoffice-rotated-gradient.emf",
          "LibreOffice: a rectangle's 30-degree gradient, each step a thin rotated polygon"},
         {L"gnuplot-filledcurves.emf", "gnuplot: a curve swinging 111 times filled to its axis, one 2,000-point polygon"},
@@ -308,6 +310,7 @@ TEST(MetafileProducerFiles, ProducersFileStretchedOntoTheLargestPictureDrawsAsGd
     };
     const Row rows[] = {
         {L"gnuplot-points-lw2.emf", 3999, 2999, "gnuplot: points drawn as ellipses with a 2-pixel pen"},
+        {L"gnuplot-lines-lw2.emf", 3999, 2999, "gnuplot: a curve drawn as lines with a 2-pixel pen"},
         {L"libreoffice-rotated-gradient.emf", 3999, 2288,
          "LibreOffice: a rectangle's 30-degree gradient, each step a thin rotated polygon"},
     };

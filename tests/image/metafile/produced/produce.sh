@@ -43,11 +43,22 @@
 #   gnuplot-filledcurves.emf    gnuplot 5.4: a curve of 2,000 samples swinging
 #                               111 times, filled down to its axis, which it
 #                               writes as one polygon of some 2,000 points
+#   gnuplot-lines-lw2.emf       gnuplot 5.4: a curve of 200 samples drawn with
+#                               lines two pixels wide, each a line record of
+#                               its own
+#   fig2dev-markers.emf         fig2dev 3.2.8b: polylines with arrowheads of
+#                               several kinds drawn with pens 30 and 45 units
+#                               (pixels) wide, and dots, on a filled box
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+# The header of a hand-made fig2dev drawing: inches, 1200 units to the inch.
+fig_header() {
+  printf '%s\n' '#FIG 3.2  Produced by hand' Landscape Center Inches Letter 100.00 Single -2 '1200 2'
+}
 
 cat > inkscape-shapes.svg <<'EOF'
 <svg xmlns="http://www.w3.org/2000/svg" width="160" height="100" viewBox="0 0 160 100">
@@ -77,16 +88,7 @@ cat > libreoffice-tall-text.svg <<'EOF'
 EOF
 HOME="$work/home" soffice --headless --convert-to wmf --outdir "$out" libreoffice-wide-text.svg libreoffice-tall-text.svg
 
-cat > fig2dev-shapes.fig <<'EOF'
-#FIG 3.2  Produced by hand
-Landscape
-Center
-Inches
-Letter
-100.00
-Single
--2
-1200 2
+{ fig_header; cat <<'EOF'
 2 2 0 2 1 4 50 -1 20 0.000 0 0 -1 0 0 5
 	 30 30 230 30 230 150 30 150 30 30
 1 2 0 1 0 2 40 -1 20 0.000 1 0.0000 300 160 80 60 220 100 380 220
@@ -94,6 +96,7 @@ Single
 	 30 230 380 60
 4 0 0 20 -1 0 5 0.0000 4 60 200 50 210 Vantor\001
 EOF
+} > fig2dev-shapes.fig
 fig2dev -L emf fig2dev-shapes.fig "$out/fig2dev-shapes.emf"
 
 cat > inkscape-offpage.svg <<'EOF'
@@ -183,3 +186,24 @@ HOME="$work/home" soffice --headless --convert-to emf --outdir "$out" libreoffic
 
 gnuplot -e "set terminal emf size 1024,768; set output '$out/gnuplot-filledcurves.emf'; set samples 2000; \
 plot [0:100] sin(x*7)*x with filledcurves"
+gnuplot -e "set terminal emf size 320,240; set output '$out/gnuplot-lines-lw2.emf'; set samples 200; \
+plot sin(x*7)*x with lines lw 2"
+
+{ fig_header; cat <<'EOF'
+2 2 0 1 0 31 60 -1 20 0.000 0 0 -1 0 0 5
+	 0 0 1200 0 1200 960 0 960 0 0
+2 1 0 2 4 7 50 -1 -1 0.000 0 0 -1 1 1 3
+	1 1 2.00 120.00 240.00
+	2 0 2.00 120.00 240.00
+	 60 60 600 300 1140 60
+2 1 0 3 1 7 50 -1 -1 0.000 0 0 -1 1 0 2
+	3 1 2.00 120.00 180.00
+	 60 600 1140 420
+2 1 0 2 12 7 50 -1 -1 0.000 0 0 -1 0 1 4
+	2 1 2.00 90.00 180.00
+	 120 900 420 700 720 900 1020 700
+1 3 0 2 0 7 50 -1 20 0.000 1 0.0000 600 600 40 40 600 600 640 600
+1 3 0 2 0 7 50 -1 20 0.000 1 0.0000 300 600 40 40 300 600 340 600
+EOF
+} > fig2dev-markers.fig
+fig2dev -L emf fig2dev-markers.fig "$out/fig2dev-markers.emf"
