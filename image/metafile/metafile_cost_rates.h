@@ -99,3 +99,16 @@ constexpr double kFrameJoinsPerRectangle = 8.0;
 // (an elliptic and a star region filled, framed and inverted on a
 // 4000 x 3000 picture: 270 ms against 196 charged at 1 ns).
 constexpr double kRegionPaintNanosecondsPerPixel = 2.0;
+
+// Every record, on top of whatever else it is charged: what the player
+// spends stepping to it (enumerating it, setting the transform it plays
+// under), weighing it and following the state it sets, and the least a
+// drawing record costs to set up. Measured over files of 10,000 to
+// 1,000,000 records on the 4000 x 3000 picture, as the decoder plays them:
+// 0.3 to 0.4 us a MOVETOEX, 0.4 to 0.5 a SELECTOBJECT, 0.5 to 0.7 a
+// SETPIXELV, 1.75 to 2.0 a RECTANGLE of 4 x 4 pixels with a thin pen. A
+// SAVEDC or RESTOREDC takes 6.1 to 6.7 us (the player copies the device
+// context): more than this, but its 8 or 12 bytes earn more past the first
+// mebibyte, and a mebibyte of nothing else plays in 1.4 times the half
+// second it earns.
+constexpr double kPlayerNanosecondsPerRecord = 2500.0;

@@ -43,7 +43,7 @@ RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
     // The clip is followed whatever becomes of the record; the copies saves
     // hold stay held while every later record builds its own region.
     const RegionWeight clip = clips_.follow(dc, record);
-    RecordWeight weight{reach.allowed, reach.outline.nanoseconds + clip.nanoseconds,
+    RecordWeight weight{reach.allowed, kPlayerNanosecondsPerRecord + reach.outline.nanoseconds + clip.nanoseconds,
                         reach.outline.regionBytes + clip.regionBytes};
     const uint32_t charges = recordCost(record.iType).charges;
     if ((charges & kChargePalette) != 0) {

@@ -213,7 +213,7 @@ TEST(MetafileClipTracker, SavesAreWeighedByTheClipTheyCopyAndHoldUntilRestored)
         records.push_back(row.record);
         const RecordWeight weight = lastRecordWeight(records);
         EXPECT_TRUE(weight.withinReach);
-        EXPECT_DOUBLE_EQ(weight.nanoseconds, row.nanoseconds);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, kPlayerNanosecondsPerRecord + row.nanoseconds);
         EXPECT_DOUBLE_EQ(weight.regionBytes, row.heldBytes);
     }
 }
