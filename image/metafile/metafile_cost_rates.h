@@ -105,10 +105,10 @@ constexpr double kRegionPaintNanosecondsPerPixel = 2.0;
 // under), weighing it and following the state it sets, and the least a
 // drawing record costs to set up. Measured over files of 10,000 to
 // 1,000,000 records on the 4000 x 3000 picture, as the decoder plays them:
-// 0.3 to 0.4 us a MOVETOEX, 0.4 to 0.5 a SELECTOBJECT, 0.5 to 0.7 a
-// SETPIXELV, 1.75 to 2.0 a RECTANGLE of 4 x 4 pixels with a thin pen. A
-// SAVEDC or RESTOREDC takes 6.1 to 6.7 us (the player copies the device
-// context): more than this, but its 8 or 12 bytes earn more past the first
-// mebibyte, and a mebibyte of nothing else plays in 1.4 times the half
-// second it earns.
+// 0.3 to 0.45 us a MOVETOEX, 0.4 to 0.5 a SELECTOBJECT, 0.5 to 0.85 a
+// SETPIXELV, 1.2 to 2.0 a RECTANGLE of 4 x 4 pixels with a thin pen.
 constexpr double kPlayerNanosecondsPerRecord = 2500.0;
+// A SAVEDC or RESTOREDC more, for the device context the player copies or
+// takes back (5.0 to 7.6 us each in all, in pairs), besides the clip it
+// copies: LibreOffice writes one pair for each object it draws.
+constexpr double kSaveOrRestoreNanoseconds = 6000.0;
