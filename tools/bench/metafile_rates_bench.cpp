@@ -1017,8 +1017,9 @@ int main(int argc, char** argv)
         {"records the player steps through", cheapRecordSweep({10000, 100000, 1000000})},
         {"every producer file",
          joinCases({producedFile(L"fig2dev-shapes.emf"), producedFile(L"gnuplot-pattern-boxes.emf"),
-                    producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"inkscape-farline-100000.emf"),
-                    producedFile(L"inkscape-farline-14000.emf"), producedFile(L"inkscape-offpage.emf"),
+                    producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"inkscape-farline-1000000.emf"),
+                    producedFile(L"inkscape-farline-100000.emf"), producedFile(L"inkscape-farline-14000.emf"),
+                    producedFile(L"inkscape-offpage.emf"),
                     producedFile(L"libreoffice-clipped.emf"), producedFile(L"libreoffice-rotated-gradient.emf")})},
         {"small paths", smallPathRows()},
     };
