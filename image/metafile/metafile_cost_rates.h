@@ -109,3 +109,16 @@ constexpr double kFrameJoinsPerRectangle = 8.0;
 // (an elliptic and a star region filled, framed and inverted on a
 // 4000 x 3000 picture: 270 ms against 196 charged at 1 ns).
 constexpr double kRegionPaintNanosecondsPerPixel = 2.0;
+
+// Every record, on top of whatever else it is charged: what the player
+// spends stepping to it (enumerating it, setting the transform it plays
+// under), weighing it and following the state it sets, and the least a
+// drawing record costs to set up. Measured over files of 10,000 to
+// 1,000,000 records on the 4000 x 3000 picture, as the decoder plays them:
+// 0.3 to 0.45 us a MOVETOEX, 0.4 to 0.5 a SELECTOBJECT, 0.5 to 0.85 a
+// SETPIXELV, 1.2 to 2.0 a RECTANGLE of 4 x 4 pixels with a thin pen.
+constexpr double kPlayerNanosecondsPerRecord = 2500.0;
+// A SAVEDC or RESTOREDC more, for the device context the player copies or
+// takes back (5.0 to 7.6 us each in all, in pairs), besides the clip it
+// copies: LibreOffice writes one pair for each object it draws.
+constexpr double kSaveOrRestoreNanoseconds = 6000.0;

@@ -6,8 +6,9 @@
 // type the format defines (1 to 122, EMR_SMALLTEXTOUT among them) is either
 // charged, by the charges named here, or bounded by its bytes, with the
 // reason. A record bounded by its bytes costs the player at most a fixed
-// amount of work, or work that grows with its own bytes (the file's bytes
-// earn the budget that pays for it).
+// amount of work (what every record is charged, kPlayerNanosecondsPerRecord),
+// or work that grows with its own bytes (the file's bytes earn the budget
+// that pays for it).
 
 // The charges a record may be weighed by (several may apply to one record),
 // at the rates of metafile_cost_rates.h.

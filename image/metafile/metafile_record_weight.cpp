@@ -35,6 +35,13 @@ double resizedPaletteBytes(const ENHMETARECORD& record)
     return view.U32(kResizedEntriesAt) * kPaletteEntryBytes;
 }
 
+// What the player spends on a record of `type` itself, whatever it draws.
+double playerNanoseconds(DWORD type)
+{
+    const bool savesOrRestores = type == EMR_SAVEDC || type == EMR_RESTOREDC;
+    return kPlayerNanosecondsPerRecord + (savesOrRestores ? kSaveOrRestoreNanoseconds : 0);
+}
+
 }  // namespace
 
 RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
@@ -43,7 +50,7 @@ RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
     // The clip is followed whatever becomes of the record; the copies saves
     // hold stay held while every later record builds its own region.
     const RegionWeight clip = clips_.follow(dc, record);
-    RecordWeight weight{reach.allowed, reach.outline.nanoseconds + clip.nanoseconds,
+    RecordWeight weight{reach.allowed, playerNanoseconds(record.iType) + reach.outline.nanoseconds + clip.nanoseconds,
                         reach.outline.regionBytes + clip.regionBytes};
     const uint32_t charges = recordCost(record.iType).charges;
     if ((charges & kChargePalette) != 0) {

@@ -22,8 +22,10 @@ struct RecordWeight {
     double regionBytes = 0;
 };
 
-// Weighs a metafile's records as they play, following their state, by the
-// charges metafile_record_costs.h names for each type: what lands on the
+// Weighs a metafile's records as they play, following their state: each
+// record the player's own cost of stepping to it (kPlayerNanosecondsPerRecord,
+// and kSaveOrRestoreNanoseconds more for a save or restore of the device
+// context), and the charges metafile_record_costs.h names for its type: what lands on the
 // picture (blits, filled shapes and text rectangles by their device box
 // there, gradients by their shapes), far outlines by the rows the player
 // scans (DeviceReachGuard), region records by their rectangles and pixels,

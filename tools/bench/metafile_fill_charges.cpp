@@ -35,13 +35,17 @@ FillKind kindOf(DWORD type)
     }
 }
 
-// One play: each record's charge, time and region, in the order they play.
+// One play: each record's charge, time and region, in the order they
+// play. A record's time runs from the end of the one before: the player's
+// stepping to it and weighing it, which every record is charged, as well
+// as its drawing.
 struct Play {
     MetafileRecordWeigher weigher;
     std::vector<double> charges;
     std::vector<double> milliseconds;
     std::vector<DWORD> types;
     std::vector<double> regionBytes;
+    double previousEnd = 0;
 };
 
 int CALLBACK playWeighed(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int handleCount, LPARAM data)
@@ -49,9 +53,10 @@ int CALLBACK playWeighed(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* reco
     auto* play = reinterpret_cast<Play*>(data);
     const RecordWeight weight = play->weigher.weigh(dc, *record);
     const BoundedTextFont font(dc, *record);
-    const double start = benchNowMs();
     PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(handleCount));
-    play->milliseconds.push_back(benchNowMs() - start);
+    const double end = benchNowMs();
+    play->milliseconds.push_back(end - play->previousEnd);
+    play->previousEnd = end;
     play->charges.push_back(weight.nanoseconds + font.glyphPixels() * kGlyphNanosecondsPerPixel);
     play->types.push_back(record->iType);
     play->regionBytes.push_back(weight.regionBytes);
@@ -71,7 +76,7 @@ Play playOnce(HENHMETAFILE metafile, int width, int height)
     const RECT area{0, 0, width, height};
     HGDIOBJ previous = SelectObject(memory.get(), bitmap.get());
     PatBlt(memory.get(), 0, 0, width, height, WHITENESS);
-    Play play{MetafileRecordWeigher(area), {}, {}, {}, {}};
+    Play play{MetafileRecordWeigher(area), {}, {}, {}, {}, benchNowMs()};
     EnumEnhMetaFile(memory.get(), metafile, playWeighed, &play, &area);
     SelectObject(memory.get(), previous);
     return play;

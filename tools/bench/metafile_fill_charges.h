@@ -21,6 +21,7 @@ struct ChargeAndCost {
 // `width` x `height`, each record weighed first as the playback weighs it
 // (whatever the verdict, it plays), and gives per kind of fill (polygons,
 // paths filled or made the clip, gradients, other records) that the file
-// holds the charges and the time the records took, each the fastest of
-// `rounds` plays, wall time.
+// holds the charges and the time the records took (each from the end of
+// the record before, the player's stepping to it and weighing it counted),
+// each the fastest of `rounds` plays, wall time.
 std::vector<ChargeAndCost> chargesPerFillKind(HENHMETAFILE metafile, int32_t width, int32_t height, int rounds);

@@ -8,7 +8,9 @@
 // to nothing; the first case of text is too large for it. Then, for curves
 // stroked with a wide pen, region records, fills whose rows cross many
 // edges and text set in a path, the charges over producer files of the
-// tests and hostile rows against the processor time GDI spends playing them.
+// tests and hostile rows against the processor time GDI spends playing them,
+// and so for every producer file of the tests and for files of 10,000 to
+// 1,000,000 records that cost the player little beyond stepping to them.
 // The fill charges are set apart per kind of fill, each record timed on its
 // own (wall time, the fastest of the rounds).
 //
@@ -33,7 +35,9 @@
 
 #include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_outline_weight.h"
+#include "image/metafile/metafile_player_limits.h"
 #include "image/metafile/metafile_record_weight.h"
+#include "image/metafile/metafile_text_bound.h"
 #include "support/emf_builder.h"
 #include "support/little_endian.h"
 #include "tools/bench/bench_clock.h"
@@ -490,6 +494,21 @@ ChargedCase benchPicture(const std::string& name, int width, int height, const s
     return ofBytes(name, image_test::emfFile(RECT{0, 0, width, height}, frame, 3, records), width, height);
 }
 
+// `count` squares of 2 pixels in one path, filled: one below the other
+// (each edge walking past the start rows of those above it), or drawn
+// bottom-up, one above the other.
+std::vector<std::string> squaresInAPath(int count, bool bottomUp)
+{
+    std::vector<std::string> path = {image_test::emfRecord(EMR_BEGINPATH, "")};
+    for (int step = 0; step < count; ++step) {
+        const int i = (bottomUp ? count - 1 - step : step) % 1000;
+        path.push_back(benchPoints(EMR_POLYGON, {{i, i * 3}, {i + 2, i * 3}, {i + 2, i * 3 + 2}, {i, i * 3 + 2}}));
+    }
+    path.push_back(image_test::emfRecord(EMR_ENDPATH, ""));
+    path.push_back(image_test::emfRecord(EMR_FILLPATH, image_test::emfNoBounds()));
+    return path;
+}
+
 // The hostile rows of the fill tests, made small enough to play: their
 // charge against what GDI spends on them.
 std::vector<ChargedCase> hostileFills()
@@ -540,19 +559,13 @@ std::vector<ChargedCase> hostileFills()
     // other (each edge walking past the start rows of those above it) or
     // one above the other.
     std::vector<std::string> bars = {emfRecord(EMR_BEGINPATH, "")};
-    std::vector<std::string> stairs = {emfRecord(EMR_BEGINPATH, "")};
     for (int i = 0; i < 1000; ++i) {
         bars.push_back(benchPoints(EMR_POLYGON, {{i * 4, 0}, {i * 4 + 2, 0}, {i * 4 + 2, 2990}, {i * 4, 2990}}));
-        stairs.push_back(benchPoints(EMR_POLYGON, {{i, i * 3}, {i + 2, i * 3}, {i + 2, i * 3 + 2}, {i, i * 3 + 2}}));
     }
-    std::vector<std::string> stairsUp = {emfRecord(EMR_BEGINPATH, "")};
-    for (int i = 999; i >= 0; --i) {
-        stairsUp.push_back(benchPoints(EMR_POLYGON, {{i, i * 3}, {i + 2, i * 3}, {i + 2, i * 3 + 2}, {i, i * 3 + 2}}));
-    }
-    for (std::vector<std::string>* path : {&bars, &stairs, &stairsUp}) {
-        path->push_back(emfRecord(EMR_ENDPATH, ""));
-        path->push_back(emfRecord(EMR_FILLPATH, noBounds));
-    }
+    bars.push_back(emfRecord(EMR_ENDPATH, ""));
+    bars.push_back(emfRecord(EMR_FILLPATH, noBounds));
+    const std::vector<std::string> stairs = squaresInAPath(1000, false);
+    const std::vector<std::string> stairsUp = squaresInAPath(1000, true);
     std::vector<POINT> sine;
     for (int i = 0; i < 20000; ++i) {
         sine.push_back(POINT{100 + i * 3800 / 19999,
@@ -590,9 +603,15 @@ int CALLBACK weighAndPlay(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* rec
 {
     auto* tally = reinterpret_cast<ChargeTally*>(data);
     const RecordWeight weight = tally->weigher.weigh(dc, *record);
-    tally->nanoseconds += weight.nanoseconds;
+    // Text plays with its font bounded, its glyphs charged, as the decoder
+    // plays it; every record is asked whether the player can hold it.
+    const BoundedTextFont font(dc, *record);
+    const bool held = playerHoldsRecord(dc, *record);
+    tally->nanoseconds += weight.nanoseconds + font.glyphPixels() * kGlyphNanosecondsPerPixel;
     tally->mostRegionBytes = std::max(tally->mostRegionBytes, weight.regionBytes);
-    PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(count));
+    if (font.drawable() && held) {
+        PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(count));
+    }
     return 1;
 }
 
@@ -726,21 +745,30 @@ std::vector<ChargedCase> producedFile(const wchar_t* name)
 }
 
 // Plays `metafile` `rounds` times through the weigher, the first play
-// counted: the slowest play's processor time, and the charges.
+// counted: the slowest play's processor time, and the charges. A round of
+// a file that plays in less than the thread's processor time can tell
+// (its clock moves in steps of 10 ms under Wine) plays it again onto the
+// same picture until kLeastRoundMs have passed, and counts their mean.
+constexpr double kLeastRoundMs = 200;
+
 ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int32_t width, int32_t height, int rounds)
 {
     ChargeAndCost result;
-    // The thread's processor time moves in steps.
-    result.resolutionMs = 0.5;
     const RECT area{0, 0, width, height};
     for (int round = 0; round < rounds; ++round) {
         Target target;
-        ChargeTally tally{MetafileRecordWeigher(area)};
         const double start = benchThreadCpuMs();
-        EnumEnhMetaFile(target.dc(), metafile, weighAndPlay, &tally, &area);
-        result.costMs = std::max(result.costMs, benchThreadCpuMs() - start);
-        result.chargedMs = tally.nanoseconds / 1e6;
-        result.mostRegionBytes = tally.mostRegionBytes;
+        double spent = 0;
+        int plays = 0;
+        do {
+            ChargeTally tally{MetafileRecordWeigher(area)};
+            EnumEnhMetaFile(target.dc(), metafile, weighAndPlay, &tally, &area);
+            result.chargedMs = tally.nanoseconds / 1e6;
+            result.mostRegionBytes = tally.mostRegionBytes;
+            ++plays;
+            spent = benchThreadCpuMs() - start;
+        } while (spent < kLeastRoundMs);
+        result.costMs = std::max(result.costMs, spent / plays);
     }
     return result;
 }
@@ -1031,6 +1059,66 @@ ChargedCase plottedCurve(int count, int swing, int spread, double periods, int p
             }};
 }
 
+
+// Records that cost the player little beyond stepping to them: each file
+// `count` records of one kind (a pair of save and restore counting two),
+// spread over the picture, so that what the player spends on each record
+// itself (enumerating it, weighing it, the state it keeps) shows against
+// the charges of its drawing.
+ChargedCase cheapRecords(const char* kind, int count)
+{
+    const std::string how = kind;
+    return {std::to_string(count) + " " + how, [how, count] {
+                std::vector<std::string> records = {image_test::emfCreateBrush(1, RGB(30, 160, 60)),
+                                                    image_test::emfSelectObject(1)};
+                records.reserve(static_cast<size_t>(count) + 2);
+                for (int i = 0; i < count; ++i) {
+                    const int32_t x = (i * 37) % (kWidth - 4);
+                    const int32_t y = (i * 53) % (kHeight - 4);
+                    if (how == "moves") {
+                        records.push_back(image_test::emfRecord(EMR_MOVETOEX, image_test::emfI32(x) + image_test::emfI32(y)));
+                    } else if (how == "pixels") {
+                        records.push_back(image_test::emfRecord(
+                            EMR_SETPIXELV, image_test::emfI32(x) + image_test::emfI32(y) + image_test::le32(RGB(200, 40, 30))));
+                    } else if (how == "4x4 rectangles") {
+                        records.push_back(image_test::emfBox(EMR_RECTANGLE, RECT{x, y, x + 4, y + 4}));
+                    } else if (how == "object selections") {
+                        records.push_back(image_test::emfSelectObject(i % 2 == 0 ? 0x80000000 | WHITE_BRUSH : 1));
+                    } else {
+                        records.push_back(i % 2 == 0 ? image_test::emfRecord(EMR_SAVEDC, "")
+                                                     : image_test::emfRecord(EMR_RESTOREDC, image_test::emfI32(-1)));
+                    }
+                }
+                return fromRecords(records);
+            }};
+}
+
+// The fill rows whose polygons only add to a path: their records cost the
+// player more than the fill they make.
+std::vector<ChargedCase> smallPathRows()
+{
+    std::vector<ChargedCase> cases;
+    for (int count : {250, 1000, 4000}) {
+        for (bool bottomUp : {false, true}) {
+            cases.push_back({std::to_string(count) + " squares one " + (bottomUp ? "above" : "below") +
+                                 " the other in a path",
+                             [count, bottomUp] { return fromRecords(squaresInAPath(count, bottomUp)); }});
+        }
+    }
+    return cases;
+}
+
+std::vector<ChargedCase> cheapRecordSweep(std::vector<int> counts)
+{
+    std::vector<ChargedCase> cases;
+    for (const char* kind : {"moves", "pixels", "4x4 rectangles", "object selections", "saves and restores"}) {
+        for (int count : counts) {
+            cases.push_back(cheapRecords(kind, count));
+        }
+    }
+    return cases;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1109,6 +1197,15 @@ int main(int argc, char** argv)
         {"text in a path", textPathRows()},
         {"clip under drawing",
          {shapesUnderClip(0, 20000), shapesUnderClip(15000, 0), shapesUnderClip(15000, 20000)}},
+        {"records the player steps through", cheapRecordSweep({10000, 100000, 1000000})},
+        {"every producer file",
+         joinCases({producedFile(L"fig2dev-shapes.emf"), producedFile(L"gnuplot-pattern-boxes.emf"),
+                    producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"inkscape-farline-1000000.emf"),
+                    producedFile(L"inkscape-farline-100000.emf"), producedFile(L"inkscape-farline-14000.emf"),
+                    producedFile(L"inkscape-offpage.emf"), producedFile(L"gnuplot-filledcurves.emf"),
+                    producedFile(L"gnuplot-lines-lw2.emf"), producedFile(L"fig2dev-markers.emf"),
+                    producedFile(L"libreoffice-clipped.emf"), producedFile(L"libreoffice-rotated-gradient.emf")})},
+        {"small paths", smallPathRows()},
     };
     std::printf("metafile player rates on a %dx%d screen-compatible bitmap, slowest of %d rounds (thread CPU)\n",
                 kWidth, kHeight, rounds);

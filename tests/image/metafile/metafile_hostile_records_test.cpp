@@ -1352,7 +1352,7 @@ TEST(MetafileRecordWeight, PolygonIsChargedItsOutlineWhosePixelsCountOnce)
         MetafileRecordWeigher weigher(area);
         const RecordWeight weight = weigher.weigh(dc, record);
         EXPECT_TRUE(weight.withinReach);
-        EXPECT_DOUBLE_EQ(weight.nanoseconds, outline.nanoseconds);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, kPlayerNanosecondsPerRecord + outline.nanoseconds);
         EXPECT_DOUBLE_EQ(weight.regionBytes, outline.regionBytes);
     }
     DeleteDC(dc);
@@ -1383,7 +1383,7 @@ TEST(MetafileRecordWeight, RecordsGdiDrawsInsideAPathBracketAreCharged)
         weigher.weigh(dc, *reinterpret_cast<const ENHMETARECORD*>(begin.data()));
         const RecordWeight weight = weigher.weigh(dc, *reinterpret_cast<const ENHMETARECORD*>(row.record.data()));
         EXPECT_TRUE(weight.withinReach);
-        EXPECT_DOUBLE_EQ(weight.nanoseconds, row.nanoseconds);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, kPlayerNanosecondsPerRecord + row.nanoseconds);
     }
     DeleteDC(dc);
 }
@@ -1400,7 +1400,8 @@ TEST(MetafileRecordWeight, FloodFillIsChargedEveryPixelOfThePicture)
         MetafileRecordWeigher weigher(area);
         const RecordWeight weight = weigher.weigh(dc, record);
         EXPECT_TRUE(weight.withinReach);
-        EXPECT_DOUBLE_EQ(weight.nanoseconds, static_cast<double>(area.right) * area.bottom * kFloodFillNanosecondsPerPixel);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, kPlayerNanosecondsPerRecord + static_cast<double>(area.right) *
+                                                                              area.bottom * kFloodFillNanosecondsPerPixel);
     }
     DeleteDC(dc);
 }

@@ -426,11 +426,12 @@ TEST(MetafileRecordCosts, EveryTypeIsChargedOrCostsNoMoreThanItsBytes)
         EXPECT_FALSE(outcome.refused);
         EXPECT_TRUE(outcome.reached);
         if (charged) {
-            // Charged its time, or the memory it holds (a palette resized).
-            EXPECT_TRUE(outcome.nanoseconds > 0 || outcome.regionBytes > 0);
+            // Charged its time beyond what every record is, or the memory
+            // it holds (a palette resized).
+            EXPECT_TRUE(outcome.nanoseconds > kPlayerNanosecondsPerRecord || outcome.regionBytes > 0);
             continue;
         }
-        EXPECT_EQ(outcome.nanoseconds, 0);
+        EXPECT_EQ(outcome.nanoseconds, kPlayerNanosecondsPerRecord);
         EXPECT_LE(outcome.changedPixels, kBoundedPixels);
         EXPECT_LE(outcome.heldBytes, kBoundedBytes);
     }

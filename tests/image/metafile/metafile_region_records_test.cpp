@@ -183,6 +183,9 @@ TEST(MetafileClipTracker, SavesAreWeighedByTheClipTheyCopyAndHoldUntilRestored)
     const std::string save = emfRecord(EMR_SAVEDC, "");
     const auto restore = [](int32_t level) { return emfRecord(EMR_RESTOREDC, le32(static_cast<uint32_t>(level))); };
     const double copy = 300 * kRegionBytesPerRectangle;
+    // What a save or restore costs beside the clip: the device context.
+    const double context = kSaveOrRestoreNanoseconds;
+    const double clipCopy = 300 * kRegionNanosecondsPerRectangle;
     struct Row {
         const char* name;
         std::vector<std::string> before;
@@ -191,21 +194,18 @@ TEST(MetafileClipTracker, SavesAreWeighedByTheClipTheyCopyAndHoldUntilRestored)
         double heldBytes;
     };
     const std::vector<Row> cases = {
-        {"save without a clip copies nothing", {}, save, 0, 0},
-        {"save copies the clip", {clip}, save, 300 * kRegionNanosecondsPerRectangle, copy},
-        {"each save holds its copy", {clip, save, save}, save, 300 * kRegionNanosecondsPerRectangle, 3 * copy},
-        {"a restore gives its copy back", {clip, save, save, restore(-1)}, save, 300 * kRegionNanosecondsPerRectangle,
-         2 * copy},
+        {"save without a clip copies only the device context", {}, save, context, 0},
+        {"save copies the clip", {clip}, save, context + clipCopy, copy},
+        {"each save holds its copy", {clip, save, save}, save, context + clipCopy, 3 * copy},
+        {"a restore gives its copy back", {clip, save, save, restore(-1)}, save, context + clipCopy, 2 * copy},
         {"restoring to the first save gives back every copy", {clip, save, save, save, restore(1)}, save,
-         300 * kRegionNanosecondsPerRectangle, copy},
-        {"a restore past the saves keeps them", {clip, save, restore(-5)}, save, 300 * kRegionNanosecondsPerRectangle,
-         2 * copy},
-        {"the restore itself copies the clip back", {clip, save}, restore(-1), 300 * kRegionNanosecondsPerRectangle, 0},
+         context + clipCopy, copy},
+        {"a restore past the saves keeps them", {clip, save, restore(-5)}, save, context + clipCopy, 2 * copy},
+        {"the restore itself copies the clip back", {clip, save}, restore(-1), context + clipCopy, 0},
         {"a clip cut by a rectangle walks the clip", {clip},
-         emfRecord(EMR_EXCLUDECLIPRECT, le32(0) + le32(0) + le32(5) + le32(5)), 300 * kRegionNanosecondsPerRectangle,
-         0},
+         emfRecord(EMR_EXCLUDECLIPRECT, le32(0) + le32(0) + le32(5) + le32(5)), clipCopy, 0},
         {"the clip read back once it has changed", {clip, emfRecord(EMR_INTERSECTCLIPRECT, le32(0) + le32(0) + le32(400) + le32(100))},
-         save, 100 * kRegionNanosecondsPerRectangle, 100 * kRegionBytesPerRectangle},
+         save, context + 100 * kRegionNanosecondsPerRectangle, 100 * kRegionBytesPerRectangle},
     };
     for (const Row& row : cases) {
         SCOPED_TRACE(row.name);
@@ -213,7 +213,7 @@ TEST(MetafileClipTracker, SavesAreWeighedByTheClipTheyCopyAndHoldUntilRestored)
         records.push_back(row.record);
         const RecordWeight weight = lastRecordWeight(records);
         EXPECT_TRUE(weight.withinReach);
-        EXPECT_DOUBLE_EQ(weight.nanoseconds, row.nanoseconds);
+        EXPECT_DOUBLE_EQ(weight.nanoseconds, kPlayerNanosecondsPerRecord + row.nanoseconds);
         EXPECT_DOUBLE_EQ(weight.regionBytes, row.heldBytes);
     }
 }

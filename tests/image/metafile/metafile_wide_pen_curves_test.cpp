@@ -281,7 +281,8 @@ TEST(MetafileWidePenCurves, WeigherChargesTheFlatteningOfCurvesStrokedWithAWideP
         const OutlineWeight bezierFlattened = outlineWeight(
             flattenedCurveOutline(curveRecord(beziers), kCurvesIdentity, POINT{}), kCurvesIdentity, area, false, strokePixels);
         EXPECT_TRUE(bezierWeight.withinReach);
-        EXPECT_DOUBLE_EQ(bezierWeight.nanoseconds, row.charged ? bezierFlattened.nanoseconds : 0);
+        EXPECT_DOUBLE_EQ(bezierWeight.nanoseconds,
+                         kPlayerNanosecondsPerRecord + (row.charged ? bezierFlattened.nanoseconds : 0));
         EXPECT_DOUBLE_EQ(bezierWeight.regionBytes, row.charged ? bezierFlattened.regionBytes : 0);
 
         // The path as the records build it, followed by the weigher.
@@ -295,9 +296,10 @@ TEST(MetafileWidePenCurves, WeigherChargesTheFlatteningOfCurvesStrokedWithAWideP
             outlineWeight(flattenedDevicePath(dc.get()).value_or(Outline{}), kCurvesIdentity, area, false, strokePixels);
         const RecordWeight pathWeight = weigher.weigh(dc.get(), curveRecord(path.back()));
         EXPECT_TRUE(pathWeight.withinReach);
-        EXPECT_DOUBLE_EQ(pathWeight.nanoseconds, pathFlattened.nanoseconds);
+        EXPECT_DOUBLE_EQ(pathWeight.nanoseconds, kPlayerNanosecondsPerRecord + pathFlattened.nanoseconds);
         // Each of the flattened segments pays for the pen's width.
-        EXPECT_GT(pathWeight.nanoseconds, row.charged ? 40 * strokePixels * kStrokeNanosecondsPerSegmentRow : 0);
+        EXPECT_GT(pathWeight.nanoseconds - kPlayerNanosecondsPerRecord,
+                  row.charged ? 40 * strokePixels * kStrokeNanosecondsPerSegmentRow : 0);
         EXPECT_TRUE(closedPathOutline(dc.get()).curved) << "the path GDI strokes is left as it was";
         SelectObject(dc.get(), previous);
     }
