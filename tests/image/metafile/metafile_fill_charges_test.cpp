@@ -222,6 +222,29 @@ MetafilePlayback playWithScaledBudget(const std::string& bytes, int32_t width, i
     return playback;
 }
 
+TEST(MetafileFillCharges, PlottedCurveOutlinedWithAWidePenIsRefusedBeforeItPlays)
+{
+    // A curve of 100,000 samples swinging 500 times over a 4000-pixel
+    // picture, closed along its axis and outlined with a 4-pixel pen, as
+    // gnuplot's "filledcurves" comes out stretched 4000 pixels wide: each
+    // widened segment of the outline is joined into the region of those
+    // before it, for seconds to minutes.
+    constexpr int kSamples = 100000;
+    std::vector<POINT> curve;
+    for (int i = 0; i < kSamples; ++i) {
+        const double along = static_cast<double>(i) / (kSamples - 1);
+        curve.push_back(POINT{100 + static_cast<LONG>(3800 * along),
+                              static_cast<LONG>(1500 - 1400 * along * std::sin(along * 500 * 6.2831853))});
+    }
+    curve.push_back(POINT{3900, 1500});
+    curve.push_back(POINT{100, 1500});
+    const std::string file =
+        fillPicture(4000, 3000, {emfCreatePen(1, 4, RGB(20, 60, 200)), emfSelectObject(1), fillPoints32(EMR_POLYGON, curve)});
+    EXPECT_EQ(playWithScaledBudget(file, 4000, 3000, 4), MetafilePlayback::OutOfTime);
+    PixImage image;
+    expectDecodeVerdict(image, file, kFillWmfType, kFillTooSlow);
+}
+
 // `lines` of text, `rows` apart, added to one path in `mode` with `font`
 // under `scaling`, then filled.
 std::vector<std::string> fillTextPath(const std::vector<std::string>& scaling, const std::string& font,
