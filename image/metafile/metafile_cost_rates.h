@@ -28,6 +28,12 @@ constexpr double kGlyphNanosecondsPerPixel = 2.0;
 // a region of some 8 bytes for each.
 constexpr double kFillNanosecondsPerEdgeRow = 15.0;
 constexpr double kFillRegionBytesPerEdgeRow = 16.0;
+// The rows of the edges of a figure with no inside (its points on one
+// line, as Inkscape fills a 2-point line by default), which add nothing to
+// the region: 3 to 5 ns a row for a line of 100,000 to 10 million rows
+// filled, 3.4 for Inkscape's line to 12.5 million rows (pairs of the edges
+// each row crosses charged besides).
+constexpr double kFillNanosecondsPerLineEdgeRow = 6.0;
 
 // Lines stroked with a pen wider than a pixel: each row of each segment,
 // plus the pen's width (16 to 25 ns a row for polylines, 40 for a path, of
