@@ -12,7 +12,10 @@
 // and so for every producer file of the tests and for files of 10,000 to
 // 1,000,000 records that cost the player little beyond stepping to them.
 // The fill charges are set apart per kind of fill, each record timed on its
-// own (wall time, the fastest of the rounds).
+// own (wall time, the fastest of the rounds). Both play onto a bitmap of
+// the picture's size, as the decoder does; the whole file's processor time
+// is the figure to trust for a file, the split for where its time goes (a
+// file's first record carries the enumeration's start, some 0.6 ms).
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
 // kind is picked by a part of its name; "curves" for the charges against
@@ -310,9 +313,12 @@ Case wideStrokePath(int rows, int pen)
             }};
 }
 
-// A line from the picture's centre `rows` down and as far across, mostly
-// beyond the picture, stroked as a path with a geometric pen `pen` wide and
-// flat ends (as Inkscape writes its lines), or with a plain wide pen.
+// A line from the picture's centre `rows` down and `across` (as far as
+// down unless given), mostly beyond the picture, stroked as a path with a
+// geometric pen `pen` wide and flat ends (as Inkscape writes its lines), or
+// with a plain wide pen. GDI spends nothing on an upright one (a
+// rectangle), some 70 ns a row on one a third as far across as down, and
+// 100 to 170 ns on one at 45 degrees: more than the segment row's rate.
 Case farLineStroke(int rows, int pen, bool geometric, int across = -1)
 {
     if (across < 0) {
@@ -629,6 +635,9 @@ std::vector<ChargedCase> hostileFills()
 // Inkscape's far line as records: a line from the picture's centre `rows`
 // down and as far across, as a path stroked with a geometric pen `pen` wide
 // with flat ends and mitred joins (Inkscape's own pen), or with a plain one.
+// Each record is timed on its own: the geometric pen's line costs GDI next
+// to nothing wherever it ends, as in Inkscape's files, and the weigher
+// reads its pen as thin; the plain pen's twice what its rows are charged.
 ChargedCase farLineRecords(int rows, int pen, bool geometric)
 {
     using image_test::emfRecord;
@@ -645,6 +654,23 @@ ChargedCase farLineRecords(int rows, int pen, bool geometric)
     return benchPicture(std::to_string(rows / 1000) + "k rows, pen " + std::to_string(pen) +
                             (geometric ? ", geometric" : ", plain"),
                         4000, 3000, records);
+}
+
+// Lines drawn with the default thin pen: a polyline from corner to corner
+// of the picture and back `count` times, each line painting its 4,000
+// columns, which the charge weighs by the picture its box covers; and a
+// line from the centre to a million pixels beyond it, weighed by its
+// columns and rows on the picture.
+std::vector<ChargedCase> thinLineRows(int count)
+{
+    std::vector<POINT> corners;
+    for (int i = 0; i <= count; ++i) {
+        corners.push_back(i % 2 == 0 ? POINT{0, 0} : POINT{3999, 2999});
+    }
+    return {benchPicture("thin polyline corner to corner " + std::to_string(count) + " times", 4000, 3000,
+                         {benchPoints(EMR_POLYLINE, corners)}),
+            benchPicture("thin line to a million pixels beyond", 4000, 3000,
+                         {benchPoints(EMR_POLYLINE, {{2000, 1500}, {1002000, 1001500}})})};
 }
 
 // Region records and the clip: each file is played as the decoder plays
@@ -1235,6 +1261,7 @@ int main(int argc, char** argv)
          {farLineRecords(1000000, 30, true), farLineRecords(1000000, 30, false), farLineRecords(10000000, 30, true),
           farLineRecords(10000000, 30, false)},
          true},
+        {"thin lines", thinLineRows(2000), true},
         {"region fills, scattered", regionSweep(true, {10, 100, 1000, 5000, 10000, 20000, 40000})},
         {"region fills, in bands", regionSweep(false, {10, 100, 1000, 5000, 10000, 20000, 40000})},
         {"region fills, largest", joinCases({regionSweep(true, {80000, 160000}), regionSweep(false, {80000})})},
