@@ -342,7 +342,8 @@ Case farLineStroke(int rows, int pen, bool geometric, int across = -1)
 }
 
 // The same line filled as a path: a figure with no inside, two edges of
-// `rows` (its charge's unit is an edge row).
+// `rows` (its charge's unit is an edge row). Shorter lines take less than
+// the thread's clock can tell.
 Case farLineFill(int rows)
 {
     return {std::to_string(rows / 1000) + "k rows, no inside", 2.0 * (rows + 1), [rows](HDC dc) {
@@ -1244,7 +1245,7 @@ int main(int argc, char** argv)
           farLineStroke(1000000, 30, true, 1010000), farLineStroke(1000000, 30, true, 990000),
           farLineStroke(1000000, 30, true, 333333), farLineStroke(1000000, 30, true, 0)}},
         {"far lines filled", "edge row", kFillNanosecondsPerLineEdgeRow,
-         {farLineFill(1500), farLineFill(100000), farLineFill(1000000), farLineFill(10000000)}},
+         {farLineFill(1000000), farLineFill(4000000), farLineFill(10000000)}},
         {"wide-pen ellipses", "box perimeter pixel by row", kWidePenCurveNanosecondsPerPixelRow,
          {wideEllipses(2000, 6, 2), wideEllipses(500, 25, 8), wideEllipses(100, 100, 2), wideEllipses(20, 200, 5),
           wideEllipse(800, 2), wideEllipse(1400, 5), wideEllipse(500, 3), wideEllipse(1000, 10),
