@@ -28,11 +28,20 @@ constexpr double kGlyphNanosecondsPerPixel = 2.0;
 // a region of some 8 bytes for each.
 constexpr double kFillNanosecondsPerEdgeRow = 15.0;
 constexpr double kFillRegionBytesPerEdgeRow = 16.0;
+// The rows of the edges of a figure with no inside (its points on one
+// line, as Inkscape fills a 2-point line by default), which add nothing to
+// the region: 3.5 to 5 ns a row for a line of 1 to 10 million rows
+// filled, 3.4 for Inkscape's line to 12.5 million rows (pairs of the edges
+// each row crosses charged besides).
+constexpr double kFillNanosecondsPerLineEdgeRow = 6.0;
 
 // Lines stroked with a pen wider than a pixel: each row of each segment,
 // plus the pen's width (16 to 25 ns a row for polylines, 40 for a path, of
 // up to 8 million rows; a 9-million-row stroke on a loaded machine, 140),
-// into a region of some 27 to 33 bytes a row.
+// into a region of some 27 to 33 bytes a row. A segment slanting far beyond
+// the picture costs more the further across it runs: nothing upright (a
+// rectangle), some 70 ns a row a third as far across as down, 100 to 190
+// at 45 degrees (1 to 10 million rows, pens 6 to 300), more than charged.
 constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
 constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
 

@@ -440,7 +440,7 @@ ReachVerdict filledPath(HDC dc, DWORD type, const DeviceMapping& mapping, const 
     }
     const PathShape path = pathShape(std::move(*flattened), kDevicePixels);
     if (type == EMR_FILLPATH && path.uprightRectangle) {
-        return pricedOutline(outlineWeight(path.outline, kDevicePixels, area, false, 0));
+        return pricedOutline(boxFillWeight(path.outline, kDevicePixels, area));
     }
     if (type == EMR_SELECTCLIPPATH && !extentStaysNear(path.extent, kDevicePixels, area)) {
         return ReachVerdict{false, {}};

@@ -121,6 +121,7 @@ bool allOnOneLine(const std::vector<POINT>& points)
 OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area)
 {
     double edgeRows = 0;
+    double lineEdgeRows = 0;
     double regionRows = 0;
     double pixels = 0;
     // Every edge a row crosses is sorted with all the others, whichever
@@ -145,8 +146,10 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
             figureRows += std::fabs(toY - fromY) + 1;
             spans.push_back(EdgeSpan{std::min(fromY, toY), std::max(fromY, toY) + 1});
         }
-        edgeRows += figureRows;
-        if (!allOnOneLine(figure.points)) {
+        if (allOnOneLine(figure.points)) {
+            lineEdgeRows += figureRows;
+        } else {
+            edgeRows += figureRows;
             regionRows += figureRows;
             pixels += polygonPixelsOn(corners, area);
         }
@@ -154,7 +157,7 @@ OutlineWeight fillWeight(const Outline& outline, const DeviceMapping& mapping, c
     if (spans.empty()) {
         return OutlineWeight{};
     }
-    const double nanoseconds = edgeRows * kFillNanosecondsPerEdgeRow +
+    const double nanoseconds = edgeRows * kFillNanosecondsPerEdgeRow + lineEdgeRows * kFillNanosecondsPerLineEdgeRow +
                                crossingPairRows(spans) * kFillNanosecondsPerCrossingSquared +
                                edgeTableSteps(spans) * kFillNanosecondsPerEdgeTableStep +
                                std::min(pixels, box.pixelsOn(area)) * kPlainFillNanosecondsPerPixel;

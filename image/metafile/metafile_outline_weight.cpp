@@ -114,7 +114,42 @@ private:
     double nanoseconds_ = 0;
 };
 
+// The device columns, or rows, from `from` to `to` that lie on the area's
+// from `areaFrom` to `areaTo`, a pixel more each way for rounding.
+double extentOn(double from, double to, double areaFrom, double areaTo)
+{
+    return std::max(0.0, std::min(std::max(from, to) + 1, areaTo) - std::max(std::min(from, to) - 1, areaFrom));
+}
+
+// The pixels of `area` a thin pen paints along `outline`'s lines: a line
+// paints a pixel in each column or in each row it crosses, whichever it
+// crosses more of, so no more on the area than the columns and rows of it
+// that lie there. Inkscape's line to a million pixels off the page paints
+// a few thousand where its box holds the whole picture.
+double thinLinePixelsOn(const Outline& outline, const DeviceMapping& mapping, const RECT& area)
+{
+    double pixels = 0;
+    for (const OutlineFigure& figure : outline.figures) {
+        const size_t count = figure.points.size();
+        for (size_t i = 0; count >= 2 && i < count && (i + 1 < count || figure.closed); ++i) {
+            const POINT& from = figure.points[i];
+            const POINT& to = figure.points[(i + 1) % count];
+            const double columns = extentOn(mapping.deviceX(from.x, from.y), mapping.deviceX(to.x, to.y),
+                                            area.left, area.right);
+            const double rows = extentOn(mapping.deviceY(from.x, from.y), mapping.deviceY(to.x, to.y), area.top,
+                                         area.bottom);
+            pixels += columns > 0 && rows > 0 ? columns + rows : 0;
+        }
+    }
+    return pixels;
+}
+
 }  // namespace
+
+OutlineWeight boxFillWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area)
+{
+    return OutlineWeight{true, deviceBoxOf(outline, mapping).pixelsOn(area) * kPlainFillNanosecondsPerPixel, 0};
+}
 
 OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area, bool filled,
                             double strokePixels)
@@ -142,10 +177,15 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
         }
     }
     OutlineWeight weight = filled ? fillWeight(outline, mapping, area) : OutlineWeight{};
-    // What a fill paints its weight counts; a stroke, or an outline drawn
-    // with a thin pen, paints within its box.
-    if (stroked || !filled) {
-        weight.nanoseconds += box.pixelsOn(area, stroked ? strokePixels / 2 : 0) * kPlainFillNanosecondsPerPixel;
+    // What a fill paints its weight counts; a stroke paints within its box,
+    // and so do lines drawn with a thin pen, each along its own columns or
+    // rows (a curve's control points do not lie on what it paints).
+    if (stroked) {
+        weight.nanoseconds += box.pixelsOn(area, strokePixels / 2) * kPlainFillNanosecondsPerPixel;
+    } else if (!filled) {
+        const double boxPixels = box.pixelsOn(area);
+        weight.nanoseconds += (outline.curved ? boxPixels : std::min(boxPixels, thinLinePixelsOn(outline, mapping, area))) *
+                              kPlainFillNanosecondsPerPixel;
     }
     if (stroked) {
         weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;

@@ -51,6 +51,10 @@ struct OutlineWeight {
 OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area, bool filled,
                             double strokePixels);
 
+// `outline` filled as the box of its points, as an upright rectangle fills:
+// the pixels of `area` the box covers, and no rows.
+OutlineWeight boxFillWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area);
+
 // An ellipse, arc, chord, pie or rounded rectangle in the logical box from
 // (left, top) to (right, bottom), stroked with a pen `strokePixels` wide on
 // the device: the player widens its outline point by point of its own

@@ -12,7 +12,10 @@
 // and so for every producer file of the tests and for files of 10,000 to
 // 1,000,000 records that cost the player little beyond stepping to them.
 // The fill charges are set apart per kind of fill, each record timed on its
-// own (wall time, the fastest of the rounds).
+// own (wall time, the fastest of the rounds). Both play onto a bitmap of
+// the picture's size, as the decoder does; the whole file's processor time
+// is the figure to trust for a file, the split for where its time goes (a
+// file's first record carries the enumeration's start, some 0.6 ms).
 //
 // Usage: metafile_rates_bench [rounds [kind]]   (default 3, every kind; a
 // kind is picked by a part of its name; "curves" for the charges against
@@ -55,17 +58,18 @@ struct ScreenDc {
 };
 
 // The decoder's own target: a bitmap compatible with the screen in a memory
-// device context.
+// device context, of the picture's size (a smaller one would clip away
+// what the player paints beyond it, and time less than the decoder spends).
 class Target {
 public:
-    Target()
+    explicit Target(int32_t width = kWidth, int32_t height = kHeight)
     {
         ScreenDc screen;
-        bitmap_.reset(CreateCompatibleBitmap(screen.dc, kWidth, kHeight));
+        bitmap_.reset(CreateCompatibleBitmap(screen.dc, width, height));
         dc_.reset(CreateCompatibleDC(screen.dc));
         previous_ = SelectObject(dc_.get(), bitmap_.get());
         // Every page of the bitmap touched before anything is timed.
-        PatBlt(dc_.get(), 0, 0, kWidth, kHeight, WHITENESS);
+        PatBlt(dc_.get(), 0, 0, width, height, WHITENESS);
     }
     ~Target() { SelectObject(dc_.get(), previous_); }
     HDC dc() const { return dc_.get(); }
@@ -306,6 +310,49 @@ Case wideStrokePath(int rows, int pen)
                 LineTo(dc, 2000 + rows / 3, 1500 + rows);
                 EndPath(dc);
                 StrokePath(dc);
+            }};
+}
+
+// A line from the picture's centre `rows` down and `across` (as far as
+// down unless given), mostly beyond the picture, stroked as a path with a
+// geometric pen `pen` wide and flat ends (as Inkscape writes its lines), or
+// with a plain wide pen. GDI spends nothing on an upright one (a
+// rectangle), some 70 ns a row on one a third as far across as down, and
+// 100 to 170 ns on one at 45 degrees: more than the segment row's rate.
+Case farLineStroke(int rows, int pen, bool geometric, int across = -1)
+{
+    if (across < 0) {
+        across = rows;
+    }
+    const std::string name = std::to_string(rows / 1000) + "k rows, " + std::to_string(across / 1000) +
+                             "k across, pen " + std::to_string(pen) + (geometric ? ", flat ends" : ", round ends");
+    return {name, static_cast<double>(rows) + pen, [rows, pen, geometric, across](HDC dc) {
+                const LOGBRUSH solid{BS_SOLID, RGB(20, 60, 200), 0};
+                utility::ScopedGdiObject wide(
+                    geometric ? ExtCreatePen(PS_GEOMETRIC | PS_JOIN_MITER | PS_ENDCAP_FLAT, pen, &solid, 0, nullptr)
+                              : CreatePen(PS_SOLID, pen, RGB(20, 60, 200)));
+                const HGDIOBJ previous = SelectObject(dc, wide.get());
+                BeginPath(dc);
+                MoveToEx(dc, 2000, 1500, nullptr);
+                LineTo(dc, 2000 + across, 1500 + rows);
+                EndPath(dc);
+                StrokePath(dc);
+                SelectObject(dc, previous);
+            }};
+}
+
+// The same line filled as a path: a figure with no inside, two edges of
+// `rows` (its charge's unit is an edge row). Shorter lines take less than
+// the thread's clock can tell.
+Case farLineFill(int rows)
+{
+    return {std::to_string(rows / 1000) + "k rows, no inside", 2.0 * (rows + 1), [rows](HDC dc) {
+                SelectObject(dc, GetStockObject(NULL_PEN));
+                BeginPath(dc);
+                MoveToEx(dc, 2000, 1500, nullptr);
+                LineTo(dc, 2000 + rows, 1500 + rows);
+                EndPath(dc);
+                FillPath(dc);
             }};
 }
 
@@ -586,6 +633,47 @@ std::vector<ChargedCase> hostileFills()
             benchPicture("1,000 squares one above the other in a path", 4000, 3000, stairsUp)};
 }
 
+// Inkscape's far line as records: a line from the picture's centre `rows`
+// down and as far across, as a path stroked with a geometric pen `pen` wide
+// with flat ends and mitred joins (Inkscape's own pen), or with a plain one.
+// Each record is timed on its own: the geometric pen's line costs GDI next
+// to nothing wherever it ends, as in Inkscape's files, and the weigher
+// reads its pen as thin; the plain pen's twice what its rows are charged.
+ChargedCase farLineRecords(int rows, int pen, bool geometric)
+{
+    using image_test::emfRecord;
+    const std::string extPen = image_test::le32(1) + image_test::le32(0) + image_test::le32(0) + image_test::le32(0) +
+                               image_test::le32(0) + image_test::le32(PS_GEOMETRIC | PS_JOIN_MITER | PS_ENDCAP_FLAT) +
+                               image_test::le32(static_cast<uint32_t>(pen)) + image_test::le32(BS_SOLID) +
+                               image_test::le32(RGB(30, 80, 190)) + image_test::le32(0) + image_test::le32(0);
+    const std::vector<std::string> records = {
+        geometric ? emfRecord(EMR_EXTCREATEPEN, extPen) : image_test::emfCreatePen(1, pen, RGB(30, 80, 190)),
+        image_test::emfSelectObject(1), emfRecord(EMR_BEGINPATH, ""),
+        emfRecord(EMR_MOVETOEX, image_test::emfI32(2000) + image_test::emfI32(1500)),
+        emfRecord(EMR_LINETO, image_test::emfI32(2000 + rows) + image_test::emfI32(1500 + rows)),
+        emfRecord(EMR_ENDPATH, ""), emfRecord(EMR_STROKEPATH, image_test::emfNoBounds())};
+    return benchPicture(std::to_string(rows / 1000) + "k rows, pen " + std::to_string(pen) +
+                            (geometric ? ", geometric" : ", plain"),
+                        4000, 3000, records);
+}
+
+// Lines drawn with the default thin pen: a polyline from corner to corner
+// of the picture and back `count` times, each line painting its 4,000
+// columns, which the charge weighs by the picture its box covers; and a
+// line from the centre to a million pixels beyond it, weighed by its
+// columns and rows on the picture.
+std::vector<ChargedCase> thinLineRows(int count)
+{
+    std::vector<POINT> corners;
+    for (int i = 0; i <= count; ++i) {
+        corners.push_back(i % 2 == 0 ? POINT{0, 0} : POINT{3999, 2999});
+    }
+    return {benchPicture("thin polyline corner to corner " + std::to_string(count) + " times", 4000, 3000,
+                         {benchPoints(EMR_POLYLINE, corners)}),
+            benchPicture("thin line to a million pixels beyond", 4000, 3000,
+                         {benchPoints(EMR_POLYLINE, {{2000, 1500}, {1002000, 1001500}})})};
+}
+
 // Region records and the clip: each file is played as the decoder plays
 // it, every record weighed before it plays, and its charges set beside the
 // processor time the whole playback took, the first play of the process
@@ -756,7 +844,7 @@ ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int32_t width, int32_t height
     ChargeAndCost result;
     const RECT area{0, 0, width, height};
     for (int round = 0; round < rounds; ++round) {
-        Target target;
+        Target target(width, height);
         const double start = benchThreadCpuMs();
         double spent = 0;
         int plays = 0;
@@ -1150,6 +1238,14 @@ int main(int argc, char** argv)
          {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
           wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
           wideStrokePath(4000000, 3), wideStrokePath(8000000, 30)}},
+        {"far wide-pen lines", "segment row", kStrokeNanosecondsPerSegmentRow,
+         {farLineStroke(1500, 30, true), farLineStroke(100000, 30, true), farLineStroke(1000000, 30, true),
+          farLineStroke(10000000, 30, true), farLineStroke(1500, 30, false), farLineStroke(1000000, 30, false),
+          farLineStroke(10000000, 6, true), farLineStroke(1000000, 300, true), farLineStroke(178750, 75, true, 180000),
+          farLineStroke(1000000, 30, true, 1010000), farLineStroke(1000000, 30, true, 990000),
+          farLineStroke(1000000, 30, true, 333333), farLineStroke(1000000, 30, true, 0)}},
+        {"far lines filled", "edge row", kFillNanosecondsPerLineEdgeRow,
+         {farLineFill(1000000), farLineFill(4000000), farLineFill(10000000)}},
         {"wide-pen ellipses", "box perimeter pixel by row", kWidePenCurveNanosecondsPerPixelRow,
          {wideEllipses(2000, 6, 2), wideEllipses(500, 25, 8), wideEllipses(100, 100, 2), wideEllipses(20, 200, 5),
           wideEllipse(800, 2), wideEllipse(1400, 5), wideEllipse(500, 3), wideEllipse(1000, 10),
@@ -1162,6 +1258,11 @@ int main(int argc, char** argv)
     const std::vector<ChargedKind> chargedKinds = {
         {"fill charges, producer files", producerFiles(), true},
         {"fill charges, hostile fills", hostileFills(), true},
+        {"far line records",
+         {farLineRecords(1000000, 30, true), farLineRecords(1000000, 30, false), farLineRecords(10000000, 30, true),
+          farLineRecords(10000000, 30, false)},
+         true},
+        {"thin lines", thinLineRows(2000), true},
         {"region fills, scattered", regionSweep(true, {10, 100, 1000, 5000, 10000, 20000, 40000})},
         {"region fills, in bands", regionSweep(false, {10, 100, 1000, 5000, 10000, 20000, 40000})},
         {"region fills, largest", joinCases({regionSweep(true, {80000, 160000}), regionSweep(false, {80000})})},

@@ -1197,6 +1197,11 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
         zigzag.points.push_back(POINT{i * 4, i % 2 == 0 ? 300 : 1300});
     }
     const Outline manyCrossings{{zigzag}, false};
+    OutlineFigure cornerToCorner;
+    for (int i = 0; i <= 200; ++i) {
+        cornerToCorner.points.push_back(i % 2 == 0 ? POINT{0, 0} : POINT{400, 300});
+    }
+    const Outline acrossAndBack{{cornerToCorner}, false};
     // The triangle twice in one path: 100 pixels to its right, and 100
     // rows below it.
     const Outline sideBySide{{triangle.figures[0], {{{200, 0}, {300, 0}, {200, 50}}, false}}, false};
@@ -1222,21 +1227,29 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
         // A stroke's segment joined into the region of the segments before
         // it: the region's rows it copies.
         double joinCopiedRows = 0;
+        // The filled edges' rows of a figure with no inside (its points on
+        // one line), which add nothing to the region.
+        double lineFilledRows = 0;
     };
     const std::vector<Row> rows = {
         {"filled: every edge's rows, the figure closed, and its own pixels", triangle, identity, true, 0,
          1 + 51 + 51, 3 * 2 + 2 * 1 * 50, 3, 0, 100.0 * 50 / 2, 1 + 51 + 51},
-        {"stroked with a thin pen: only the box's pixels", triangle, identity, false, 0, 0, 0, 0, 0, 100.0 * 50, 0},
+        {"stroked with a thin pen: each line's columns and rows on the picture, a pixel more each way",
+         triangle, identity, false, 0, 0, 0, 0, 0, (101 + 1) + (101 + 51), 0},
+        {"stroked with a thin pen through the picture to a million rows: the columns and rows on it, not its box",
+         Outline{{{{{0, 0}, {1000000, 1000000}}, false}}, false}, identity, false, 0, 0, 0, 0, 0, 400 + 300, 0},
+        {"stroked with a thin pen corner to corner 200 times: no more than its box", acrossAndBack, identity,
+         false, 0, 0, 0, 0, 0, 400.0 * 300, 0},
         {"stroked: each segment's rows and the pen's width, the box widened by half the pen (clipped at x = 0)",
          tallLine, identity, false, 30, 0, 0, 0, 1000 + 30, 25.0 * 300, 0},
         {"stroked closed figure: the way back counts too, joined into the region of the way down",
          closedTallLine, identity, false, 30, 0, 0, 0, 2 * (1000 + 30), 25.0 * 300, 0, 1030},
-        {"stroked and filled: a line fills no pixels and no region rows", tallLine, identity, true, 30, 2 * 1001,
-         2 * 1 * 1001, 2, 1000 + 30, 25.0 * 300, 0},
+        {"stroked and filled: a line fills no pixels and no region rows", tallLine, identity, true, 30, 0,
+         2 * 1 * 1001, 2, 1000 + 30, 25.0 * 300, 0, 0, 2 * 1001},
         {"wholly off the picture: rows, no pixels", farTriangle, identity, true, 0, 1 + 2000001 + 2000001,
          3 * 2 + 2 * 1 * 2000000.0, 3, 0, 0, 1 + 2000001 + 2000001},
-        {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0, 2 * 3001,
-         2 * 1 * 3001, 2, 0, 0, 0},
+        {"rows taken through the mapping", tallLine, DeviceMapping{1, 0, 0, 3, 0, 0}, true, 0, 0,
+         2 * 1 * 3001, 2, 0, 0, 0, 0, 2 * 3001},
         {"filled curve: the rows of its control points", curve, identity, true, 0, 101 + 1 + 101 + 1,
          3 * 2 + 2 * 1 * 99 + 3 * 2, 1 + 2 + 1 + 1, 0, 100.0 * 100, 101 + 1 + 101 + 1},
         // The closing edge runs along the picture's bottom row; every row
@@ -1257,7 +1270,8 @@ TEST(MetafileOutlineWeight, OutlineIsChargedByTheRowsOfItsEdgesAndThePixelsItPai
                                                  row.tableSteps * kFillNanosecondsPerEdgeTableStep +
                                                  row.strokedRows * kStrokeNanosecondsPerSegmentRow +
                                                  row.pixels * kPlainFillNanosecondsPerPixel +
-                                                 row.joinCopiedRows * kStrokeJoinNanosecondsPerRegionRow);
+                                                 row.joinCopiedRows * kStrokeJoinNanosecondsPerRegionRow +
+                                                 row.lineFilledRows * kFillNanosecondsPerLineEdgeRow);
         EXPECT_DOUBLE_EQ(weight.regionBytes, row.regionFilledRows * kFillRegionBytesPerEdgeRow +
                                                  row.strokedRows * kStrokeRegionBytesPerSegmentRow);
     }

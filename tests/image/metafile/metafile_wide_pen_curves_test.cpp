@@ -292,8 +292,11 @@ TEST(MetafileWidePenCurves, WeigherChargesTheFlatteningOfCurvesStrokedWithAWideP
         for (size_t i = 0; i + 1 < path.size(); ++i) {
             weigher.weigh(dc.get(), curveRecord(path[i]));
         }
-        const OutlineWeight pathFlattened =
-            outlineWeight(flattenedDevicePath(dc.get()).value_or(Outline{}), kCurvesIdentity, area, false, strokePixels);
+        // A thin pen's curve is charged the box of the points GDI holds
+        // (a curve's lines are not read back); a wide pen's, its flattening.
+        Outline flattened = flattenedDevicePath(dc.get()).value_or(Outline{});
+        flattened.curved = !row.charged;
+        const OutlineWeight pathFlattened = outlineWeight(flattened, kCurvesIdentity, area, false, strokePixels);
         const RecordWeight pathWeight = weigher.weigh(dc.get(), curveRecord(path.back()));
         EXPECT_TRUE(pathWeight.withinReach);
         EXPECT_DOUBLE_EQ(pathWeight.nanoseconds, kPlayerNanosecondsPerRecord + pathFlattened.nanoseconds);
