@@ -128,7 +128,7 @@ TEST(MetafileWideLines, ScatteredLinesAreRefusedBeforeTheyPlayAndAConnectedPolyl
          MetafilePlayback::OutOfTime},
         {"polyline of 2,000 points swinging over 700 rows 60 times, with a 2-pixel pen",
          linesPicture(2, connectedPolyline(2000, 60 * 6.2832 / 2000, 350)), MetafilePlayback::OutOfTime},
-        // Each line's rows alone are charged under a third of what GDI
+        // Each line's rows alone are charged half or less of what GDI
         // spends on them: the 20 together some 1.2 s, under four times the
         // budget, against some 3 s played.
         {"20 lines with a 30-pixel pen each a million pixels down and across, beyond the picture",
