@@ -41,9 +41,20 @@ constexpr double kFillNanosecondsPerLineEdgeRow = 6.0;
 // into a region of some 27 to 33 bytes a row. A segment slanting far beyond
 // the picture costs more the further across it runs: nothing upright (a
 // rectangle), some 70 ns a row a third as far across as down, 100 to 190
-// at 45 degrees (1 to 10 million rows, pens 6 to 300), more than charged.
+// at 45 degrees (1 to 10 million rows, pens 6 to 300): its spans are
+// charged besides (kStrokeNanosecondsPerLargeSegmentSpan).
 constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
 constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
+// A widened segment's region holds a rectangle for each span of it that
+// differs from the row above: as many as the fewer of its rows and columns,
+// plus the pen's width. Past kRegionLargeFromRectangles of them each costs
+// on top of its row, whatever the pen (2, 30 or 300 pixels), some 150 ns
+// for a line at 45 degrees of 1 to 6 million rows (170 to 200 at 100,000 to
+// a million, to the thread clock's 10 ms), 150 ns a span at 80 degrees
+// (3 million rows, 528,981 columns: 80 ms), and 117 at 10 degrees (3
+// million rows, 17 million columns: 350 ms); an upright line (one
+// rectangle) 13 ns a row.
+constexpr double kStrokeNanosecondsPerLargeSegmentSpan = 140.0;
 
 // Lines stroked with a wide pen: the player joins each widened segment
 // into the region of the segments before it, within a polyline as across

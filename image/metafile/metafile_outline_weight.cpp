@@ -144,6 +144,16 @@ double thinLinePixelsOn(const Outline& outline, const DeviceMapping& mapping, co
     return pixels;
 }
 
+// What a segment widened by a pen `strokePixels` wide costs on top of its
+// rows once its region is large: a rectangle for each of its spans, and a
+// line slanting far holds one in each row or column it crosses, whichever
+// it crosses fewer of.
+double largeSegmentSpansNanoseconds(double columns, double rows, double strokePixels)
+{
+    const double spans = std::min(columns, rows) + strokePixels;
+    return spans > kRegionLargeFromRectangles ? spans * kStrokeNanosecondsPerLargeSegmentSpan : 0;
+}
+
 }  // namespace
 
 OutlineWeight boxFillWeight(const Outline& outline, const DeviceMapping& mapping, const RECT& area)
@@ -163,6 +173,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     // than the segment's rows, and joined into the region of the segments
     // before it.
     double segmentRows = 0;
+    double largeSpansNanoseconds = 0;
     JoinedRegion region(box, strokePixels);
     for (const OutlineFigure& figure : outline.figures) {
         region.startRun();
@@ -173,6 +184,9 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
             const double fromY = mapping.deviceY(from.x, from.y);
             const double toY = mapping.deviceY(to.x, to.y);
             segmentRows += std::fabs(toY - fromY) + strokePixels;
+            largeSpansNanoseconds += largeSegmentSpansNanoseconds(
+                std::fabs(mapping.deviceX(to.x, to.y) - mapping.deviceX(from.x, from.y)), std::fabs(toY - fromY),
+                strokePixels);
             region.join(fromY, toY);
         }
     }
@@ -190,7 +204,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     if (stroked) {
         weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
         weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
-        weight.nanoseconds += region.nanoseconds();
+        weight.nanoseconds += region.nanoseconds() + largeSpansNanoseconds;
     }
     return weight;
 }

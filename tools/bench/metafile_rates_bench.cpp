@@ -318,7 +318,7 @@ Case wideStrokePath(int rows, int pen)
 // geometric pen `pen` wide and flat ends (as Inkscape writes its lines), or
 // with a plain wide pen. GDI spends nothing on an upright one (a
 // rectangle), some 70 ns a row on one a third as far across as down, and
-// 100 to 170 ns on one at 45 degrees: more than the segment row's rate.
+// 100 to 200 ns on one at 45 degrees: its rows and spans are charged.
 Case farLineStroke(int rows, int pen, bool geometric, int across = -1)
 {
     if (across < 0) {
@@ -340,6 +340,9 @@ Case farLineStroke(int rows, int pen, bool geometric, int across = -1)
                 SelectObject(dc, previous);
             }};
 }
+
+// What a row of a far line at 45 degrees is charged: its row and its span.
+constexpr double kFarSlantNanosecondsPerRow = kStrokeNanosecondsPerSegmentRow + kStrokeNanosecondsPerLargeSegmentSpan;
 
 // The same line filled as a path: a figure with no inside, two edges of
 // `rows` (its charge's unit is an edge row). Shorter lines take less than
@@ -1238,12 +1241,20 @@ int main(int argc, char** argv)
          {wideStroke(1, 4000000, 30), wideStroke(100, 64000, 30), wideStroke(1000, 4000, 2),
           wideStroke(4, 640000, 2000), wideStroke(1000, 131500, 30), wideStrokePath(1000000, 30),
           wideStrokePath(4000000, 3), wideStrokePath(8000000, 30)}},
-        {"far wide-pen lines", "segment row", kStrokeNanosecondsPerSegmentRow,
+        // A far line at 45 degrees is charged its rows and as many spans, the
+        // most a row of any far line is charged, and the slowest.
+        {"far wide-pen lines", "segment row", kFarSlantNanosecondsPerRow,
          {farLineStroke(1500, 30, true), farLineStroke(100000, 30, true), farLineStroke(1000000, 30, true),
           farLineStroke(10000000, 30, true), farLineStroke(1500, 30, false), farLineStroke(1000000, 30, false),
           farLineStroke(10000000, 6, true), farLineStroke(1000000, 300, true), farLineStroke(178750, 75, true, 180000),
           farLineStroke(1000000, 30, true, 1010000), farLineStroke(1000000, 30, true, 990000),
           farLineStroke(1000000, 30, true, 333333), farLineStroke(1000000, 30, true, 0)}},
+        {"far wide-pen slants", "segment row", kFarSlantNanosecondsPerRow,
+         {farLineStroke(3000000, 2, false, 3000000), farLineStroke(3000000, 30, false, 3000000),
+          farLineStroke(3000000, 300, false, 3000000), farLineStroke(3000000, 30, false, 528981),
+          farLineStroke(3000000, 30, false, 30000), farLineStroke(3000000, 30, false, 17013846),
+          farLineStroke(528981, 30, false, 3000000), farLineStroke(1000000, 30, false, 1000000),
+          farLineStroke(6000000, 30, false, 6000000), farLineStroke(6000000, 30, false, 1057962)}},
         {"far lines filled", "edge row", kFillNanosecondsPerLineEdgeRow,
          {farLineFill(1000000), farLineFill(4000000), farLineFill(10000000)}},
         {"wide-pen ellipses", "box perimeter pixel by row", kWidePenCurveNanosecondsPerPixelRow,

@@ -38,13 +38,29 @@ struct LinesMetafileOwner {
 };
 
 // A 1000 x 750 picture whose frame makes a logical unit a device pixel,
-// drawing `record` with a pen `penWidth` wide.
-std::string linesPicture(int32_t penWidth, const std::string& record)
+// drawing `records` with a pen `penWidth` wide.
+std::string linesPicture(int32_t penWidth, const std::vector<std::string>& records)
 {
     const RECT frame{0, 0, kLinesWidth * kEmfScreen.millimetres[0] * 100 / kEmfScreen.pixels[0],
                      kLinesHeight * kEmfScreen.millimetres[1] * 100 / kEmfScreen.pixels[1]};
-    return emfFile(RECT{0, 0, kLinesWidth, kLinesHeight}, frame, 2,
-                   {emfCreatePen(1, penWidth, RGB(20, 60, 200)), emfSelectObject(1), record});
+    std::vector<std::string> drawing = {emfCreatePen(1, penWidth, RGB(20, 60, 200)), emfSelectObject(1)};
+    drawing.insert(drawing.end(), records.begin(), records.end());
+    return emfFile(RECT{0, 0, kLinesWidth, kLinesHeight}, frame, 2, drawing);
+}
+
+std::string linesPicture(int32_t penWidth, const std::string& record)
+{
+    return linesPicture(penWidth, std::vector<std::string>{record});
+}
+
+// `count` polylines each from the picture's centre `rows` down and as far
+// across, far beyond the picture: each widened line's region holds a
+// rectangle a row.
+std::vector<std::string> farSlantingLines(int count, int32_t rows)
+{
+    const POINT centre{kLinesWidth / 2, kLinesHeight / 2};
+    return std::vector<std::string>(
+        static_cast<size_t>(count), emfPoints32(EMR_POLYLINE, {centre, POINT{centre.x + rows, centre.y + rows}}));
 }
 
 // EMR_POLYPOLYLINE of `count` lines 10 units across and 10 down, spread
@@ -112,6 +128,11 @@ TEST(MetafileWideLines, ScatteredLinesAreRefusedBeforeTheyPlayAndAConnectedPolyl
          MetafilePlayback::OutOfTime},
         {"polyline of 2,000 points swinging over 700 rows 60 times, with a 2-pixel pen",
          linesPicture(2, connectedPolyline(2000, 60 * 6.2832 / 2000, 350)), MetafilePlayback::OutOfTime},
+        // Each line's rows alone are charged half or less of what GDI
+        // spends on them: the 20 together some 1.2 s, under four times the
+        // budget, against some 3 s played.
+        {"20 lines with a 30-pixel pen each a million pixels down and across, beyond the picture",
+         linesPicture(30, farSlantingLines(20, 1000000)), MetafilePlayback::OutOfTime},
         // Guards: what plotting programs draw.
         {"polyline of 500 points with a 2-pixel pen", linesPicture(2, connectedPolyline(500)),
          MetafilePlayback::Played},
