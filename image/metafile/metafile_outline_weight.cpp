@@ -51,6 +51,17 @@ Outline recordOutline(const ENHMETARECORD& record, POINT position)
 
 namespace {
 
+// Calls `visit(from, to)` for each segment the player draws of `figure`:
+// from each point to the next, and back to the first where it is closed.
+template <typename Visit>
+void forEachSegment(const OutlineFigure& figure, Visit visit)
+{
+    const size_t count = figure.points.size();
+    for (size_t i = 0; count >= 2 && i < count && (i + 1 < count || figure.closed); ++i) {
+        visit(figure.points[i], figure.points[(i + 1) % count]);
+    }
+}
+
 // The device box of `outline`'s points taken through `mapping`.
 DeviceBox deviceBoxOf(const Outline& outline, const DeviceMapping& mapping)
 {
@@ -130,16 +141,13 @@ double thinLinePixelsOn(const Outline& outline, const DeviceMapping& mapping, co
 {
     double pixels = 0;
     for (const OutlineFigure& figure : outline.figures) {
-        const size_t count = figure.points.size();
-        for (size_t i = 0; count >= 2 && i < count && (i + 1 < count || figure.closed); ++i) {
-            const POINT& from = figure.points[i];
-            const POINT& to = figure.points[(i + 1) % count];
+        forEachSegment(figure, [&](const POINT& from, const POINT& to) {
             const double columns = extentOn(mapping.deviceX(from.x, from.y), mapping.deviceX(to.x, to.y),
                                             area.left, area.right);
             const double rows = extentOn(mapping.deviceY(from.x, from.y), mapping.deviceY(to.x, to.y), area.top,
                                          area.bottom);
             pixels += columns > 0 && rows > 0 ? columns + rows : 0;
-        }
+        });
     }
     return pixels;
 }
@@ -177,10 +185,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     JoinedRegion region(box, strokePixels);
     for (const OutlineFigure& figure : outline.figures) {
         region.startRun();
-        const size_t count = figure.points.size();
-        for (size_t i = 0; count >= 2 && i < count && (i + 1 < count || figure.closed); ++i) {
-            const POINT& from = figure.points[i];
-            const POINT& to = figure.points[(i + 1) % count];
+        forEachSegment(figure, [&](const POINT& from, const POINT& to) {
             const double fromY = mapping.deviceY(from.x, from.y);
             const double toY = mapping.deviceY(to.x, to.y);
             segmentRows += std::fabs(toY - fromY) + strokePixels;
@@ -188,7 +193,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
                 std::fabs(mapping.deviceX(to.x, to.y) - mapping.deviceX(from.x, from.y)), std::fabs(toY - fromY),
                 strokePixels);
             region.join(fromY, toY);
-        }
+        });
     }
     OutlineWeight weight = filled ? fillWeight(outline, mapping, area) : OutlineWeight{};
     // What a fill paints its weight counts; a stroke paints within its box,
@@ -196,15 +201,13 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     // rows (a curve's control points do not lie on what it paints).
     if (stroked) {
         weight.nanoseconds += box.pixelsOn(area, strokePixels / 2) * kPlainFillNanosecondsPerPixel;
+        weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
+        weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
+        weight.nanoseconds += region.nanoseconds() + largeSpansNanoseconds;
     } else if (!filled) {
         const double boxPixels = box.pixelsOn(area);
         weight.nanoseconds += (outline.curved ? boxPixels : std::min(boxPixels, thinLinePixelsOn(outline, mapping, area))) *
                               kPlainFillNanosecondsPerPixel;
-    }
-    if (stroked) {
-        weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
-        weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
-        weight.nanoseconds += region.nanoseconds() + largeSpansNanoseconds;
     }
     return weight;
 }
