@@ -11,6 +11,7 @@
 #include "image/tiff/pix_image_tif.h"
 #include "image/tiff/tiff_alpha.h"
 #include "image/tiff/tiff_client.h"
+#include "image/tiff/tiff_grey_extras.h"
 #include "image/tiff/tiff_raw_tiles.h"
 #include "image/tiff/tiff_read_context.h"
 
@@ -88,8 +89,12 @@ bool rgbaReaderGivesAlpha(const TiffReadContext& context)
 // The second of two samples is taken for alpha whatever ExtraSamples says,
 // unspecified included. Of 16 bits only beside grey, which the strip
 // converter narrows to bytes a pixel at a time (planes put together first).
+// Grey with more extra samples has the alpha ExtraSamples names, if any.
 bool carriesAlpha(const TiffReadContext& context)
 {
+    if (context.keptSamples < context.samples) {
+        return context.alphaSample != 0;
+    }
     if (rgbaReaderGivesAlpha(context)) {
         return true;
     }
@@ -184,6 +189,7 @@ bool PixImageTIF::ReadPage(TiffReadContext& context)
     TIFFGetField(tiff, TIFFTAG_ORIENTATION, &context.orientation);
     TIFFGetField(tiff, TIFFTAG_COMPRESSION, &context.compression);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &context.sampleFormat);
+    tiffChooseKeptSamples(context);
     if (info_.escapeCode == -1) {
         header_.biWidth = static_cast<LONG>(context.width);
         header_.biHeight = static_cast<LONG>(context.height);

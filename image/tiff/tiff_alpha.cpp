@@ -2,12 +2,17 @@
 
 uint16_t tiffFirstExtraSample(TIFF* tiff)
 {
+    return tiffExtraSample(tiff, 0);
+}
+
+uint16_t tiffExtraSample(TIFF* tiff, uint16_t index)
+{
     uint16_t count = 0;
     uint16_t* kinds = nullptr;
-    if (!TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0 || kinds == nullptr) {
+    if (!TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count <= index || kinds == nullptr) {
         return EXTRASAMPLE_UNSPECIFIED;
     }
-    return kinds[0];
+    return kinds[index];
 }
 
 bool tiffIsOpacity(uint16_t extraSample)

@@ -11,6 +11,10 @@
 // none.
 uint16_t tiffFirstExtraSample(TIFF* tiff);
 
+// What extra sample number `index` (0 the first) is; EXTRASAMPLE_UNSPECIFIED
+// when ExtraSamples does not reach it.
+uint16_t tiffExtraSample(TIFF* tiff, uint16_t index);
+
 // Whether an ExtraSamples kind is opacity, associated or not.
 bool tiffIsOpacity(uint16_t extraSample);
 

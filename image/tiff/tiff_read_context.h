@@ -27,6 +27,11 @@ struct TiffReadContext {
     // The whole file's size, which bounds what its pages can decode to
     // (-1 when the stream cannot say).
     int64_t fileBytes = -1;
+    // The samples of a pixel the strip converter keeps, and which of them is
+    // the alpha (0: none): all of a page's samples, but of grey with more
+    // than one extra sample the grey and its alpha (tiff_grey_extras.h).
+    uint16_t keptSamples = 1;
+    uint16_t alphaSample = 0;
 
     // Grey levels multiplied by the alpha beside them, to be divided back
     // (16-bit levels as they are narrowed to bytes, 8-bit ones as stored).

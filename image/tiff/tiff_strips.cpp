@@ -10,6 +10,7 @@
 #include "image/tiff/pix_image_tif.h"
 #include "image/tiff/tiff_alpha.h"
 #include "image/tiff/tiff_client.h"
+#include "image/tiff/tiff_grey_extras.h"
 #include "image/tiff/tiff_lab.h"
 #include "image/tiff/tiff_read_context.h"
 
@@ -70,9 +71,9 @@ BYTE highestBitShift(BYTE largest)
 // before the division, so they are divided alike.
 bool storesPremultipliedGrey(const TiffReadContext& context)
 {
-    return context.samples == 2 && (context.bits == 8 || context.bits == 16) &&
+    return context.keptSamples == 2 && (context.bits == 8 || context.bits == 16) &&
            context.photometric == PHOTOMETRIC_MINISBLACK &&
-           tiffFirstExtraSample(context.tiff) == EXTRASAMPLE_ASSOCALPHA;
+           tiffExtraSample(context.tiff, static_cast<uint16_t>(context.alphaSample - 1)) == EXTRASAMPLE_ASSOCALPHA;
 }
 
 // Whether each sample of the page has a plane of its own, which the strip
@@ -201,11 +202,11 @@ bool PixImageTIF::ReadStripPage(TiffReadContext& context)
         return false;
     }
     context.premultipliedGrey = alpha_ != nullptr && storesPremultipliedGrey(context);
-    if (context.samples >= 3 && header_.biBitCount != 24) {
+    if (context.keptSamples >= 3 && header_.biBitCount != 24) {
         if (Create(header_.biWidth, header_.biHeight, 24, info_.typeId) == nullptr) {
             return Finish(context, kNoMemory);
         }
-        if (context.samples == 4) {
+        if (context.keptSamples == 4) {
             EnsureAlphaPlane();
         }
     }
@@ -341,7 +342,7 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
     }
     const bool sixteen = bits == 16 && !context.widePalette;
     const bool convertSixteen = sixteen && !tiled;
-    const bool signedGrey = sixteen && context.samples == 1 && context.sampleFormat == SAMPLEFORMAT_INT;
+    const bool signedGrey = sixteen && context.keptSamples == 1 && context.sampleFormat == SAMPLEFORMAT_INT;
     if (!allocate(buffers.strip, sixteen ? bufferBytes * 2 : bufferBytes) ||
         (convertSixteen && !allocate(buffers.sixteen, bufferBytes * 2))) {
         return Finish(context, kNoMemory);
@@ -352,6 +353,7 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
         return Finish(context, kNoMemory);
     }
     const uint64_t eightBitRowBytes = (static_cast<uint64_t>(context.samples) * context.width * 8 + 7) / 8;
+    const uint64_t keptEightBitRowBytes = static_cast<uint64_t>(context.keptSamples) * context.width;
     if (convertSixteen) {
         try {
             context.rowShifts.assign(context.height, 8);
@@ -399,12 +401,16 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
         if (read == RowsRead::Corrupted) {
             return Finish(context, kCorruptedTiles);
         }
+        if (context.keptSamples < context.samples) {
+            tiffKeepGreyAndAlpha(readInto.data(), storedPitch, rows, context.width, context.samples, bits / 8,
+                                 context.alphaSample);
+        }
         if (signedGrey) {
             clearNegativeGreyRows(readInto.data(), storedPitch, rows, context.width);
         }
 
         if (sixteen) {
-            const bool greyWithAlpha = context.samples == 2 && alpha_ != nullptr;
+            const bool greyWithAlpha = context.keptSamples == 2 && alpha_ != nullptr;
             for (uint32_t k = 0; k < rows; ++k) {
                 if (greyWithAlpha) {
                     const BYTE* source = convertSixteen ? buffers.sixteen.data() + k * rowBytes
@@ -415,11 +421,11 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
                     const BYTE* source = buffers.sixteen.data() + k * rowBytes;
                     BYTE* target = buffers.strip.data() + k * eightBitRowBytes;
                     BYTE largest = 0;
-                    for (uint64_t i = 0; i < eightBitRowBytes; ++i) {
+                    for (uint64_t i = 0; i < keptEightBitRowBytes; ++i) {
                         largest = std::max(largest, source[2 * i + 1]);
                     }
                     const BYTE shift = highestBitShift(largest);
-                    for (uint64_t i = 0; i < eightBitRowBytes; ++i) {
+                    for (uint64_t i = 0; i < keptEightBitRowBytes; ++i) {
                         const uint32_t sample = static_cast<uint32_t>(source[2 * i]) | source[2 * i + 1] << 8;
                         target[i] = static_cast<BYTE>(sample >> (8 - shift));
                     }
@@ -438,7 +444,7 @@ bool PixImageTIF::ConvertStrips(TiffReadContext& context, uint32_t& rowsStored)
         BlankRows(start + rows, start + stripRows);
         rowsStored = start + stripRows;
     }
-    if (convertSixteen && context.samples == 1 && !context.widePalette) {
+    if (convertSixteen && context.keptSamples == 1 && !context.widePalette) {
         EqualiseSixteenBitRows(context);
     }
     return true;
@@ -455,15 +461,16 @@ void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t 
     } else if (convertedSixteen) {
         pitch = (static_cast<uint64_t>(context.samples) * context.width * 8 + 7) / 8;
     }
-    const uint64_t usedRowBytes = convertedSixteen ? (static_cast<uint64_t>(context.samples) * context.width)
-                                                   : (static_cast<uint64_t>(context.samples) * bits * context.width + 7) / 8;
+    const uint64_t usedRowBytes = convertedSixteen
+                                      ? (static_cast<uint64_t>(context.keptSamples) * context.width)
+                                      : (static_cast<uint64_t>(context.keptSamples) * bits * context.width + 7) / 8;
     // 16-bit grey was divided by its alpha while it was narrowed.
     const bool divideGrey = context.premultipliedGrey && !convertedSixteen;
     for (uint32_t k = rows; k-- > 0;) {
         const BYTE* row = data + k * pitch;
         const int32_t bitmapRow = header_.biHeight - 1 - static_cast<int32_t>(startRow + k);
         BYTE* target = RowAddress(bitmapRow);
-        if (context.samples == 1) {
+        if (context.keptSamples == 1) {
             if (context.widePalette) {
                 LookUpWidePalette(target, row, context.width, bits, context.palette.data());
             } else if (bits == header_.biBitCount || bits == 16) {
@@ -471,7 +478,7 @@ void PixImageTIF::StoreStripRows(TiffReadContext& context, BYTE* data, uint32_t 
             } else {
                 ExtractSampleBytes(target, row, context.width, bits);
             }
-        } else if (context.samples == 2) {
+        } else if (context.keptSamples == 2) {
             for (uint32_t x = 0; x < context.width && 2 * static_cast<uint64_t>(x) + 1 < pitch; ++x) {
                 const BYTE level = row[2 * x];
                 const BYTE opacity = row[2 * x + 1];

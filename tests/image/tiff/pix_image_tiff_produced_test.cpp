@@ -1,8 +1,10 @@
 // TIFF files that GIMP and ImageMagick wrote with associated alpha, their
 // colours stored multiplied by alpha, 16-bit grey with alpha of every kind,
-// and tifffile's RGB with alpha among two extra samples
+// tifffile's RGB with alpha among two extra samples, and tifffile's and
+// GDAL's grey with more than one extra sample
 // (tests/image/tiff/produced/produce.sh): decoded, they show the straight
-// picture each program was given, as ImageMagick reads them too.
+// picture each program was given, as ImageMagick reads them too (but the
+// grey ones, which only tiff2rgba reads right).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -107,6 +109,12 @@ void expectStraight(const ReferencePicture& ours, const ReferencePicture& straig
     EXPECT_GT(result.colouredPixels, ours.width * ours.height / 2);
 }
 
+// Stored straight and at 8 bits: the very levels the program was given.
+int noTolerance(int)
+{
+    return 0;
+}
+
 ReferencePicture decodeProduced(const wchar_t* name)
 {
     PixImage image;
@@ -163,4 +171,28 @@ TEST(PixImageTiffProduced, TheFirstExtraSampleNamedOpacityIsTheAlpha)
     const ReferencePicture ours = decodeProduced(file);
     ASSERT_TRUE(ours.error.empty()) << ours.error;
     expectStraight(ours, producedReference(L"tiff", file));
+}
+
+// Grey with more than one extra sample: the photometric interpretation makes
+// the first sample the grey and the first extra sample ExtraSamples names
+// opacity the alpha (tifffile's alpha before an unspecified sample); GDAL's
+// bands past the first, all unspecified, leave it opaque. Both were drawn
+// as colour.
+TEST(PixImageTiffProduced, GreyWithSeveralExtraSamplesShowsTheGreyAndAlphaItWasGiven)
+{
+    QuietLibtiff quiet;
+    struct Row {
+        const wchar_t* file;
+        const wchar_t* given;
+    };
+    const Row rows[] = {
+        {L"tifffile_grey_alpha_unspecified.tif", L"tifffile_grey_alpha_unspecified.given.png"},
+        {L"gdal_grey_three_unspecified.tif", L"gdal_grey_three_unspecified.given.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(narrow(row.file));
+        const ReferencePicture ours = decodeProduced(row.file);
+        ASSERT_TRUE(ours.error.empty()) << ours.error;
+        expectStraight(ours, producedReference(L"tiff", row.given), noTolerance);
+    }
 }

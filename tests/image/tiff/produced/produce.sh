@@ -108,3 +108,23 @@ rows, columns = rgba.shape[:2]
 ramp = ((numpy.arange(columns)[None, :] * 10 + numpy.arange(rows)[:, None] * 7) % 256).astype(numpy.uint8)
 tifffile.imwrite('tifffile_rgb_alpha_unspecified.tif', numpy.dstack([rgba, ramp]), photometric='rgb',
                  extrasamples=['unassalpha', 'unspecified'])"
+
+# Grey with more than one extra sample, and the picture each program was given beside it. tifffile's grey of the
+# shared source (Pillow's "L") with its alpha and then a ramp of no meaning (ExtraSamples 2, 0); GDAL's four
+# bands of the source's RGBA under min-is-black without alpha (ExtraSamples 0, 0, 0), whose grey is the red band
+# and which is opaque. libtiff's tiff2rgba (Debian's libtiff-tools) shows the same grey; ImageMagick 6.9.11 does not.
+/usr/bin/python3 -c "
+import numpy, tifffile
+from PIL import Image
+source = Image.open('$work/source.png').convert('RGBA')
+grey, alpha = source.convert('L'), source.getchannel('A')
+rows, columns = source.height, source.width
+ramp = ((numpy.arange(columns)[None, :] * 10 + numpy.arange(rows)[:, None] * 7) % 256).astype(numpy.uint8)
+tifffile.imwrite('tifffile_grey_alpha_unspecified.tif', numpy.dstack([numpy.asarray(grey), numpy.asarray(alpha), ramp]),
+                 photometric='minisblack', extrasamples=['unassalpha', 'unspecified'])
+Image.merge('LA', (grey, alpha)).save('$work/grey_alpha.png')
+source.getchannel('R').save('$work/red.png')"
+gdal_translate -q -of GTiff -co ALPHA=NO -co PHOTOMETRIC=MINISBLACK "$work/source.png" gdal_grey_three_unspecified.tif
+rm -f ./*.aux.xml
+$IM "$work/grey_alpha.png" -define png:color-type=4 tifffile_grey_alpha_unspecified.given.png
+$IM "$work/red.png" -define png:color-type=0 gdal_grey_three_unspecified.given.png
