@@ -13,9 +13,11 @@
 // may have, against the same frame in one strip, and the whole decode of 150
 // tiles that name one
 // lossless JPEG stream whose header holds 250,000 empty segments, against
-// the file whose one tile names it.
+// the file whose one tile names it; and of 655,360 tiles of one sample that
+// take turns between two streams declaring rows of 65,000 columns, against
+// the same tiles all naming one of them.
 //
-// Usage: raw_decode_bench.exe [width height rounds [plain-tiles|segments]]
+// Usage: raw_decode_bench.exe [width height rounds [plain-tiles|segments|turns]]
 //        (default 6000 4000 3; the last runs that stage alone, `rounds` times)
 #include <windows.h>
 
@@ -41,7 +43,9 @@
 #include "image/raw/process/white_balance.h"
 #include "image/raw/run_order.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/little_endian.h"
 #include "support/raw_file_writer.h"
+#include "support/tiff_directory.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_files.h"
 
@@ -335,6 +339,69 @@ void benchSegmentedTiles(int rounds)
            tilesFile.size() / 1e6, tiles, error.empty() ? "decoded" : error.c_str(), tiles / oneTile, oneTile);
 }
 
+// A 1024 x 640 frame in tiles of one sample (a table of 2.6 MB) whose
+// offsets name two one-sample streams at the file's end, in turn or (with
+// `turns` false) the first alone; both streams' frames declare one row of
+// `columns`.
+std::string tilesOverTwoStreams(uint16_t columns, bool turns)
+{
+    image_test::DngSpec frame;
+    frame.width = 1024;
+    frame.height = 640;
+    frame.compression = 7;
+    frame.tileWidth = 1;
+    frame.tileHeight = 1;
+    frame.tilesNameOneFrame = true;
+    frame.jpegComponents = 1;
+    frame.samples.assign(static_cast<size_t>(frame.width) * frame.height, 0x1234);
+    std::string file = image_test::writeDng(frame);
+    uint32_t streams[2] = {};
+    for (uint32_t& stream : streams) {
+        stream = static_cast<uint32_t>(file.size());
+        std::string bytes = image_test::encodeLosslessJpeg({0x1234}, 1, 1, 1, 16, 1);
+        // SOI, then SOF3: marker, length, precision, rows, columns (big-endian).
+        bytes[9] = static_cast<char>(columns >> 8);
+        bytes[10] = static_cast<char>(columns & 0xFF);
+        file += bytes;
+    }
+    const size_t entry = image_test::firstDirectoryEntry(file, 324);
+    const uint32_t tiles = image_test::readLe(file, entry + 4, 4);
+    const uint32_t table = image_test::readLe(file, entry + 8, 4);
+    for (uint32_t tile = 0; tile < tiles; ++tile) {
+        file.replace(table + 4 * static_cast<size_t>(tile), 4, image_test::le32(streams[turns ? tile % 2 : 0]));
+    }
+    return file;
+}
+
+void benchStreamsInTurn(int rounds)
+{
+    const std::string wideTurns = tilesOverTwoStreams(65000, true);
+    const std::string narrowTurns = tilesOverTwoStreams(1, true);
+    const std::string wideOne = tilesOverTwoStreams(65000, false);
+    TimedDecode turns{1e30, {}};
+    TimedDecode narrow{1e30, {}};
+    TimedDecode one{1e30, {}};
+    const auto keepBestDecode = [](TimedDecode& best, const std::string& file) {
+        const TimedDecode decode = decodeCpuMs(file);
+        if (decode.ms < best.ms) {
+            best = decode;
+        }
+    };
+    for (int round = 0; round < rounds; ++round) {
+        keepBestDecode(turns, wideTurns);
+        keepBestDecode(narrow, narrowTurns);
+        keepBestDecode(one, wideOne);
+    }
+    const auto verdict = [](const TimedDecode& decode) {
+        return decode.error.empty() ? std::string("decoded") : decode.error;
+    };
+    printf("655,360 one-sample tiles over two streams of rows of 65,000 columns (%.1f MB), whole decode "
+           "(processor time): in turn %.1f ms (%s), %.3fx the tiles all naming one (%.1f ms, %s); over streams "
+           "of one column in turn %.1f ms (%s)\n",
+           wideTurns.size() / 1e6, turns.ms, verdict(turns).c_str(), turns.ms / one.ms, one.ms,
+           verdict(one).c_str(), narrow.ms, verdict(narrow).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -349,6 +416,10 @@ int main(int argc, char** argv)
     }
     if (only == "segments") {
         benchSegmentedTiles(rounds);
+        return 0;
+    }
+    if (only == "turns") {
+        benchStreamsInTurn(rounds);
         return 0;
     }
     image_test::DngSpec spec;
@@ -500,5 +571,6 @@ int main(int argc, char** argv)
            (t.identify + t.load + t.scale + t.bilinear + t.convert + t.copy) / 1e3, megapixels);
     benchPlainTiles(rounds * 4);
     benchSegmentedTiles(rounds);
+    benchStreamsInTurn(rounds);
     return 0;
 }

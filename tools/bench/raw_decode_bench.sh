@@ -8,7 +8,8 @@
 # plain DNG of 4000 x 3000 in tiles of 4096 x 256 against the same frame in
 # one strip, and the whole decode of 150 tiles naming one lossless JPEG
 # stream whose header holds 250,000 empty segments against the file whose
-# one tile names it.
-# Usage: tools/bench/raw_decode_bench.sh [width height rounds [plain-tiles|segments]]
+# one tile names it, and of 655,360 one-sample tiles taking turns between two
+# streams that declare rows of 65,000 columns against the tiles all naming one.
+# Usage: tools/bench/raw_decode_bench.sh [width height rounds [plain-tiles|segments|turns]]
 #        (default 6000 4000 3; the last runs that stage alone, `rounds` times)
 exec bash "$(dirname "${BASH_SOURCE[0]}")/run_windows_bench.sh" raw_decode_bench "$@"

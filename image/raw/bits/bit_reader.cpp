@@ -36,7 +36,15 @@ unsigned read_bits(raw_context* p, int n)
 
 void clear_node_pool(raw_context* p)
 {
-    memset(p->decode_nodes, 0, sizeof p->decode_nodes);
+    // Nodes are handed out in order from a pool that starts clear, so only
+    // those before the next free one need clearing: a stream's header parsed
+    // again clears what its tables took, not the whole pool.
+    const decoder_node* pool_end = p->decode_nodes + kDecodeNodeCount;
+    const decoder_node* used_end = p->next_free_node;
+    if (used_end == nullptr || used_end < p->decode_nodes || used_end > pool_end) {
+        used_end = pool_end;
+    }
+    memset(p->decode_nodes, 0, static_cast<size_t>(used_end - p->decode_nodes) * sizeof(decoder_node));
     p->next_free_node = p->decode_nodes;
     p->second_table = nullptr;
 }

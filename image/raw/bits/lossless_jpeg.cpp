@@ -13,9 +13,10 @@ namespace {
 
 constexpr uint64_t kSamplesPerByte = 128;
 constexpr uint64_t kSampleSlack = 1u << 20;
-// Room for one segment (its length is 16 bits) and the symbol reads of a
-// code table that claims more symbols than the segment holds.
-constexpr size_t kSegmentRoom = 0x10000 + 0x1000;
+// Room past a segment for the symbol reads of a code table that claims more
+// symbols than the segment holds (16 counts of at most 255 symbols), and for
+// the scan header's reads of however many components it names.
+constexpr size_t kSymbolSlack = 0x1000;
 
 // The samples a stream's frame declares.
 uint64_t ljpeg_frame_samples(const ljpeg_header* jh)
@@ -57,9 +58,11 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
     if (soi[1] != 0xD8) {
         return 0;
     }
-    std::vector<uint8_t> data(kSegmentRoom, 0);
-    // Past what a segment read, the room reads as zeros: only the bytes the
-    // last segment read need clearing, not the whole room for each segment.
+    // Grown to the longest segment and its slack: a header of small segments,
+    // parsed again for each tile that names its stream, clears no more room
+    // than its segments fill. Past what a segment read, the room reads as
+    // zeros: only the bytes the last segment read need clearing.
+    std::vector<uint8_t> data(kSymbolSlack, 0);
     size_t lastRead = 0;
     int marker = 0;
     do {
@@ -72,6 +75,9 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
         }
         memset(data.data(), 0, lastRead);
         lastRead = static_cast<size_t>(length);
+        if (data.size() < lastRead + kSymbolSlack) {
+            data.resize(lastRead + kSymbolSlack, 0);
+        }
         // An empty segment reads nothing: asking the file for no bytes costs
         // as much as a seek, for each of however many such segments.
         if (lastRead != 0) {
@@ -138,10 +144,15 @@ int sorix_ljpeg_start(raw_context* p, ljpeg_header* jh, int header_only)
             jh->tables[c] = jh->tables[0];
         }
     }
-    jh->row_buffer = static_cast<uint16_t*>(
-        raw_calloc(p, static_cast<size_t>(jh->columns) * jh->components * 2, sizeof(uint16_t), "sorix_ljpeg_start()"));
+    jh->row_buffer = static_cast<uint16_t*>(raw_calloc(p, static_cast<size_t>(ljpeg_row_buffer_bytes(jh)), 1,
+                                                       "sorix_ljpeg_start()"));
     p->ff_stuffing = 1;
     return 1;
+}
+
+uint64_t ljpeg_row_buffer_bytes(const ljpeg_header* jh)
+{
+    return static_cast<uint64_t>(jh->columns) * jh->components * 2 * sizeof(uint16_t);
 }
 
 void ljpeg_free(ljpeg_header* jh)

@@ -23,6 +23,9 @@ uint16_t* ljpeg_decode_row(raw_context* p, int row, ljpeg_header* jh);
 // last row a reader needs. No row can be decoded after it.
 uint16_t* ljpeg_decode_row_start(raw_context* p, int row, ljpeg_header* jh, int columns);
 void ljpeg_free(ljpeg_header* jh);
+// The bytes of the row buffer sorix_ljpeg_start allocates: two rows of the
+// frame's declared width.
+uint64_t ljpeg_row_buffer_bytes(const ljpeg_header* jh);
 
 // The most samples a loader reads from a stream of `file_size` bytes: even
 // the densest code of the formats gives at most 128 samples per byte.

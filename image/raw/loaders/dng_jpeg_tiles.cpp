@@ -76,6 +76,7 @@ jpeg_tile_stream::~jpeg_tile_stream()
 
 bool jpeg_tile_stream::start_at(raw_context* p, int32_t offset)
 {
+    row_buffer_bytes_ = 0;
     if (offset_ >= 0 && offset == offset_) {
         raw_seek(p, scan_start_, 0);
         read_from_ = scan_start_;
@@ -87,6 +88,7 @@ bool jpeg_tile_stream::start_at(raw_context* p, int32_t offset)
     if (!sorix_ljpeg_start(p, &header_, 0)) {
         return false;
     }
+    row_buffer_bytes_ = ljpeg_row_buffer_bytes(&header_);
     offset_ = offset;
     scan_start_ = raw_tell(p);
     return true;

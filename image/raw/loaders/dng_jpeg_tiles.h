@@ -56,12 +56,18 @@ public:
     ljpeg_header& header() { return header_; }
     // Where the tile's reading began: its scan when its header was shared.
     int32_t read_from() const { return read_from_; }
+    // The bytes of the row buffer the tile's own header parse allocated for
+    // the frame's declared width (0 when the header was shared). A tile that
+    // takes one position of a stream declaring a wide row still pays for
+    // the row, so tiles taking turns between streams weigh it each time.
+    uint64_t row_buffer_bytes() const { return row_buffer_bytes_; }
 
 private:
     ljpeg_header header_{};
     int32_t offset_ = -1;
     int32_t scan_start_ = 0;
     int32_t read_from_ = 0;
+    uint64_t row_buffer_bytes_ = 0;
 };
 
 }  // namespace raw

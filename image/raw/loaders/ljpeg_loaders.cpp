@@ -10,6 +10,7 @@
 #include "image/raw/bits/byte_readers.h"
 #include "image/raw/bits/lossless_jpeg.h"
 #include "image/raw/loaders/dng_jpeg_tiles.h"
+#include "image/raw/loaders/dng_tile_extents.h"
 #include "image/raw/loaders/raw_store.h"
 
 namespace raw {
@@ -308,6 +309,12 @@ void adobe_dng_load_raw_ljpeg(raw_context* p)
         if (!stream.start_at(p, raw_tell(p))) {
             report_refusal(p, kUnreadableTile);
         }
+        // A parse's row buffer is zeroed across the declared width, however
+        // little of it the tile decodes: it is weighed as bytes read.
+        bytesLeft -= static_cast<int64_t>(stream.row_buffer_bytes());
+        if (bytesLeft < 0) {
+            report_refusal(p, kTilesBeyondFile);
+        }
         ljpeg_header& jh = stream.header();
         const jpeg_tile_walk walk = jpeg_tile_walk_of(p, jh);
         uint64_t positionsLeft = tile_positions_in_frame(p, tileRow, tileCol, rowSpan, tileHeight);
@@ -414,22 +421,6 @@ std::vector<int32_t> stripStarts(raw_context* p)
     return starts;
 }
 
-// The bytes the directory says tile `index` stores; all there may be when it
-// does not say.
-uint64_t tileStoredBytes(raw_context* p, unsigned index)
-{
-    const tile_bytes_table& table = p->raw_tile_bytes;
-    const int64_t at = table.at + static_cast<int64_t>(index) * (table.type == 3 ? 2 : 4);
-    if (index >= table.count || at > INT32_MAX) {
-        return UINT64_MAX;
-    }
-    const int32_t save = raw_tell(p);
-    raw_seek(p, static_cast<int32_t>(at), 0);
-    const unsigned bytes = read_typed_u(p, table.type);
-    raw_seek(p, save, 0);
-    return bytes;
-}
-
 // Stands the stream at a strip's start, seeking only when the strip does not
 // follow the one before; false when the file has no such position.
 bool moveToStrip(raw_context* p, int32_t start)
@@ -473,6 +464,9 @@ void adobe_dng_load_raw_nc(raw_context* p)
         const size_t perRow = static_cast<size_t>(tiles.width) * spp;
         const uint64_t rowBytes = dng_plain_row_bytes(p, perRow);
         std::vector<uint16_t> line(perRow + 2, 0);
+        const uint64_t tilesAcross = (p->raw_width + uint64_t{tiles.width} - 1) / tiles.width;
+        const uint64_t tilesDown = (p->raw_height + uint64_t{tiles.height} - 1) / tiles.height;
+        const dng_tile_extents extents(p, tilesAcross * tilesDown, offsetTable);
         unsigned tile = 0;
         for (unsigned top = 0; top < p->raw_height; top += tiles.height) {
             for (unsigned left = 0; left < p->raw_width; left += tiles.width) {
@@ -480,7 +474,7 @@ void adobe_dng_load_raw_nc(raw_context* p)
                 // A tile's rows are read one after another from its start:
                 // one that says it is taller than the rows it stores would be
                 // read on into whatever follows it.
-                if (rowsInFrame * rowBytes > tileStoredBytes(p, tile++)) {
+                if (rowsInFrame * rowBytes > extents.bytes_held(p, tile++)) {
                     report_refusal(p, kTileRowsBeyondBytes);
                 }
                 const int32_t next = raw_tell(p) + 4;

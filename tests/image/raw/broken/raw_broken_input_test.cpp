@@ -8,6 +8,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/decoded_dump.h"
 #include "support/mem_stream.h"
 #include "support/mutation_runs.h"
 #include "support/raw_file_writer.h"
@@ -335,6 +336,7 @@ TEST(RawBrokenInput, RefusalTextsNameTheReason)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.error);
+        image_test::dumpDecodedBytes(row.bytes);
         PixImage image;
         PixMemFile stream;
         image_test::fillStream(stream, row.bytes);
@@ -380,6 +382,7 @@ TEST(RawBrokenInput, EntryLongerThanTheFileIsNotActedOn)
             PixImage image;
             image.Info().escapeCode = escape;
             PixMemFile stream;
+            image_test::dumpDecodedBytes(row.bytes);
             image_test::fillStream(stream, row.bytes);
             const bool decoded = image.Decode(&stream, 19);
             if (row.error) {
@@ -445,6 +448,7 @@ TEST(RawBrokenInput, FrameLargerThanItsPlainSamplesIsRefused)
         for (const std::string& bytes : {row.bytes, cut}) {
             PixImage image;
             PixMemFile stream;
+            image_test::dumpDecodedBytes(bytes);
             image_test::fillStream(stream, bytes);
             ASSERT_TRUE(image.Decode(&stream, 19)) << image.LastError();
             EXPECT_EQ(image.Width(), row.width);
@@ -452,7 +456,9 @@ TEST(RawBrokenInput, FrameLargerThanItsPlainSamplesIsRefused)
         }
         PixImage image;
         PixMemFile stream;
-        image_test::fillStream(stream, row.withWidth(row.bytes, row.falseWidth));
+        const std::string falseWidth = row.withWidth(row.bytes, row.falseWidth);
+        image_test::dumpDecodedBytes(falseWidth);
+        image_test::fillStream(stream, falseWidth);
         EXPECT_FALSE(image.Decode(&stream, 19));
         EXPECT_STREQ(image.LastError(), "PixImageRAW: raw data larger than the file");
     }

@@ -132,4 +132,59 @@ TEST(RawDngJpegTiles, TilesNamingOneStreamReadItsHeaderOnce)
     EXPECT_LE(loaded.calls, 2 * one.calls) << "one tile " << one.calls;
 }
 
+constexpr uint16_t kTileOffsets = 324;
+constexpr char kTilesBeyondFile[] = "PixImageRAW: lossless JPEG tiles larger than the file";
+
+// A 32 x 32 frame in tiles of one sample, each its own one-sample stream,
+// whose tiles take turns between the first two tiles' streams, those two
+// streams' frames declaring one row of `declaredColumns`.
+std::string tilesTakingTurnsBetweenTwoStreams(const DngSpec& frame, uint16_t declaredColumns)
+{
+    std::string file = image_test::writeDng(frame);
+    const size_t entry = image_test::firstDirectoryEntry(file, kTileOffsets);
+    const uint32_t tiles = image_test::readLe(file, entry + 4, 4);
+    const uint32_t table = image_test::readLe(file, entry + 8, 4);
+    const uint32_t streams[2] = {image_test::readLe(file, table, 4), image_test::readLe(file, table + 4, 4)};
+    for (uint32_t tile = 0; tile < tiles; ++tile) {
+        put32(file, table + 4 * tile, streams[tile % 2]);
+    }
+    for (const uint32_t stream : streams) {
+        // SOI, then SOF3: marker, length, precision, rows, columns (big-endian).
+        file[stream + 9] = static_cast<char>(declaredColumns >> 8);
+        file[stream + 10] = static_cast<char>(declaredColumns & 0xFF);
+    }
+    return file;
+}
+
+// Each tile that parses a stream afresh pays for the row buffer the parse
+// allocates across the frame's declared width, as bytes read: tiles taking
+// turns between two streams that declare rows of 65,000 columns reach the
+// read bound (eight times the file's bytes) at the third tile; each tile
+// allocated and cleared a quarter of a megabyte for the one sample it took,
+// and a 5 MB file of such tiles took most of a minute to be refused. The
+// same tiles over streams as wide as their tile decode, each tile taking
+// its stream's one sample.
+TEST(RawDngJpegTiles, TilesTakingTurnsBetweenStreamsPayForEachParsesRowBuffer)
+{
+    DngSpec frame = jpegFrame(32, 32, 1);
+    frame.jpegComponents = 1;
+    {
+        SCOPED_TRACE("streams declaring 65,000 columns");
+        const image_test::DecodedPicture picture =
+            image_test::decodePicture(tilesTakingTurnsBetweenTwoStreams(frame, 65000));
+        EXPECT_FALSE(picture.decoded);
+        EXPECT_EQ(picture.error, kTilesBeyondFile);
+    }
+    {
+        SCOPED_TRACE("streams as wide as their tile");
+        const LoadedMosaic loaded = image_test::loadMosaic(tilesTakingTurnsBetweenTwoStreams(frame, 1));
+        ASSERT_EQ(loaded.samples.size(), frame.samples.size());
+        int misplaced = 0;
+        for (size_t i = 0; i < loaded.samples.size(); ++i) {
+            misplaced += loaded.samples[i] != frame.samples[i % 2];
+        }
+        EXPECT_EQ(misplaced, 0);
+    }
+}
+
 }  // namespace

@@ -41,6 +41,47 @@ std::string withTileLength(int compression, int storedRows, uint32_t tileLength)
     return file;
 }
 
+constexpr uint16_t kTileByteCounts = 325;
+
+// How the file's TileByteCounts speaks of its tiles.
+enum class ByteCounts {
+    asStored,
+    pastTheFileEnd,  // every entry 2^31 - 1
+    oneEntry,        // one entry: the bytes of all tiles together
+    none,            // no such tag
+};
+
+// The file of the frame in tiles `storedRows` high whose TileLength says
+// `tileLength` (0: not there) and whose byte counts are as `counts` says.
+std::string withTileLengthAndCounts(int storedRows, uint32_t tileLength, ByteCounts counts)
+{
+    std::string file = withTileLength(1, storedRows, tileLength);
+    const size_t entry = image_test::firstDirectoryEntry(file, kTileByteCounts);
+    const uint32_t entries = image_test::readLe(file, entry + 4, 4);
+    const uint32_t values = image_test::readLe(file, entry + 8, 4);
+    switch (counts) {
+    case ByteCounts::asStored:
+        break;
+    case ByteCounts::pastTheFileEnd:
+        for (uint32_t i = 0; i < entries; ++i) {
+            file.replace(values + 4 * i, 4, image_test::le32(0x7FFFFFFF));
+        }
+        break;
+    case ByteCounts::oneEntry: {
+        uint32_t total = 0;
+        for (uint32_t i = 0; i < entries; ++i) {
+            total += image_test::readLe(file, values + 4 * i, 4);
+        }
+        file.replace(entry + 4, 8, image_test::le32(1) + image_test::le32(total));
+        break;
+    }
+    case ByteCounts::none:
+        file.replace(entry, 2, image_test::le16(kUnknownTag));
+        break;
+    }
+    return file;
+}
+
 constexpr char kPlainTileLonger[] = "PixImageRAW: tile longer than the rows it stores";
 constexpr char kJpegTileLonger[] = "PixImageRAW: lossless JPEG tile longer than its stream";
 
@@ -60,6 +101,49 @@ TEST(RawDngTileLength, TileLongerThanTheRowsItStoresIsRefused)
                 image_test::decodePicture(withTileLength(compression, 256, length));
             EXPECT_FALSE(picture.decoded);
             EXPECT_EQ(picture.error, compression == 1 ? kPlainTileLonger : kJpegTileLonger);
+        }
+    }
+}
+
+// An uncompressed tile is read row after row from its start: the rows it
+// holds end where the next tile starts or the file ends, whatever its byte
+// count says. Tiles of 128 rows (of a frame of 640) under a TileLength of
+// 1024 whose byte counts run past the file's end, whose table has one entry
+// or which have none were read on into the tiles after them and shown
+// scrambled.
+TEST(RawDngTileLength, UncompressedTileLongerThanTheRowsBeforeTheNextTileIsRefused)
+{
+    const ByteCounts counts[] = {ByteCounts::pastTheFileEnd, ByteCounts::oneEntry, ByteCounts::none};
+    for (const ByteCounts count : counts) {
+        for (const uint32_t length : {1024u, 0xFFFFFFFFu, 0u}) {
+            SCOPED_TRACE(testing::Message() << "byte counts " << static_cast<int>(count) << ", TileLength " << length);
+            const image_test::DecodedPicture picture =
+                image_test::decodePicture(withTileLengthAndCounts(128, length, count));
+            EXPECT_FALSE(picture.decoded);
+            EXPECT_EQ(picture.error, kPlainTileLonger);
+        }
+    }
+}
+
+// Tiles that store the rows they say, whatever their byte counts say or
+// leave out, decode as the frame in its usual tiles.
+TEST(RawDngTileLength, UncompressedTilesThatStoreTheirRowsDecodeWhateverTheirByteCounts)
+{
+    const image_test::LoadedMosaic usual = image_test::loadMosaic(image_test::writeDng(frameInTiles(1, 256)));
+    ASSERT_EQ(usual.samples, frameInTiles(1, 256).samples);
+    struct Row {
+        int storedRows;
+        uint32_t tileLength;
+    };
+    const Row rows[] = {{256, 256}, {640, 1024}, {640, 0}};
+    for (const ByteCounts count : {ByteCounts::pastTheFileEnd, ByteCounts::oneEntry, ByteCounts::none}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "byte counts " << static_cast<int>(count) << ", " << row.storedRows
+                                            << " rows stored, TileLength " << row.tileLength);
+            const image_test::LoadedMosaic loaded =
+                image_test::loadMosaic(withTileLengthAndCounts(row.storedRows, row.tileLength, count));
+            EXPECT_EQ(loaded.corrupt, 0u);
+            EXPECT_EQ(loaded.samples, usual.samples);
         }
     }
 }

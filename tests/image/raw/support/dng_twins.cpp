@@ -8,6 +8,7 @@
 #include "image/raw/run_order.h"
 #include "image/stream/pix_mem_file.h"
 #include "raw/support/counted_stream.h"
+#include "support/decoded_dump.h"
 #include "support/mem_stream.h"
 #include "support/raw_session.h"
 
@@ -78,6 +79,7 @@ DecodedPicture decodePicture(const std::string& file)
 {
     DecodedPicture picture;
     PixImage image;
+    dumpDecodedBytes(file);
     PixMemFile stream;
     fillStream(stream, file);
     picture.decoded = image.Decode(&stream, 19);
