@@ -17,6 +17,19 @@ constexpr uint64_t kWorkPerStoredByte = 16;
 constexpr uint64_t kPacketsPerStoredByte = 8;
 constexpr uint64_t kWorkPerSample = 2;
 constexpr uint64_t kWorkPerPacket = 2;
+// A packet header reads every segment's length in 3 bits at least.
+constexpr uint64_t kLeastLengthBits = 3;
+constexpr uint64_t kBitsPerByte = 8;
+// The most coding passes a packet can bring a code-block (OpenJPEG reads
+// the count in 16 bits at most): each a segment whose length a tile's last
+// header may read past its end, as zeros.
+constexpr uint64_t kMostPassesInAPacket = 164;
+// OpenJPEG grows a code-block's segments ten at a time: P segments move
+// 10 x (1 + 2 + ... + (P - 1) / 10) of them, at most P x (P + 9) / 20, and a
+// code-block holds at most 109 passes (37 bit-planes), so fewer than 6
+// segments a pass. Its chunks, one a pass at most, double as they grow.
+constexpr uint64_t kSegmentsMovedPerPass = 6;
+constexpr uint64_t kChunksMovedPerPass = 2;
 
 constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
 
@@ -39,8 +52,10 @@ JasDecodeAllowance jasDecodeAllowance(uint64_t samples, const JasDeclaredStream&
     const uint64_t stored = declared.codeStreamBytes;
     JasDecodeAllowance allowance;
     const uint64_t workingBytes = saturatingAdd(saturatingMultiply(held, kWorkingBytesPerSample), stored);
+    allowance.needBytes = saturatingAdd(workingBytes, declared.tileStateBytes);
     allowance.mostBytes = saturatingAdd(
-        saturatingMultiply(saturatingAdd(workingBytes, declared.tileStateBytes), kJasMemoryHeadroom), kMarginBytes);
+        saturatingMultiply(saturatingAdd(allowance.needBytes, jasStoredSegmentBytes(stored, 0)), kJasMemoryHeadroom),
+        kMarginBytes);
     allowance.mostWork =
         saturatingAdd(saturatingMultiply(held, kWorkPerSample), saturatingMultiply(stored, kWorkPerStoredByte));
     return allowance;
@@ -53,29 +68,49 @@ uint64_t jasTileWork(const opj_tile_shape_t& shape)
         shape.walks_positions
             ? saturatingMultiply(shape.positions, static_cast<uint64_t>(shape.components) * shape.resolutions)
             : 0;
-    const uint64_t packetSteps =
-        saturatingMultiply(saturatingMultiply(shape.layers, shape.packets_per_layer), kWorkPerPacket);
-    const uint64_t iteratorSteps = saturatingMultiply(saturatingAdd(packetSteps, positionSteps), shape.passes);
+    const uint64_t packetSteps = saturatingMultiply(shape.walked_packets, kWorkPerPacket);
+    const uint64_t iteratorSteps = saturatingAdd(packetSteps, saturatingMultiply(positionSteps, shape.passes));
     const uint64_t inclusionReads = saturatingMultiply(shape.layers, shape.code_blocks);
     return saturatingAdd(saturatingAdd(setUp, iteratorSteps), inclusionReads);
 }
 
 bool jasTilePacketsFit(const opj_tile_shape_t& shape)
 {
-    return saturatingMultiply(saturatingMultiply(shape.layers, shape.packets_per_layer), shape.passes) <=
+    return saturatingMultiply(shape.layers, shape.packets_per_layer) <=
            saturatingMultiply(shape.stored_bytes, kPacketsPerStoredByte);
+}
+
+uint64_t jasTileSegmentMoveBytes(const opj_tile_shape_t& shape)
+{
+    static const opj_tile_structure_sizes_t sizes = opj_tile_structure_sizes();
+    const uint64_t perPass = kSegmentsMovedPerPass * sizes.segment + kChunksMovedPerPass * sizes.chunk;
+    return saturatingMultiply(saturatingMultiply(shape.coding_passes, perPass), kJasMemoryHeadroom);
 }
 
 uint64_t jasTileStructureBytes(const opj_tile_shape_t& shape)
 {
     static const opj_tile_structure_sizes_t sizes = opj_tile_structure_sizes();
-    const uint64_t codeBlock = sizes.code_block + uint64_t{sizes.first_segments} * sizes.segment + sizes.chunk;
-    const uint64_t codingPass = sizes.segment + 2 * uint64_t{sizes.chunk};
+    const uint64_t codeBlock = sizes.code_block + uint64_t{sizes.first_segments} * sizes.segment;
     const uint64_t precinct = sizes.precinct + 2 * uint64_t{sizes.tag_tree};
     const uint64_t levels = saturatingMultiply(shape.resolutions, shape.components);
     return saturatingAdd(
         saturatingAdd(saturatingMultiply(levels, sizes.resolution), saturatingMultiply(shape.band_precincts, precinct)),
         saturatingAdd(saturatingMultiply(shape.tag_tree_nodes, sizes.tag_tree_node),
-                      saturatingAdd(saturatingMultiply(shape.code_blocks, codeBlock),
-                                    saturatingMultiply(shape.coding_passes, codingPass))));
+                      saturatingMultiply(shape.code_blocks, codeBlock)));
+}
+
+uint64_t jasStoredSegmentBytes(uint64_t storedBytes, uint64_t tiles)
+{
+    static const opj_tile_structure_sizes_t sizes = opj_tile_structure_sizes();
+    // A segment past the first block of a code-block's grows its array by
+    // one at most; a code-block's chunks double, to under twice those used.
+    const uint64_t perSegment = sizes.segment + 2 * uint64_t{sizes.chunk};
+    const uint64_t segments = saturatingAdd(saturatingMultiply(storedBytes, kBitsPerByte) / kLeastLengthBits,
+                                            saturatingMultiply(tiles, kMostPassesInAPacket));
+    return saturatingMultiply(segments, perSegment);
+}
+
+bool jasPastMemoryCeiling(const JasDecodeAllowance& allowance, uint64_t structureBytes)
+{
+    return saturatingAdd(allowance.needBytes, structureBytes) > kJasMostOpenJpegBytes;
 }

@@ -22,6 +22,12 @@ enum class JasFormat : uint32_t {
 // leaves where it was).
 JasFormat jasProbeFormat(PixFile& stream);
 
+// The details of two refusals that the picture's own message gives: a
+// picture of more components than the library draws, and one whose decode
+// would hold more than kJasMostOpenJpegBytes (jas_decode_allowance.h).
+constexpr char kJasTooManyComponents[] = "error: too many components";
+constexpr char kJasPastMemoryCeiling[] = "error: decoding the picture takes more than 1.25 GiB";
+
 // Each reader fills `raster` from the stream's position: the components'
 // sizes and precisions always, the samples unless headerOnly. False for a
 // file it cannot read, with a detail in `error` where one is known.

@@ -25,6 +25,7 @@ constexpr OPJ_SIZE_T kStreamChunkBytes = 1 << 16;
 constexpr char kTooManyTiles[] = "more tiles declared than the file can hold";
 constexpr char kTooMuchWork[] = "more packets declared than the file can hold";
 constexpr char kTooMuchMemory[] = "more memory asked for than the picture needs";
+constexpr char kTooManySegments[] = "more coding passes than the code-blocks can hold";
 
 struct StreamSource {
     PixFile* file;
@@ -136,9 +137,12 @@ void describe(const opj_image_t& image, JasFormat format, JasRaster& raster, boo
 }
 
 // Reads the header and, unless headerOnly, decodes the picture, under
-// limits that OpenJPEG's reading of the picture then sets.
+// limits that OpenJPEG's reading of the picture then sets; a picture of
+// more components than the library draws is refused before any is decoded,
+// with `refusal` saying why.
 bool readPicture(opj_codec_t* codec, opj_stream_t* input, JasFormat format, bool headerOnly,
-                 const JasDeclaredStream& declared, JasOpenJpegLimits& limits, JasRaster& raster)
+                 const JasDeclaredStream& declared, JasOpenJpegLimits& limits, JasRaster& raster,
+                 const char*& refusal)
 {
     opj_image_t* header = nullptr;
     if (!opj_read_header(input, codec, &header)) {
@@ -155,6 +159,10 @@ bool readPicture(opj_codec_t* codec, opj_stream_t* input, JasFormat format, bool
     if (headerOnly) {
         describe(*image, format, raster, false);
         return true;
+    }
+    if (image->numcomps > kJasMostComponents) {
+        refusal = kJasTooManyComponents;
+        return false;
     }
     limits.allow(jasDecodeAllowance(samples, declared));
     if (!opj_decode(codec, input, image.get()) || !opj_end_decompress(codec, input)) {
@@ -215,10 +223,18 @@ bool jasReadOpenJpegCounted(PixFile& stream, JasFormat format, bool headerOnly, 
     }
     // Until OpenJPEG has read the picture, the one the SIZ segment declares.
     JasOpenJpegLimits limits(jasDecodeAllowance(declared.samples, declared));
-    const bool read = readPicture(codec.get(), input.get(), format, headerOnly, declared, limits, raster);
-    costs = {limits.peakBytes(), limits.mostBytes(), limits.work(), limits.allowance().mostWork};
-    if (limits.workRefused()) {
+    const char* refusal = nullptr;
+    const bool read = readPicture(codec.get(), input.get(), format, headerOnly, declared, limits, raster, refusal);
+    costs = {limits.peakBytes(),          limits.neededBytes(), limits.mostBytes(), limits.work(),
+             limits.allowance().mostWork, limits.movedBytes(),  limits.mostMovedBytes()};
+    if (refusal != nullptr) {
+        error = refusal;
+    } else if (limits.ceilingRefused()) {
+        error = kJasPastMemoryCeiling;
+    } else if (limits.workRefused()) {
         error = kTooMuchWork;
+    } else if (limits.segmentsRefused()) {
+        error = kTooManySegments;
     } else if (limits.memoryRefused()) {
         error = kTooMuchMemory;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,8 @@ struct JasRaster {
 // as many as the largest bitmap has bytes.
 constexpr uint32_t kJasLargestSide = 0x7FFFFFFF;
 constexpr uint64_t kJasMostSamples = 268435456;
+// The most components a picture may have for the library to draw it.
+constexpr size_t kJasMostComponents = 64;
 
 // Bits needed to hold values up to maxValue (at least 1).
 uint32_t jasPrecisionFor(uint32_t maxValue);

@@ -20,10 +20,8 @@ namespace {
 
 constexpr uint32_t kFirstTypeId = 11;
 constexpr uint32_t kLastTypeId = 15;
-constexpr size_t kMostComponents = 64;
 
 constexpr char kUnknownFormat[] = "error: unknowm format";
-constexpr char kTooManyComponents[] = "error: too many components";
 constexpr char kCannotAllocate[] = "error: cannot allocate memory";
 
 bool readRaster(PixFile& stream, JasFormat format, bool headerOnly, JasRaster& raster, std::string& error)
@@ -104,7 +102,8 @@ bool PixImageJAS::Decode(PixFile* stream)
     JasRaster raster;
     std::string libraryError;
     if (!readRaster(*stream, format, headerOnly, raster, libraryError) || raster.components.empty()) {
-        return Fail(kCannotLoad);
+        const bool refusalOfItsOwn = libraryError == kJasTooManyComponents || libraryError == kJasPastMemoryCeiling;
+        return refusalOfItsOwn ? Fail(libraryError.c_str()) : Fail(kCannotLoad);
     }
     const JasComponent& first = raster.components[0];
     if (headerOnly) {
@@ -119,8 +118,8 @@ bool PixImageJAS::Decode(PixFile* stream)
 
 bool PixImageJAS::Store(JasRaster& raster, uint32_t typeId)
 {
-    if (raster.components.size() > kMostComponents) {
-        return Fail(kTooManyComponents);
+    if (raster.components.size() > kJasMostComponents) {
+        return Fail(kJasTooManyComponents);
     }
     ForgetTransparency();
     const std::optional<JasColourLayout> layout = jasColourLayout(raster);

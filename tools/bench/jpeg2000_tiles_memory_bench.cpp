@@ -10,9 +10,10 @@
 // The decode line also gives the time the decode took, the limits included,
 // the time the tile bound's reading of the SIZ segment alone takes, and, from
 // a first read of the file through the JPEG 2000 reader, the most bytes
-// OpenJPEG held at once and the steps of tier-2 work it was weighed at,
-// beside what the picture allows of each. FILE is a code stream or a JP2
-// file.
+// OpenJPEG held at once, what the picture and its largest tile's structures
+// are priced at against the ceiling, and the steps of tier-2 work it was
+// weighed at, beside what the picture allows of each. FILE is a code stream
+// or a JP2 file.
 //
 // Usage: jpeg2000_tiles_memory_bench.exe decode FILE
 //        jpeg2000_tiles_memory_bench.exe make FILE width height tileSide components [subsampling]
@@ -93,11 +94,12 @@ int decodeAndReportPeak(const wchar_t* path)
     memory.cb = sizeof(memory);
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory));
     std::printf("file=%ls bytes=%zu admitted=%d decoded=%d size=%dx%d error=\"%s\" reader_error=\"%s\" "
-                "peak_ws_mib=%.1f decode_s=%.3f weigh_ms=%.3f openjpeg_peak_mib=%.1f allowed_mib=%.1f work=%llu "
-                "allowed_work=%llu\n",
+                "peak_ws_mib=%.1f decode_s=%.3f weigh_ms=%.3f openjpeg_peak_mib=%.1f needed_mib=%.1f allowed_mib=%.1f "
+                "work=%llu allowed_work=%llu\n",
                 path, fileBytes, admitted ? 1 : 0, decoded ? 1 : 0, image.Width(), image.Height(),
                 decoded ? "" : image.LastError(), readerError.c_str(), memory.PeakWorkingSetSize / kBytesPerMib,
-                decodeMs / 1000, weighMs, costs.peakBytes / kBytesPerMib, costs.mostBytes / kBytesPerMib,
+                decodeMs / 1000, weighMs, costs.peakBytes / kBytesPerMib, costs.neededBytes / kBytesPerMib,
+                costs.mostBytes / kBytesPerMib,
                 static_cast<unsigned long long>(costs.work), static_cast<unsigned long long>(costs.mostWork));
     return decoded ? 0 : 2;
 }

@@ -21,7 +21,12 @@
 #   - one tile of 1024 x 1024 and of 4096 x 4096 in precincts of 2 x 2 (some
 #     100 bytes): refused once OpenJPEG holds more than the picture allows;
 #   - the largest real JPEG 2000 file of the tests (rgb16-lossless.jp2), for
-#     the time the limits add to a decode.
+#     the time the limits add to a decode;
+#   - one tile in code-blocks of 4 x 4 whose packets are all empty, some 100
+#     bytes declaring millions of code-blocks: 16384 x 16384 grey in one
+#     layer and in 31, 11585 x 11585 and 8192 x 8192 grey, 4096 x 4096 RGB,
+#     and 16,384 components of 128 x 128: refused before the tile is set up,
+#     past the 1 GiB ceiling or for their components.
 # Each decode line gives the peak working set, the decode's time, the tile
 # bound's, and OpenJPEG's peak bytes and work beside the picture's
 # allowance. The files are made once into build/x86_64/bench-jpeg2000-tiles.
@@ -141,6 +146,28 @@ for layers in (1, 1024, 65535):
     open(f'{data}/tiles-2166-tile-part-layers-{layers}.j2k', 'wb').write(out + stream[at:])
 PY
   touch "$data/.complete-packets"
+fi
+if [ ! -f "$data/.complete-ceiling" ]; then
+  python3 - "$data" <<'PY'
+import struct, sys
+data = sys.argv[1]
+
+# One tile of side x side at 5 levels in code-blocks of 4 x 4 (as the tests'
+# emptyPacketsInCodeBlocksOf4 writes it), every packet an empty byte.
+def empty_packets(side, components, layers):
+    siz = struct.pack('>HIIIIIIIIH', 0, side, side, 0, 0, side, side, 0, 0, components) + b'\x07\x01\x01' * components
+    cod = b'\x00\x00' + struct.pack('>H', layers) + b'\x00\x05\x00\x00\x00\x01'
+    qcd = b'\x40' + b'\x48' * 16
+    body = b'x' * (6 * components * layers)
+    return (b'\xff\x4f\xff\x51' + struct.pack('>H', len(siz) + 2) + siz + b'\xff\x52' + struct.pack('>H', len(cod) + 2) +
+            cod + b'\xff\x5c' + struct.pack('>H', len(qcd) + 2) + qcd + b'\xff\x90' +
+            struct.pack('>HHI', 10, 0, 14 + len(body)) + b'\x00\x00\xff\x93' + body + b'\xff\xd9')
+for name, side, components, layers in (('16384-grey', 16384, 1, 1), ('16384-grey-31-layers', 16384, 1, 31),
+                                       ('11585-grey', 11585, 1, 1), ('8192-grey', 8192, 1, 1),
+                                       ('4096-rgb', 4096, 3, 1), ('128-16384-components', 128, 16384, 1)):
+    open(f'{data}/code-blocks-of-4-{name}.j2k', 'wb').write(empty_packets(side, components, layers))
+PY
+  touch "$data/.complete-ceiling"
 fi
 exec bash "$root/tools/wine-session.sh" bash -c '
   bench=$1 data=$2 reference=$3

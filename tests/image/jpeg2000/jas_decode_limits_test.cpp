@@ -1,7 +1,8 @@
 // What OpenJPEG may spend on a picture, weighed from its own state as it
 // decodes: each tile's packets, precincts and code-blocks as OpenJPEG set
 // them up for that tile, and every byte it allocates, against allowances in
-// proportion to the picture the file declares and the bytes it stores.
+// proportion to the picture the file declares and the bytes it stores, under
+// a fixed ceiling.
 #include <gtest/gtest.h>
 #include <openjpeg-2.5/opj_decode_limits.h>
 
@@ -9,15 +10,19 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/core/pix_image.h"
+#include "image/jpeg2000/jas_decode_allowance.h"
 #include "image/jpeg2000/jas_format_readers.h"
 #include "image/jpeg2000/jas_openjpeg_costs.h"
 #include "image/jpeg2000/jas_openjpeg_owners.h"
 #include "image/jpeg2000/jas_raster.h"
 #include "image/stream/pix_mem_file.h"
 #include "support/fixture_files.h"
+#include "support/decoded_dump.h"
+#include "support/j2k_packet_headers.h"
 #include "support/j2k_segments.h"
 #include "support/j2k_writer.h"
 #include "support/mem_stream.h"
@@ -31,6 +36,7 @@ using namespace image_test;
 
 constexpr char kWorkRefusal[] = "more packets declared than the file can hold";
 constexpr char kMemoryRefusal[] = "more memory asked for than the picture needs";
+constexpr char kSegmentRefusal[] = "more coding passes than the code-blocks can hold";
 
 struct CountedRead {
     bool read = false;
@@ -40,6 +46,7 @@ struct CountedRead {
 
 CountedRead readCounted(const std::string& bytes, JasFormat format = JasFormat::CodeStream)
 {
+    dumpDecodedBytes(bytes);
     PixMemFile stream;
     fillStream(stream, bytes);
     CountedRead result;
@@ -52,6 +59,7 @@ CountedRead readCounted(const std::string& bytes, JasFormat format = JasFormat::
 enum class Verdict {
     RefusedForWork,
     RefusedForMemory,
+    RefusedForSegments,
     // The limits let OpenJPEG decode it, whether OpenJPEG then can or not.
     Admitted,
 };
@@ -61,7 +69,69 @@ Verdict verdictOf(const CountedRead& read)
     if (read.error == kWorkRefusal) {
         return Verdict::RefusedForWork;
     }
+    if (read.error == kSegmentRefusal) {
+        return Verdict::RefusedForSegments;
+    }
     return read.error == kMemoryRefusal ? Verdict::RefusedForMemory : Verdict::Admitted;
+}
+
+// An RGB picture, white but for a square of noise at its top left, as the
+// writer's components and as the picture they hold.
+struct SourcePicture {
+    std::vector<J2kComponent> components;
+    ReferencePicture picture;
+};
+
+SourcePicture whiteWithANoisySquare(int width, int height, int square)
+{
+    SourcePicture source;
+    source.components.resize(3);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0xFF);
+    uint32_t noise = 12345;
+    for (int y = 0; y < square; ++y) {
+        for (int x = 0; x < square; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                noise = noise * 1103515245u + 12345u;
+                rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<uint8_t>(noise >> 24);
+            }
+        }
+    }
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        source.components[i % 3].samples.push_back(rgb[i]);
+    }
+    source.picture.width = width;
+    source.picture.height = height;
+    source.picture.rgba = expandToRgba(rgb.data(), rgb.size() / 3, 3);
+    return source;
+}
+
+// `changes` progression order changes over the components of three at
+// `resolutions` levels: one a level, or one a component of the last levels,
+// each over `layers` layers.
+std::vector<J2kProgressionChange> progressionChanges(uint32_t resolutions, uint32_t changes, uint32_t layers)
+{
+    constexpr uint32_t kComponents = 3;
+    const uint32_t split = (changes - resolutions) / (kComponents - 1);
+    std::vector<J2kProgressionChange> list;
+    for (uint32_t r = 0; r < resolutions; ++r) {
+        if (r + split < resolutions) {
+            list.push_back({r, 0, layers, r + 1, kComponents});
+            continue;
+        }
+        for (uint32_t c = 0; c < kComponents; ++c) {
+            list.push_back({r, c, layers, r + 1, c + 1});
+        }
+    }
+    return list;
+}
+
+// A white page but for a square of noise, in precincts of 16 x 16: mostly
+// empty packets of a byte each.
+std::string pageOfEmptyPackets(const SourcePicture& page, const J2kCoding& coding)
+{
+    J2kCoding smallPrecincts = coding;
+    smallPrecincts.precinctExponent = 4;
+    return losslessCodeStream(page.picture.width, page.picture.height, 8, false, page.components, smallPrecincts);
 }
 
 // A picture of one tile of side x side and one component, with a COD of
@@ -185,6 +255,7 @@ ArmedDecode decodeArmed(const std::string& bytes, uint64_t mostBytes)
         ArmedDecode result;
     } armed;
     armed.limits.most_bytes = mostBytes;
+    armed.limits.most_moved_bytes = std::numeric_limits<uint64_t>::max();
     armed.limits.user = &armed;
     armed.limits.check_tile = [](const opj_tile_shape_t*, void* user) -> OPJ_BOOL {
         auto* self = static_cast<Armed*>(user);
@@ -258,6 +329,133 @@ TEST(PixImageJasLimits, TilesAreWeighedAsOpenJpegSetsThemUpBeforeTheirPacketsAre
         PixImage image;
         EXPECT_EQ(decodeBytes(image, row.bytes, static_cast<uint32_t>(JasFormat::CodeStream)), read.read);
     }
+}
+
+// Each packet is stored once, however many progression order changes walk
+// over it, and the packets of mostly empty pictures take a byte each: their
+// layers' packets sit 8 times under 8 a stored byte.
+TEST(PixImageJasLimits, PacketsAreCountedOnceHoweverManyProgressionChangesWalkThem)
+{
+    const SourcePicture page = whiteWithANoisySquare(1024, 1024, 16);
+    const auto changed = [&page](int resolutions, uint32_t changes, int layers = 1) {
+        J2kCoding coding;
+        coding.resolutions = resolutions;
+        coding.layers = layers;
+        coding.allInTheFirstLayer = true;
+        coding.progressionChanges =
+            progressionChanges(static_cast<uint32_t>(resolutions), changes, static_cast<uint32_t>(layers));
+        EXPECT_EQ(coding.progressionChanges.size(), changes);
+        return pageOfEmptyPackets(page, coding);
+    };
+    const auto produced = [](const wchar_t* name) {
+        const std::wstring path = jpeg2000OneTileFixture(name);
+        return std::make_pair(readWholeFile(path), readPam(readWholeFile(path + L".ref.pam")));
+    };
+    struct Row {
+        const char* name;
+        std::pair<std::string, ReferencePicture> file;
+        bool refused;
+    };
+    const std::string sixteen = changed(6, 16);
+    const std::vector<Row> rows = {
+        // opj_compress's 2000 x 1500 white pages with a line of text (make_jpeg2000_one_tile_fixtures.sh).
+        {"opj_compress, 18 changes at 6 levels", produced(L"changes-18.j2k"), false},
+        {"opj_compress, 30 changes at 10 levels", produced(L"changes-30.j2k"), false},
+        {"9 changes at 7 levels", {changed(7, 9), page.picture}, false},
+        {"16 changes at 6 levels", {sixteen, page.picture}, false},
+        {"31 changes at 11 levels", {changed(11, 31), page.picture}, false},
+        // Each change walks its own levels and components: the packet
+        // iterator steps over every packet of the 10 layers once, not 31 times.
+        {"31 changes at 11 levels, 10 layers", {changed(11, 31, 10), page.picture}, false},
+        // The changes walk the first layer alone, but the tile's packets are
+        // those of its 1,000 layers: 125 times what its bytes hold.
+        {"16 changes, 1,000 layers declared", {withMainHeaderLayers(sixteen, 1000), page.picture}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string& bytes = row.file.first;
+        ASSERT_FALSE(bytes.empty());
+        ASSERT_FALSE(row.file.second.rgba.empty()) << row.file.second.error;
+        const CountedRead read = readCounted(bytes);
+        EXPECT_EQ(verdictOf(read), row.refused ? Verdict::RefusedForWork : Verdict::Admitted) << read.error;
+        EXPECT_EQ(read.read, !row.refused);
+        PixImage image;
+        ASSERT_EQ(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::CodeStream)), !row.refused)
+            << image.LastError();
+        if (!row.refused) {
+            EXPECT_LE(read.costs.work * 4, read.costs.mostWork);
+            EXPECT_EQ(pictureMismatch(image, row.file.second), "");
+        }
+    }
+}
+
+// Packet headers carried in PPT or PPM segments are stored bytes of the
+// tile: the page's tile-part holds little more than its square of noise,
+// its 82,000 packets' headers are in segments of their own.
+TEST(PixImageJasLimits, PacketHeadersInPptOrPpmSegmentsCountAsStored)
+{
+    const SourcePicture page = whiteWithANoisySquare(1024, 1024, 16);
+    J2kCoding coding;
+    coding.resolutions = 6;
+    coding.layers = 5;
+    coding.packetMarkers = true;
+    const std::string marked = pageOfEmptyPackets(page, coding);
+    ASSERT_FALSE(marked.empty());
+    struct Row {
+        const char* name;
+        J2kPacketHeaders where;
+    };
+    const Row rows[] = {{"PPT segments", J2kPacketHeaders::TilePartHeader},
+                        {"PPM segments", J2kPacketHeaders::MainHeader}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = withPacketHeadersApart(marked, row.where);
+        ASSERT_FALSE(bytes.empty());
+        const CountedRead read = readCounted(bytes);
+        EXPECT_EQ(verdictOf(read), Verdict::Admitted) << read.error;
+        ASSERT_TRUE(read.read) << read.error;
+        PixImage image;
+        ASSERT_TRUE(decodeBytes(image, bytes, static_cast<uint32_t>(JasFormat::CodeStream))) << image.LastError();
+        EXPECT_EQ(pictureMismatch(image, page.picture), "");
+    }
+}
+
+// OpenJPEG grows a code-block's segments ten at a time, each growth moving
+// all it holds, and gives a code-block as many segments as its packets
+// bring, however few passes it can hold: what it moves is weighed against
+// four times what code-blocks holding every pass they can, each its own
+// segment, would move.
+TEST(PixImageJasLimits, SegmentsOfTerminatedPassesAreWeighedAsOpenJpegGrowsThem)
+{
+    const SourcePicture square = whiteWithANoisySquare(256, 256, 256);
+    J2kCoding terminated;
+    terminated.layers = 6;
+    terminated.resolutions = 4;
+    terminated.terminateEveryPass = true;
+    const std::string real = losslessCodeStream(256, 256, 8, false, square.components, terminated);
+    ASSERT_FALSE(real.empty());
+    // 16 code-blocks of at most 22 passes, given a segment a layer in each
+    // of 1,000 layers: 1,000 segments move 49,500, 77 times their allowance.
+    constexpr uint16_t kLayers = 1000;
+    const std::string emptyPasses = oneEmptyPassInEveryLayer(256, 256, kLayers);
+    const uint64_t growths = (kLayers - 1) / 10;
+    const uint64_t wouldMove = 16 * 5 * growths * (growths + 1) * opj_tile_structure_sizes().segment;
+
+    const CountedRead refused = readCounted(emptyPasses);
+    EXPECT_EQ(verdictOf(refused), Verdict::RefusedForSegments) << refused.error;
+    EXPECT_FALSE(refused.read);
+    EXPECT_GE(wouldMove, 4 * refused.costs.mostMovedBytes);
+    EXPECT_LE(refused.costs.movedBytes, refused.costs.mostMovedBytes);
+    PixImage image;
+    EXPECT_FALSE(decodeBytes(image, emptyPasses, static_cast<uint32_t>(JasFormat::CodeStream)));
+
+    // Six layers of code-blocks whose every pass ends a segment.
+    const CountedRead admitted = readCounted(real);
+    ASSERT_TRUE(admitted.read) << admitted.error;
+    EXPECT_GT(admitted.costs.movedBytes, 0u);
+    EXPECT_LE(admitted.costs.movedBytes * 4, admitted.costs.mostMovedBytes);
+    ASSERT_TRUE(decodeBytes(image, real, static_cast<uint32_t>(JasFormat::CodeStream))) << image.LastError();
+    EXPECT_EQ(pictureMismatch(image, square.picture), "");
 }
 
 TEST(PixImageJasLimits, RealFilesTakeAQuarterOfTheirAllowanceAtMost)
@@ -352,6 +550,63 @@ TEST(PixImageJasLimits, ThousandsOfLayersOverThousandsOfTilesAreRefusedBeforeThe
             EXPECT_FALSE(image.HasDib());
         } else {
             EXPECT_EQ(comparePicture(image, reference, true).differingPixels, 0u);
+        }
+    }
+}
+
+// A picture whose decode would hold more than the ceiling is refused before
+// OpenJPEG sets its tile up, whatever its header says it holds, and one of
+// more components than the library draws before any is decoded; each with
+// a message of its own. The one-tile files of small precincts or
+// code-blocks that opj_compress writes are priced far under the ceiling.
+TEST(PixImageJasLimits, PicturesPastTheCeilingAreRefusedBeforeTheirTileIsSetUp)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        // The refusal's message, or empty for a file that decodes.
+        const char* refusal;
+        // The most OpenJPEG may have held by then.
+        uint64_t mostPeakBytes;
+    };
+    constexpr uint64_t kMiB = 1 << 20;
+    const std::vector<Row> rows = {
+        // 8 bytes a sample come to 2 GiB, the code-blocks' structures to some 6 GiB more.
+        {"16384 x 16384 grey in code-blocks of 4 x 4", emptyPacketsInCodeBlocksOf4(16384, 1, 1),
+         kJasPastMemoryCeiling, kMiB},
+        {"16384 x 16384 grey in code-blocks of 4 x 4, 31 layers", emptyPacketsInCodeBlocksOf4(16384, 1, 31),
+         kJasPastMemoryCeiling, kMiB},
+        // As many samples as the largest picture may hold, in 256 times the
+        // components the library draws; the header's coding parameters of
+        // each component take some 40 MiB.
+        {"16,384 components of 128 x 128", emptyPacketsInCodeBlocksOf4(128, 16384, 1), kJasTooManyComponents,
+         160 * kMiB},
+        {"2999 x 2213 in precincts of 32 x 32", readWholeFile(jpeg2000OneTileFixture(L"precincts-32.j2k")), "",
+         kJasMostOpenJpegBytes},
+        {"2999 x 2213 in precincts of 16 x 16, CPRL",
+         readWholeFile(jpeg2000OneTileFixture(L"precincts-16-cprl.j2k")), "", kJasMostOpenJpegBytes},
+        {"2000 x 1500 in code-blocks of 4 x 4", readWholeFile(jpeg2000OneTileFixture(L"code-blocks-4.j2k")), "",
+         kJasMostOpenJpegBytes},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_FALSE(row.bytes.empty());
+        ASSERT_LT(row.bytes.size(), 2000000u);
+        const CountedRead read = readCounted(row.bytes);
+        EXPECT_EQ(read.error, row.refusal);
+        EXPECT_EQ(read.read, *row.refusal == '\0');
+        EXPECT_LE(read.costs.mostBytes, kJasMostOpenJpegBytes);
+        EXPECT_LT(read.costs.peakBytes, row.mostPeakBytes);
+        if (row.refusal == kJasPastMemoryCeiling) {
+            EXPECT_GE(read.costs.neededBytes, 4 * kJasMostOpenJpegBytes);
+        } else if (*row.refusal == '\0') {
+            EXPECT_LE(read.costs.neededBytes * 4, kJasMostOpenJpegBytes);
+        }
+        if (*row.refusal != '\0') {
+            PixImage image;
+            EXPECT_FALSE(decodeBytes(image, row.bytes, static_cast<uint32_t>(JasFormat::CodeStream)));
+            EXPECT_STREQ(image.LastError(), row.refusal);
+            EXPECT_FALSE(image.HasDib());
         }
     }
 }

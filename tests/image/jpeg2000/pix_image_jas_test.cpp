@@ -14,6 +14,7 @@
 #include "image/jpeg2000/jas_tile_bound.h"
 #include "image/stream/pix_mem_file.h"
 #include "support/fixture_files.h"
+#include "support/decoded_dump.h"
 #include "support/j2k_segments.h"
 #include "support/j2k_writer.h"
 #include "support/mem_stream.h"
@@ -301,6 +302,7 @@ std::string tilePerPixelCodeStream()
 
 bool tilesFitBytes(const std::string& bytes, JasFormat format, size_t prefix = 0)
 {
+    dumpDecodedBytes(bytes);
     PixMemFile stream;
     fillStream(stream, bytes, prefix);
     const bool fits = jasWeighCodeStream(stream, format) == JasStreamVerdict::Fits;
@@ -394,6 +396,7 @@ TEST(PixImageJas, TilePerPixelStreamIsRefusedBeforeOpenJpegReadsIt)
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         for (bool headerOnly : {true, false}) {
+            dumpDecodedBytes(file.bytes);
             PixMemFile stream;
             fillStream(stream, file.bytes);
             JasRaster raster;

@@ -192,4 +192,21 @@ std::string subsampledPastTheTile(size_t count)
     return losslessCodeStream(254, 254, 8, false, std::vector<J2kComponent>(count, sample));
 }
 
+std::string emptyPacketsInCodeBlocksOf4(uint32_t side, uint16_t components, uint16_t layers)
+{
+    constexpr uint8_t kLevels = 5;
+    constexpr size_t kCodeBlockExponentsAt = 10;
+    std::string style = codingStyleSegment(layers, kLevels);
+    style[kCodeBlockExponentsAt] = '\0';  // code-blocks 2^(0 + 2) wide
+    style[kCodeBlockExponentsAt + 1] = '\0';  // and as tall
+    const std::string mainSegments = style + quantizationSegment(kLevels);
+    // One precinct a resolution level: a packet a level, component and layer,
+    // each a byte whose first bit is 0.
+    constexpr size_t kSotAndSodBytes = 14;
+    const size_t packets = (kLevels + 1u) * components * layers;
+    return tiledCodeStreamStart(side, side, side, components) +
+           mainHeaderAndTileParts(mainSegments, {""}, mainSegments.size() + kSotAndSodBytes + packets) +
+           std::string("\xFF\xD9", 2);
+}
+
 }  // namespace image_test

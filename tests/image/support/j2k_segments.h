@@ -68,4 +68,10 @@ std::string withLayersOverriddenAfterTheLastPart(const std::string& codeStream, 
 // columns and rows: one sample a component.
 std::string subsampledPastTheTile(size_t count);
 
+// One tile of side x side of `components` 8-bit components at 5 levels in
+// code-blocks of 4 x 4 and `layers` layers, its every packet empty (a byte
+// each): a stream of some 100 bytes that declares millions of
+// code-blocks.
+std::string emptyPacketsInCodeBlocksOf4(uint32_t side, uint16_t components, uint16_t layers);
+
 }  // namespace image_test

@@ -36,10 +36,62 @@ OPJ_BOOL seekInSink(OPJ_OFF_T offset, void* user)
     return OPJ_TRUE;
 }
 
+// Code-block style bits (the COD segment's SPcod).
+constexpr int kEveryPassTerminated = 0x04;
+// Coding style bits (Scod): SOP and EPH markers.
+constexpr int kStartOfPacketMarkers = 0x02;
+constexpr int kEndOfPacketHeaderMarkers = 0x04;
+
+void applyCoding(const J2kCoding& coding, opj_cparameters_t& settings)
+{
+    settings.numresolution = coding.resolutions;
+    if (coding.tileSide != 0) {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = static_cast<int>(coding.tileSide);
+        settings.cp_tdy = static_cast<int>(coding.tileSide);
+    }
+    if (coding.precinctExponent != 0) {
+        settings.csty |= 0x01;
+        settings.res_spec = coding.resolutions;
+        std::fill_n(settings.prcw_init, coding.resolutions, 1 << coding.precinctExponent);
+        std::fill_n(settings.prch_init, coding.resolutions, 1 << coding.precinctExponent);
+    }
+    // Each layer at half the rate of the next, the last one lossless.
+    settings.tcp_numlayers = coding.layers;
+    for (int layer = 0; layer < coding.layers; ++layer) {
+        const bool lossless = coding.allInTheFirstLayer || layer + 1 == coding.layers;
+        settings.tcp_rates[layer] = lossless ? 0.0f : static_cast<float>(2 << (coding.layers - layer));
+    }
+    for (const J2kProgressionChange& change : coding.progressionChanges) {
+        opj_poc_t& poc = settings.POC[settings.numpocs++];
+        poc.tile = 1;
+        poc.resno0 = change.resolutionStart;
+        poc.compno0 = change.componentStart;
+        poc.layno1 = change.layerEnd;
+        poc.resno1 = change.resolutionEnd;
+        poc.compno1 = change.componentEnd;
+        poc.prg1 = OPJ_LRCP;
+    }
+    if (coding.packetMarkers) {
+        settings.csty |= kStartOfPacketMarkers | kEndOfPacketHeaderMarkers;
+    }
+    if (coding.terminateEveryPass) {
+        settings.mode |= kEveryPassTerminated;
+    }
+}
+
 }  // namespace
 
 std::string losslessCodeStream(int32_t width, int32_t height, uint32_t precision, bool isSigned,
                                const std::vector<J2kComponent>& components, uint32_t tileSide)
+{
+    J2kCoding coding;
+    coding.tileSide = tileSide;
+    return losslessCodeStream(width, height, precision, isSigned, components, coding);
+}
+
+std::string losslessCodeStream(int32_t width, int32_t height, uint32_t precision, bool isSigned,
+                               const std::vector<J2kComponent>& components, const J2kCoding& coding)
 {
     std::vector<opj_image_cmptparm_t> parameters(components.size());
     for (size_t c = 0; c < components.size(); ++c) {
@@ -69,17 +121,9 @@ std::string losslessCodeStream(int32_t width, int32_t height, uint32_t precision
     }
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
-    settings.tcp_numlayers = 1;
-    settings.tcp_rates[0] = 0;  // lossless
     settings.cp_disto_alloc = 1;
     settings.tcp_mct = 0;
-    // Small test pictures: the smallest resolution level must keep a sample.
-    settings.numresolution = 3;
-    if (tileSide != 0) {
-        settings.tile_size_on = OPJ_TRUE;
-        settings.cp_tdx = static_cast<int>(tileSide);
-        settings.cp_tdy = static_cast<int>(tileSide);
-    }
+    applyCoding(coding, settings);
     JasOpenJpegCodec codec(opj_create_compress(OPJ_CODEC_J2K));
     Sink sink;
     JasOpenJpegStream stream(opj_stream_create(1 << 16, OPJ_FALSE));

@@ -38,6 +38,9 @@ typedef struct opj_tile_shape {
     /* The packets of one layer: every resolution level of every component
      * counts its precincts, and at least one. */
     OPJ_UINT64 packets_per_layer;
+    /* The packets the passes walk, counted alike: each pass its layers, from
+     * the first, of the resolution levels and components it covers (pi.c). */
+    OPJ_UINT64 walked_packets;
     /* The precincts of every band, and their code-blocks. */
     OPJ_UINT64 band_precincts;
     OPJ_UINT64 code_blocks;
@@ -50,7 +53,8 @@ typedef struct opj_tile_shape {
      * three a bit-plane of its band but the first's two. */
     OPJ_UINT64 tag_tree_nodes;
     OPJ_UINT64 coding_passes;
-    /* The bytes the tile's tile-parts store. */
+    /* The bytes the tile's packets are read from: its tile-parts' data and
+     * the packet headers a PPT or PPM segment carries for it. */
     OPJ_UINT64 stored_bytes;
 } opj_tile_shape_t;
 
@@ -81,12 +85,21 @@ typedef struct opj_decode_limits {
     opj_tile_check_fn plan_tile;
     /* Shown each tile's shape as OpenJPEG has set it up, before its packets are read. */
     opj_tile_check_fn check_tile;
+    /* The most bytes the packets' reading (t2.c) may move by growing its
+     * code-blocks' segment and chunk arrays, over the decode; may be raised
+     * while armed. OpenJPEG grows a code-block's segments ten at a time, so
+     * what it moves grows with the square of the segments. */
+    OPJ_UINT64 most_moved_bytes;
     void *user;
     /* Kept while armed: the bytes allocated and not yet freed, their peak,
-     * and whether an allocation was refused for passing most_bytes. */
+     * and whether an allocation was refused for passing most_bytes; the
+     * bytes the packets' reading moved, and whether a growth was refused for
+     * passing most_moved_bytes. */
     OPJ_UINT64 bytes;
     OPJ_UINT64 peak_bytes;
     OPJ_BOOL refused;
+    OPJ_UINT64 moved_bytes;
+    OPJ_BOOL moves_refused;
     OPJ_UINT32 serial;
 } opj_decode_limits_t;
 

@@ -21,6 +21,10 @@ void *opj_unmetered_aligned_32_malloc(size_t size);
 void *opj_unmetered_aligned_32_realloc(void *ptr, size_t size);
 void opj_unmetered_aligned_free(void *ptr);
 
+/* opj_realloc, counting the bytes a block it moves held against the armed
+ * limits' most_moved_bytes; t2.c is compiled to call this in its place. */
+void *opj_moving_realloc(void *ptr, size_t size);
+
 /* opj_tcd_init_decode_tile, once the armed plan check has admitted the
  * tile's planned shape; j2k.c is compiled to call this in its place. */
 OPJ_BOOL opj_tcd_init_checked_decode_tile(opj_tcd_t *tcd, OPJ_UINT32 tileno, opj_event_mgr_t *manager);

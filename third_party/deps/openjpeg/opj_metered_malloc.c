@@ -33,6 +33,8 @@ void OPJ_CALLCONV opj_arm_decode_limits(opj_decode_limits_t *limits)
     limits->bytes = 0;
     limits->peak_bytes = 0;
     limits->refused = OPJ_FALSE;
+    limits->moved_bytes = 0;
+    limits->moves_refused = OPJ_FALSE;
     /* Two threads arming at once must not share a serial. */
     limits->serial = __atomic_add_fetch(&opj_last_serial, 1U, __ATOMIC_RELAXED);
     if (limits->serial == 0) {
@@ -172,6 +174,20 @@ void *opj_calloc(size_t count, size_t size)
 void *opj_realloc(void *ptr, size_t size)
 {
     return opj_metered_realloc(ptr, size, OPJ_HEADER_ROOM_16, opj_unmetered_malloc, opj_unmetered_realloc);
+}
+
+void *opj_moving_realloc(void *ptr, size_t size)
+{
+    opj_decode_limits_t *limits = opj_limits;
+    if (limits != NULL && ptr != NULL) {
+        const OPJ_UINT64 moved = opj_header_of(ptr)->size;
+        if (limits->moved_bytes > limits->most_moved_bytes || moved > limits->most_moved_bytes - limits->moved_bytes) {
+            limits->moves_refused = OPJ_TRUE;
+            return NULL;
+        }
+        limits->moved_bytes += moved;
+    }
+    return opj_realloc(ptr, size);
 }
 
 void opj_free(void *ptr)

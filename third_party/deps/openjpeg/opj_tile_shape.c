@@ -25,6 +25,24 @@ static OPJ_BOOL opj_any_pass_walks_positions(const opj_tcp_t *tcp)
     return OPJ_FALSE;
 }
 
+/* The layers the packet iterator's passes walk at a resolution level of a
+ * component: a pass of a progression order change walks its layers from
+ * the first if it covers them, any other pass all of them (pi.c). */
+static OPJ_UINT64 opj_layers_walked(const opj_tcp_t *tcp, OPJ_UINT32 compno, OPJ_UINT32 resno)
+{
+    OPJ_UINT64 layers = 0;
+    OPJ_UINT32 pass;
+    for (pass = 0; pass <= tcp->numpocs && pass < J2K_MAX_POCS; ++pass) {
+        const opj_poc_t *poc = &tcp->pocs[pass];
+        if (!tcp->POC) {
+            layers += tcp->numlayers;
+        } else if (resno >= poc->resno0 && resno < poc->resno1 && compno >= poc->compno0 && compno < poc->compno1) {
+            layers += opj_uint_min(poc->layno1, tcp->numlayers);
+        }
+    }
+    return layers;
+}
+
 /* The packet iterator's step along one side of the reference grid: the
  * smallest precinct of any resolution level of any component, on that grid,
  * among those whose size it can hold (pi.c); 0 when none. */
@@ -100,6 +118,21 @@ static void opj_count_bands(const opj_tcd_resolution_t *res, opj_tile_shape_t *s
     }
 }
 
+/* The bytes the tile's packets are read from: the data of its tile-parts,
+ * and the packet headers a PPM segment of the main header (what earlier
+ * tiles left of it) or the tile's PPT segments carry, which t2.c reads in
+ * that order of preference. */
+static OPJ_UINT64 opj_packet_bytes(const opj_cp_t *cp, const opj_tcp_t *tcp, OPJ_UINT32 data_bytes)
+{
+    if (cp->ppm == 1) {
+        return (OPJ_UINT64)data_bytes + cp->ppm_len;
+    }
+    if (tcp->ppt == 1) {
+        return (OPJ_UINT64)data_bytes + tcp->ppt_len;
+    }
+    return data_bytes;
+}
+
 static void opj_measure_tile(const opj_tcd_t *tcd, OPJ_UINT32 tileno, OPJ_UINT32 stored_bytes,
                              opj_tile_shape_t *shape)
 {
@@ -113,13 +146,15 @@ static void opj_measure_tile(const opj_tcd_t *tcd, OPJ_UINT32 tileno, OPJ_UINT32
     shape->passes = tcp->numpocs + 1;
     shape->components = tile->numcomps;
     shape->walks_positions = opj_any_pass_walks_positions(tcp);
-    shape->stored_bytes = stored_bytes;
+    shape->stored_bytes = opj_packet_bytes(tcd->cp, tcp, stored_bytes);
     for (compno = 0; compno < tile->numcomps; ++compno) {
         const opj_tcd_tilecomp_t *tilec = &tile->comps[compno];
         shape->resolutions = opj_uint_max(shape->resolutions, tilec->numresolutions);
         for (resno = 0; resno < tilec->numresolutions; ++resno) {
             const opj_tcd_resolution_t *res = &tilec->resolutions[resno];
-            shape->packets_per_layer += opj_uint_max(1, res->pw * res->ph);
+            const OPJ_UINT64 packets = opj_uint_max(1, res->pw * res->ph);
+            shape->packets_per_layer += packets;
+            shape->walked_packets += packets * opj_layers_walked(tcp, compno, resno);
             opj_count_bands(res, shape);
         }
     }
@@ -207,7 +242,7 @@ static void opj_plan_band(const opj_band_plan_t *band, OPJ_UINT64 pw, OPJ_UINT64
 }
 
 static void opj_plan_resolution(const opj_tccp_t *tccp, OPJ_UINT32 resno, const OPJ_INT64 bounds[4],
-                                opj_tile_shape_t *shape)
+                                OPJ_UINT64 layers_walked, opj_tile_shape_t *shape)
 {
     const OPJ_UINT32 level = tccp->numresolutions - 1 - resno;
     const OPJ_INT64 x0 = opj_ceil_shift(bounds[0], level), y0 = opj_ceil_shift(bounds[1], level);
@@ -221,7 +256,9 @@ static void opj_plan_resolution(const opj_tccp_t *tccp, OPJ_UINT32 resno, const 
     const OPJ_UINT32 band_pdx = resno == 0 || pdx == 0 ? pdx : pdx - 1;
     const OPJ_UINT32 band_pdy = resno == 0 || pdy == 0 ? pdy : pdy - 1;
     OPJ_UINT32 bandno;
-    shape->packets_per_layer += pw * ph > 0 ? pw * ph : 1;
+    const OPJ_UINT64 packets = pw * ph > 0 ? pw * ph : 1;
+    shape->packets_per_layer += packets;
+    shape->walked_packets += packets * layers_walked;
     for (bandno = 0; bandno < bands; ++bandno) {
         const OPJ_UINT32 orientation = resno == 0 ? 0 : bandno + 1;
         const OPJ_INT64 shift_x = (OPJ_INT64)(orientation & 1) << level;
@@ -259,7 +296,7 @@ static void opj_plan_tile(const opj_tcd_t *tcd, OPJ_UINT32 tileno, opj_tile_shap
     shape->passes = tcp->numpocs + 1;
     shape->components = image->numcomps;
     shape->walks_positions = opj_any_pass_walks_positions(tcp);
-    shape->stored_bytes = tcp->m_data_size;
+    shape->stored_bytes = opj_packet_bytes(cp, tcp, tcp->m_data_size);
     if (x0 > INT_MAX || y0 > INT_MAX || x1 <= x0 || y1 <= y0 || tcp->tccps->numresolutions == 0) {
         return;
     }
@@ -269,7 +306,7 @@ static void opj_plan_tile(const opj_tcd_t *tcd, OPJ_UINT32 tileno, opj_tile_shap
         const OPJ_INT64 bounds[4] = {(x0 + dx - 1) / dx, (y0 + dy - 1) / dy, (x1 + dx - 1) / dx, (y1 + dy - 1) / dy};
         shape->resolutions = opj_uint_max(shape->resolutions, tccp->numresolutions);
         for (resno = 0; resno < tccp->numresolutions; ++resno) {
-            opj_plan_resolution(tccp, resno, bounds, shape);
+            opj_plan_resolution(tccp, resno, bounds, opj_layers_walked(tcp, compno, resno), shape);
         }
     }
     shape->positions = opj_positions_along((OPJ_INT32)x0, (OPJ_INT32)x1, opj_position_step(tcd, tcp, OPJ_TRUE)) *
