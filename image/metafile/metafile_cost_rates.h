@@ -23,6 +23,24 @@ constexpr double kFloodFillNanosecondsPerPixel = 10.0;
 // the square of the font's size on the device): 0.6 to 0.8 ns.
 constexpr double kGlyphNanosecondsPerPixel = 2.0;
 
+// A path read back flattened: GDI's flattening of its curves, the read of
+// the points and the weigher's copy and walk of them, for each point the
+// flattening makes (170 to 460 ns a point measured for paths of 5,000 to
+// 20,000 curves on a loaded machine), and the memory all of that holds at
+// its peak (some 90 bytes a point: 375 MiB for 20,000 curves of 220
+// points each).
+constexpr double kPathReadbackNanosecondsPerPoint = 460.0;
+constexpr double kPathReadbackBytesPerPoint = 90.0;
+
+// A path widened, whatever the pen: GDI makes an outline of each segment of
+// its flattening, at most five points a point (4.5 to 5 measured for
+// scattered lines widened again and again), at 420 to 760 ns a point made,
+// and holds them as a path (six widenings of an 8 KB file's path took 1.1
+// GiB: some 70 bytes a point).
+constexpr double kWidenPointsPerPoint = 5.0;
+constexpr double kWidenNanosecondsPerPoint = 760.0;
+constexpr double kWidenBytesPerPoint = 90.0;
+
 // A path filled: each row of each edge of its outline, scanned wherever it
 // lies (8 to 12 ns a row up to 8 million rows, some 27 at 20 million), into
 // a region of some 8 bytes for each.
@@ -45,6 +63,11 @@ constexpr double kFillNanosecondsPerLineEdgeRow = 6.0;
 // charged besides (kStrokeNanosecondsPerLargeSegmentSpan).
 constexpr double kStrokeNanosecondsPerSegmentRow = 60.0;
 constexpr double kStrokeRegionBytesPerSegmentRow = 33.0;
+// What a wide-pen stroke paints lies in the bands of its segments, each
+// lengthened by this many pen widths for its caps and joins: a miter join
+// reaches at most five pen widths past its corner at GDI's default miter
+// limit of 10.
+constexpr double kStrokeJoinReachPenWidths = 10.0;
 // A widened segment's region holds a rectangle for each span of it that
 // differs from the row above: as many as the fewer of its rows and columns,
 // plus the pen's width. Past kRegionLargeFromRectangles of them each costs
@@ -59,7 +82,8 @@ constexpr double kStrokeNanosecondsPerLargeSegmentSpan = 140.0;
 // Lines stroked with a wide pen: the player joins each widened segment
 // into the region of the segments before it, within a polyline as across
 // figures, copying that region (metafile_outline_weight.cpp counts its
-// rows): each row of it, as a region record's joins, some 18 ns while the
+// rows; a line record of one figure is not charged it, see
+// image/metafile/WEIGHING.md): each row of it, as a region record's joins, some 18 ns while the
 // region stays under kRegionLargeFromRectangles (1,000 scattered lines 10
 // pixels long with a 2-pixel pen, 60 to 110 ms), and past it 140 to 225 ns,
 // each join then taking fresh memory (4,000 such lines 1 to 16 s, 10,000
@@ -142,3 +166,27 @@ constexpr double kPlayerNanosecondsPerRecord = 2500.0;
 // takes back (5.0 to 7.6 us each in all, in pairs), besides the clip it
 // copies: LibreOffice writes one pair for each object it draws.
 constexpr double kSaveOrRestoreNanoseconds = 6000.0;
+
+// A path the player holds: each point 8 bytes and a byte for its kind, in
+// arrays grown by doubling as records add to it. A save copies the path
+// whole (PathHoldings): 33 ns a point for a closed path of 6,904 points
+// saved 2,000 times, 114 to 116 ns for an open one of 20,000 to 200,000
+// points saved 400 to 40 times (a loaded machine).
+constexpr double kPathBytesPerPoint = 9.0;
+constexpr double kOpenPathGrowth = 2.0;
+constexpr double kPathCopyNanosecondsPerPoint = 150.0;
+// The points a glyph's outline adds to a path (266 for '@', the most of the
+// glyphs measured in the fonts Wine offers, 82 for 'W', 8 for a glyph the
+// font lacks) and those a shape with no points of its own adds (an
+// ellipse's four Béziers, a rounded rectangle's arcs and sides).
+constexpr double kPathPointsPerGlyph = 320.0;
+constexpr double kPathPointsPerShape = 32.0;
+
+// A pattern brush or pen selected: the player converts its whole pattern
+// to the picture's format and holds the converted copy, 4 bytes a pixel,
+// while it stays selected: 1.1 ns a pixel for a 1024 x 1024 pattern; for a
+// 4096 x 4096 one, each conversion in 64 MiB of fresh memory, some 2.2 (400
+// selections in 14.7 s as the file was reported) and up to 45 on a loaded
+// machine. Drawings select patterns of some 8 x 8 pixels.
+constexpr double kPatternNanosecondsPerPixel = 50.0;
+constexpr double kPatternBytesPerPixel = 4.0;

@@ -16,6 +16,7 @@
 #include "image/metafile/metafile_path_readback.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_points.h"
+#include "image/metafile/metafile_record_weight.h"
 
 namespace {
 
@@ -403,12 +404,58 @@ ReachVerdict pricedOutline(const OutlineWeight& weight)
     return ReachVerdict{weight.priced, weight, false};
 }
 
+// What the weigher's read-back of a curved path may make, counted before
+// GDI flattens it, and the time the record has left.
+struct ReadbackBound {
+    DevicePathCount held;
+    double nanosecondsLeft;
+};
+
+// Written so that a charge gone to NaN counts as past the bounds.
+bool withinBounds(const OutlineWeight& weight, double nanosecondsLeft)
+{
+    return weight.nanoseconds <= nanosecondsLeft && weight.regionBytes <= kRegionMostBytes;
+}
+
+// The read-back of the most points the flattening of `held` can make, with
+// the memory it holds.
+OutlineWeight readbackWeight(const DevicePathCount& held)
+{
+    return OutlineWeight{true, held.flattenedPoints * kPathReadbackNanosecondsPerPoint,
+                         held.flattenedPoints * kPathReadbackBytesPerPoint};
+}
+
+double readbackPoints(const Outline& outline)
+{
+    double points = 0;
+    for (const OutlineFigure& figure : outline.figures) {
+        points += static_cast<double>(figure.points.size());
+    }
+    return points;
+}
+
+// The least a curved path's fill is charged, known before it is flattened:
+// the fill of its chords, which the flattening passes through (no fewer
+// rows, no fewer crossings), and the read-back of the most points the
+// flattening can make, with the memory it holds; where the read-back alone
+// passes a bound, the chords are not walked.
+OutlineWeight leastCurvedFill(const DevicePathCount& held, const RECT& area, double nanosecondsLeft)
+{
+    const OutlineWeight least = readbackWeight(held);
+    if (!withinBounds(least, nanosecondsLeft)) {
+        return least;
+    }
+    const OutlineWeight chords = fillWeight(held.chords, kDevicePixels, area);
+    return OutlineWeight{chords.priced, least.nanoseconds + chords.nanoseconds, least.regionBytes + chords.regionBytes};
+}
+
 // The closed path of `dc` stroked, or widened, with a pen `strokePixels`
 // wide on the device (0 for a thin one): walked whole, so widened far from
 // the picture it is refused. A curve stroked with a wide pen costs the
 // segments of the player's own flattening: near the picture they are read
 // back and weighed; far from it the stroke is refused, unpriced.
-ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels)
+ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels,
+                         const ReadbackBound& bound)
 {
     const PathShape path = pathShape(closedPathOutline(dc), mapping);
     const bool nearPicture = extentStaysNear(path.extent, mapping, area);
@@ -418,11 +465,28 @@ ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const
     if (strokePixels == 0 || !path.outline.curved || !nearPicture) {
         return pricedOutline(outlineWeight(path.outline, mapping, area, false, strokePixels));
     }
+    const OutlineWeight readback = readbackWeight(bound.held);
+    if (!withinBounds(readback, bound.nanosecondsLeft)) {
+        return pricedOutline(readback);
+    }
     const std::optional<Outline> flattened = flattenedDevicePath(dc);
     if (!flattened) {
         return ReachVerdict{false, {}};
     }
-    return pricedOutline(outlineWeight(*flattened, kDevicePixels, area, false, strokePixels));
+    OutlineWeight weight = outlineWeight(*flattened, kDevicePixels, area, false, strokePixels);
+    weight.nanoseconds += readbackPoints(*flattened) * kPathReadbackNanosecondsPerPoint;
+    return pricedOutline(weight);
+}
+
+// A path widened, besides its stroke: the points GDI makes of it, at most
+// kWidenPointsPerPoint for each its flattening can make, and the path that
+// holds them (thin pens widen too).
+ReachVerdict widenedPath(ReachVerdict stroke, const DevicePathCount& held)
+{
+    const double made = held.flattenedPoints * kWidenPointsPerPoint;
+    stroke.outline.nanoseconds += made * kWidenNanosecondsPerPoint;
+    stroke.outline.regionBytes += made * kWidenBytesPerPoint;
+    return stroke;
 }
 
 // The closed path of `dc` filled or made the clip: the player fills its own
@@ -432,12 +496,20 @@ ReachVerdict strokedPath(HDC dc, DWORD type, const DeviceMapping& mapping, const
 // clip far from the picture, a path is refused. The rows between its
 // figures are walked too (rowsBetweenFigures). A path stroked and filled
 // is weighed for both.
-ReachVerdict filledPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels)
+ReachVerdict filledPath(HDC dc, DWORD type, const DeviceMapping& mapping, const RECT& area, double strokePixels,
+                        const ReadbackBound& bound)
 {
+    if (bound.held.curved) {
+        const OutlineWeight least = leastCurvedFill(bound.held, area, bound.nanosecondsLeft);
+        if (!withinBounds(least, bound.nanosecondsLeft)) {
+            return pricedOutline(least);
+        }
+    }
     std::optional<Outline> flattened = flattenedDevicePath(dc);
     if (!flattened) {
         return ReachVerdict{false, {}};
     }
+    const double readback = bound.held.curved ? readbackPoints(*flattened) * kPathReadbackNanosecondsPerPoint : 0;
     const PathShape path = pathShape(std::move(*flattened), kDevicePixels);
     if (type == EMR_FILLPATH && path.uprightRectangle) {
         return pricedOutline(boxFillWeight(path.outline, kDevicePixels, area));
@@ -446,18 +518,48 @@ ReachVerdict filledPath(HDC dc, DWORD type, const DeviceMapping& mapping, const 
         return ReachVerdict{false, {}};
     }
     OutlineWeight weight = fillWeight(path.outline, kDevicePixels, area);
-    weight.nanoseconds += rowsBetweenFigures(path.outline) * kFillNanosecondsPerRowBetweenFigures;
+    weight.nanoseconds += rowsBetweenFigures(path.outline) * kFillNanosecondsPerRowBetweenFigures + readback;
     if (strokesPath(type)) {
-        const ReachVerdict stroke = strokedPath(dc, type, mapping, area, strokePixels);
+        const ReachVerdict stroke = strokedPath(dc, type, mapping, area, strokePixels, bound);
         weight = OutlineWeight{stroke.allowed, weight.nanoseconds + stroke.outline.nanoseconds,
                                weight.regionBytes + stroke.outline.regionBytes};
     }
     return pricedOutline(weight);
 }
 
+// Whether what `record` adds to the path bracket open on `dc` lands within
+// the range GDI's path code holds, through a mapping whose every term is
+// finite (GDI asserts on an arc under an infinite one).
+bool addsWithinPathRange(HDC dc, const ENHMETARECORD& record)
+{
+    const DeviceMapping mapping = DeviceMapping::of(dc);
+    for (double term : {mapping.m11, mapping.m12, mapping.m21, mapping.m22, mapping.dx, mapping.dy}) {
+        if (!std::isfinite(term)) {
+            return false;
+        }
+    }
+    RecordExtent extent = recordExtent(record);
+    POINT position{};
+    if (extent.fromCurrentPosition && GetCurrentPositionEx(dc, &position) != FALSE) {
+        extent.add(position.x, position.y);
+    }
+    if (extent.empty) {
+        return true;
+    }
+    for (double x : {extent.left, extent.right}) {
+        for (double y : {extent.top, extent.bottom}) {
+            if (!(std::fabs(mapping.deviceX(x, y)) < kPathMostDeviceCoordinate &&
+                  std::fabs(mapping.deviceY(x, y)) < kPathMostDeviceCoordinate)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
+ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record, double nanosecondsLeft)
 {
     const DWORD type = record.iType;
     const bool insidePath = paths_.open();
@@ -468,7 +570,15 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     // whatever path GDI holds.
     const bool withPen = drawnWithPen(type);
     if (insidePath && withPen && !usesPath(type)) {
-        return ReachVerdict{true, {}, true};
+        return ReachVerdict{addsWithinPathRange(dc, record), {}, true};
+    }
+    DevicePathCount held;
+    held.withinRange = true;
+    if (usesPath(type)) {
+        held = countDevicePath(dc);
+    }
+    if (!held.withinRange) {
+        return ReachVerdict{false, {}};
     }
     if (!withPen && !rasterisedWhole(type) && !usesPath(type)) {
         return ReachVerdict{};
@@ -481,10 +591,14 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record)
     }
     const double strokePixels = penPixels >= kThinPenPixels ? penPixels : 0;
     if (fillsPath(type)) {
-        return filledPath(dc, type, mapping, area_, strokePixels);
+        return filledPath(dc, type, mapping, area_, strokePixels, ReadbackBound{held, nanosecondsLeft});
+    }
+    if (type == EMR_WIDENPATH) {
+        return widenedPath(strokedPath(dc, type, mapping, area_, strokePixels, ReadbackBound{held, nanosecondsLeft}),
+                           held);
     }
     if (usesPath(type)) {
-        return strokedPath(dc, type, mapping, area_, strokePixels);
+        return strokedPath(dc, type, mapping, area_, strokePixels, ReadbackBound{held, nanosecondsLeft});
     }
     if (!paysForTheWhole(type, penPixels, mapping)) {
         return ReachVerdict{};

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "image/metafile/metafile_device_mapping.h"
 #include "image/metafile/metafile_outline_weight.h"
@@ -77,7 +78,11 @@ class DeviceReachGuard {
 public:
     explicit DeviceReachGuard(const RECT& area) : area_(area) {}
 
-    ReachVerdict judge(HDC dc, const ENHMETARECORD& record);
+    // `nanosecondsLeft`: what the record may be charged before the file's
+    // budget runs out; a curved path whose least charge passes it, or the
+    // memory bound, is weighed by that before GDI flattens it.
+    ReachVerdict judge(HDC dc, const ENHMETARECORD& record,
+                       double nanosecondsLeft = std::numeric_limits<double>::infinity());
     const RECT& area() const { return area_; }
     // Whether the last record judged played inside an open path bracket, as
     // far as the guard can follow it.

@@ -46,6 +46,7 @@ Outline recordOutline(const ENHMETARECORD& record, POINT position)
         }
         outline.figures.push_back(OutlineFigure{std::move(points), closed});
     }
+    outline.joinsCharged = outline.figures.size() > 1;
     return outline;
 }
 
@@ -181,6 +182,7 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     // than the segment's rows, and joined into the region of the segments
     // before it.
     double segmentRows = 0;
+    double bandPixels = 0;
     double largeSpansNanoseconds = 0;
     JoinedRegion region(box, strokePixels);
     for (const OutlineFigure& figure : outline.figures) {
@@ -189,6 +191,9 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
             const double fromY = mapping.deviceY(from.x, from.y);
             const double toY = mapping.deviceY(to.x, to.y);
             segmentRows += std::fabs(toY - fromY) + strokePixels;
+            bandPixels += (std::hypot(mapping.deviceX(to.x, to.y) - mapping.deviceX(from.x, from.y), toY - fromY) +
+                           kStrokeJoinReachPenWidths * strokePixels) *
+                          strokePixels;
             largeSpansNanoseconds += largeSegmentSpansNanoseconds(
                 std::fabs(mapping.deviceX(to.x, to.y) - mapping.deviceX(from.x, from.y)), std::fabs(toY - fromY),
                 strokePixels);
@@ -197,13 +202,16 @@ OutlineWeight outlineWeight(const Outline& outline, const DeviceMapping& mapping
     }
     OutlineWeight weight = filled ? fillWeight(outline, mapping, area) : OutlineWeight{};
     // What a fill paints its weight counts; a stroke paints within its box,
-    // and so do lines drawn with a thin pen, each along its own columns or
-    // rows (a curve's control points do not lie on what it paints).
+    // and within the bands of its segments with their joins (a box outlined
+    // with a wide pen paints its rim, not its inside), and so do lines drawn
+    // with a thin pen, each along its own columns or rows (a curve's control
+    // points do not lie on what it paints).
     if (stroked) {
-        weight.nanoseconds += box.pixelsOn(area, strokePixels / 2) * kPlainFillNanosecondsPerPixel;
+        weight.nanoseconds +=
+            std::min(box.pixelsOn(area, strokePixels / 2), bandPixels) * kPlainFillNanosecondsPerPixel;
         weight.nanoseconds += segmentRows * kStrokeNanosecondsPerSegmentRow;
         weight.regionBytes += segmentRows * kStrokeRegionBytesPerSegmentRow;
-        weight.nanoseconds += region.nanoseconds() + largeSpansNanoseconds;
+        weight.nanoseconds += (outline.joinsCharged ? region.nanoseconds() : 0) + largeSpansNanoseconds;
     } else if (!filled) {
         const double boxPixels = box.pixelsOn(area);
         weight.nanoseconds += (outline.curved ? boxPixels : std::min(boxPixels, thinLinePixelsOn(outline, mapping, area))) *

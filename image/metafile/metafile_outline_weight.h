@@ -29,13 +29,20 @@ struct Outline {
     // is widened segment by segment of the player's own flattening, which
     // its control points cannot count (metafile_path_readback.h reads it).
     bool curved = false;
+    // Whether a stroke is charged the player's joins of its widened segments
+    // into one region: a path's, a curve's flattening, a record's several
+    // figures. A line record of one figure, as drawing programs write each
+    // stroke, is charged its rows alone (image/metafile/WEIGHING.md says
+    // what that leaves unbounded).
+    bool joinsCharged = true;
 };
 
 // The path closed on `dc`, as GetPath gives it.
 Outline closedPathOutline(HDC dc);
 // The lines a line record (EMR_LINETO, EMR_POLYLINE, EMR_POLYPOLYLINE and
 // the like) draws, those drawn on from the current position starting at
-// `position`, or the closed figures of a polygon record.
+// `position`, or the closed figures of a polygon record; its joins charged
+// where it holds more than one figure.
 Outline recordOutline(const ENHMETARECORD& record, POINT position);
 
 // What the player spends on `outline` taken through `mapping` onto `area`:

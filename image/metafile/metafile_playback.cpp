@@ -85,7 +85,8 @@ int CALLBACK playOneRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* re
         state->outcome = MetafilePlayback::OutOfTime;
         return 0;
     }
-    const RecordWeight weight = state->weigher.weigh(dc, *record);
+    const RecordWeight weight =
+        state->weigher.weigh(dc, *record, state->budgetNanoseconds - state->chargedNanoseconds);
     // Written so that a charge gone to NaN counts as past the budget.
     if (!weight.withinReach || !(weight.regionBytes <= kRegionMostBytes)) {
         state->outcome = MetafilePlayback::OutOfReach;

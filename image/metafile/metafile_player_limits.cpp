@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "image/metafile/metafile_device_reach.h"
 #include "image/metafile/metafile_record.h"
@@ -47,17 +48,25 @@ double widestGlyphAdvance(HDC dc)
 
 // How far the characters of one text block reach from its reference point,
 // in logical units: the sum of its advances, or the widest glyph's for each
-// character where it has none.
-double blockAdvances(const MetafileRecordView& view, size_t blockAt, double glyphAdvance)
+// character where it has none. A poly-text block always has advances to
+// the player: without an offset of their own it reads them from the
+// record's first bytes, its type, size and characters among them (measured
+// under Wine: a string of 'W' laid out 5.7 million pixels a glyph), and
+// from past the record's end where they run on; those it cannot know reach
+// beyond any bound.
+double blockAdvances(const MetafileRecordView& view, size_t blockAt, double glyphAdvance, bool polyText)
 {
     const uint64_t characters = view.U32(blockAt + kTextBlockCountAt);
     const uint32_t advancesAt = view.U32(blockAt + kTextBlockAdvancesAt);
-    if (advancesAt == 0) {
+    if (advancesAt == 0 && !polyText) {
         return static_cast<double>(characters) * glyphAdvance;
     }
     const uint64_t values = characters * ((view.U32(blockAt + kTextBlockOptionsAt) & ETO_PDY) != 0 ? 2 : 1);
+    if (!view.Has(advancesAt, values * 4)) {
+        return std::numeric_limits<double>::infinity();
+    }
     double sum = 0;
-    for (uint64_t i = 0; i < values && view.Has(advancesAt + i * 4, 4); ++i) {
+    for (uint64_t i = 0; i < values; ++i) {
         sum += std::fabs(static_cast<double>(static_cast<int32_t>(view.U32(static_cast<size_t>(advancesAt + i * 4)))));
     }
     return sum;
@@ -109,7 +118,7 @@ double textDeviceReach(HDC dc, const ENHMETARECORD& record)
     case EMR_EXTTEXTOUTA:
     case EMR_EXTTEXTOUTW: {
         const double glyph = widestGlyphAdvance(dc);
-        farthest(blockReach(kEmfTextBlockAt, blockAdvances(view, kEmfTextBlockAt, glyph) + glyph));
+        farthest(blockReach(kEmfTextBlockAt, blockAdvances(view, kEmfTextBlockAt, glyph, false) + glyph));
         break;
     }
     case EMR_POLYTEXTOUTA:
@@ -118,7 +127,7 @@ double textDeviceReach(HDC dc, const ENHMETARECORD& record)
         const uint64_t blocks = view.U32(kEmfTextBlockAt);
         for (uint64_t i = 0; i < blocks && view.Has(kEmfTextBlockAt + 4 + (i + 1) * kEmfTextBlockBytes, 0); ++i) {
             const size_t at = static_cast<size_t>(kEmfTextBlockAt + 4 + i * kEmfTextBlockBytes);
-            farthest(blockReach(at, blockAdvances(view, at, glyph) + glyph));
+            farthest(blockReach(at, blockAdvances(view, at, glyph, true) + glyph));
         }
         break;
     }

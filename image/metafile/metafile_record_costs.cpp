@@ -20,7 +20,9 @@ constexpr uint32_t kText = kChargeGlyphs | kChargeBox;
 // Why records of each kind are bounded by their bytes, or what a charged
 // one costs when none of its charges applies.
 constexpr char kState[] = "sets a field of the device context's state";
-constexpr char kObject[] = "makes or selects an object of its own fields and the data the record checks hold to its bytes";
+constexpr char kObject[] =
+    "makes or deletes an object, or selects one that is no brush or pen, of its own fields and the data the record "
+    "checks hold to its bytes";
 constexpr char kPathState[] = "opens, closes or ends a figure of the path bracket";
 constexpr char kNotDrawn[] = "not drawn by the player";
 constexpr char kThinLines[] =
@@ -63,11 +65,12 @@ constexpr RecordCost kRecordCosts[] = {
     {EMR_INTERSECTCLIPRECT, "INTERSECTCLIPRECT", kChargeClip, "intersects every band of the clip"},
     {EMR_SCALEVIEWPORTEXTEX, "SCALEVIEWPORTEXTEX", 0, kState},
     {EMR_SCALEWINDOWEXTEX, "SCALEWINDOWEXTEX", 0, kState},
-    {EMR_SAVEDC, "SAVEDC", kChargeClip, "copies the clip"},
-    {EMR_RESTOREDC, "RESTOREDC", kChargeClip, "copies a saved clip back"},
+    {EMR_SAVEDC, "SAVEDC", kChargeClip | kChargePath, "copies the clip, the meta region and the path"},
+    {EMR_RESTOREDC, "RESTOREDC", kChargeClip | kChargePattern,
+     "copies a saved clip back and selects the saved brush and pen back"},
     {EMR_SETWORLDTRANSFORM, "SETWORLDTRANSFORM", 0, kState},
     {EMR_MODIFYWORLDTRANSFORM, "MODIFYWORLDTRANSFORM", 0, kState},
-    {EMR_SELECTOBJECT, "SELECTOBJECT", 0, kObject},
+    {EMR_SELECTOBJECT, "SELECTOBJECT", kChargePattern, "selects an object; a pattern brush or pen it converts whole"},
     {EMR_CREATEPEN, "CREATEPEN", 0, kObject},
     {EMR_CREATEBRUSHINDIRECT, "CREATEBRUSHINDIRECT", 0, kObject},
     {EMR_DELETEOBJECT, "DELETEOBJECT", 0, kObject},
@@ -97,7 +100,8 @@ constexpr RecordCost kRecordCosts[] = {
     {EMR_STROKEPATH, "STROKEPATH", kChargeStroke, "the pixels of its path's box on the picture"},
     {EMR_FLATTENPATH, "FLATTENPATH", 0,
      "turns the path's curves, which its records' bytes hold, into lines; the path's use is charged"},
-    {EMR_WIDENPATH, "WIDENPATH", kChargeStroke, "a thin pen widens nothing"},
+    {EMR_WIDENPATH, "WIDENPATH", kChargeStroke,
+     "with a pen under 1.5 device pixels it still makes an outline of each segment: charged the points it makes"},
     {EMR_SELECTCLIPPATH, "SELECTCLIPPATH", kChargeFill | kChargeClip, "the path's fill, joined to the clip"},
     {EMR_ABORTPATH, "ABORTPATH", 0, kPathState},
     {kEmrUnused69, "unused 69", 0, kNotDrawn},

@@ -42,6 +42,12 @@ enum RecordCharge : uint32_t {
     // The bytes of the entries a resized palette holds (4 each), held until
     // the file ends: a 16-byte record may ask for gigabytes.
     kChargePalette = 1u << 10,
+    // The pattern of a brush or pen it selects, or a restore selects back,
+    // which the player converts whole: its pixels, and the bytes of the
+    // converted copy while it stays selected.
+    kChargePattern = 1u << 11,
+    // The points of the path it copies (a save), held while the save lives.
+    kChargePath = 1u << 12,
 };
 
 struct RecordCost {

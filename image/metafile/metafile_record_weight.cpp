@@ -6,6 +6,7 @@
 #include "image/metafile/metafile_gradient_weight.h"
 #include "image/metafile/metafile_record.h"
 #include "image/metafile/metafile_record_costs.h"
+#include "image/metafile/metafile_text_bound.h"
 
 namespace {
 
@@ -44,14 +45,21 @@ double playerNanoseconds(DWORD type)
 
 }  // namespace
 
-RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record)
+RecordWeight MetafileRecordWeigher::weigh(HDC dc, const ENHMETARECORD& record, double nanosecondsLeft)
 {
-    const ReachVerdict reach = reach_.judge(dc, record);
-    // The clip is followed whatever becomes of the record; the copies saves
-    // hold stay held while every later record builds its own region.
-    const RegionWeight clip = clips_.follow(dc, record);
-    RecordWeight weight{reach.allowed, playerNanoseconds(record.iType) + reach.outline.nanoseconds + clip.nanoseconds,
-                        reach.outline.regionBytes + clip.regionBytes};
+    const bool insidePath = reach_.pathOpen();
+    const ReachVerdict reach = reach_.judge(dc, record, nanosecondsLeft);
+    // The state the player keeps is followed whatever becomes of the record;
+    // what saves and the path hold stays held while every later record
+    // builds its own region.
+    const bool addsToPath = insidePath && (reach.addedToPath || textCharactersDrawn(record) != 0);
+    RecordWeight weight{reach.allowed, playerNanoseconds(record.iType) + reach.outline.nanoseconds,
+                        reach.outline.regionBytes};
+    for (const RegionWeight& kept : {clips_.follow(dc, record), paths_.follow(dc, record, addsToPath, insidePath),
+                                     patterns_.follow(record)}) {
+        weight.nanoseconds += kept.nanoseconds;
+        weight.regionBytes += kept.regionBytes;
+    }
     const uint32_t charges = recordCost(record.iType).charges;
     if ((charges & kChargePalette) != 0) {
         paletteBytes_ += resizedPaletteBytes(record);

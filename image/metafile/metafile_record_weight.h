@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <limits>
+
 #include "image/metafile/metafile_device_reach.h"
+#include "image/metafile/metafile_path_holdings.h"
+#include "image/metafile/metafile_pattern_weight.h"
 #include "image/metafile/metafile_region_weight.h"
 
 // A record whose region (OutlineWeight) would pass this many bytes is
@@ -17,8 +21,9 @@ struct RecordWeight {
     // False for a record refused for its reach (DeviceReachGuard).
     bool withinReach = true;
     double nanoseconds = 0;
-    // The bytes of the region the record builds, and of the copies of the
-    // clip that saves hold meanwhile.
+    // The bytes of the region the record builds, and of the state the
+    // player holds meanwhile: the copies of the clip and the path that saves
+    // keep, the path, converted patterns, resized palettes.
     double regionBytes = 0;
 };
 
@@ -30,18 +35,24 @@ struct RecordWeight {
 // there, gradients by their shapes), far outlines by the rows the player
 // scans (DeviceReachGuard), region records by their rectangles and pixels,
 // and the clip by the rectangles a record copies, moves or joins
-// (ClipTracker), at the rates of metafile_cost_rates.h.
+// (ClipTracker), the path held and each save's copy of it (PathHoldings),
+// and patterns converted as they are selected (PatternSelections), at the rates of metafile_cost_rates.h.
 class MetafileRecordWeigher {
 public:
     explicit MetafileRecordWeigher(const RECT& area) : reach_(area) {}
 
-    RecordWeight weigh(HDC dc, const ENHMETARECORD& record);
+    // `nanosecondsLeft`: what the record may be charged before the file's
+    // budget runs out (DeviceReachGuard::judge).
+    RecordWeight weigh(HDC dc, const ENHMETARECORD& record,
+                       double nanosecondsLeft = std::numeric_limits<double>::infinity());
     // Whether the record just weighed plays inside an open path bracket.
     bool pathOpen() const { return reach_.pathOpen(); }
 
 private:
     DeviceReachGuard reach_;
     ClipTracker clips_;
+    PathHoldings paths_;
+    PatternSelections patterns_;
     // The entries palettes were resized to, in bytes: never taken back,
     // however the file deletes or resizes them again.
     double paletteBytes_ = 0;

@@ -94,15 +94,30 @@ double regionBytes(uint64_t rectangles)
     return static_cast<double>(rectangles) * kRegionBytesPerRectangle;
 }
 
-// How many rectangles a clip held in `dc` has: 0 when it holds none.
+// How many rectangles `region` has.
+uint64_t regionRectangles(HRGN region)
+{
+    const DWORD bytes = GetRegionData(region, 0, nullptr);
+    return bytes > kRegionHeaderBytes ? (bytes - kRegionHeaderBytes) / kRectangleBytes : 0;
+}
+
+// How many rectangles the clip and the meta region held in `dc` have
+// together: a save copies both.
 uint64_t clipRectanglesOf(HDC dc)
 {
-    utility::ScopedGdiObject clip(CreateRectRgn(0, 0, 0, 0));
-    if (!clip || GetClipRgn(dc, static_cast<HRGN>(clip.get())) != 1) {
+    utility::ScopedGdiObject region(CreateRectRgn(0, 0, 0, 0));
+    if (!region) {
         return 0;
     }
-    const DWORD bytes = GetRegionData(static_cast<HRGN>(clip.get()), 0, nullptr);
-    return bytes > kRegionHeaderBytes ? (bytes - kRegionHeaderBytes) / kRectangleBytes : 0;
+    const HRGN held = static_cast<HRGN>(region.get());
+    uint64_t rectangles = 0;
+    if (GetClipRgn(dc, held) == 1) {
+        rectangles += regionRectangles(held);
+    }
+    if (GetMetaRgn(dc, held) == 1) {
+        rectangles += regionRectangles(held);
+    }
+    return rectangles;
 }
 
 // Records after which the clip the device context holds may differ.
@@ -207,22 +222,18 @@ RegionWeight ClipTracker::follow(HDC dc, const ENHMETARECORD& record)
     double rectangles = 0;
     switch (type) {
     case EMR_HEADER:
-        saved_.clear();
-        heldBytes_ = 0;
-        levels_.start(dc);
+        saved_.start(dc);
         break;
     case EMR_SAVEDC: {
-        const uint64_t copied = clipRectangles(dc);
-        saved_.push_back(copied);
-        heldBytes_ += regionBytes(copied);
-        rectangles = static_cast<double>(copied);
+        rectangles = static_cast<double>(clipRectangles(dc));
+        saved_.save(rectangles);
         break;
     }
     case EMR_RESTOREDC:
         // The clip restored is copied back: charged the largest copy held,
         // which no restore copies more than.
-        rectangles = saved_.empty() ? 0 : static_cast<double>(*std::max_element(saved_.begin(), saved_.end()));
-        restore(restoreLevel(record));
+        rectangles = saved_.largest();
+        saved_.restore(restoreLevel(record));
         break;
     default:
         if ((recordCost(type).charges & kChargeClip) != 0) {
@@ -231,15 +242,5 @@ RegionWeight ClipTracker::follow(HDC dc, const ENHMETARECORD& record)
         break;
     }
     clipChanged_ = clipChanged_ || changesClip(type);
-    return RegionWeight{rectangles * kRegionNanosecondsPerRectangle, heldBytes_};
-}
-
-void ClipTracker::restore(int32_t level)
-{
-    // A restore that cannot be placed keeps every copy the tracker knew of.
-    const std::optional<int64_t> back = levels_.takenBack(level, static_cast<int64_t>(saved_.size()));
-    for (int64_t i = 0; back && i < *back; ++i) {
-        heldBytes_ -= regionBytes(saved_.back());
-        saved_.pop_back();
-    }
+    return RegionWeight{rectangles * kRegionNanosecondsPerRectangle, saved_.heldBytes()};
 }

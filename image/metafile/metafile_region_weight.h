@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "image/metafile/metafile_device_mapping.h"
+#include "image/metafile/metafile_cost_rates.h"
 #include "image/metafile/metafile_save_levels.h"
 
 // The region records (FILLRGN, PAINTRGN, INVERTRGN, FRAMERGN and
@@ -40,17 +40,17 @@ double regionRecordPixels(const ENHMETARECORD& record, const DeviceMapping& mapp
 // nothing for other records.
 RegionWeight regionRecordWeight(const ENHMETARECORD& record, const DeviceMapping& mapping, const RECT& area);
 
-// The clip region the playing device context holds and the copies of it
-// that each SAVEDC keeps until its RESTOREDC. Each save copies the clip as
-// it stands, so a file of 400 saves after a 30,000-rectangle clip holds
-// 190 MiB; and each record that changes the clip walks its rectangles.
-// Followed record by record: the clip is read back from the device context
-// (its rectangles) once a record that may change it has played. A record
-// that copies, moves or joins the clip is charged its rectangles; a save is
-// weighed too with the bytes every copy still held takes. A restore the
-// tracker cannot place (an absolute level once the saves beneath are
-// unknown, a level past the saves it knows) keeps every copy it knew of,
-// never less than GDI holds.
+// The clip region the playing device context holds, its meta region, and
+// the copies of both that each SAVEDC keeps until its RESTOREDC. Each save
+// copies the clip and the meta region as they stand, so a file of 400 saves
+// after a 30,000-rectangle clip holds 190 MiB; and each record that changes
+// the clip walks its rectangles. Followed record by record: the regions are
+// read back from the device context (their rectangles) once a record that
+// may change them has played. A record that copies, moves or joins the clip
+// is charged its rectangles; a save is weighed too with the bytes every
+// copy still held takes. A restore the tracker cannot place (an absolute
+// level once the saves beneath are unknown, a level past the saves it
+// knows) keeps every copy it knew of, never less than GDI holds.
 class ClipTracker {
 public:
     // Notes `record` as it is about to play on `dc`: what it costs the
@@ -60,13 +60,9 @@ public:
 
 private:
     uint64_t clipRectangles(HDC dc);
-    void restore(int32_t level);
 
     bool clipChanged_ = true;
     uint64_t clipRectangles_ = 0;
-    // The clip's rectangles each save the tracker knows of copied, the
-    // latest last, and the bytes they hold.
-    std::vector<uint64_t> saved_;
-    double heldBytes_ = 0;
-    SaveLevels levels_;
+    // The rectangles of the clip and meta region each save copied.
+    SavedCopies saved_{kRegionBytesPerRectangle};
 };

@@ -1,5 +1,6 @@
 #include "image/metafile/metafile_save_levels.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "image/metafile/metafile_record.h"
@@ -40,6 +41,39 @@ std::optional<int64_t> SaveLevels::takenBack(int32_t level, int64_t known)
     }
     savedBeneath_.reset();
     return std::nullopt;
+}
+
+void SavedCopies::start(HDC dc)
+{
+    copies_.clear();
+    heldUnits_ = 0;
+    levels_.start(dc);
+}
+
+void SavedCopies::save(double units)
+{
+    copies_.push_back(units);
+    heldUnits_ += units;
+}
+
+std::optional<double> SavedCopies::restore(int32_t level)
+{
+    const std::optional<int64_t> back = levels_.takenBack(level, static_cast<int64_t>(copies_.size()));
+    if (!back) {
+        return std::nullopt;
+    }
+    double restored = 0;
+    for (int64_t i = 0; i < *back; ++i) {
+        restored = copies_.back();
+        heldUnits_ -= restored;
+        copies_.pop_back();
+    }
+    return restored;
+}
+
+double SavedCopies::largest() const
+{
+    return copies_.empty() ? 0 : *std::max_element(copies_.begin(), copies_.end());
 }
 
 int32_t restoreLevel(const ENHMETARECORD& record)

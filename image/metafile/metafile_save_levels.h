@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // Where a metafile's RESTOREDC records lead among the saves its SAVEDC
 // records made, for the trackers that follow what each save keeps (the path
@@ -27,6 +28,32 @@ private:
     // How many states the device context holds saved beneath the
     // metafile's saves; unknown once a restore could not be placed.
     std::optional<int64_t> savedBeneath_ = 0;
+};
+
+// What each save the metafile made still holds of some part of the state
+// (the clip's rectangles, the path's points), in units of `unitBytes`
+// bytes, the latest last. A restore that cannot be placed among the saves
+// known keeps every copy: never less than GDI holds.
+class SavedCopies {
+public:
+    explicit SavedCopies(double unitBytes) : unitBytes_(unitBytes) {}
+
+    // Notes the header record as it is about to play on `dc`.
+    void start(HDC dc);
+    void save(double units);
+    // Takes back the saves a RESTOREDC of `level` leads back over: the
+    // units of the save it restores, or nothing when it cannot be placed.
+    std::optional<double> restore(int32_t level);
+
+    bool empty() const { return copies_.empty(); }
+    double largest() const;
+    double heldBytes() const { return heldUnits_ * unitBytes_; }
+
+private:
+    double unitBytes_;
+    std::vector<double> copies_;
+    double heldUnits_ = 0;
+    SaveLevels levels_;
 };
 
 // EMR_RESTOREDC's level, read after its type and size; 0 for a record too

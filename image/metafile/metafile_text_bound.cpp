@@ -21,30 +21,6 @@ uint32_t recordU32(const ENHMETARECORD& record, size_t offset)
     return MetafileRecordView{reinterpret_cast<const uint8_t*>(&record), record.nSize}.U32(offset);
 }
 
-// The characters a record draws with the selected font; 0 for any other record.
-uint64_t charactersDrawn(const ENHMETARECORD& record)
-{
-    switch (record.iType) {
-    case EMR_EXTTEXTOUTA:
-    case EMR_EXTTEXTOUTW:
-        return recordU32(record, kEmfTextBlockAt + kBlockCharactersAt);
-    case EMR_POLYTEXTOUTA:
-    case EMR_POLYTEXTOUTW: {
-        uint64_t characters = 0;
-        const uint32_t blocks = recordU32(record, kEmfTextBlockAt);
-        for (uint64_t i = 0; i < blocks && kEmfTextBlockAt + 4 + (i + 1) * kEmfTextBlockBytes <= record.nSize; ++i) {
-            characters += recordU32(record, static_cast<size_t>(kEmfTextBlockAt + 4 + i * kEmfTextBlockBytes +
-                                                                kBlockCharactersAt));
-        }
-        return characters;
-    }
-    case kEmrSmallTextOut:
-        return recordU32(record, kSmallTextCharactersAt);
-    default:
-        return 0;
-    }
-}
-
 // The device pixels one logical unit of the selected font's height or width
 // becomes when `record` draws. The player keeps every mapping in its world
 // transform, and the rasteriser follows it differently by the record's
@@ -53,11 +29,16 @@ uint64_t charactersDrawn(const ENHMETARECORD& record)
 // alone, whatever the rest of the mapping does; in any other mode an
 // EMR_EXTTEXTOUT's glyphs go through the whole mapping, while an
 // EMR_POLYTEXTOUT's keep the font's logical size in device pixels, as if
-// there were no mapping at all.
-double glyphUnitStep(const ENHMETARECORD& record, const DeviceMapping& mapping)
+// there were no mapping at all. A font that scale takes below a pixel in
+// compatible mode the rasteriser does not shrink to nothing: its glyphs come
+// out at its logical size in device pixels (a font 65,536 units tall under a
+// scale of 1e-9 took a gigabyte), so they are weighed so.
+double glyphUnitStep(const ENHMETARECORD& record, const DeviceMapping& mapping, const LOGFONTW& font)
 {
     if (recordU32(record, kTextGraphicsModeAt) == GM_COMPATIBLE) {
-        return std::fabs(mapping.m22);
+        const double step = std::fabs(mapping.m22);
+        const double height = std::fabs(static_cast<double>(font.lfHeight));
+        return height != 0 && height * step < 1.0 ? 1.0 : step;
     }
     if (record.iType == EMR_POLYTEXTOUTA || record.iType == EMR_POLYTEXTOUTW) {
         return 1.0;
@@ -132,6 +113,29 @@ bool scaleFont(LOGFONTW& font, double scale)
 
 }  // namespace
 
+uint64_t textCharactersDrawn(const ENHMETARECORD& record)
+{
+    switch (record.iType) {
+    case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW:
+        return recordU32(record, kEmfTextBlockAt + kBlockCharactersAt);
+    case EMR_POLYTEXTOUTA:
+    case EMR_POLYTEXTOUTW: {
+        uint64_t characters = 0;
+        const uint32_t blocks = recordU32(record, kEmfTextBlockAt);
+        for (uint64_t i = 0; i < blocks && kEmfTextBlockAt + 4 + (i + 1) * kEmfTextBlockBytes <= record.nSize; ++i) {
+            characters += recordU32(record, static_cast<size_t>(kEmfTextBlockAt + 4 + i * kEmfTextBlockBytes +
+                                                                kBlockCharactersAt));
+        }
+        return characters;
+    }
+    case kEmrSmallTextOut:
+        return recordU32(record, kSmallTextCharactersAt);
+    default:
+        return 0;
+    }
+}
+
 double textFontScale(uint64_t characters, double glyphPixels)
 {
     const double covered = static_cast<double>(characters) * glyphPixels;
@@ -144,7 +148,7 @@ double textFontScale(uint64_t characters, double glyphPixels)
 
 BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record, bool insidePath) : dc_(dc)
 {
-    const uint64_t characters = charactersDrawn(record);
+    const uint64_t characters = textCharactersDrawn(record);
     if (characters == 0) {
         return;
     }
@@ -154,7 +158,7 @@ BoundedTextFont::BoundedTextFont(HDC dc, const ENHMETARECORD& record, bool insid
         return;
     }
     const DeviceMapping mapping = DeviceMapping::of(dc);
-    const double glyphStep = glyphUnitStep(record, mapping);
+    const double glyphStep = glyphUnitStep(record, mapping, font);
     // The reach and the metrics are weighed through the whole mapping, or at
     // the glyphs' own step where that is larger (poly-text in advanced mode
     // under a mapping that shrinks).

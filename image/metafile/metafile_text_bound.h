@@ -14,6 +14,10 @@
 // down until they fit.
 constexpr double kTextGlyphPixelBudget = 4000.0 * 4000.0;
 
+// The characters a text record draws with the selected font, as many as
+// its blocks count; 0 for any other record.
+uint64_t textCharactersDrawn(const ENHMETARECORD& record);
+
 // The factor a text record's font is scaled by so that `characters` glyphs
 // of `glyphPixels` device pixels each stay within kTextGlyphPixelBudget: 1
 // when they already do.

@@ -12,6 +12,8 @@ struct ChargeAndCost {
     std::string part;
     double chargedMs = 0;
     double costMs = 0;
+    // The middle round's, where the rounds are told apart.
+    double typicalMs = 0;
     // A cost below it is not told from none: the resolution of its clock.
     double resolutionMs = 0;
     double mostRegionBytes = 0;

@@ -774,6 +774,60 @@ ChargedCase savesOfClip(size_t clipRectangles, int saves)
             }};
 }
 
+// A clip of `clipRectangles` in bands made the meta region, then `saves`
+// saves, each copying it.
+ChargedCase savesOfMetaRegion(size_t clipRectangles, int saves)
+{
+    return {std::to_string(saves) + " saves of a meta region of " + std::to_string(clipRectangles),
+            [clipRectangles, saves] {
+                std::vector<std::string> records = {
+                    image_test::emfRegion(EMR_EXTSELECTCLIPRGN, image_test::emfPixelBands(clipRectangles, 1000)),
+                    image_test::emfRecord(EMR_SETMETARGN, "")};
+                records.insert(records.end(), static_cast<size_t>(saves), image_test::emfRecord(EMR_SAVEDC, ""));
+                return fromRecords(records);
+            }};
+}
+
+// An open path of a zigzag of `points` points (or of Bézier curves far over
+// the picture, flattened), then `saves` saves, each copying it.
+ChargedCase savesOfPath(size_t points, bool flattened, int saves)
+{
+    return {std::to_string(saves) + " saves of a path of " + std::to_string(points) +
+                (flattened ? " curve points flattened" : " points"),
+            [points, flattened, saves] {
+                std::vector<POINT> figure;
+                for (size_t i = 0; i < points; ++i) {
+                    figure.push_back(flattened ? POINT{i == 0 ? 0 : (i % 3 == 1 ? 60000 : -60000),
+                                                       static_cast<LONG>(i % 300)}
+                                               : POINT{static_cast<LONG>(i % kWidth), (i & 1) != 0 ? kHeight - 1 : 0});
+                }
+                std::vector<std::string> records = {image_test::emfRecord(EMR_BEGINPATH, "")};
+                if (flattened) {
+                    records.push_back(image_test::emfPoints32(EMR_POLYBEZIER, figure));
+                    records.push_back(image_test::emfRecord(EMR_ENDPATH, ""));
+                    records.push_back(image_test::emfRecord(EMR_FLATTENPATH, ""));
+                } else {
+                    records.push_back(image_test::emfPoints16(EMR_POLYLINE16, figure));
+                }
+                records.insert(records.end(), static_cast<size_t>(saves), image_test::emfRecord(EMR_SAVEDC, ""));
+                return fromRecords(records);
+            }};
+}
+
+// A `side` x `side` 1-bit pattern brush selected `times` times, each before
+// a 2 x 2 rectangle.
+ChargedCase patternSelections(int32_t side, int times)
+{
+    return {std::to_string(side) + " px 1-bit pattern selected " + std::to_string(times) + " times", [side, times] {
+                std::vector<std::string> records = {image_test::emfMonochromePatternBrush(1, side)};
+                for (int i = 0; i < times; ++i) {
+                    records.push_back(image_test::emfSelectObject(1));
+                    records.push_back(image_test::emfBox(EMR_RECTANGLE, RECT{10, 10, 12, 12}));
+                }
+                return fromRecords(records);
+            }};
+}
+
 // `shapes` small rectangles drawn under a clip of `clipRectangles` in
 // bands (none: no clip).
 ChargedCase shapesUnderClip(size_t clipRectangles, int shapes)
@@ -835,6 +889,87 @@ std::vector<ChargedCase> producedFile(const wchar_t* name)
             {label + " 4000 pixels wide", open, kWidth, kWidth * height / width}};
 }
 
+// A placeable WMF's box: its size in units and the units to the inch.
+struct PlaceableBox {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t unitsPerInch = 0;
+};
+constexpr size_t kPlaceableBytes = 22;
+
+PlaceableBox placeableBoxOf(const std::string& bytes)
+{
+    PlaceableBox box;
+    if (bytes.size() > kPlaceableBytes) {
+        int16_t corners[4] = {};
+        uint16_t unitsPerInch = 0;
+        std::memcpy(corners, bytes.data() + 6, sizeof(corners));
+        std::memcpy(&unitsPerInch, bytes.data() + 14, sizeof(unitsPerInch));
+        box = PlaceableBox{corners[2] - corners[0], corners[3] - corners[1], std::max<int32_t>(1, unitsPerInch)};
+    }
+    return box;
+}
+
+// A placeable WMF converted as the decoder converts it, with a picture
+// description of its box's own size.
+HENHMETAFILE fromPlaceableWmf(const std::string& bytes)
+{
+    const PlaceableBox box = placeableBoxOf(bytes);
+    if (box.unitsPerInch == 0) {
+        return nullptr;
+    }
+    constexpr int32_t kHimetricPerInch = 2540;
+    METAFILEPICT picture{MM_ANISOTROPIC, box.width * kHimetricPerInch / box.unitsPerInch,
+                         box.height * kHimetricPerInch / box.unitsPerInch, nullptr};
+    HDC screen = GetDC(nullptr);
+    HENHMETAFILE metafile = SetWinMetaFileBits(static_cast<UINT>(bytes.size() - kPlaceableBytes),
+                                               reinterpret_cast<const BYTE*>(bytes.data() + kPlaceableBytes), screen,
+                                               &picture);
+    ReleaseDC(nullptr, screen);
+    return metafile;
+}
+
+// Inkscape's drawings stroked with pens wider than a pixel, as
+// tests/image/metafile/produced/wide_pen_drawings.sh writes them: each
+// placeable WMF in the folder VANTOR_WIDE_PEN_DRAWINGS names (a Windows
+// path), at the size the decoder gives it and stretched to 4000 pixels.
+std::vector<ChargedCase> widePenDrawings()
+{
+    std::vector<ChargedCase> cases;
+    const char* folder = std::getenv("VANTOR_WIDE_PEN_DRAWINGS");
+    if (folder == nullptr) {
+        std::printf("wide-pen drawings: set VANTOR_WIDE_PEN_DRAWINGS to the folder wide_pen_drawings.sh wrote\n");
+        return cases;
+    }
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((std::string(folder) + "\\*.wmf").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return cases;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+    const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    do {
+        std::ifstream in(std::string(folder) + "\\" + found.cFileName, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const PlaceableBox box = placeableBoxOf(bytes);
+        if (box.unitsPerInch == 0) {
+            continue;
+        }
+        const int32_t width = std::max(1, box.width * dpiX / box.unitsPerInch);
+        const int32_t height = std::max(1, box.height * dpiY / box.unitsPerInch);
+        const auto make = [bytes] { return fromPlaceableWmf(bytes); };
+        cases.push_back({std::string(found.cFileName) + " at its own size", make, width, height});
+        // As the decoder clamps it, its longer side 4000 pixels.
+        const double scale = static_cast<double>(kWidth) / std::max(width, height);
+        cases.push_back({std::string(found.cFileName) + " 4000 pixels wide", make, static_cast<int32_t>(width * scale),
+                         static_cast<int32_t>(height * scale)});
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return cases;
+}
+
 // Plays `metafile` `rounds` times through the weigher, the first play
 // counted: the slowest play's processor time, and the charges. A round of
 // a file that plays in less than the thread's processor time can tell
@@ -845,6 +980,7 @@ constexpr double kLeastRoundMs = 200;
 ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int32_t width, int32_t height, int rounds)
 {
     ChargeAndCost result;
+    std::vector<double> roundMs;
     const RECT area{0, 0, width, height};
     for (int round = 0; round < rounds; ++round) {
         Target target(width, height);
@@ -860,7 +996,10 @@ ChargeAndCost chargeAndCost(HENHMETAFILE metafile, int32_t width, int32_t height
             spent = benchThreadCpuMs() - start;
         } while (spent < kLeastRoundMs);
         result.costMs = std::max(result.costMs, spent / plays);
+        roundMs.push_back(spent / plays);
     }
+    std::sort(roundMs.begin(), roundMs.end());
+    result.typicalMs = roundMs.empty() ? 0 : roundMs[roundMs.size() / 2];
     return result;
 }
 
@@ -883,8 +1022,10 @@ void runChargedKind(const ChargedKind& kind, int rounds)
             lowest = std::min(lowest, ratio);
             highest = std::max(highest, ratio);
             const std::string name = measured.part.empty() ? item.name : item.name + ", " + measured.part;
-            std::printf("%-28s %-52s %10.3f ms %10.3f ms charged  %7.2f x  %8.1f MiB\n", kind.name, name.c_str(),
-                        measured.costMs, measured.chargedMs, ratio, measured.mostRegionBytes / 1048576);
+            const double typicalRatio = measured.typicalMs > 0 ? measured.chargedMs / measured.typicalMs : ratio;
+            std::printf("%-28s %-52s %10.3f ms %10.3f ms charged  %7.2f x  %8.1f MiB  typical %10.3f ms %7.2f x\n",
+                        kind.name, name.c_str(), measured.costMs, measured.chargedMs, ratio,
+                        measured.mostRegionBytes / 1048576, measured.typicalMs, typicalRatio);
         }
         std::fflush(stdout);
     }
@@ -1286,6 +1427,10 @@ int main(int argc, char** argv)
         {"region producers",
          joinCases({{recordedRegions(1), recordedRegions(20)}, producedFile(L"libreoffice-clipped.emf")})},
         {"clip saves", {savesOfClip(15000, 0), savesOfClip(15000, 400), savesOfClip(1000, 2000)}},
+        {"kept state",
+         {savesOfMetaRegion(1000, 2000), savesOfMetaRegion(6000, 100), savesOfPath(20000, false, 400),
+          savesOfPath(200000, false, 40), savesOfPath(2002, true, 2000), patternSelections(1024, 100),
+          patternSelections(4096, 20), patternSelections(64, 2000)}},
         {"wide-pen curves",
          joinCases({producedFile(L"gnuplot-points-lw2.emf"), producedFile(L"fig2dev-shapes.emf"), wideCurveRows()})},
         {"wide-pen lines, scattered",
@@ -1304,6 +1449,7 @@ int main(int argc, char** argv)
           plottedCurve(1000, 2600, 1900, 20.37, 2),
           plottedCurve(1000, 2600, 3800, 20.37, 10), plottedCurve(1000, 2600, 3800, 20.37, 40),
           plottedCurve(1000, 600, 1000, 20.37, 2), plottedCurve(300, 600, 1000, 3.37, 3)}},
+        {"wide-pen drawings", widePenDrawings()},
         {"fill crossings", crossingRows()},
         {"fill crossings, outlined, largest", outlinedCurveRows()},
         {"text in a path", textPathRows()},

@@ -147,7 +147,10 @@ TEST(MetafileFillCharges, PathsAreWeighedAsThePlayerFillsThemAndRefusedFast)
          fillPathThen(tallZigzag, {emfWorldScale(3.4e38f)}, clip), kFillTooFar},
         {"600 tall edges made the clip after a world transform of 1e-6",
          fillPathThen(tallZigzag, {emfWorldScale(1e-6f)}, clip), kFillTooFar},
-        {"outlines of 50 poly-text strings of 2,000 glyphs 30,000 tall, filled", polyText, kFillTooSlow},
+        // Without advances of their own, the strings are laid out by
+        // advances the player reads from each record's first bytes: their
+        // glyphs land 2^31 pixels away, past what GDI's path code holds.
+        {"outlines of 50 poly-text strings of 2,000 glyphs 30,000 tall, filled", polyText, kFillTooFar},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -222,13 +225,15 @@ MetafilePlayback playWithScaledBudget(const std::string& bytes, int32_t width, i
     return playback;
 }
 
-TEST(MetafileFillCharges, PlottedCurveOutlinedWithAWidePenIsRefusedBeforeItPlays)
+TEST(MetafileFillCharges, PlottedCurveOutlinedWithAWidePenBesideAnotherFigureIsRefusedBeforeItPlays)
 {
     // A curve of 100,000 samples swinging 500 times over a 4000-pixel
     // picture, closed along its axis and outlined with a 4-pixel pen, as
     // gnuplot's "filledcurves" comes out stretched 4000 pixels wide: each
     // widened segment of the outline is joined into the region of those
-    // before it, for seconds to minutes.
+    // before it, for seconds to minutes. A record of several figures is
+    // charged those joins; one polygon alone is charged its rows alone
+    // (image/metafile/WEIGHING.md says so).
     constexpr int kSamples = 100000;
     std::vector<POINT> curve;
     for (int i = 0; i < kSamples; ++i) {
@@ -239,7 +244,8 @@ TEST(MetafileFillCharges, PlottedCurveOutlinedWithAWidePenIsRefusedBeforeItPlays
     curve.push_back(POINT{3900, 1500});
     curve.push_back(POINT{100, 1500});
     const std::string file =
-        fillPicture(4000, 3000, {emfCreatePen(1, 4, RGB(20, 60, 200)), emfSelectObject(1), fillPoints32(EMR_POLYGON, curve)});
+        fillPicture(4000, 3000, {emfCreatePen(1, 4, RGB(20, 60, 200)), emfSelectObject(1),
+                                 emfPolyPoints32(EMR_POLYPOLYGON, {curve, {{10, 10}, {40, 10}, {40, 40}}})});
     EXPECT_EQ(playWithScaledBudget(file, 4000, 3000, 4), MetafilePlayback::OutOfTime);
     PixImage image;
     expectDecodeVerdict(image, file, kFillWmfType, kFillTooSlow);
@@ -280,22 +286,25 @@ TEST(MetafileFillCharges, GlyphsSetFarApartInAPathAreWeighedByTheRowsBetweenThem
     struct Row {
         const char* name;
         std::vector<std::string> records;
+        const char* message;
+        MetafilePlayback withFourTimesTheBudget;
     };
     const std::vector<Row> rows = {
         {"\"Hi\" of em 100,000 turned 45 degrees under a world transform of 0.001 by 1,000, filled",
-         fillTextPath(stretched, turned, {L"Hi"}, 0, GM_COMPATIBLE)},
+         fillTextPath(stretched, turned, {L"Hi"}, 0, GM_COMPATIBLE), kFillTooSlow, MetafilePlayback::OutOfTime},
+        // Its last glyphs lie past the billion pixels GDI's path code holds.
         {"\"HiHiHiHi\" of em 100,000 turned 45 degrees under a world transform of 0.001 by 1,000, filled",
-         fillTextPath(stretched, turned, {L"HiHiHiHi"}, 0, GM_COMPATIBLE)},
-        {"two squares a billion rows apart in a path, filled", farSquares},
+         fillTextPath(stretched, turned, {L"HiHiHiHi"}, 0, GM_COMPATIBLE), kFillTooFar, MetafilePlayback::OutOfReach},
+        {"two squares a billion rows apart in a path, filled", farSquares, kFillTooSlow, MetafilePlayback::OutOfTime},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string file = fillPicture(1000, 750, row.records);
         ASSERT_LT(file.size(), 1024u);
         PixImage image;
-        expectDecodeVerdict(image, file, kFillWmfType, kFillTooSlow);
+        expectDecodeVerdict(image, file, kFillWmfType, row.message);
         // Refused before the fill plays with four times the budget too.
-        EXPECT_EQ(playWithScaledBudget(file, 1000, 750, 4), MetafilePlayback::OutOfTime);
+        EXPECT_EQ(playWithScaledBudget(file, 1000, 750, 4), row.withFourTimesTheBudget);
     }
 }
 
@@ -326,6 +335,95 @@ TEST(MetafileFillCharges, TextInAPathDrawsAsGdiDrawsItWithinAQuarterOfTheBudget)
         EXPECT_GT(comparison.painted, 0u);
         EXPECT_EQ(playWithScaledBudget(file, 1000, 750, 0.25), MetafilePlayback::Played);
     }
+}
+
+// One EMR_POLYBEZIER16 of `curves` Béziers from (0, 0): each swinging
+// between rows -15,000 and 15,000 (`swinging`), or a loop out to 32,000
+// pixels and back to where it began.
+std::string fillCurves16(int curves, bool swinging)
+{
+    std::vector<POINT> points = {{0, 0}};
+    for (int i = 0; i < curves; ++i) {
+        const int32_t end = swinging ? (i % 2 == 0 ? 15000 : -15000) : 0;
+        points.insert(points.end(), {{32000, end / 2}, {-32000, end}, {0, end}});
+    }
+    return emfPoints16(EMR_POLYBEZIER16, points);
+}
+
+TEST(MetafileFillCharges, CurvedPathIsRefusedBeforeItsFlatteningWhenItsLeastChargePassesTheBounds)
+{
+    // The least the fill can be charged, known from the curves before GDI
+    // flattens them: the rows of their chords (30,000 a curve, 16 bytes of
+    // region each: 70 times the memory bound for 20,000 curves), or the
+    // read-back of 256 segments a curve (80,000 loops: 14 times the memory
+    // bound, 14 times the budget).
+    struct Row {
+        const char* name;
+        int curves;
+        bool swinging;
+    };
+    const std::vector<Row> rows = {
+        {"20,000 curves swinging 30,000 rows, filled", 20000, true},
+        {"60,000 curves swinging 30,000 rows, filled", 60000, true},
+        {"80,000 curves swinging 30,000 rows, filled", 80000, true},
+        {"80,000 loops 32,000 pixels out, filled", 80000, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = fillPicture(1000, 750, {emfRecord(EMR_BEGINPATH, ""), fillCurves16(row.curves, row.swinging),
+                                                         emfRecord(EMR_ENDPATH, ""), emfRecord(EMR_FILLPATH, emfNoBounds())});
+        ASSERT_LT(file.size(), 1024u * 1024);
+        PixImage image;
+        expectDecodeVerdict(image, file, kFillWmfType, kFillTooFar);
+    }
+}
+
+TEST(MetafileFillCharges, PathWidenedAgainAndAgainWithAThinPenIsRefusedBeforeItsPointsAreMade)
+{
+    // A closed path of 500 scattered points: each widening, with the
+    // default pen a pixel wide, makes some five points of each (4.5 to 5
+    // measured), so the sixth makes some 6.6 million, their path 4.4 times
+    // the memory bound, while the five before stay within the budget the
+    // 4000 x 4000 picture earns.
+    std::vector<POINT> scattered;
+    for (const RECT& pixel : emfScatteredPixels(500, 4000, 4000)) {
+        scattered.push_back(POINT{pixel.left, pixel.top});
+    }
+    std::vector<std::string> records = {emfRecord(EMR_BEGINPATH, ""), emfRecord(EMR_MOVETOEX, emfI32(0) + emfI32(0)),
+                                        emfPoints16(EMR_POLYLINETO16, scattered), emfRecord(EMR_CLOSEFIGURE, ""),
+                                        emfRecord(EMR_ENDPATH, "")};
+    for (int i = 0; i < 6; ++i) {
+        records.push_back(emfRecord(EMR_WIDENPATH, ""));
+    }
+    const std::string file = fillPicture(4000, 4000, records);
+    ASSERT_LT(file.size(), 8192u);
+    PixImage image;
+    expectDecodeVerdict(image, file, kFillWmfType, kFillTooFar);
+}
+
+TEST(MetafileFillCharges, CountedFlatteningIsNeverBelowGdisOwn)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    // Curves of every size GDI flattens right, in the shapes that flatten to
+    // the most segments: an S, a loop and a cusp.
+    for (int32_t span = 1; span <= (1 << 26); span *= 2) {
+        SCOPED_TRACE(span);
+        const std::vector<std::vector<POINT>> shapes = {
+            {{span, 0}, {0, span}, {span, span}}, {{span, span}, {-span, span}, {0, 0}}, {{span, -span}, {-span, span}, {span, 0}}};
+        for (const std::vector<POINT>& controls : shapes) {
+            BeginPath(dc);
+            MoveToEx(dc, 0, 0, nullptr);
+            PolyBezierTo(dc, controls.data(), 3);
+            EndPath(dc);
+            const DevicePathCount counted = countDevicePath(dc);
+            EXPECT_TRUE(counted.withinRange);
+            EXPECT_TRUE(counted.curved);
+            FlattenPath(dc);
+            EXPECT_GE(counted.flattenedPoints, GetPath(dc, nullptr, nullptr, 0));
+        }
+    }
+    DeleteDC(dc);
 }
 
 TEST(MetafileFillCharges, PathIsReadInDevicePixelsFlattenedAndLeftAsItWas)

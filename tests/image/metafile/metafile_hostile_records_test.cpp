@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -927,6 +928,62 @@ TEST(MetafileHostileRecords, GeometryThePlayerCannotHoldIsRefusedBeforeItPlays)
         const HostileComparison comparison = compareHostileWithGdi(image, row.file);
         EXPECT_EQ(comparison.differing, 0u);
         EXPECT_GT(comparison.painted, 0u);
+    }
+}
+
+// EMR_MODIFYWORLDTRANSFORM: the transform, then how it is combined.
+std::string hostileModifiedTransform(const XFORM& transform, uint32_t mode)
+{
+    return emfWorldTransform(transform).replace(0, 4, le32(EMR_MODIFYWORLDTRANSFORM)).replace(4, 4, le32(36)) +
+           le32(mode);
+}
+
+TEST(MetafileHostileRecords, PathGdiCannotHoldIsRefusedBeforeGdiWorksOnIt)
+{
+    // A poly-text block without advances of its own is laid out by the
+    // player with advances read from the record's first bytes, its
+    // characters among them (5.7 million pixels each): its glyph outlines
+    // land up to 2^31 pixels away, past the range GDI's path code holds.
+    const auto glyphPath = [](const std::string& font, int copies, size_t characters, uint32_t use) {
+        std::vector<std::string> records = {font, emfSelectObject(1), emfRecord(EMR_BEGINPATH, "")};
+        for (int i = 0; i < copies; ++i) {
+            records.push_back(emfPolyTextOut(10, 300, std::wstring(characters, L'W'), GM_COMPATIBLE));
+        }
+        records.push_back(emfRecord(EMR_ENDPATH, ""));
+        records.push_back(use == EMR_SELECTCLIPPATH ? emfRecord(use, le32(RGN_AND)) : emfRecord(use, emfNoBounds()));
+        return hostilePicture(1000, 750, records);
+    };
+    const std::string font10 = emfCreateFont(1, -10, L"Arial");
+    const std::string wideFont = hostileFontOfWidth(1, -30000, 1000);
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const std::string arcTo = emfArc(EMR_ARCTO, RECT{10, 10, 200, 150}, POINT{200, 80}, POINT{10, 80});
+    struct Row {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<Row> rows = {
+        {"50 'W' of a -10 font in a path, made the clip", glyphPath(font10, 1, 50, EMR_SELECTCLIPPATH)},
+        {"50 'W' of a -10 font in a path, filled", glyphPath(font10, 1, 50, EMR_FILLPATH)},
+        {"50 'W' of a -10 font in a path, stroked and filled", glyphPath(font10, 1, 50, EMR_STROKEANDFILLPATH)},
+        {"2,000 'W' of a -30,000 x 1,000 font in a path, filled", glyphPath(wideFont, 1, 2000, EMR_FILLPATH)},
+        {"50 strings of 40 'W' of a -30,000 x 1,000 font in a path, filled", glyphPath(wideFont, 50, 40, EMR_FILLPATH)},
+        {"2,000 'W' of a -40 font in a path, stroked",
+         glyphPath(emfCreateFont(1, -40, L"Arial"), 1, 2000, EMR_STROKEPATH)},
+        {"56 'W' of a -10 font of escapement 900 in a path, stroked",
+         glyphPath(hostileTurnedFont(font10, 900, 0), 1, 56, EMR_STROKEPATH)},
+        {"arc drawn on in a path under a world transform of infinite scale",
+         hostilePicture(1000, 750, {emfWorldTransform(XFORM{infinity, 0, 0, 1, 0, 0}), emfRecord(EMR_BEGINPATH, ""),
+                                    arcTo, emfRecord(EMR_ENDPATH, "")})},
+        {"arc drawn on in a path under a world transform multiplied by one of NaN",
+         hostilePicture(1000, 750, {hostileModifiedTransform(XFORM{notANumber, 0, 0, 1, 0, 0}, MWT_LEFTMULTIPLY),
+                                    emfRecord(EMR_BEGINPATH, ""), arcTo, emfRecord(EMR_ENDPATH, "")})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LT(row.file.size(), 16384u);
+        PixImage image;
+        expectDecodeVerdict(image, row.file, kHostileWmfType, kHostileTooFar);
     }
 }
 

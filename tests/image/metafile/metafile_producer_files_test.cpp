@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/fixture_files.h"
 #include "support/little_endian.h"
 #include "support/memory_canvas.h"
+#include "support/metafile_picture_box.h"
 #include "support/picture_compare.h"
 #include "support/png_fixtures.h"
 #include "utility/scoped_resource.h"
@@ -33,8 +35,6 @@ using namespace image_test;
 constexpr uint32_t kMetafileTypeId = 10;
 // Byte offsets in a placeable file.
 enum PlaceableFileOffset : size_t {
-    kPlaceableBoxAt = 6,  // left, top, right, bottom, units per inch
-    kPlaceableChecksumAt = 20,
     kPlaceableBytes = 22,
     kStatedWordsAt = 28,  // the standard header's size of the metafile, in words
 };
@@ -87,53 +87,6 @@ using ProducedEnhMetaFile = utility::ScopedResource<EnhMetaFileOwner>;
 std::string producedMetafile(const wchar_t* name)
 {
     return readProduced(L"metafile", name);
-}
-
-uint16_t wordAt(const std::string& bytes, size_t offset)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) | (static_cast<uint8_t>(bytes[offset + 1]) << 8));
-}
-
-uint32_t dwordAt(const std::string& bytes, size_t offset)
-{
-    return wordAt(bytes, offset) | (static_cast<uint32_t>(wordAt(bytes, offset + 2)) << 16);
-}
-
-std::string withDword(std::string bytes, size_t offset, uint32_t value)
-{
-    return bytes.replace(offset, 4, le32(value));
-}
-
-bool isPlaceable(const std::string& file)
-{
-    return file.size() >= kPlaceableBytes && dwordAt(file, 0) == 0x9AC6CDD7;
-}
-
-// The placeable box as the file gives it.
-struct ProducedBox {
-    int32_t left, top, right, bottom;
-    int32_t unitsPerInch;
-};
-
-ProducedBox boxOf(const std::string& file)
-{
-    auto signedWord = [&](size_t offset) { return static_cast<int32_t>(static_cast<int16_t>(wordAt(file, offset))); };
-    return ProducedBox{signedWord(kPlaceableBoxAt), signedWord(kPlaceableBoxAt + 2), signedWord(kPlaceableBoxAt + 4),
-                       signedWord(kPlaceableBoxAt + 6), wordAt(file, kPlaceableBoxAt + 8)};
-}
-
-// The file with another box and units, its placeable checksum made anew.
-std::string withBox(std::string file, const ProducedBox& box)
-{
-    const int32_t fields[] = {box.left, box.top, box.right, box.bottom, box.unitsPerInch};
-    for (size_t i = 0; i < 5; ++i) {
-        file.replace(kPlaceableBoxAt + 2 * i, 2, le16(static_cast<uint16_t>(fields[i])));
-    }
-    uint16_t checksum = 0;
-    for (size_t at = 0; at < kPlaceableChecksumAt; at += 2) {
-        checksum ^= wordAt(file, at);
-    }
-    return file.replace(kPlaceableChecksumAt, 2, le16(checksum));
 }
 
 int screenPixelsPerInchFor(int index)
@@ -321,6 +274,44 @@ TEST(MetafileProducerFiles, ProducersFileStretchedOntoTheLargestPictureDrawsAsGd
         const std::string largest =
             withDword(withDword(file, kEmfBoundsAt + 8, row.right), kEmfBoundsAt + 12, row.bottom);
         expectDrawnAsGdiPlaysIt(largest, largest);
+    }
+}
+
+TEST(MetafileProducerFiles, InkscapesWidePenDrawingsDrawAsGdiPlaysThemAtTheirOwnSizeAndTheLargest)
+{
+    // Inkscape writes each stroke wider than a pixel as one POLYLINE16 or
+    // POLYGON16 drawn with a wide pen (produced/wide_pen_drawings.sh), which
+    // GDI widens segment by segment, joining each into the region of those
+    // before it.
+    struct Row {
+        const wchar_t* name;
+        bool largest;
+        const char* what;
+    };
+    const Row rows[] = {
+        {L"inkscape-wide-long-strokes.wmf", false, "long curves through a 1000 x 800 page, a 250-unit pen"},
+        {L"inkscape-wide-walk-5-round.wmf", true, "3,000 random-walk nodes, a 5 px pen with round joins"},
+        {L"inkscape-wide-walk500-60.wmf", true, "500 random-walk nodes, a 60 px pen"},
+        {L"inkscape-wide-spiral-60.wmf", true, "a spiral of 3,000 nodes, a 60 px pen"},
+        {L"inkscape-wide-australia.wmf", true, "openclipart's outline of Australia"},
+    };
+    constexpr int32_t kLargestSide = 4000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string file = producedMetafile(row.name);
+        ASSERT_TRUE(isPlaceable(file));
+        expectDrawnAsGdiPlaysIt(file, file);
+        if (!row.largest) {
+            continue;
+        }
+        // Fewer units to the inch stretch the box's longer side to 4000
+        // pixels of the screen.
+        ProducedBox largest = boxOf(file);
+        const int32_t longer = std::max(largest.right - largest.left, largest.bottom - largest.top);
+        const int32_t dpi = std::max(screenPixelsPerInchFor(LOGPIXELSX), screenPixelsPerInchFor(LOGPIXELSY));
+        largest.unitsPerInch = (longer * dpi + kLargestSide - 1) / kLargestSide;
+        const std::string stretched = withBox(file, largest);
+        expectDrawnAsGdiPlaysIt(stretched, stretched);
     }
 }
 

@@ -39,7 +39,8 @@ constexpr uint32_t kBrushSlot = 1;
 constexpr uint32_t kPenSlot = 2;
 constexpr uint32_t kFontSlot = 3;
 constexpr uint32_t kPaletteSlot = 4;
-constexpr uint16_t kWalkHandles = 5;
+constexpr uint32_t kPatternSlot = 5;
+constexpr uint16_t kWalkHandles = 6;
 // A record bounded by its bytes changes at most this many pixels (SETPIXELV
 // one) and holds at most this much more memory once it has played.
 constexpr size_t kBoundedPixels = 1;
@@ -214,6 +215,7 @@ std::map<uint32_t, WalkRecord> costlyRecords()
         {EMR_EXCLUDECLIPRECT, {clip, emfRecord(EMR_EXCLUDECLIPRECT, emfRect(RECT{0, 0, 5, 5}))}},
         {EMR_INTERSECTCLIPRECT, {clip, emfRecord(EMR_INTERSECTCLIPRECT, emfRect(RECT{0, 0, 300, 200}))}},
         {EMR_SAVEDC, {clip, emfRecord(EMR_SAVEDC, "")}},
+        {EMR_SELECTOBJECT, {{emfMonochromePatternBrush(kPatternSlot, 512)}, emfSelectObject(kPatternSlot)}},
         {EMR_RESTOREDC, {clipSaved, emfRecord(EMR_RESTOREDC, emfI32(-1))}},
         {EMR_ANGLEARC, {{}, emfRecord(EMR_ANGLEARC, emfI32(200) + emfI32(150) + le32(140) + le32(0) + le32(0x43340000))}},
         {EMR_ELLIPSE, {{}, emfBox(EMR_ELLIPSE, picture)}},
@@ -284,8 +286,35 @@ std::map<uint32_t, WalkRecord> boundedRecords()
     };
 }
 
-// A wide pen, a brush and a font selected, then the records.
-std::string walkFile(const WalkRecord& walk)
+// The state the player keeps from earlier records, which a record may meet:
+// a large clip, a meta region, a long path, a large pattern selected.
+struct WalkState {
+    const char* name;
+    std::vector<std::string> records;
+};
+
+std::vector<WalkState> walkStates()
+{
+    const std::string clip = emfRegion(EMR_EXTSELECTCLIPRGN, emfPixelBands(2000, 100));
+    std::vector<POINT> zigzag;
+    for (LONG i = 0; i < 20000; ++i) {
+        zigzag.push_back(POINT{i % kWalkWidth, (i & 1) != 0 ? kWalkHeight - 1 : 0});
+    }
+    return {
+        {"no state", {}},
+        {"a clip of 2,000 rectangles", {clip}},
+        {"a meta region of 2,000 rectangles", {clip, emfRecord(EMR_SETMETARGN, "")}},
+        {"a path of 20,000 points", {emfRecord(EMR_BEGINPATH, ""), emfPoints16(EMR_POLYLINE16, zigzag),
+                                     emfRecord(EMR_ENDPATH, "")}},
+        {"a 1024 x 1024 pattern brush selected",
+         {emfMonochromePatternBrush(kPatternSlot, 1024), emfSelectObject(kPatternSlot)}},
+    };
+}
+
+// A wide pen, a brush and a font selected, the state, then the records.
+constexpr uint32_t kWalkOwnRecords = 7;
+
+std::string walkFile(const WalkState& state, const WalkRecord& walk)
 {
     std::vector<std::string> records = {
         emfCreateBrush(kBrushSlot, RGB(30, 160, 60)),
@@ -296,11 +325,19 @@ std::string walkFile(const WalkRecord& walk)
         emfSelectObject(kFontSlot),
         emfRecord(EMR_MOVETOEX, emfI32(200) + emfI32(150)),
     };
+    records.insert(records.end(), state.records.begin(), state.records.end());
     records.insert(records.end(), walk.before.begin(), walk.before.end());
     records.push_back(walk.record);
     const RECT frame{0, 0, kWalkWidth * kEmfScreen.millimetres[0] * 100 / kEmfScreen.pixels[0],
                      kWalkHeight * kEmfScreen.millimetres[1] * 100 / kEmfScreen.pixels[1]};
     return emfFile(kWalkPicture, frame, kWalkHandles, records);
+}
+
+// The index of the walked record: after the header, the walk's own records,
+// the state and those before it.
+uint32_t walkedIndex(const WalkState& state, const WalkRecord& walk)
+{
+    return static_cast<uint32_t>(1 + kWalkOwnRecords + state.records.size() + walk.before.size());
 }
 
 size_t processBytes()
@@ -400,40 +437,46 @@ TEST(MetafileRecordCosts, TableNamesEveryTypeAsChargedOrBoundedByItsBytesWithIts
     EXPECT_EQ(recordCost(0).charges, 0u);
 }
 
-TEST(MetafileRecordCosts, EveryTypeIsChargedOrCostsNoMoreThanItsBytes)
+TEST(MetafileRecordCosts, EveryTypeIsChargedOrCostsNoMoreThanItsBytesInEveryStateItMeets)
 {
     const std::map<uint32_t, WalkRecord> costly = costlyRecords();
     const std::map<uint32_t, WalkRecord> bounded = boundedRecords();
-    for (uint32_t type = 1; type <= kLastEmfRecordType; ++type) {
-        const RecordCost& cost = recordCost(type);
-        SCOPED_TRACE(std::string(cost.name) + ": " + cost.why);
-        const bool charged = cost.charges != 0;
-        const std::map<uint32_t, WalkRecord>& built = charged ? costly : bounded;
-        const auto found = built.find(type);
-        // Every charged type has a costly record here to show its charge.
-        ASSERT_TRUE(!charged || found != built.end());
-        const WalkRecord walk = found != built.end() ? found->second : WalkRecord{{}, zeroRecord(type)};
-        const std::string file = walkFile(walk);
-        const bool fits = emfRecordsFit(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-        if (!fits) {
-            // Refused before anything plays: only a type bounded by its
-            // bytes may be, for its record made of zeros.
-            EXPECT_FALSE(charged);
-            continue;
+    for (const WalkState& state : walkStates()) {
+        // What the state alone holds, weighed with a record that sets a mode.
+        const WalkRecord mode{{}, emfRecord(EMR_SETBKMODE, le32(TRANSPARENT))};
+        const WalkOutcome stateAlone = playWalk(walkFile(state, mode), walkedIndex(state, mode));
+        ASSERT_TRUE(stateAlone.reached) << state.name;
+        for (uint32_t type = 1; type <= kLastEmfRecordType; ++type) {
+            const RecordCost& cost = recordCost(type);
+            SCOPED_TRACE(std::string(state.name) + ", " + cost.name + ": " + cost.why);
+            const bool charged = cost.charges != 0;
+            const std::map<uint32_t, WalkRecord>& built = charged ? costly : bounded;
+            const auto found = built.find(type);
+            // Every charged type has a costly record here to show its charge.
+            ASSERT_TRUE(!charged || found != built.end());
+            const WalkRecord walk = found != built.end() ? found->second : WalkRecord{{}, zeroRecord(type)};
+            const std::string file = walkFile(state, walk);
+            const bool fits = emfRecordsFit(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+            if (!fits) {
+                // Refused before anything plays: only a type bounded by its
+                // bytes may be, for its record made of zeros.
+                EXPECT_FALSE(charged);
+                continue;
+            }
+            const WalkOutcome outcome = playWalk(file, walkedIndex(state, walk));
+            EXPECT_FALSE(outcome.refused);
+            EXPECT_TRUE(outcome.reached);
+            if (charged) {
+                // Charged its time beyond what every record is, or memory
+                // beyond what the state holds (a palette resized).
+                EXPECT_TRUE(outcome.nanoseconds > kPlayerNanosecondsPerRecord ||
+                            outcome.regionBytes > stateAlone.regionBytes);
+                continue;
+            }
+            EXPECT_EQ(outcome.nanoseconds, kPlayerNanosecondsPerRecord);
+            EXPECT_LE(outcome.changedPixels, kBoundedPixels);
+            EXPECT_LE(outcome.heldBytes, kBoundedBytes);
         }
-        // The header, the walk's own seven records, those before.
-        const WalkOutcome outcome = playWalk(file, static_cast<uint32_t>(1 + 7 + walk.before.size()));
-        EXPECT_FALSE(outcome.refused);
-        EXPECT_TRUE(outcome.reached);
-        if (charged) {
-            // Charged its time beyond what every record is, or the memory
-            // it holds (a palette resized).
-            EXPECT_TRUE(outcome.nanoseconds > kPlayerNanosecondsPerRecord || outcome.regionBytes > 0);
-            continue;
-        }
-        EXPECT_EQ(outcome.nanoseconds, kPlayerNanosecondsPerRecord);
-        EXPECT_LE(outcome.changedPixels, kBoundedPixels);
-        EXPECT_LE(outcome.heldBytes, kBoundedBytes);
     }
 }
 

@@ -19,9 +19,9 @@
 #include "image/metafile/metafile_path_bracket.h"
 #include "image/metafile/metafile_record_sizes.h"
 #include "support/emf_builder.h"
+#include "support/gdi_playback.h"
 #include "support/little_endian.h"
 #include "support/memory_canvas.h"
-#include "support/picture_compare.h"
 #include "support/png_fixtures.h"
 #include "utility/scoped_resource.h"
 
@@ -292,31 +292,6 @@ uint32_t stateWindowColour()
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
-// How many pixels of `image` differ from GDI's own playback of `bytes`.
-size_t pixelsDifferingFromGdi(const PixImage& image, const std::string& bytes)
-{
-    MemoryCanvas canvas(image.Width(), image.Height(), stateWindowColour());
-    HENHMETAFILE metafile =
-        SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
-    if (metafile == nullptr || !canvas.ready()) {
-        DeleteEnhMetaFile(metafile);
-        return SIZE_MAX;
-    }
-    const RECT area{0, 0, image.Width(), image.Height()};
-    PlayEnhMetaFile(canvas.dc(), metafile, &area);
-    DeleteEnhMetaFile(metafile);
-    const ReferencePicture ours = pictureOf(image);
-    size_t differing = 0;
-    for (int32_t y = 0; y < image.Height(); ++y) {
-        for (int32_t x = 0; x < image.Width(); ++x) {
-            const uint8_t* p = &ours.rgba[(static_cast<size_t>(y) * image.Width() + x) * 4];
-            const uint32_t colour = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-            differing += colour != canvas.pixel(x, y) ? 1 : 0;
-        }
-    }
-    return differing;
-}
-
 TEST(MetafileStateRecords, RecordsGdiWouldMisreadAreRefusedBeforeTheyPlay)
 {
     const std::string save = emfRecord(EMR_SAVEDC, "");
@@ -362,7 +337,7 @@ TEST(MetafileStateRecords, RecordsGdiWouldMisreadAreRefusedBeforeTheyPlay)
         const bool decoded = decodeBytes(image, file, kStateWmfType);
         EXPECT_EQ(decoded, row.decodes) << image.LastError();
         if (decoded) {
-            EXPECT_EQ(pixelsDifferingFromGdi(image, file), 0u);
+            EXPECT_EQ(pixelsDifferingFromGdiPlayback(image, file), 0u);
         } else {
             EXPECT_STREQ(image.LastError(), kStateCorrupted);
         }

@@ -89,17 +89,32 @@ std::string scatteredLines(int count)
     return shortLines(count, LinesLayout::scattered);
 }
 
-// One polyline of `count` points along a sine of `amplitude` rows across
-// the picture, turning `radiansPerPoint` a point, as a plotting program
-// draws a curve.
-std::string connectedPolyline(int count, double radiansPerPoint = 0.05, int32_t amplitude = 300)
+// `count` points along a sine of `amplitude` rows across the picture,
+// turning `radiansPerPoint` a point, as a plotting program draws a curve.
+std::vector<POINT> sinePoints(int count, double radiansPerPoint, int32_t amplitude)
 {
     std::vector<POINT> points;
     for (int i = 0; i < count; ++i) {
         points.push_back(POINT{10 + i * (kLinesWidth - 20) / count,
                                kLinesHeight / 2 + static_cast<LONG>(amplitude * std::sin(i * radiansPerPoint))});
     }
-    return emfPoints32(EMR_POLYLINE, points);
+    return points;
+}
+
+// One polyline of such points.
+std::string connectedPolyline(int count, double radiansPerPoint = 0.05, int32_t amplitude = 300)
+{
+    return emfPoints32(EMR_POLYLINE, sinePoints(count, radiansPerPoint, amplitude));
+}
+
+// The same points as the two halves of one EMR_POLYPOLYLINE: its joins are
+// charged, figure after figure.
+std::string polylineInTwoFigures(int count, double radiansPerPoint, int32_t amplitude)
+{
+    const std::vector<POINT> points = sinePoints(count, radiansPerPoint, amplitude);
+    const auto half = points.begin() + count / 2;
+    return emfPolyPoints32(EMR_POLYPOLYLINE, {std::vector<POINT>(points.begin(), half + 1),
+                                              std::vector<POINT>(half, points.end())});
 }
 
 // `metafile` (`bytes` long) played onto `canvas` within a quarter of its
@@ -126,8 +141,10 @@ TEST(MetafileWideLines, ScatteredLinesAreRefusedBeforeTheyPlayAndAConnectedPolyl
          MetafilePlayback::OutOfTime},
         {"10,000 scattered lines with a 2-pixel pen", linesPicture(2, scatteredLines(10000)),
          MetafilePlayback::OutOfTime},
-        {"polyline of 2,000 points swinging over 700 rows 60 times, with a 2-pixel pen",
-         linesPicture(2, connectedPolyline(2000, 60 * 6.2832 / 2000, 350)), MetafilePlayback::OutOfTime},
+        // The joins of one polyline record are not charged
+        // (image/metafile/WEIGHING.md); those of a record's figures are.
+        {"polyline of 2,000 points swinging over 700 rows 60 times, with a 2-pixel pen, in two figures",
+         linesPicture(2, polylineInTwoFigures(2000, 60 * 6.2832 / 2000, 350)), MetafilePlayback::OutOfTime},
         // Each line's rows alone are charged half or less of what GDI
         // spends on them: the 20 together some 1.2 s, under four times the
         // budget, against some 3 s played.
@@ -176,20 +193,23 @@ TEST(MetafileWideLines, EachSegmentIsChargedTheCopyOfTheRegionOfTheRunsBeforeIt)
 {
     // Each join copies the region so far: the rows of each run of segments
     // in one direction of rows, and the pen's, held to the spans of the
-    // pen's width the stroke's box holds in each row.
+    // pen's width the stroke's box holds in each row. What it paints is the
+    // fewer of its box's pixels and its segments' bands', each lengthened
+    // for its joins.
     const OutlineFigure column{{{100, 100}, {100, 200}}, false};
+    const auto band = [](double length) { return (length + kStrokeJoinReachPenWidths * 4) * 4; };
     struct Row {
         const char* name;
         Outline outline;
         double segmentRows;
-        double boxPixels;
+        double paintedPixels;
         double copiedRows;
     };
     const std::vector<Row> rows = {
         {"down and back up: the way up copies the way down", {{{{{100, 100}, {100, 200}, {110, 100}}, false}}, false},
-         2 * (100 + 4), 14 * 104, 104},
+         2 * (100 + 4), band(100) + band(std::hypot(10, 100)), 104},
         {"on down in one run: the second segment copies the first",
-         {{{{{100, 100}, {100, 150}, {110, 200}}, false}}, false}, 2 * (50 + 4), 14 * 104, 54},
+         {{{{{100, 100}, {100, 150}, {110, 200}}, false}}, false}, 2 * (50 + 4), band(50) + band(std::hypot(10, 50)), 54},
         {"one line drawn 50 times: held to the spans its box holds, 105 rows of 1.8",
          {std::vector<OutlineFigure>(50, column), false}, 50 * 104, 4 * 104, 104 + 48 * 105 * 1.8},
     };
@@ -199,7 +219,7 @@ TEST(MetafileWideLines, EachSegmentIsChargedTheCopyOfTheRegionOfTheRunsBeforeIt)
         const OutlineWeight weight =
             outlineWeight(row.outline, identity, RECT{0, 0, kLinesWidth, kLinesHeight}, false, 4);
         const double expected = row.segmentRows * kStrokeNanosecondsPerSegmentRow +
-                                row.boxPixels * kPlainFillNanosecondsPerPixel +
+                                row.paintedPixels * kPlainFillNanosecondsPerPixel +
                                 row.copiedRows * kStrokeJoinNanosecondsPerRegionRow;
         EXPECT_NEAR(weight.nanoseconds, expected, expected * 1e-12);
     }

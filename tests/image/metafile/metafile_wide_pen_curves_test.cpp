@@ -293,13 +293,16 @@ TEST(MetafileWidePenCurves, WeigherChargesTheFlatteningOfCurvesStrokedWithAWideP
             weigher.weigh(dc.get(), curveRecord(path[i]));
         }
         // A thin pen's curve is charged the box of the points GDI holds
-        // (a curve's lines are not read back); a wide pen's, its flattening.
+        // (a curve's lines are not read back); a wide pen's, its flattening
+        // and the read-back of each of its points.
         Outline flattened = flattenedDevicePath(dc.get()).value_or(Outline{});
         flattened.curved = !row.charged;
         const OutlineWeight pathFlattened = outlineWeight(flattened, kCurvesIdentity, area, false, strokePixels);
+        const double readback =
+            row.charged ? flattened.figures.at(0).points.size() * kPathReadbackNanosecondsPerPoint : 0;
         const RecordWeight pathWeight = weigher.weigh(dc.get(), curveRecord(path.back()));
         EXPECT_TRUE(pathWeight.withinReach);
-        EXPECT_DOUBLE_EQ(pathWeight.nanoseconds, kPlayerNanosecondsPerRecord + pathFlattened.nanoseconds);
+        EXPECT_DOUBLE_EQ(pathWeight.nanoseconds, kPlayerNanosecondsPerRecord + pathFlattened.nanoseconds + readback);
         // Each of the flattened segments pays for the pen's width.
         EXPECT_GT(pathWeight.nanoseconds - kPlayerNanosecondsPerRecord,
                   row.charged ? 40 * strokePixels * kStrokeNanosecondsPerSegmentRow : 0);

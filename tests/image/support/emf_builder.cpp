@@ -169,6 +169,32 @@ std::string emfPolyTextOut(int32_t x, int32_t y, const std::wstring& text, uint3
                      textRecordHead(graphicsMode) + le32(1) + textBlockWithCharacters(x, y, text, kCharactersAt));
 }
 
+std::string emfPolyTextSharingOneString(size_t blocks, const std::wstring& text)
+{
+    // The bounds, mode and scales, the count of blocks, 40 bytes a block;
+    // then the string, padded to 4 bytes, and its advances.
+    constexpr uint32_t kRecordHeadBytes = 8 + 16 + 12 + 4;
+    constexpr uint32_t kBlockBytes = 40;
+    constexpr int32_t kAdvance = 10;
+    const uint32_t charactersAt = kRecordHeadBytes + static_cast<uint32_t>(blocks) * kBlockBytes;
+    const uint32_t advancesAt = charactersAt + (static_cast<uint32_t>(text.size()) * 2 + 3) / 4 * 4;
+    std::string payload = textRecordHead(GM_COMPATIBLE) + le32(static_cast<uint32_t>(blocks));
+    for (size_t i = 0; i < blocks; ++i) {
+        payload += emfI32(10) + emfI32(static_cast<int32_t>(10 + i)) + le32(static_cast<uint32_t>(text.size())) +
+                   le32(charactersAt) + le32(0) + emfRect(RECT{0, 0, -1, -1}) + le32(advancesAt);
+    }
+    for (wchar_t c : text) {
+        payload += le16(static_cast<uint16_t>(c));
+    }
+    if (text.size() % 2 != 0) {
+        payload += le16(0);
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        payload += emfI32(kAdvance);
+    }
+    return emfRecord(EMR_POLYTEXTOUTW, payload);
+}
+
 std::string emfWorldScale(float scale)
 {
     return emfWorldTransform(XFORM{scale, 0, 0, scale, 0, 0});
@@ -223,6 +249,21 @@ std::string emfStretchDib(const RECT& destination)
                                             emfI32(destination.bottom - destination.top) + info + bits);
 }
 
+std::string emfMonochromePatternBrush(uint32_t slot, int32_t side)
+{
+    // The slot, the colour usage, where the bitmap's header (40 bytes and
+    // two colours) and bits lie, after the 32 fixed bytes.
+    constexpr uint32_t kFixedBytes = 32;
+    constexpr uint32_t kInfoBytes = 40 + 8;
+    const uint32_t rowBytes = static_cast<uint32_t>((side + 31) / 32 * 4);
+    const uint32_t bitsBytes = rowBytes * static_cast<uint32_t>(side);
+    const std::string info = le32(40) + emfI32(side) + emfI32(side) + le16(1) + le16(1) + le32(BI_RGB) +
+                             le32(bitsBytes) + le32(0) + le32(0) + le32(2) + le32(0) + le32(0x000000) + le32(0xFFFFFF);
+    return emfRecord(EMR_CREATEDIBPATTERNBRUSHPT, le32(slot) + le32(DIB_RGB_COLORS) + le32(kFixedBytes) +
+                                                      le32(kInfoBytes) + le32(kFixedBytes + kInfoBytes) +
+                                                      le32(bitsBytes) + info + std::string(bitsBytes, '\x55'));
+}
+
 std::string emfCreatePen(uint32_t slot, int32_t width, COLORREF colour)
 {
     return emfRecord(EMR_CREATEPEN, le32(slot) + le32(PS_SOLID) + emfI32(width) + emfI32(0) + le32(colour));
@@ -235,6 +276,22 @@ std::string emfPoints32(uint32_t type, const std::vector<POINT>& points)
         payload += emfI32(point.x) + emfI32(point.y);
     }
     return emfRecord(type, payload);
+}
+
+std::string emfPolyPoints32(uint32_t type, const std::vector<std::vector<POINT>>& figures)
+{
+    std::string counts;
+    std::string points;
+    uint32_t total = 0;
+    for (const std::vector<POINT>& figure : figures) {
+        counts += le32(static_cast<uint32_t>(figure.size()));
+        total += static_cast<uint32_t>(figure.size());
+        for (const POINT& point : figure) {
+            points += emfI32(point.x) + emfI32(point.y);
+        }
+    }
+    return emfRecord(type, emfRect(RECT{0, 0, -1, -1}) + le32(static_cast<uint32_t>(figures.size())) + le32(total) +
+                               counts + points);
 }
 
 std::string emfPolyDraw(const std::vector<POINT>& points, const std::vector<BYTE>& types)

@@ -54,6 +54,9 @@ std::vector<RECT> emfPixelBands(size_t count, int32_t perRow);
 // graphics mode.
 std::string emfTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode = GM_COMPATIBLE);
 std::string emfPolyTextOut(int32_t x, int32_t y, const std::wstring& text, uint32_t graphicsMode);
+// EMR_POLYTEXTOUTW of `blocks` blocks, one below the other, that all draw
+// the one string of `text` the record holds once, with its advances.
+std::string emfPolyTextSharingOneString(size_t blocks, const std::wstring& text);
 // Every logical unit drawn `scale` device pixels large, by the world
 // transform or by an anisotropic window-to-viewport mapping.
 std::string emfWorldScale(float scale);
@@ -70,10 +73,15 @@ std::string emfPoints16(uint32_t type, const std::vector<POINT>& points);
 // EMR_STRETCHDIBITS of a 2 x 2 bitmap stretched over `destination`.
 std::string emfStretchDib(const RECT& destination);
 
+// EMR_CREATEDIBPATTERNBRUSHPT of a `side` x `side` 1-bit pattern of stripes.
+std::string emfMonochromePatternBrush(uint32_t slot, int32_t side);
+
 // EMR_CREATEPEN: a solid pen `width` logical units wide.
 std::string emfCreatePen(uint32_t slot, int32_t width, COLORREF colour);
 // EMR_POLYBEZIER, EMR_POLYBEZIERTO and the like, with 32-bit points.
 std::string emfPoints32(uint32_t type, const std::vector<POINT>& points);
+// EMR_POLYPOLYLINE or EMR_POLYPOLYGON of `figures`, 32-bit points.
+std::string emfPolyPoints32(uint32_t type, const std::vector<std::vector<POINT>>& figures);
 // EMR_POLYDRAW: 32-bit points, then a type (PT_MOVETO...) for each.
 std::string emfPolyDraw(const std::vector<POINT>& points, const std::vector<BYTE>& types);
 // The points of a circle as four Béziers from its rightmost point, as

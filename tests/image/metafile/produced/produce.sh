@@ -49,6 +49,15 @@
 #   fig2dev-markers.emf         fig2dev 3.2.8b: polylines with arrowheads of
 #                               several kinds drawn with pens 30 and 45 units
 #                               (pixels) wide, and dots, on a filled box
+#   inkscape-wide-*.wmf         Inkscape 1.2.2: drawings stroked with pens
+#                               wider than a pixel, each stroke one POLYLINE16
+#                               or POLYGON16 (wide_pen_drawings.sh writes them
+#                               all): long curves closed through a 1000 x 800
+#                               page with a 250-unit pen, 500 random-walk nodes
+#                               with a 60 px pen, a spiral of 3,000 nodes with
+#                               a 60 px pen, 3,000 random-walk nodes with a
+#                               5 px pen and round joins, and openclipart's
+#                               outline of Australia
 set -euo pipefail
 out=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
@@ -207,3 +216,8 @@ plot sin(x*7)*x with lines lw 2"
 EOF
 } > fig2dev-markers.fig
 fig2dev -L emf fig2dev-markers.fig "$out/fig2dev-markers.emf"
+
+bash "$out/wide_pen_drawings.sh" "$work/wide-pen"
+for name in long-strokes walk500-60 spiral-60 walk-5-round australia; do
+  cp "$work/wide-pen/$name.wmf" "$out/inkscape-wide-$name.wmf"
+done
