@@ -8,11 +8,13 @@
 #include "image/core/pix_image.h"
 #include "image/ico/pix_image_ico.h"
 #include "image/stream/pix_mem_file.h"
+#include "support/decoded_dump.h"
 #include "support/mem_stream.h"
 #include "support/temp_path.h"
 
 namespace {
 
+using image_test::dumpDecodedBytes;
 using image_test::fillStream;
 
 void put16(std::string& out, uint32_t value)
@@ -146,6 +148,7 @@ std::string maskRows(int width, int height, bool (*masked)(int x, int y))
 
 bool decodeIcon(PixImage& image, const std::string& file, uint32_t type = 5)
 {
+    dumpDecodedBytes(file);
     PixMemFile stream;
     fillStream(stream, file);
     return image.Decode(&stream, type);

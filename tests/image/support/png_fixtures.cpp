@@ -6,6 +6,7 @@
 
 #include "image/core/pix_image.h"
 #include "image/stream/pix_mem_file.h"
+#include "decoded_dump.h"
 #include "mem_stream.h"
 #include "utility/scoped_resource.h"
 
@@ -135,6 +136,7 @@ RGBQUAD pictureRgba(const PixImage& image, int32_t x, int32_t topRow)
 
 bool decodeBytes(PixImage& image, const std::string& bytes, uint32_t typeId)
 {
+    dumpDecodedBytes(bytes);
     PixMemFile stream;
     fillStream(stream, bytes);
     return image.Decode(&stream, typeId);
