@@ -102,8 +102,11 @@ constexpr double kStrokeJoinLargeNanosecondsPerRegionRow = 300.0;
 // picture, 0.75 to 0.9 ns for zigzags of 1,000 to 4,000 edges and for 400
 // strips, upright or leaning, over its 2,990 rows, and some 1.15 ns for a
 // plotted curve of 100,000 points swinging 500 times (its other charges
-// taken off its time).
-constexpr double kFillNanosecondsPerCrossingSquared = 2.0;
+// taken off its time); on a quiet core none of these passes 0.7 ns. Edges
+// that cross one another over the rows cost more, 1.1 to 1.7 ns a pair for
+// an Inkscape polygon of 2,065 long strokes filled, which plays in about
+// the budget of its picture; charged more, such drawings would be refused.
+constexpr double kFillNanosecondsPerCrossingSquared = 1.0;
 
 // An ellipse, arc, chord, pie or rounded rectangle drawn with a pen wider
 // than a pixel: the perimeter of its device box by the rows the player

@@ -284,6 +284,15 @@ bool drawnWithPen(DWORD type)
     return rasterisedWhole(type) && type != EMR_GRADIENTFILL && !isTextRecord(type);
 }
 
+bool selectedBrushPaints(HDC dc)
+{
+    HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
+    LOGBRUSH logical{};
+    // A brush that cannot be read is taken to paint: its fill is charged.
+    return brush == nullptr || GetObjectW(brush, sizeof(logical), &logical) != sizeof(logical) ||
+           logical.lbStyle != BS_NULL;
+}
+
 double selectedPenWidth(HDC dc)
 {
     HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
@@ -617,8 +626,10 @@ ReachVerdict DeviceReachGuard::judge(HDC dc, const ENHMETARECORD& record, double
         return ReachVerdict{false, {}};
     }
     if (drawsLines(type) || isPolygon(type)) {
-        return pricedOutline(
-            outlineWeight(recordOutline(record, position), mapping, area_, isPolygon(type), strokePixels));
+        // A polygon drawn with a null brush is only outlined: the player
+        // builds no fill for it, as drawing programs' strokes are written.
+        const bool filled = isPolygon(type) && selectedBrushPaints(dc);
+        return pricedOutline(outlineWeight(recordOutline(record, position), mapping, area_, filled, strokePixels));
     }
     if (drawsCurves(type) && strokePixels != 0) {
         return pricedOutline(outlineWeight(flattenedCurveOutline(record, mapping, position), kDevicePixels, area_,

@@ -60,6 +60,8 @@ bool drawnWithPen(DWORD type);
 
 // The width of the pen selected into `dc`, in logical units: 0 for a null pen.
 double selectedPenWidth(HDC dc);
+// Whether the brush selected into `dc` paints: false for a null (hollow) brush.
+bool selectedBrushPaints(HDC dc);
 
 // What the guard makes of a record before it plays: refused, or allowed
 // with the weight of its outline where it reaches far (none for records that

@@ -218,6 +218,6 @@ EOF
 fig2dev -L emf fig2dev-markers.fig "$out/fig2dev-markers.emf"
 
 bash "$out/wide_pen_drawings.sh" "$work/wide-pen"
-for name in long-strokes walk500-60 spiral-60 walk-5-round australia; do
+for name in long-strokes long-strokes-outlined walk500-60 spiral-60 walk-5-round australia; do
   cp "$work/wide-pen/$name.wmf" "$out/inkscape-wide-$name.wmf"
 done

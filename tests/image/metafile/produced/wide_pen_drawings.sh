@@ -4,6 +4,8 @@
 # stroke comes out as a POLYLINE16 or POLYGON16 drawn with a wide pen:
 #   long-strokes            a closed path of long curves through a 1000 x 800
 #                           page, stroked 250 units wide
+#   long-strokes-outlined   a closed path of 6,000 long straight strokes
+#                           through such a page, stroked 25 px, not filled
 #   australia               openclipart's outline of Australia (package
 #                           openclipart-svg) on a coloured page, when it is
 #                           installed
@@ -46,6 +48,14 @@ curves = "M 60 400" + "".join(
     for _ in range(42)) + " Z"
 write("long-strokes", 1000, 800,
       f'  <path d="{curves}" fill="none" stroke="#2050c0" stroke-width="250" stroke-linejoin="round"/>\n')
+
+# 6,000 straight strokes between points scattered over and past the page,
+# closed and not filled: Inkscape selects a null brush for the POLYGON16.
+rng = random.Random(6000)
+scattered = [(rng.uniform(-50, 1050), rng.uniform(-50, 850)) for _ in range(6000)]
+write("long-strokes-outlined", 1000, 800,
+      f'  <path d="{path(scattered, close=True)}" fill="none" stroke="#512e5f" stroke-width="25" '
+      f'stroke-linejoin="miter"/>\n')
 
 for pen, dash in (("5", ""), ("10", ""), ("15", ""), ("20", ' stroke-dasharray="40,20"'), ("30", "")):
     points = walk(3000, 800, 600, 40, 7)
