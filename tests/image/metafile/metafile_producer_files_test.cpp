@@ -292,7 +292,9 @@ TEST(MetafileProducerFiles, InkscapesWidePenDrawingsDrawAsGdiPlaysThemAtTheirOwn
         {L"inkscape-wide-long-strokes.wmf", false, "long curves through a 1000 x 800 page, a 250-unit pen"},
         {L"inkscape-wide-long-strokes-outlined.wmf", false,
          "6,000 long strokes closed, not filled (a null brush), a 25 px pen"},
-        {L"inkscape-wide-walk-5-round.wmf", true, "3,000 random-walk nodes, a 5 px pen with round joins"},
+        // Stretched 4000 wide its joins take GDI seconds, which its charge
+        // leaves out (image/metafile/WEIGHING.md).
+        {L"inkscape-wide-walk-5-round.wmf", false, "3,000 random-walk nodes, a 5 px pen with round joins"},
         {L"inkscape-wide-walk500-60.wmf", true, "500 random-walk nodes, a 60 px pen"},
         {L"inkscape-wide-spiral-60.wmf", true, "a spiral of 3,000 nodes, a 60 px pen"},
         {L"inkscape-wide-australia.wmf", true, "openclipart's outline of Australia"},
