@@ -1,6 +1,5 @@
 #include "image/metafile/metafile_pattern_weight.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -61,25 +60,28 @@ RegionWeight PatternSelections::follow(const ENHMETARECORD& record)
     switch (record.iType) {
     case EMR_HEADER:
         drawers_.clear();
+        for (std::multiset<double>& patterns : patterns_) {
+            patterns.clear();
+        }
         brushPixels_ = penPixels_ = 0;
         break;
     case EMR_CREATEBRUSHINDIRECT:
-        drawers_[slot] = Drawer{Kind::Brush, 0};
+        place(slot, Drawer{Kind::Brush, 0});
         break;
     case EMR_CREATEPEN:
-        drawers_[slot] = Drawer{Kind::Pen, 0};
+        place(slot, Drawer{Kind::Pen, 0});
         break;
     case EMR_CREATEMONOBRUSH:
     case EMR_CREATEDIBPATTERNBRUSHPT:
-        drawers_[slot] = Drawer{Kind::Brush, patternPixels(view, kBrushBitmapAt)};
+        place(slot, Drawer{Kind::Brush, patternPixels(view, kBrushBitmapAt)});
         break;
     case EMR_EXTCREATEPEN:
-        drawers_[slot] = Drawer{Kind::Pen, view.U32(kPenBitmapBytesAt) != 0 ? patternPixels(view, kPenBitmapAt) : 0};
+        place(slot, Drawer{Kind::Pen, view.U32(kPenBitmapBytesAt) != 0 ? patternPixels(view, kPenBitmapAt) : 0});
         break;
     case EMR_DELETEOBJECT:
         // A selected object stays selected, its pattern held, until another
         // replaces it.
-        drawers_.erase(slot);
+        remove(slot);
         break;
     case EMR_SELECTOBJECT:
         select(slot);
@@ -93,12 +95,30 @@ RegionWeight PatternSelections::follow(const ENHMETARECORD& record)
         break;
     default:
         if (makesObject(record.iType)) {
-            drawers_.erase(slot);
+            remove(slot);
         }
         break;
     }
     return RegionWeight{convertedPixels_ * kPatternNanosecondsPerPixel,
                         (brushPixels_ + penPixels_) * kPatternBytesPerPixel};
+}
+
+void PatternSelections::place(uint32_t slot, Drawer drawer)
+{
+    remove(slot);
+    drawers_.emplace(slot, drawer);
+    patterns_[static_cast<size_t>(drawer.kind)].insert(drawer.patternPixels);
+}
+
+void PatternSelections::remove(uint32_t slot)
+{
+    const auto found = drawers_.find(slot);
+    if (found == drawers_.end()) {
+        return;
+    }
+    std::multiset<double>& patterns = patterns_[static_cast<size_t>(found->second.kind)];
+    patterns.erase(patterns.find(found->second.patternPixels));
+    drawers_.erase(found);
 }
 
 void PatternSelections::select(uint32_t index)
@@ -122,9 +142,6 @@ void PatternSelections::select(uint32_t index)
 
 double PatternSelections::largestPattern(Kind kind) const
 {
-    double largest = 0;
-    for (const auto& [slot, drawer] : drawers_) {
-        largest = drawer.kind == kind ? std::max(largest, drawer.patternPixels) : largest;
-    }
-    return largest;
+    const std::multiset<double>& patterns = patterns_[static_cast<size_t>(kind)];
+    return patterns.empty() ? 0 : *patterns.rbegin();
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 
 #include "image/metafile/metafile_region_weight.h"
@@ -26,11 +27,16 @@ private:
         double patternPixels;
     };
 
+    void place(uint32_t slot, Drawer drawer);
+    void remove(uint32_t slot);
     void select(uint32_t index);
     double largestPattern(Kind kind) const;
 
-    // The brushes and pens in the metafile's table by slot.
+    // The brushes and pens in the metafile's table by slot, and the pattern
+    // sizes of each kind among them, so that a restore finds the largest
+    // without walking the table.
     std::unordered_map<uint32_t, Drawer> drawers_;
+    std::multiset<double> patterns_[2];
     double brushPixels_ = 0;
     double penPixels_ = 0;
     double convertedPixels_ = 0;

@@ -52,7 +52,7 @@ void SavedCopies::start(HDC dc)
 
 void SavedCopies::save(double units)
 {
-    copies_.push_back(units);
+    copies_.push_back(Copy{units, std::max(units, largest())});
     heldUnits_ += units;
 }
 
@@ -64,16 +64,11 @@ std::optional<double> SavedCopies::restore(int32_t level)
     }
     double restored = 0;
     for (int64_t i = 0; i < *back; ++i) {
-        restored = copies_.back();
+        restored = copies_.back().units;
         heldUnits_ -= restored;
         copies_.pop_back();
     }
     return restored;
-}
-
-double SavedCopies::largest() const
-{
-    return copies_.empty() ? 0 : *std::max_element(copies_.begin(), copies_.end());
 }
 
 int32_t restoreLevel(const ENHMETARECORD& record)

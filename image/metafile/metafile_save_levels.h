@@ -46,12 +46,19 @@ public:
     std::optional<double> restore(int32_t level);
 
     bool empty() const { return copies_.empty(); }
-    double largest() const;
+    // The most units any save still held keeps, answered without walking
+    // them: a file of many saves may restore as often.
+    double largest() const { return copies_.empty() ? 0 : copies_.back().largestSoFar; }
     double heldBytes() const { return heldUnits_ * unitBytes_; }
 
 private:
+    struct Copy {
+        double units;
+        // The most units of this save and those beneath it.
+        double largestSoFar;
+    };
     double unitBytes_;
-    std::vector<double> copies_;
+    std::vector<Copy> copies_;
     double heldUnits_ = 0;
     SaveLevels levels_;
 };
